@@ -1,0 +1,96 @@
+// Bar selection: a required steel area becomes a diameter, a spacing and a
+// grade from the project's table of candidate bars, with the minimum
+// reinforcement of GB 50010-2002, the project's limits on diameter and
+// spacing, the optional upgrade of plain bars to a ribbed grade and, when the
+// project asks for it, crack-width control.
+#pragma once
+
+#include "platform/Quenby.h"
+#include "rebar/ReinDesignOptions.h"
+
+#include <string>
+#include <vector>
+
+class ProjectSettings;
+
+// Area per metre of bars of diameter d at spacing s: d²·π·250 / s (mm² per
+// metre); 0 for a diameter or spacing that is not positive.
+double AreaPerMetre(int diameter, int spacing);
+
+// One candidate bar set; diameter 0 means that no candidate was found.
+struct ReinCandidate {
+  int diameter = 0;
+  int spacing = 0;
+  std::string grade;
+
+  double GetArea() const { return AreaPerMetre(diameter, spacing); }
+  bool IsFound() const { return diameter != 0; }
+  bool operator==(const ReinCandidate&) const = default;
+};
+
+struct ReinSelectInput {
+  const ProjectSettings* settings = nullptr;
+  double requiredArea = 0.0;  // mm² per metre
+  std::string grade;          // rebar grade name
+  double ft = 0.0;            // concrete design tensile strength
+  double fy = 0.0;            // design strength of the grade
+  double thickness = 0.0;     // mm
+};
+
+class CSelectBestRein {
+ public:
+  explicit CSelectBestRein(ReinSelectInput input);
+  virtual ~CSelectBestRein() = default;
+
+  // The selection for the stored grade and area, from the wide list (spacings
+  // of at least 200 mm) or the full list.
+  ReinCandidate Select(bool wideOnly);
+  ReinCandidate SelectInAll(const std::string& grade, double requiredArea, double minRatio);
+  ReinCandidate SelectInWide(const std::string& grade, double requiredArea, double minRatio);
+
+  // The candidate of that diameter with the largest spacing not above the
+  // limit (of equal spacings the last in the list), with an empty grade;
+  // diameter 0 when there is none.  The lists keep their area order.
+  ReinCandidate GetMaxSpacing(int diameter, int spacingLimit) const;
+
+  // The minimum reinforcement ratio of Select: the setting (0.002 when
+  // negative), raised to 0.45·ft/fy.
+  double GetMinRatio() const;
+
+  const std::vector<ReinCandidate>& GetAllCandidates() const { return m_all; }
+  const std::vector<ReinCandidate>& GetWideCandidates() const { return m_wide; }
+
+ private:
+  void BuildAllCandidates();
+  void BuildWideCandidates();
+  ReinCandidate Scan(const std::vector<ReinCandidate>& list, const std::string& grade, double requiredArea,
+                     double minRatio) const;
+  ReinCandidate First(const std::vector<ReinCandidate>& list, const std::string& grade, double requirement) const;
+
+  std::vector<ReinCandidate> m_all;
+  const ProjectSettings* m_pSettings = nullptr;
+  std::vector<ReinCandidate> m_wide;
+  std::string m_grade;
+  double m_requiredArea = 0.0;
+  double m_ft = 0.0;
+  double m_fy = 0.0;
+  double m_thickness = 0.0;
+};
+
+// Selects and stores the bars of one bar group (mid-span bars of a face and
+// direction, or the support bars of one face of an edge): grade by board kind,
+// the stored required area, crack control per the settings.  The group's
+// design state is set: designed, or failing with a note ("no bar of the table
+// gives the area", "crack limit not met"); a group already marked not
+// designable keeps its mark and gets no bars.
+void SelectRein(const ReinDesignOptions& options, const BoardPtr& board, bool isSpan, bool isUpper, bool isX,
+                int edgeIndex, bool wideOnly);
+
+// The required area of a mid-span bar group raised to the support areas of
+// the edges its bars cross (edges not parallel to the bars).  The Y bars run
+// along (−sin a, cos a), a the board's rebar angle.
+double GetSpanAreaWithSupports(const BoardPtr& board, bool isUpper, bool isX);
+
+// True when bar set 1 has the larger HPB235-equivalent area per metre.
+bool IsStrongerRein(const std::string& grade1, int diameter1, int spacing1, const std::string& grade2,
+                    int diameter2, int spacing2);
