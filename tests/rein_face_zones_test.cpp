@@ -1,0 +1,162 @@
+// Face zones of single boards: bar counts and end points on a slab worked out
+// by hand, bars cut at an opening, and over a designed example every face bar
+// on its face's bar layer inside its board.
+#include "app/NewTank.h"
+#include "app/ProjectFile.h"
+#include "designer/TankDesigner.h"
+#include "platform/Tobrin.h"
+#include "platform/Zarvel.h"
+#include "rebar/DetailingRules.h"
+#include "rebar/FaceZones.h"
+#include "tests/host_run.h"
+#include "tests/rebar_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+
+namespace {
+
+using rebarfx::MakeBoard;
+
+struct SlabFixture {
+  ProjectSettings settings;
+  ReinDesignOptions options;
+  Tank tank;
+  BoardPtr slab = MakeBoard(1, 3000, 4000, 300);
+  SlabFixture() {
+    options.SetSettings(&settings);
+    tank.AddBoard(slab);
+    for (bool upper : {true, false})
+      for (bool x : {true, false}) {
+        slab->GetFaceValues(upper, x).diameter = 12;
+        slab->GetFaceValues(upper, x).spacing = 150;
+        slab->GetFaceValues(upper, x).grade = "HRB335";
+      }
+  }
+};
+
+// A lone slab 3000 × 4000, 300 thick, 12@150 everywhere: the X bars (along
+// x) are spread over 4000 mm: 26 whole spacings leave 100 mm, so the first
+// line lies 50 mm in and 26 lines follow at 150 mm; the Y bars over 3000 mm:
+// exactly 20 spacings, one of them taken as the leftover, so 19 lines from
+// 75 mm in.  Every edge is free:
+// the bars stop one cover inside at both ends.
+TEST(FaceZones, LoneSlabBarsCountedAndPulledBackAtFreeEdges) {
+  SlabFixture f;
+  LayoutSingleBoardZones(f.tank, f.options, f.slab);
+  ASSERT_EQ(f.slab->GetUpperZones().size(), 2u);
+  ASSERT_EQ(f.slab->GetLowerZones().size(), 2u);
+  const double coverUpper = GetConcreteCover(f.options, f.slab, true);
+  const double coverLower = GetConcreteCover(f.options, f.slab, false);
+  ASSERT_GT(coverUpper, 0.0);
+  struct Case {
+    ReinZonePtr zone;
+    int direction, face;
+    std::size_t bars;
+    double length, z;
+  };
+  const Case cases[] = {
+      {f.slab->GetUpperZones()[0], 0, 0, 26, 3000 - 2 * coverUpper, 150 - coverUpper},
+      {f.slab->GetUpperZones()[1], 1, 0, 19, 4000 - 2 * coverUpper, 150 - coverUpper},
+      {f.slab->GetLowerZones()[0], 0, 1, 26, 3000 - 2 * coverLower, -(150 - coverLower)},
+      {f.slab->GetLowerZones()[1], 1, 1, 19, 4000 - 2 * coverLower, -(150 - coverLower)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.zone->GetDirection(), c.direction);
+    EXPECT_EQ(c.zone->GetFace(), c.face);
+    EXPECT_EQ(c.zone->GetSpacing(), 150);
+    ASSERT_EQ(c.zone->GetReins().size(), c.bars);
+    const _2dPolyline& first = c.zone->GetReins().front()->GetPolyline();
+    EXPECT_NEAR(c.zone->GetReins().front()->GetLength(), c.length, 1e-6);
+    EXPECT_NEAR(first.GetVertexAt(0).z, c.z, 1e-6);
+    // The first line: 50 mm in for X bars, 75 mm in for Y bars (the bar
+    // lines are spread from the side on their right).
+    if (c.direction == 0) EXPECT_NEAR(first.GetVertexAt(0).y, 50.0, 1e-6);
+    else EXPECT_NEAR(3000.0 - first.GetVertexAt(0).x, 75.0, 1e-6);
+    EXPECT_EQ(c.zone->GetReins().front()->GetDiameter(), 12);
+  }
+  // Equal X and Y bars on a slab: the X zone lies on layer 1, the Y zone on 0.
+  EXPECT_EQ(f.slab->GetUpperZones()[0]->GetLayerFlag(), 1);
+  EXPECT_EQ(f.slab->GetUpperZones()[1]->GetLayerFlag(), 0);
+}
+
+TEST(FaceZones, OpeningCutsTheBarsItCrosses) {
+  SlabFixture f;
+  auto hole = boost::make_shared<RectangleHole>();
+  hole->SetCorners({{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}});
+  f.slab->AddHole(hole);
+  // A layer without bars gets no zone.
+  f.slab->GetFaceValues(false, false).diameter = 0;
+  LayoutSingleBoardZones(f.tank, f.options, f.slab);
+  ASSERT_EQ(f.slab->GetLowerZones().size(), 1u);
+  const double cover = GetConcreteCover(f.options, f.slab, true);
+  // X lines at y = 50 + 150k; those with 1000 < y <= 2000 (k = 7..13, seven
+  // of them, the last along the opening's side) are cut into two bars, each
+  // ending one cover before the opening.
+  const auto& bars = f.slab->GetUpperZones()[0]->GetReins();
+  EXPECT_EQ(bars.size(), 26u + 7u);
+  int cutPieces = 0;
+  for (const ReinPtr& bar : bars) {
+    const _2dPolyline& l = bar->GetPolyline();
+    const double y = l.GetVertexAt(0).y;
+    for (int i = 0; i < 2; ++i) {
+      const _3dPoint& p = l.GetVertexAt(i);
+      EXPECT_FALSE(p.x > 1000 - 1e-6 && p.x < 2000 + 1e-6 && p.y > 1000 && p.y < 2000) << p.x << "," << p.y;
+    }
+    if (y > 1000 && y <= 2000) {
+      ++cutPieces;
+      EXPECT_NEAR(bar->GetLength(), 1000 - 2 * cover, 1e-6);
+    }
+  }
+  EXPECT_EQ(cutPieces, 14);
+}
+
+// Every face bar of the designed example lies on its face's bar layer (the
+// face's offset less its cover from the reference plane) and inside its
+// board's outline; every board face has zones with bars.
+class FaceZonesOfExample : public HostCommandTest {};
+
+TEST_F(FaceZonesOfExample, EveryFaceBarOnItsLayerInsideItsBoard) {
+  TankDesigner designer;
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(tank::app::ExampleProject("grid-3x2"), "x"), "x");
+  ASSERT_TRUE(designer.Analyse()) << GetLastAnalysisError();
+  designer.DesignRein(nullptr);
+  ReinDesignOptions options;
+  options.SetSettings(&designer.GetSettings());
+  for (const BoardPtr& b : designer.GetTank().GetBoards()) {
+    std::vector<_2dPoint> outline;
+    b->GetLocalOutline(outline);
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (const _2dPoint& p : outline) {
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    for (bool upper : {true, false}) {
+      const auto& zones = upper ? b->GetUpperZones() : b->GetLowerZones();
+      ASSERT_FALSE(zones.empty());
+      const double level = upper ? b->GetUpperOffset() - GetConcreteCover(options, b, true)
+                                 : -(b->GetLowerOffset() - GetConcreteCover(options, b, false));
+      for (const ReinZonePtr& zone : zones) {
+        EXPECT_EQ(zone->GetCategory(), 2);
+        EXPECT_EQ(zone->GetKind(), b->GetKind() == 0 ? 256 : b->GetKind() == 1 ? 16 : 1);
+        EXPECT_GT(zone->GetNumber(), 0);
+        ASSERT_FALSE(zone->GetReins().empty());
+        for (const ReinPtr& bar : zone->GetReins())
+          for (int i = 0; i < bar->GetPolyline().VerNums(); ++i) {
+            const _3dPoint p = bar->GetPolyline().GetVertexAt(i);
+            const _3dPoint o = b->GetOrigin();
+            const _3dVector n = b->GetNormal();
+            const double h = (p.x - o.x) * n.x + (p.y - o.y) * n.y + (p.z - o.z) * n.z;
+            EXPECT_NEAR(h, level, 1e-6);
+            const _2dPoint local = b->WorldToLocal(p);
+            EXPECT_TRUE(local.x > minX - 1e-6 && local.x < maxX + 1e-6 && local.y > minY - 1e-6 &&
+                        local.y < maxY + 1e-6);
+          }
+      }
+    }
+  }
+}
+
+}  // namespace
