@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Independent reader of a .docx for the tests: python-docx reads the file and
 this prints what a reader sees as JSON: the paragraphs of the body in order
-(style, text, superscript runs), the tables (size, cell texts), the pictures
-(size in mm) and the page size."""
+(style, text, superscript runs, kept with the next block), the tables (size,
+cell texts), the pictures (size in mm), the page size, and the page header's
+text and the footer's text and field instructions."""
 import json
 import sys
 
@@ -23,6 +24,7 @@ for block in d.element.body.iterchildren():
             'text': p.text,
             'superscripts': [r.text for r in p.runs if r.font.superscript],
             'pictures': len(block.findall('.//' + '{http://schemas.openxmlformats.org/drawingml/2006/main}blip')),
+            'keep_with_next': bool(p.paragraph_format.keep_with_next),
         })
     elif tag == 'tbl':
         t = docx.table.Table(block, d)
@@ -33,7 +35,14 @@ for block in d.element.body.iterchildren():
             'cells': [[c.text for c in row.cells] for row in t.rows],
         })
 section = d.sections[0]
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+footer = section.footer
 print(json.dumps({
+    'header': '\n'.join(p.text for p in section.header.paragraphs),
+    'footer': {
+        'text': '\n'.join(p.text for p in footer.paragraphs),
+        'fields': [i.text.strip() for i in footer._element.iter(W + 'instrText')],
+    },
     'body': body,
     'pictures': [{'width_mm': Emu(s.width).mm, 'height_mm': Emu(s.height).mm} for s in d.inline_shapes],
     'page_mm': [section.page_width.mm, section.page_height.mm],
