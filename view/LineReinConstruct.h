@@ -1,0 +1,58 @@
+// The line bar construction: turns one rebar zone into the drawn bars of a
+// reinforcement drawing.  A drawing builds one object per group of zones and
+// applies it, zone by zone, to the group's (zone, boards) pairs and their
+// label options; each application returns the zone's drawn bars.  Nothing
+// is registered or shown here.
+//
+// Construction modes: 0 far-face slab bars, 1 near-face slab bars (one
+// straight bar spanning the zone's representative bars, with the hooks of
+// its face), 2 wall bars (plan and section), 3 hole detail bars (one drawn
+// bar per structural bar, through MakeBarEntity).  Modes 0 and 1 are built
+// here; any other mode gives an empty list.
+//
+// A slab zone that cannot be drawn (its representative bar cannot be
+// selected, its bars run off its boards, an edge zone whose boards carry no
+// face bar of its face, a zone of another category) gives one empty bar, and
+// the view records the zone with the reason (TankView::GetZoneFailures); the
+// other zones of the plan are drawn.
+#pragma once
+
+#include "view/DrawingRoutines.h"
+#include "view/TankView.h"
+
+#include <vector>
+
+class ConstuctLineRein {
+ public:
+  ConstuctLineRein(TankView* view, bool fixedRatio, int constructMode, AcadViewBoard* board,
+                   std::vector<boost::shared_ptr<_2dLine>> planLines, double drawFactor, const _3dVector& offset,
+                   Tank* tank, std::vector<_2dLine>* barSegmentsOut, std::vector<_2dLine>* matingLinesOut,
+                   std::vector<_2dLine>* drawnSegmentsOut, std::vector<_2dLine>* endSegmentsOut,
+                   std::vector<_2dLine> extraOffsetLines, double extraLabelOffset);
+
+  std::vector<LineReinPtr> operator()(ReinZoneBoards entry, ReinLabelOption& option) const;
+
+  // The drawn bar of one structural bar for the hole detail (mode 3 only:
+  // no hooks, sides 0); empty for an empty bar or another mode.
+  LineReinPtr MakeBarEntity(const ReinPtr& bar) const;
+
+ private:
+  std::vector<LineReinPtr> BuildSlabBar(const ReinZoneBoards& entry, const ReinLabelOption& option) const;
+  int EdgeBarSide(const ReinZoneBoards& entry, const _2dPoint& p, const _2dPoint& o) const;
+  void TrimAtInteriorWalls(const ReinZoneBoards& entry, _2dPolyline& barLine) const;
+
+  TankView* m_view;
+  bool m_bFixedRatio;
+  int m_constructMode;
+  AcadViewBoard* m_pBoard;
+  std::vector<boost::shared_ptr<_2dLine>> m_planLines;
+  double m_drawFactor;
+  _3dVector m_offset;
+  Tank* m_pTank;
+  std::vector<_2dLine>* m_barSegmentsOut;
+  std::vector<_2dLine>* m_matingLinesOut;
+  std::vector<_2dLine>* m_drawnSegmentsOut;
+  std::vector<_2dLine>* m_endSegmentsOut;
+  std::vector<_2dLine> m_extraOffsetLines;
+  double m_extraLabelOffset;
+};
