@@ -36,11 +36,20 @@ int BoardViewFiler::ReadPosition(std::size_t size, const char* what) {
   return position;
 }
 
-void BoardViewFiler::WriteObjectRef(const ObjectList& modelObjects, const ObjectList& extras,
+void BoardViewFiler::WriteObjectRef(const PositionIndex& modelIndex, const PositionIndex& extras,
                                     const ObjectPtr& object) {
-  const int model = object ? IndexOf(modelObjects, object) : -1;
+  const int model = object ? modelIndex.Find(object.get()) : -1;
   m_ar.WriteInt(model);
-  if (model == -1) m_ar.WriteInt(IndexOf(extras, object));
+  if (model == -1) m_ar.WriteInt(extras.Find(object.get()));
+}
+
+const BoardViewFiler::PositionIndex& BoardViewFiler::ModelIndex(const ObjectList& modelObjects) {
+  if (m_modelList != &modelObjects || m_modelSize != modelObjects.size()) {
+    m_modelIndex = PositionIndex(modelObjects);
+    m_modelList = &modelObjects;
+    m_modelSize = modelObjects.size();
+  }
+  return m_modelIndex;
 }
 
 ObjectPtr BoardViewFiler::ReadObjectRef(const ObjectList& modelObjects, const ObjectList& extras) {
@@ -82,12 +91,15 @@ int BoardViewFiler::WriteView(const ObjectList& modelObjects, const TankView& vi
   view.ListEntityKinds(kinds);
 
   // The view's entity list and its extra objects, in pair order.
+  const PositionIndex& modelIndex = ModelIndex(modelObjects);
   EntityList entities;
   ObjectList extras;
   for (const auto& [object, list] : pairs) {
     entities.insert(entities.end(), list.begin(), list.end());
-    if ((!object || IndexOf(modelObjects, object) == -1) && !IsPlainObject(object)) extras.push_back(object);
+    if ((!object || modelIndex.Find(object.get()) == -1) && !IsPlainObject(object)) extras.push_back(object);
   }
+  const PositionIndex entityIndex(entities);
+  const PositionIndex extraIndex(extras);
 
   m_ar.WriteInt(static_cast<int>(entities.size()));
   for (const auto& entity : entities) {
@@ -99,21 +111,21 @@ int BoardViewFiler::WriteView(const ObjectList& modelObjects, const TankView& vi
 
   m_ar.WriteInt(static_cast<int>(pairs.size()));
   for (const auto& [object, list] : pairs) {
-    WriteObjectRef(modelObjects, extras, object);
+    WriteObjectRef(modelIndex, extraIndex, object);
     m_ar.WriteInt(static_cast<int>(list.size()));
-    for (const auto& entity : list) m_ar.WriteInt(IndexOf(entities, entity));
+    for (const auto& entity : list) m_ar.WriteInt(entityIndex.Find(entity.get()));
   }
 
   m_ar.WriteInt(static_cast<int>(owners.size()));
   for (const auto& [entity, list] : owners) {
-    m_ar.WriteInt(IndexOf(entities, entity));
+    m_ar.WriteInt(entityIndex.Find(entity.get()));
     m_ar.WriteInt(static_cast<int>(list.size()));
-    for (const auto& owner : list) WriteObjectRef(modelObjects, extras, owner);
+    for (const auto& owner : list) WriteObjectRef(modelIndex, extraIndex, owner);
   }
 
   m_ar.WriteInt(static_cast<int>(kinds.size()));
   for (const auto& [entity, kind] : kinds) {
-    m_ar.WriteInt(IndexOf(entities, entity));
+    m_ar.WriteInt(entityIndex.Find(entity.get()));
     m_ar.WriteInt(kind);
   }
 

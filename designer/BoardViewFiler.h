@@ -26,6 +26,7 @@
 #include "platform/Nirvox.h"
 #include "view/TankView.h"
 
+#include <unordered_map>
 #include <vector>
 
 // What one view record holds, read and not yet applied.
@@ -52,19 +53,39 @@ class BoardViewFiler {
   void WriteViewBoard(const EntityList& running, const HostViewBoard* board);
   void ReadViewBoard(const EntityList& running, ViewBoardRecord& record);
 
-  // Position of the first element holding the same object, or -1.
-  template <class List, class Ptr>
-  static int IndexOf(const List& list, const Ptr& object) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].get() == object.get()) return static_cast<int>(i);
-    return -1;
-  }
-
  private:
   // Model-object position, and the extra-object position when that is -1.
-  void WriteObjectRef(const ObjectList& modelObjects, const ObjectList& extras, const ObjectPtr& object);
+  class PositionIndex;
+  void WriteObjectRef(const PositionIndex& model, const PositionIndex& extras, const ObjectPtr& object);
   ObjectPtr ReadObjectRef(const ObjectList& modelObjects, const ObjectList& extras);
   int ReadPosition(std::size_t size, const char* what);
 
+  // Positions of a list's objects, the first holding each object kept:
+  // found in constant time, so filing a view stays linear in its entities.
+  class PositionIndex {
+   public:
+    PositionIndex() = default;
+    template <class List>
+    explicit PositionIndex(const List& list) {
+      m_at.reserve(list.size());
+      for (std::size_t i = 0; i < list.size(); ++i) m_at.emplace(list[i].get(), static_cast<int>(i));
+    }
+    // Position of `object`, or -1.
+    int Find(const void* object) const {
+      const auto it = m_at.find(object);
+      return it == m_at.end() ? -1 : it->second;
+    }
+
+   private:
+    std::unordered_map<const void*, int> m_at;
+  };
+
+  // The index of the tank's model objects, built once for every view filed
+  // with the same list.
+  const PositionIndex& ModelIndex(const ObjectList& modelObjects);
+
   Archive& m_ar;
+  const ObjectList* m_modelList = nullptr;
+  std::size_t m_modelSize = 0;
+  PositionIndex m_modelIndex;
 };
