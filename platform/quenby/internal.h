@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,8 @@ struct Structure::Topology {
   std::map<const Board*, std::vector<NeighbourEntry>> neighbours;
   std::map<std::pair<const Board*, const Board*>, _3dLine> lines;  // both orders
   std::map<const Board*, int> positions;
+  // The joints of each board, in the structure's joint order.
+  std::unordered_map<const Board*, std::vector<BoardJointPtr>> jointsOf;
 };
 
 // Access to the private parts of the model's classes for the layer's own

@@ -368,11 +368,10 @@ void Structure::GetJoints(std::vector<BoardPtr>& firsts, std::vector<BoardPtr>& 
 }
 
 std::vector<BoardJointPtr> Structure::GetBoardJoints(const BoardPtr& board) const {
-  EnsureTopology();
-  std::vector<BoardJointPtr> result;
-  for (const BoardJointPtr& j : m_joints)
-    if (board && (j->m_first == board || j->m_second == board)) result.push_back(j);
-  return result;
+  const Topology& topo = EnsureTopology();
+  if (!board) return {};
+  const auto it = topo.jointsOf.find(board.get());
+  return it == topo.jointsOf.end() ? std::vector<BoardJointPtr>() : it->second;
 }
 
 void Structure::GetJointLines(std::vector<JointLinePtr>& lines) const {

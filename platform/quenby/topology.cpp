@@ -511,6 +511,10 @@ const Structure::Topology& Structure::EnsureTopology() const {
     });
   }
   m_joints = std::move(joints);
+  for (const BoardJointPtr& j : m_joints) {
+    if (j->m_first) topo->jointsOf[j->m_first.get()].push_back(j);
+    if (j->m_second && j->m_second != j->m_first) topo->jointsOf[j->m_second.get()].push_back(j);
+  }
 
   std::vector<UnitPtr> units;
   for (const UnitPtr& unit : m_units)
