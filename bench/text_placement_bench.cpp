@@ -2,13 +2,16 @@
 // the drawing of the set itself, on the 3 × 2-cell example and on a 6 × 6-cell
 // tank: the placement should cost a small part of the drawing (under a
 // tenth) and grow with the number of texts, not with their pairs.
+#include "app/DrawCommand.h"
 #include "bench/designed_example.h"
 #include "tests/tank_fixtures.h"
 #include "view/TextPlacement.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -45,7 +48,25 @@ int PlaceSet(const TankDesigner& designer) {
   return movable;
 }
 
-// The whole drawing set, as `draw` draws it before writing.
+// The drawing set as `draw` draws and writes it (the placement included).
+void BM_Draw(benchmark::State& state) {
+  g_ViewBoard.Reset();
+  const std::unique_ptr<TankDesigner> designer = Designed(state);
+  if (!designer) return;
+  const std::filesystem::path dir = benchfx::ScratchPath("-draw");
+  tank::app::DrawOptions options;
+  options.design = "bench";
+  for (auto _ : state) {
+    designer->ClearViews();
+    std::ostringstream out, err;
+    tank::app::HostStreams io{out, err};
+    tank::app::DrawAndWriteSet(*designer, options, dir.string(), io);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Draw)->Arg(6)->Arg(36)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The drawing set alone, without writing.
 void BM_DrawSet(benchmark::State& state) {
   g_ViewBoard.Reset();
   const std::unique_ptr<TankDesigner> designer = Designed(state);

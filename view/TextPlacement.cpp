@@ -685,22 +685,34 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
     d.groupOf[i] = m;
   }
   // Range figures carry the small circles where their line crosses the bars.
+  CellGrid rangeLines(d.cell);
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    const Movable& mv = d.movables[m];
+    if (!mv.dim || mv.rank != 1) continue;
+    const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
+    if (!s.valid) continue;
+    Item item;
+    item.line = true;
+    item.seg = s.line;
+    item.box = s.line.Bounds();
+    item.group = static_cast<int>(m);
+    rangeLines.Add(item);
+  }
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& en = d.entries[i];
     if (d.groupOf[i] >= 0 || en.kind != kKindRangeDimension) continue;
     const auto circle = As<_3dCircle>(en.shape);
     if (!circle) continue;
     const _2dPoint c(circle->GetCenter().x, circle->GetCenter().y);
-    for (std::size_t m = 0; m < d.movables.size(); ++m) {
-      Movable& mv = d.movables[m];
-      if (!mv.dim || mv.rank != 1) continue;
-      const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
-      if (s.valid && PointSegDistance(c, s.line.a, s.line.b) <= 1e-3 * u) {
-        mv.bodies.push_back(en.source);
-        d.groupOf[i] = static_cast<int>(m);
-        break;
-      }
-    }
+    int owner = -1;
+    rangeLines.Any(Box{c.x - d.tol, c.y - d.tol, c.x + d.tol, c.y + d.tol}, [&](const Item& line) {
+      if (PointSegDistance(c, line.seg.a, line.seg.b) > 1e-3 * u) return false;
+      if (owner < 0 || line.group < owner) owner = line.group;
+      return false;
+    });
+    if (owner < 0) continue;
+    d.movables[static_cast<std::size_t>(owner)].bodies.push_back(en.source);
+    d.groupOf[i] = owner;
   }
   // What each movable item shows now, and how it steps.
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
