@@ -628,7 +628,12 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
       const Entry& en = d.entries[static_cast<std::size_t>(freeTexts[k])];
       const Box grown = en.box.Grown(0.25 * std::min(en.box.x1 - en.box.x0, en.box.y1 - en.box.y0));
       near.Any(grown, [&](const Item& other) {
-        if (BoxesMeet(other.box, grown, 0.0)) {
+        // Only texts turned alike join (a result set's rows), and only
+        // where they do not lie on each other already.
+        const Entry& o = d.entries[static_cast<std::size_t>(freeTexts[static_cast<std::size_t>(other.entity)])];
+        const auto ta = As<_Text>(en.shape), tb = As<_Text>(o.shape);
+        const bool alike = ta && tb && std::abs(std::remainder(ta->GetRotation() - tb->GetRotation(), g_Pi)) < 1e-6;
+        if (alike && BoxesMeet(other.box, grown, 0.0) && !BoxesMeet(o.box, en.box, d.tol)) {
           const int a = root(static_cast<int>(k)), b = root(other.entity);
           if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
         }
