@@ -22,6 +22,7 @@
 #include "app/Warnings.h"
 #include "platform/HostServices.h"
 #include "platform/Tobrin.h"
+#include "view/TextPlacement.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -574,9 +575,8 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
       }
 
   const std::vector<DrawnView> drawn = NameViews(designer);
-  for (const DrawnView& d : drawn)
-    io.out << fmt::format("{} (1:{:g}): {}\n", d.name, d.view->GetScale(), ViewSummary(d, madeFrom, designer));
-  for (const std::string& line : notchLines) io.out << line;
+  std::vector<std::string> summaries;
+  for (const DrawnView& d : drawn) summaries.push_back(ViewSummary(d, madeFrom, designer));
 
   // The drawing mode, with the display the options ask for.
   std::vector<DrawnView> plans;
@@ -584,13 +584,43 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
     if (typeid(*d.view) == typeid(TopBoardReinView) || typeid(*d.view) == typeid(BottomBoardReinView)) plans.push_back(d);
   if (request.labelSizeGiven) designer.SetReinLabelHeight(request.labelSize);
   designer.SetMode(1, g_ResultFlagsNone);
-  if (request.resultFlags != 0) designer.SetResultDisplayFlags(request.resultFlags);
+  if (request.resultFlags != 0) {
+    designer.SetResultDisplayFlags(request.resultFlags);
+    // Several sets: one row each, in the order they were asked for.
+    std::vector<int> order;
+    std::size_t at = 0;
+    while (at <= o.results.size()) {
+      const std::size_t comma = std::min(o.results.find(',', at), o.results.size());
+      const std::string word = o.results.substr(at, comma - at);
+      for (const FlagName& n : kResultNames)
+        if (word == n.name && std::find(order.begin(), order.end(), n.flag) == order.end()) order.push_back(n.flag);
+      at = comma + 1;
+    }
+    for (const DrawnView& d : drawn) StackResultRows(*d.view, order, g_ViewBoard);
+  }
   if (request.boardLabelFlags != 0)
     for (const DrawnView& plan : plans) {
       const Extents e = plan.view->GetExtent(~0x1FF8);
       designer.DrawBoardLabelsAt(_3dPoint((e.minX + e.maxX) * 0.5, (e.minY + e.maxY) * 0.5, 0.0),
                                  request.boardLabelFlags);
     }
+
+  // Each finished drawing's texts and bubbles placed clear of one another
+  // and of its bars and dimension lines; what finds no clear place is named.
+  std::string unplaced;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const DrawnView& d = drawn[i];
+    const TextPlacementOutcome placed = PlaceDrawingTexts(*d.view, g_ViewBoard);
+    std::string summary = summaries[i];
+    if (!placed.unplaced.empty()) {
+      summary += fmt::format("; {} could not be placed clear", Counted(placed.unplaced.size(), "text", "texts"));
+      for (const std::string& text : placed.unplaced)
+        unplaced += fmt::format("warning: {}: \"{}\" could not be placed clear\n", d.name, PrintableMessage(text));
+    }
+    io.out << fmt::format("{} (1:{:g}): {}\n", d.name, d.view->GetScale(), summary);
+  }
+  for (const std::string& line : notchLines) io.out << line;
+  io.err << unplaced;
 
   // Every file appears together, or none does.
   std::vector<std::string> lines;

@@ -91,17 +91,16 @@ void WallPlanBoardDrawer::DrawBoardResultLabels(const BoardPtr& wall) const {
   _2dPoint anchor;
   GetEdgeBoardCenter(*wall, anchor);
   const double angle = GetBoardAxisAngle(*wall);
+  // The drawing's scale moves where the labels stand, never their size:
+  // they are laid out at the drawn anchor in paper heights, as the edge
+  // labels are.
+  _3dVector placement;
+  m_view->GetPlacement(placement);
+  anchor.Scale(m_view->GetDrawingFactor());
+  anchor.Move(placement);
   EntityList labels;
   std::vector<int> kinds;
   MakeBoardResultLabels(*wall, upperFirst, angle, anchor, LabelHeight(), kWidthFactor, GetTextStyle(0),
                         m_crackWidthLimit, m_view->GetViewBoard(), labels, kinds);
-  _3dVector placement;
-  m_view->GetPlacement(placement);
-  const double factor = m_view->GetDrawingFactor();
-  for (const EntityPtr& e : labels) {
-    if (!e) continue;
-    e->Scale(factor);
-    e->Move(placement);
-  }
   Register(m_view, wall, labels, kinds);
 }

@@ -182,8 +182,9 @@ TEST_F(Tables, SketchKeepsAnglesAndProportionsAndShowsTrueLengths) {
     EXPECT_NEAR(texts[0]->GetHeight(), 3 * u, kTol);
   }
   // A bar bent at a right angle in a vertical plane, legs 300 and 1200: the
-  // sketch keeps the right angle and the ratio of the legs, and fits 60u
-  // less a text size on each side.
+  // sketch keeps the right angle and the ratio of the legs, lies with its
+  // long leg along the row, and is no taller than four 3u texts (the short
+  // leg 12u, the long one 48u, within 60u less a text size on each side).
   {
     _2dPolyline sketch;
     const _2dPolyline bar = Bar({{0, 0, 300}, {0, 0, 0}, {0, 1200, 0}});
@@ -194,7 +195,9 @@ TEST_F(Tables, SketchKeepsAnglesAndProportionsAndShowsTrueLengths) {
     EXPECT_NEAR(a.DotProduct(b), 0.0, 1e-6 * a.GetLength() * b.GetLength());
     EXPECT_NEAR(SegmentLength(sketch, 1) / SegmentLength(sketch, 0), 4.0, 1e-9);
     const double textSize = g_ViewBoard.MeasureText("8", 3);
-    EXPECT_NEAR(SegmentLength(sketch, 1), 60 * u - 2 * textSize, 1e-6);
+    EXPECT_NEAR(sketch.GetVertexAt(1).y, sketch.GetVertexAt(2).y, 1e-6);
+    EXPECT_NEAR(SegmentLength(sketch, 0), 12 * u, 1e-6);
+    EXPECT_LT(SegmentLength(sketch, 1), 60 * u - 2 * textSize);
     const auto texts = DrawSegmentLengths(sketch, bar, u);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0]->GetText(), "300");

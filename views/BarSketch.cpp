@@ -85,7 +85,24 @@ void MakeBarSketch(const AcadViewBoard& board, double size, const _2dPolyline& b
   sketch.SetColorIndex(bar.GetColorIndex());
   sketch.SetLayer(bar.GetLayer());
   const double textSize = static_cast<double>(board.MeasureText("8", 0x2003));
+  // A sketch standing upright (a short hook first, the long run across it)
+  // is laid down: its run along the row, so the row keeps the height of a
+  // few texts.
+  Extents box = g_GeomAlgorithm.GetBoundingBox(sketch).GetExtents();
+  if (box.maxY - box.minY > box.maxX - box.minX + g_ZeroTolerance)
+    g_GeomAlgorithm.RotatePolyline(sketch, box.GetCenter(), -0.5 * g_Pi);
   g_GeomAlgorithm.FitSketch(textSize, size, sketch);
+  // No taller than four of the schedule's 3-unit texts: the true lengths
+  // stand in the segment texts, the sketch only shows the shape.
+  box = g_GeomAlgorithm.GetBoundingBox(sketch).GetExtents();
+  const double tallest = 12.0 * GetDrawingUnit(), height = box.maxY - box.minY;
+  if (height > tallest && tallest > 0.0) {
+    const double k = tallest / height;
+    const _3dPoint c = box.GetCenter();
+    std::vector<_3dPoint> v = sketch.GetVertices();
+    for (_3dPoint& p : v) p = _3dPoint(c.x + (p.x - c.x) * k, c.y + (p.y - c.y) * k, p.z);
+    sketch.SetVertices(v);
+  }
 }
 
 void ReinTableView::PlaceBarSketch(const ZoneBoardMap& farZones, const ReinZonePtr& zone, _2dPolyline& sketch,

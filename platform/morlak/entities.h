@@ -507,6 +507,9 @@ class _2dAlignedDimension : public Entity {
   const _2dPoint& GetFirstPoint() const { return m_p1; }
   const _2dPoint& GetSecondPoint() const { return m_p2; }
   const _2dPoint& GetLinePoint() const { return m_line; }
+  // Moves the dimension line (and its figure) through the point; the
+  // measured points stay.
+  void SetLinePoint(const _2dPoint& p) { m_line = p; }
   int GetCategoryStyle() const { return m_categoryStyle; }
   int GetDimensionStyle() const { return m_dimensionStyle; }
   void SetDimensionStyleName(const std::string& name) { m_styleName = name; }

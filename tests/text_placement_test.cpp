@@ -1,0 +1,329 @@
+// One placement of the texts and bubbles of a finished drawing: the pass on
+// crowded spots built by hand, the drawings of the examples and of two
+// tanks of our own read as a reader would (no text on another, none on a
+// bar or dimension line), and the same drawing twice.
+#include "app/DrawCommand.h"
+#include "app/NewTank.h"
+#include "app/ProjectFile.h"
+#include "designer/TankDesigner.h"
+#include "views/WallPlanView.h"
+#include "platform/HostServices.h"
+#include "platform/Nirvox.h"
+#include "tests/host_run.h"
+#include "tests/test_paths.h"
+#include "view/TextPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <typeinfo>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A bar label as the views draw one: a leg from the bar to the elbow, the
+// level leader, the bubble at its end and the text over its middle.
+struct Label {
+  boost::shared_ptr<_2dLine> leg, carrier;
+  boost::shared_ptr<Ordinal> mark;
+  boost::shared_ptr<_Text> text;
+};
+
+Label MakeLabel(const _2dPoint& onBar, const _2dPoint& elbow, int number, const std::string& text) {
+  const double u = GetDrawingUnit();
+  Label l;
+  l.leg = boost::make_shared<_2dLine>(onBar, elbow);
+  const _2dPoint end(elbow.x + 20.0 * u, elbow.y);
+  l.carrier = boost::make_shared<_2dLine>(elbow, end);
+  l.mark = boost::make_shared<Ordinal>(number, _2dPoint(end.x + 3.0 * u, end.y), 0.0, 6.0 * u);
+  l.text = boost::make_shared<_Text>(text, _3dPoint(0.5 * (elbow.x + end.x), elbow.y + 2.5 * u, 0.0), 3.0 * u);
+  l.text->SetWidth(2.1 * u);
+  l.text->SetAlignment(_Text::kCenter, _Text::kMiddle);
+  return l;
+}
+
+class Crowded : public ::testing::Test {
+ protected:
+  void SetUp() override { g_ViewBoard.Reset(); }
+  void TearDown() override { g_ViewBoard.Reset(); }
+  void Add(const EntityPtr& e, int kind) {
+    g_ViewBoard.AddEntity(e);
+    pairs.emplace_back(e, kind);
+  }
+  void Add(const Label& l) {
+    Add(l.leg, kKindReinFirstLeader);
+    Add(l.carrier, kKindReinSecondLeader);
+    Add(l.mark, kKindReinMark);
+    Add(l.text, kKindReinText);
+  }
+  void AddBar(const _2dPoint& a, const _2dPoint& b) {
+    auto bar = boost::make_shared<_2dPolyline>(std::vector<_3dPoint>{_3dPoint(a.x, a.y, 0.0), _3dPoint(b.x, b.y, 0.0)},
+                                               false);
+    bar->SetConstantWidth(0.6 * GetDrawingUnit());
+    Add(bar, kKindReinLine);
+  }
+  EntityHandle HandleOf(const EntityPtr& e) {
+    EntityHandle h;
+    EXPECT_TRUE(g_ViewBoard.FindEntityHandle(e, h));
+    return h;
+  }
+  EntityKindPairs pairs;
+};
+
+// Each case crowds one spot; after the pass nothing lies on anything, the
+// first item keeps its place, texts and handles stay, and what cannot be
+// placed is counted and left where it was.
+TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
+  const double u = GetDrawingUnit();
+  enum Case { kTwoLabelsAtOneSpot, kLabelOnRangeFigure, kBubbleOnBubble, kNowhereClear };
+  for (const Case c : {kTwoLabelsAtOneSpot, kLabelOnRangeFigure, kBubbleOnBubble, kNowhereClear}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    g_ViewBoard.Reset();
+    pairs.clear();
+    AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+    AddBar({0.0, -30.0 * u}, {100.0 * u, -30.0 * u});
+    const Label first = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
+    Add(first);
+    EntityPtr second;
+    boost::shared_ptr<_2dAlignedDimension> range;
+    switch (c) {
+      case kTwoLabelsAtOneSpot: {
+        const Label other = MakeLabel({41.0 * u, 0.0}, {41.0 * u, 10.5 * u}, 7, "12%%13212@150");
+        Add(other);
+        second = other.text;
+        break;
+      }
+      case kLabelOnRangeFigure: {
+        // The range figure is drawn first and keeps its place; the label
+        // standing on it moves.
+        pairs.clear();
+        g_ViewBoard.Reset();
+        AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+        range = boost::make_shared<_2dAlignedDimension>(_2dPoint(30.0 * u, -30.0 * u), _2dPoint(70.0 * u, -30.0 * u),
+                                                        _2dPoint(50.0 * u, 10.6 * u));
+        range->SetTextHeight(3.0 * u);
+        range->SetArrowSize(1.0 * u);
+        Add(range, kKindRangeDimension);
+        Add(first);
+        second = first.text;
+        break;
+      }
+      case kBubbleOnBubble: {
+        const Label other = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 10, "");
+        Add(other);
+        second = other.mark;
+        break;
+      }
+      case kNowhereClear: {
+        // A result text under a field of fixed texts reaching further than
+        // any place the pass tries; both it and the bar label stay put.
+        for (int i = -40; i <= 40; ++i) {
+          auto cover = boost::make_shared<_Text>(std::string(120, '8'), _3dPoint(-60.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
+          cover->SetWidth(2.1 * u);
+          Add(cover, 0x2000000);
+        }
+        auto result = boost::make_shared<_Text>("1.50", _3dPoint(20.0 * u, 0.0, 0.0), 3.0 * u);
+        result->SetWidth(2.1 * u);
+        Add(result, 0x80);
+        second = result;
+        break;
+      }
+    }
+    std::vector<EntityHandle> handles;
+    std::vector<std::string> texts;
+    for (const auto& [e, kind] : pairs) {
+      handles.push_back(HandleOf(e));
+      if (const auto t = boost::dynamic_pointer_cast<_Text>(e)) texts.push_back(t->GetText());
+    }
+    const _3dPoint firstAt = first.text->GetPosition();
+    const _3dPoint secondAt = g_ViewBoard.GetExtent({second}).GetCenter();
+    const _2dPoint rangeLine = range ? range->GetLinePoint() : _2dPoint();
+    const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+    std::vector<std::string> what;
+    if (c == kNowhereClear) {
+      // The bar label under the field cannot leave it either.
+      ASSERT_EQ(outcome.unplaced.size(), 2u);
+      EXPECT_EQ(outcome.unplaced.back(), "1.50");
+      EXPECT_DOUBLE_EQ(first.text->GetPosition().y, firstAt.y);
+      EXPECT_DOUBLE_EQ(g_ViewBoard.GetExtent({second}).GetCenter().x, secondAt.x);
+      continue;
+    }
+    EXPECT_TRUE(outcome.unplaced.empty());
+    EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+    if (c == kLabelOnRangeFigure) {
+      EXPECT_DOUBLE_EQ(range->GetLinePoint().y, rangeLine.y);
+      EXPECT_NE(first.text->GetPosition().y, firstAt.y);
+      // The label's leg still runs from its bar to its leader.
+      EXPECT_DOUBLE_EQ(first.leg->GetStartPoint().y, 0.0);
+      EXPECT_NEAR(g_VekGeometryComm.Distance(first.leg->GetEndPoint(), first.carrier->GetStartPoint()), 0.0, 1e-9);
+    } else {
+      EXPECT_DOUBLE_EQ(first.text->GetPosition().x, firstAt.x);
+      EXPECT_DOUBLE_EQ(first.text->GetPosition().y, firstAt.y);
+      EXPECT_NE(g_ViewBoard.GetExtent({second}).GetCenter().y, secondAt.y);
+    }
+    std::size_t t = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      EXPECT_EQ(HandleOf(pairs[i].first), handles[i]);
+      if (const auto text = boost::dynamic_pointer_cast<_Text>(pairs[i].first)) EXPECT_EQ(text->GetText(), texts[t++]);
+    }
+  }
+}
+
+// The drawings of a designed tank as `draw` writes them.
+class DrawnSets : public HostCommandTest {
+ protected:
+  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, int planScale = 0) {
+    tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
+    if (planScale > 0) {
+      DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
+      for (const int key : {kDrawingTopSlabPlan, kDrawingBottomSlabPlan, kDrawingWallPlan}) {
+        DrawingEntry entry = detailing.GetDrawingEntry(key);
+        entry.scale = planScale;
+        detailing.SetDrawingEntry(key, entry);
+      }
+    }
+    ASSERT_TRUE(designer.Analyse());
+    designer.DesignRein(nullptr);
+    designer.SetReinDesigned(true);
+    tank::app::DrawOptions options;
+    options.design = name;
+    std::ostringstream out, err;
+    tank::app::HostStreams io{out, err};
+    tank::app::DrawAndWriteSet(designer, options, Path(name), io);
+    log = out.str();
+  }
+  // Every fault a reader sees, per drawing: none, unless the pass named
+  // what it could not place clear; a second pass finds every item settled
+  // and moves nothing.  Answers the faults left and the items named.
+  std::pair<int, int> ExpectReadable(const TankDesigner& designer) {
+    int views = 0, faults = 0, named = 0;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v) continue;
+      ++views;
+      std::vector<std::string> what;
+      const int n = CountTextOverlaps(*v, g_ViewBoard, &what);
+      const TextPlacementOutcome again = PlaceDrawingTexts(*v, g_ViewBoard);
+      EXPECT_EQ(again.moved, 0) << typeid(*v).name();
+      EXPECT_TRUE(n == 0 || !again.unplaced.empty()) << typeid(*v).name() << ": " << ::testing::PrintToString(what);
+      faults += n;
+      named += static_cast<int>(again.unplaced.size());
+      RecordProperty(std::to_string(views) + "_" + typeid(*v).name(), n);
+    }
+    EXPECT_GT(views, 3);
+    EXPECT_EQ(named == 0, log.find("could not be placed clear") == std::string::npos) << log;
+    return {faults, named};
+  }
+  std::string log;
+};
+
+TEST_F(DrawnSets, EveryDrawingOfTheExamplesReads) {
+  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
+    SCOPED_TRACE(name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, tank::app::ExampleProject(name), name);
+    const auto [faults, named] = ExpectReadable(designer);
+    RecordProperty(name + "_faults", faults);
+    // The open tank's drawings leave nothing unplaced.
+    if (name == "open-single-cell") EXPECT_EQ(faults + named, 0);
+  }
+}
+
+// A covered 2×2 tank with a hatch near a wall and a door in a partition:
+// openings' texts, range figures and labels meet in the top slab plan.
+const char* const kCrowded = R"({
+  "settings": { "model": { "has_top_slab": true } },
+  "tank": {
+    "origin_mm": [0, 0], "length_x_mm": 8000, "length_y_mm": 8000, "cells_x": 2, "cells_y": 2,
+    "openings": [
+      { "board": "top slab 1", "shape": "rectangle", "center_mm": [700, 2000], "width_mm": 700, "height_mm": 700 },
+      { "board": "wall 5", "shape": "rectangle", "center_mm": [1500, 1100], "width_mm": 900, "height_mm": 2000 }
+    ]
+  }
+})";
+
+TEST_F(DrawnSets, EveryDrawingOfACrowdedCoveredTankReads) {
+  TankDesigner designer;
+  Draw(designer, kCrowded, "crowded");
+  ExpectReadable(designer);
+}
+
+TEST_F(DrawnSets, EveryDrawingWithPlansAtOneToFiftyReads) {
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "fifty", 50);
+  ExpectReadable(designer);
+  EXPECT_NE(log.find("(1:50)"), std::string::npos) << log;
+}
+
+// The heights of the texts shown on the wall plan with its result labels.
+std::set<long> WallPlanTextHeights(const TankDesigner& designer) {
+  std::set<long> heights;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || typeid(*v) != typeid(TankWallReinPlanView)) continue;
+    EntityKindPairs kinds;
+    v->ListEntityKinds(kinds);
+    for (const auto& [e, kind] : kinds)
+      if (const auto t = boost::dynamic_pointer_cast<_Text>(e); t && g_ViewBoard.IsEntityVisible(e) && !t->GetText().empty())
+        heights.insert(std::lround(t->GetHeight()));
+  }
+  return heights;
+}
+
+// Texts keep their size on paper at every scale: the wall plan with its
+// result labels at 1:50 shows the same text heights as at 1:100.
+TEST_F(DrawnSets, WallPlanResultLabelsKeepTheirHeightAtEveryScale) {
+  std::set<long> at[2];
+  for (const int scale : {50, 100}) {
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    const std::string name = "results-" + std::to_string(scale);
+    tank::app::BuildNewTank(designer, tank::app::ReadProject(tank::app::ExampleProject("open-single-cell"), name), name);
+    DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
+    DrawingEntry entry = detailing.GetDrawingEntry(kDrawingWallPlan);
+    entry.scale = scale;
+    detailing.SetDrawingEntry(kDrawingWallPlan, entry);
+    ASSERT_TRUE(designer.Analyse());
+    designer.DesignRein(nullptr);
+    designer.SetReinDesigned(true);
+    tank::app::DrawOptions options;
+    options.design = name;
+    options.results = "number,moment,required";
+    std::ostringstream out, err;
+    tank::app::HostStreams io{out, err};
+    tank::app::DrawAndWriteSet(designer, options, Path(name), io);
+    at[scale == 50 ? 0 : 1] = WallPlanTextHeights(designer);
+  }
+  EXPECT_FALSE(at[0].empty());
+  EXPECT_EQ(at[0], at[1]);
+}
+
+std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two runs of the same design give the same DXF, byte for byte.
+TEST_F(DrawnSets, TwoRunsWriteTheSameDrawings) {
+  for (const char* out : {"a", "b"}) {
+    const std::string command = std::string(TANKDESIGN_EXE) + " draw '" + TANK_SOURCE_DIR +
+                                "/examples/open-single-cell.json' -o '" + Path(out) + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "a")) {
+    if (entry.path().extension() != ".dxf") continue;
+    ++files;
+    EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(dir / "b" / entry.path().filename())) << entry.path().filename();
+  }
+  EXPECT_GT(files, 3);
+}
+
+}  // namespace

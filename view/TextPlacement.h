@@ -1,0 +1,45 @@
+// One placement of every text and bubble of a finished drawing.  Whatever a
+// view drew, the pass sorts its visible entities into what stays where it is
+// (bars and dots, concrete and outline lines, titles, section marks, table
+// cells) and what may move (bar labels and bubbles with their leaders,
+// opening leader texts, dimension figures, result and slab labels), then
+// takes the movable items one by one in a fixed order: each tries its places
+// in a fixed order, keeps the first that is clear of everything fixed and of
+// every item already placed, and reserves what it takes.  The boxes live in
+// a grid of cells, so the pass stays linear in the drawing's texts.
+//
+// The pass only moves entities: no text, value or handle changes, and two
+// runs on the same drawing give the same places.
+#pragma once
+
+#include "platform/Morlak.h"
+#include "platform/Nirvox.h"
+#include "view/TankView.h"
+
+#include <string>
+#include <vector>
+
+struct TextPlacementOutcome {
+  int movable = 0;                    // items the pass could move
+  int moved = 0;                      // items it moved off their first place
+  std::vector<std::string> unplaced;  // the text of each item left where nothing was clear
+};
+
+// Places the movable items among the entities (with the kinds the view
+// registered them under) as the board draws them; a moved entity is moved
+// in the view and its drawn copy re-taken.
+TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board);
+TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board);
+
+// With several result sets shown, the sets a place shows on one spot stand
+// one row each in the order given (flags of the result kinds), the first
+// where all of them stood; a set's texts across each other move together.
+// With one set nothing moves.
+void StackResultRows(const TankView& view, const std::vector<int>& order, AcadViewBoard& board);
+
+// The faults a reader of the drawing would see: pairs of texts, bubbles or
+// dimension figures lying on each other, and texts or bubbles lying on a bar
+// or a dimension line; each named in `what` when given.
+int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board,
+                      std::vector<std::string>* what = nullptr);
+int CountTextOverlaps(const TankView& view, const AcadViewBoard& board, std::vector<std::string>* what = nullptr);
