@@ -1208,35 +1208,56 @@ void ShellTankModel::Build(const std::vector<BoardPtr>& boards, const std::vecto
   // neighbours in ascending order give each column's rows in order), then
   // the element matrices added in place: no list of triplets, whose size
   // would be a multiple of the matrix's.
-  std::vector<std::vector<int>> neighbours(static_cast<std::size_t>(nn));
-  for (const Element& e : impl->elements)
-    for (int a = 0; a < 4; ++a)
-      for (int c = 0; c < 4; ++c) neighbours[e.node[a]].push_back(e.node[c]);
-  Eigen::SparseMatrix<double> k(count, count);
+  // Each node's neighbours (the nodes it shares an element with, itself
+  // among them), ascending, one list after the other.
+  std::vector<int> nearStart(static_cast<std::size_t>(nn) + 1, 0), near;
   {
-    std::vector<int> outer(static_cast<std::size_t>(count) + 1, 0);
-    std::vector<int> inner;
+    std::vector<int> onNode(static_cast<std::size_t>(nn) + 1, 0);  // the elements on each node
+    for (const Element& e : impl->elements)
+      for (int a = 0; a < 4; ++a) ++onNode[static_cast<std::size_t>(e.node[a]) + 1];
+    for (int q = 0; q < nn; ++q) onNode[q + 1] += onNode[q];
+    std::vector<int> elementsOn(static_cast<std::size_t>(onNode[nn]));
+    std::vector<int> at(onNode.begin(), onNode.end() - 1);
+    for (std::size_t id = 0; id < impl->elements.size(); ++id)
+      for (int a = 0; a < 4; ++a) elementsOn[at[impl->elements[id].node[a]]++] = static_cast<int>(id);
+    near.reserve(static_cast<std::size_t>(onNode[nn]) * 3);
+    std::vector<int> list;
     for (int q = 0; q < nn; ++q) {
-      std::vector<int>& list = neighbours[q];
+      list.clear();
+      for (int i = onNode[q]; i < onNode[q + 1]; ++i)
+        for (int c = 0; c < 4; ++c) list.push_back(impl->elements[elementsOn[i]].node[c]);
       std::sort(list.begin(), list.end());
       list.erase(std::unique(list.begin(), list.end()), list.end());
-      for (int dq = 0; dq < 6; ++dq) {
-        const int col = impl->eq[6 * q + dq];
-        if (col < 0) continue;
-        for (int p : list)
-          for (int dp = 0; dp < 6; ++dp) {
-            const int row = impl->eq[6 * p + dp];
-            if (row >= 0 && row <= col) inner.push_back(row);
-          }
-        outer[col + 1] = static_cast<int>(inner.size());
-      }
+      near.insert(near.end(), list.begin(), list.end());
+      nearStart[q + 1] = static_cast<int>(near.size());
     }
-    neighbours.clear();
-    neighbours.shrink_to_fit();
-    k.resizeNonZeros(static_cast<Eigen::Index>(inner.size()));
+  }
+  // The rows of every column: counted, then written into the matrix's own
+  // arrays (no second copy of the pattern).
+  Eigen::SparseMatrix<double> k(count, count);
+  {
+    const auto forEachRow = [&](auto&& visit) {
+      for (int q = 0; q < nn; ++q)
+        for (int dq = 0; dq < 6; ++dq) {
+          const int col = impl->eq[6 * q + dq];
+          if (col < 0) continue;
+          for (int i = nearStart[q]; i < nearStart[q + 1]; ++i)
+            for (int dp = 0; dp < 6; ++dp) {
+              const int row = impl->eq[6 * near[i] + dp];
+              if (row >= 0 && row <= col) visit(col, row);
+            }
+        }
+    };
+    std::vector<int> outer(static_cast<std::size_t>(count) + 1, 0);
+    forEachRow([&outer](int col, int) { ++outer[static_cast<std::size_t>(col) + 1]; });
+    for (int c = 0; c < count; ++c) outer[c + 1] += outer[c];
+    k.resizeNonZeros(static_cast<Eigen::Index>(outer[count]));
     std::copy(outer.begin(), outer.end(), k.outerIndexPtr());
-    std::copy(inner.begin(), inner.end(), k.innerIndexPtr());
-    std::fill(k.valuePtr(), k.valuePtr() + inner.size(), 0.0);
+    int* inner = k.innerIndexPtr();
+    forEachRow([&inner](int, int row) { *inner++ = row; });
+    std::fill(k.valuePtr(), k.valuePtr() + outer[count], 0.0);
+    FreeStorage(near);
+    FreeStorage(nearStart);
   }
   int* const colStart = k.outerIndexPtr();
   const int* const rows = k.innerIndexPtr();
