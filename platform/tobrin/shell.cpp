@@ -1266,7 +1266,7 @@ void ShellTankModel::Build(const std::vector<BoardPtr>& boards, const std::vecto
   // The element matrices in world axes are worked out on the worker
   // threads, a chunk of elements at a time, and added to the stiffness in
   // element order: every entry is summed as one thread would sum it.
-  constexpr std::size_t kChunk = 4096, kPiece = 64;
+  constexpr std::size_t kChunk = 1024, kPiece = 64;
   std::vector<ElemMat> chunk;
   for (std::size_t start = 0; start < impl->elements.size(); start += kChunk) {
     const std::size_t size = std::min(kChunk, impl->elements.size() - start);
@@ -1795,6 +1795,9 @@ bool ShellTankModel::Impl::SolveBlocksInParallel(
       }
       if (!Assemble(s.parts, s.forces, f.col(static_cast<Eigen::Index>(j)).data(), s.reason))
         s.status = SolveStatus::InvalidInput;
+      // The boards' forces are in the right-hand side now: their memory is
+      // not held beside the solve's.
+      FreeStorage(s.boards);
     });
     for (int j = 0; j < width; ++j)
       if (scratch[static_cast<std::size_t>(j)].status != SolveStatus::Ok) {
