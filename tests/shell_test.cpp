@@ -5,6 +5,7 @@
 // (mechanisms, boards the mesher cannot take, bad loads).
 #include "platform/tobrin/shell.h"
 #include "platform/tobrin/plate.h"
+#include "platform/tobrin/parallel.h"
 #include "tank_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +448,55 @@ TEST(ShellLoads, CombinedLoadingsMatchTheirSumSolvedAlone) {
   ASSERT_EQ(combined.size(), combinations.size());
   EXPECT_EQ(combined[0][0].spanX.max, 0.0);
   EXPECT_EQ(combined[0][1].edges.size(), good[0][1].edges.size());
+}
+
+// The model is assembled, its loadings' loads and moments worked out and
+// their combinations summed on the worker threads, in pieces cut the same
+// way whatever their number: the moments are the same to the bit on one
+// thread and on several.
+TEST(ShellLoads, MomentsDoNotDependOnTheThreads) {
+  const double side = 3000.0, height = 2000.0;
+  ShellOptions opt;
+  opt.elementSize = 100.0;
+  const std::vector<BoardPtr> boards = OpenTank(side, height, 150, 300);
+  TankCaseLoads point(boards.size());
+  point[0].points.push_back({side / 3, side / 2, 5.0});
+  std::vector<ShellLoading> basics = {{TankCaseLoads(boards.size()), 1.0}, {WaterLoads(height), 0.0}, {point, 0.0}};
+  for (int k = 0; k < 20; ++k) {  // more blocks of loadings than threads
+    TankCaseLoads wall(boards.size());
+    wall[1 + k % 4].areas = {PlateAreaLoad::AlongY(0, 1.0 + k, height * (k + 1) / 21, 0)};
+    basics.push_back({wall, 0.0});
+  }
+  std::vector<ShellCombination> combinations;
+  for (std::size_t k = 0; k < basics.size(); ++k) {
+    combinations.push_back({-1, {{0, 1.2}, {1, 1.27}, {k, 1.4}}});
+    combinations.push_back({static_cast<int>(2 * k), {{2, -0.5}}});
+  }
+  std::vector<std::vector<TankCaseMoments>> runs;
+  for (int threads : {1, 8}) {
+    tobrin::SetWorkerThreads(threads);
+    ShellTankModel model(boards, std::vector<double>(boards.size(), kE), opt);
+    ASSERT_EQ(model.Status(), SolveStatus::Ok) << model.Reason();
+    std::string reason;
+    ASSERT_EQ(model.SolveCombinedReleasing(basics, combinations, runs.emplace_back(), reason), SolveStatus::Ok)
+        << reason;
+  }
+  tobrin::SetWorkerThreads(0);
+  ASSERT_EQ(runs[0].size(), combinations.size());
+  ASSERT_EQ(runs[1].size(), combinations.size());
+  for (std::size_t c = 0; c < combinations.size(); ++c)
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+      const BoardMoments& x = runs[0][c][b];
+      const BoardMoments& y = runs[1][c][b];
+      EXPECT_TRUE(x.spanX.max == y.spanX.max && x.spanX.min == y.spanX.min && x.spanY.max == y.spanY.max &&
+                  x.spanY.min == y.spanY.min)
+          << "combination " << c << ", board " << b;
+      ASSERT_EQ(x.edges.size(), y.edges.size());
+      for (std::size_t e = 0; e < y.edges.size(); ++e)
+        EXPECT_TRUE(x.edges[e].max == y.edges[e].max && x.edges[e].min == y.edges[e].min);
+    }
+  // The combinations differ (the test would pass on zeros otherwise).
+  EXPECT_NE(runs[0][0][1].spanX.max, runs[0][4][1].spanX.max);
 }
 
 // The mesh sized from the boards puts at least 20 elements across every

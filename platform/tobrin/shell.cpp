@@ -6,6 +6,7 @@
 #include "platform/tobrin/shell.h"
 
 #include "platform/tobrin/cholesky.h"
+#include "platform/tobrin/parallel.h"
 
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
@@ -786,6 +787,19 @@ struct ShellTankModel::Impl {
   bool SolveBlocks(const std::vector<ShellLoading>& loadings, int block, bool reuseBoardLoads,
                    const std::function<void(std::size_t, const Eigen::Ref<const Eigen::VectorXd>&)>& take,
                    int progressFrom, int progressTo, SolveStatus& status, std::string& reason) const;
+  // The same for loadings that repeat no board's loads, the work of each
+  // loading of a block on its own thread: its right-hand side, then (once
+  // the block is solved through the factor) its moments, `take` running
+  // with that thread's scratch.  The blocks are cut as SolveBlocks cuts
+  // them and the solve is the same, so a loading's solution does not depend
+  // on the number of threads.
+  bool SolveBlocksInParallel(
+      const std::vector<ShellLoading>& loadings, int block,
+      const std::function<void(std::size_t, const Eigen::Ref<const Eigen::VectorXd>&, FillScratch&)>& take,
+      int progressFrom, int progressTo, SolveStatus& status, std::string& reason) const;
+  // Whether the loadings can be solved (the factor is there, one load case
+  // per board, finite self-weight factors); else the reason and status.
+  bool CheckLoadings(const std::vector<ShellLoading>& loadings, SolveStatus& status, std::string& reason) const;
 };
 
 namespace {
@@ -1194,62 +1208,106 @@ void ShellTankModel::Build(const std::vector<BoardPtr>& boards, const std::vecto
   // neighbours in ascending order give each column's rows in order), then
   // the element matrices added in place: no list of triplets, whose size
   // would be a multiple of the matrix's.
-  std::vector<std::vector<int>> neighbours(static_cast<std::size_t>(nn));
-  for (const Element& e : impl->elements)
-    for (int a = 0; a < 4; ++a)
-      for (int c = 0; c < 4; ++c) neighbours[e.node[a]].push_back(e.node[c]);
-  Eigen::SparseMatrix<double> k(count, count);
+  // Each node's neighbours (the nodes it shares an element with, itself
+  // among them), ascending, one list after the other.
+  std::vector<int> nearStart(static_cast<std::size_t>(nn) + 1, 0), near;
   {
-    std::vector<int> outer(static_cast<std::size_t>(count) + 1, 0);
-    std::vector<int> inner;
+    std::vector<int> onNode(static_cast<std::size_t>(nn) + 1, 0);  // the elements on each node
+    for (const Element& e : impl->elements)
+      for (int a = 0; a < 4; ++a) ++onNode[static_cast<std::size_t>(e.node[a]) + 1];
+    for (int q = 0; q < nn; ++q) onNode[q + 1] += onNode[q];
+    std::vector<int> elementsOn(static_cast<std::size_t>(onNode[nn]));
+    std::vector<int> at(onNode.begin(), onNode.end() - 1);
+    for (std::size_t id = 0; id < impl->elements.size(); ++id)
+      for (int a = 0; a < 4; ++a) elementsOn[at[impl->elements[id].node[a]]++] = static_cast<int>(id);
+    near.reserve(static_cast<std::size_t>(onNode[nn]) * 3);
+    std::vector<int> list;
     for (int q = 0; q < nn; ++q) {
-      std::vector<int>& list = neighbours[q];
+      list.clear();
+      for (int i = onNode[q]; i < onNode[q + 1]; ++i)
+        for (int c = 0; c < 4; ++c) list.push_back(impl->elements[elementsOn[i]].node[c]);
       std::sort(list.begin(), list.end());
       list.erase(std::unique(list.begin(), list.end()), list.end());
-      for (int dq = 0; dq < 6; ++dq) {
-        const int col = impl->eq[6 * q + dq];
-        if (col < 0) continue;
-        for (int p : list)
-          for (int dp = 0; dp < 6; ++dp) {
-            const int row = impl->eq[6 * p + dp];
-            if (row >= 0 && row <= col) inner.push_back(row);
-          }
-        outer[col + 1] = static_cast<int>(inner.size());
-      }
+      near.insert(near.end(), list.begin(), list.end());
+      nearStart[q + 1] = static_cast<int>(near.size());
     }
-    neighbours.clear();
-    neighbours.shrink_to_fit();
-    k.resizeNonZeros(static_cast<Eigen::Index>(inner.size()));
+  }
+  // The rows of every column: counted, then written into the matrix's own
+  // arrays (no second copy of the pattern).
+  Eigen::SparseMatrix<double> k(count, count);
+  {
+    const auto forEachRow = [&](auto&& visit) {
+      for (int q = 0; q < nn; ++q)
+        for (int dq = 0; dq < 6; ++dq) {
+          const int col = impl->eq[6 * q + dq];
+          if (col < 0) continue;
+          for (int i = nearStart[q]; i < nearStart[q + 1]; ++i)
+            for (int dp = 0; dp < 6; ++dp) {
+              const int row = impl->eq[6 * near[i] + dp];
+              if (row >= 0 && row <= col) visit(col, row);
+            }
+        }
+    };
+    std::vector<int> outer(static_cast<std::size_t>(count) + 1, 0);
+    forEachRow([&outer](int col, int) { ++outer[static_cast<std::size_t>(col) + 1]; });
+    for (int c = 0; c < count; ++c) outer[c + 1] += outer[c];
+    k.resizeNonZeros(static_cast<Eigen::Index>(outer[count]));
     std::copy(outer.begin(), outer.end(), k.outerIndexPtr());
-    std::copy(inner.begin(), inner.end(), k.innerIndexPtr());
-    std::fill(k.valuePtr(), k.valuePtr() + inner.size(), 0.0);
+    int* inner = k.innerIndexPtr();
+    forEachRow([&inner](int, int row) { *inner++ = row; });
+    std::fill(k.valuePtr(), k.valuePtr() + outer[count], 0.0);
+    FreeStorage(near);
+    FreeStorage(nearStart);
   }
   int* const colStart = k.outerIndexPtr();
   const int* const rows = k.innerIndexPtr();
   double* const values = k.valuePtr();
   const double spring = options.subgradeModulus * 1e-6;
-  for (const Element& e : impl->elements) {
-    const BoardMesh& m = impl->boards[e.board];
-    const ElemMat kl = ElementStiffness(e, m.mat, m.kind == 1 ? spring : 0.0);
-    // To world axes, block by block (the rotation is block-diagonal).
-    ElemMat kg;
-    for (int bi = 0; bi < 8; ++bi)
-      for (int bj = 0; bj < 8; ++bj)
-        kg.block<3, 3>(3 * bi, 3 * bj).noalias() = m.rot.transpose() * kl.block<3, 3>(3 * bi, 3 * bj) * m.rot;
-    int dof[24];
-    for (int a = 0; a < 24; ++a) dof[a] = impl->eq[6 * e.node[a / 6] + a % 6];
-    for (int c = 0; c < 24; ++c) {
-      const int rc = dof[c];
-      if (rc < 0) continue;
-      const int* first = rows + colStart[rc];
-      const int* last = rows + colStart[rc + 1];
+  // The element matrices in world axes are worked out on the worker
+  // threads, a chunk of elements at a time, and added to the stiffness in
+  // element order: every entry is summed as one thread would sum it.
+  constexpr std::size_t kChunk = 1024, kPiece = 64;
+  std::vector<ElemMat> chunk;
+  for (std::size_t start = 0; start < impl->elements.size(); start += kChunk) {
+    const std::size_t size = std::min(kChunk, impl->elements.size() - start);
+    chunk.resize(size);
+    ParallelFor((size + kPiece - 1) / kPiece, [&](std::size_t piece) {
+      for (std::size_t i = piece * kPiece; i < std::min(size, (piece + 1) * kPiece); ++i) {
+        const Element& e = impl->elements[start + i];
+        const BoardMesh& m = impl->boards[e.board];
+        const ElemMat kl = ElementStiffness(e, m.mat, m.kind == 1 ? spring : 0.0);
+        // To world axes, block by block (the rotation is block-diagonal).
+        ElemMat& kg = chunk[i];
+        for (int bi = 0; bi < 8; ++bi)
+          for (int bj = 0; bj < 8; ++bj)
+            kg.block<3, 3>(3 * bi, 3 * bj).noalias() = m.rot.transpose() * kl.block<3, 3>(3 * bi, 3 * bj) * m.rot;
+      }
+    });
+    for (std::size_t i = 0; i < size; ++i) {
+      const Element& e = impl->elements[start + i];
+      const ElemMat& kg = chunk[i];
+      // The element's free unknowns in ascending order: a column's rows
+      // are sorted, so each column's entries are found in one pass.
+      std::array<std::pair<int, int>, 24> free;
+      int freeCount = 0;
       for (int a = 0; a < 24; ++a) {
-        const int ra = dof[a];
-        if (ra < 0 || ra > rc) continue;  // upper triangle
-        values[std::lower_bound(first, last, ra) - rows] += kg(a, c);
+        const int ra = impl->eq[6 * e.node[a / 6] + a % 6];
+        if (ra >= 0) free[static_cast<std::size_t>(freeCount++)] = {ra, a};
+      }
+      std::sort(free.begin(), free.begin() + freeCount);
+      for (int ci = 0; ci < freeCount; ++ci) {
+        const auto [rc, c] = free[static_cast<std::size_t>(ci)];
+        const int* at = std::lower_bound(rows + colStart[rc], rows + colStart[rc + 1], free[0].first);
+        // Upper triangle: the rows up to the column's own.
+        for (int ai = 0; ai <= ci; ++ai) {
+          const auto [ra, a] = free[static_cast<std::size_t>(ai)];
+          while (*at < ra) ++at;
+          values[at - rows] += kg(a, c);
+        }
       }
     }
   }
+  FreeStorage(chunk);
   std::string why;
   progress(20, "ordering the stiffness");
   if (!impl->cholesky.Analyse(k, why)) return fail(SolveStatus::Singular, "the tank's stiffness: " + why);
@@ -1266,7 +1324,8 @@ void ShellTankModel::Build(const std::vector<BoardPtr>& boards, const std::vecto
   {
     std::vector<GaussPoints> points(impl->elements.size());
     for (std::size_t id = 0; id < impl->elements.size(); ++id) points[id] = ElementGaussPoints(impl->elements[id]);
-    for (BoardMesh& m : impl->boards) {
+    ParallelFor(impl->boards.size(), [&](std::size_t b) {
+      BoardMesh& m = impl->boards[b];
       m.recovery.resize(m.nodes.size());
       for (std::size_t t = 0; t < m.nodes.size(); ++t)
         m.recovery[t] = RecoveryTerms(m, impl->elements, static_cast<int>(t), points,
@@ -1275,7 +1334,7 @@ void ShellTankModel::Build(const std::vector<BoardPtr>& boards, const std::vecto
       // Only the recovery looks nodes and their elements up.
       FreeStorage(m.index);
       FreeStorage(m.nodeElements);
-    }
+    });
     // The moment maps, one per board and element shape (corners relative
     // to the first, to a millionth of a millimetre).
     std::vector<std::map<std::array<long long, 6>, int>> shapes(impl->boards.size());
@@ -1617,23 +1676,7 @@ bool ShellTankModel::Impl::SolveBlocks(const std::vector<ShellLoading>& loadings
                                        std::string& reason) const {
   const int n = static_cast<int>(loadings.size());
   const std::size_t boardCount = boards.size();
-  if (!cholesky.Factorised()) {
-    reason = kFactorFreed;
-    status = SolveStatus::InvalidInput;
-    return false;
-  }
-  for (const ShellLoading& l : loadings) {
-    if (l.loads.size() != boardCount) {
-      reason = "one load case per board is needed";
-      status = SolveStatus::InvalidInput;
-      return false;
-    }
-    if (!Finite(l.selfWeightFactor)) {
-      reason = "the self-weight factor is not finite";
-      status = SolveStatus::InvalidInput;
-      return false;
-    }
-  }
+  if (!CheckLoadings(loadings, status, reason)) return false;
   // The loadings are solved a block at a time: the block's right-hand sides
   // through the factor together, then handed on one by one, and the
   // block's vectors are overwritten by the next.  A board's nodal forces
@@ -1682,6 +1725,95 @@ bool ShellTankModel::Impl::SolveBlocks(const std::vector<ShellLoading>& loadings
     for (int j = 0; j < width; ++j) {
       take(static_cast<std::size_t>(first + j), f.col(j));
     }
+    if (options.progress)
+      options.progress(progressFrom + static_cast<int>((progressTo - progressFrom) * (first + width) / n),
+                       "moments of " + std::to_string(first + width) + " of " + std::to_string(n) + " load cases");
+  }
+  status = SolveStatus::Ok;
+  return true;
+}
+
+bool ShellTankModel::Impl::CheckLoadings(const std::vector<ShellLoading>& loadings, SolveStatus& status,
+                                         std::string& reason) const {
+  if (!cholesky.Factorised()) {
+    reason = kFactorFreed;
+    status = SolveStatus::InvalidInput;
+    return false;
+  }
+  for (const ShellLoading& l : loadings) {
+    if (l.loads.size() != boards.size()) {
+      reason = "one load case per board is needed";
+      status = SolveStatus::InvalidInput;
+      return false;
+    }
+    if (!Finite(l.selfWeightFactor)) {
+      reason = "the self-weight factor is not finite";
+      status = SolveStatus::InvalidInput;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ShellTankModel::Impl::SolveBlocksInParallel(
+    const std::vector<ShellLoading>& loadings, int block,
+    const std::function<void(std::size_t, const Eigen::Ref<const Eigen::VectorXd>&, FillScratch&)>& take,
+    int progressFrom, int progressTo, SolveStatus& status, std::string& reason) const {
+  if (!CheckLoadings(loadings, status, reason)) return false;
+  const int n = static_cast<int>(loadings.size());
+  const std::size_t boardCount = boards.size();
+  // Per thread: the nodal forces' scratch and the boards' forces, and the
+  // scratch of the moment recovery.
+  struct Scratch {
+    Eigen::VectorXd forces;
+    std::vector<std::vector<double>> boards;
+    std::vector<const std::vector<double>*> parts;
+    FillScratch fill;
+    SolveStatus status = SolveStatus::Ok;
+    std::string reason;
+  };
+  std::vector<Scratch> scratch(static_cast<std::size_t>(std::min(block, n)));
+  Eigen::MatrixXd f;
+  for (int first = 0; first < n; first += block) {
+    const int width = std::min(block, n - first);
+    f.resize(unknowns, width);
+    // The block's right-hand sides, a loading on each thread.
+    ParallelFor(static_cast<std::size_t>(width), [&](std::size_t j) {
+      Scratch& s = scratch[j];
+      const ShellLoading& l = loadings[static_cast<std::size_t>(first) + j];
+      if (s.forces.size() == 0) s.forces = Eigen::VectorXd::Zero(6 * static_cast<Eigen::Index>(nodePos.size()));
+      s.boards.resize(boardCount);
+      s.parts.resize(boardCount);
+      for (std::size_t b = 0; b < boardCount; ++b) {
+        if (!BoardLoad(b, &l.loads[b], l.selfWeightFactor, s.forces, s.boards[b], s.reason)) {
+          // The scratch is left as it was (zero) only by good loads.
+          s.forces.setZero();
+          s.status = SolveStatus::InvalidInput;
+          return;
+        }
+        s.parts[b] = &s.boards[b];
+      }
+      if (!Assemble(s.parts, s.forces, f.col(static_cast<Eigen::Index>(j)).data(), s.reason))
+        s.status = SolveStatus::InvalidInput;
+      // The boards' forces are in the right-hand side now: their memory is
+      // not held beside the solve's.
+      FreeStorage(s.boards);
+    });
+    for (int j = 0; j < width; ++j)
+      if (scratch[static_cast<std::size_t>(j)].status != SolveStatus::Ok) {
+        status = scratch[static_cast<std::size_t>(j)].status;
+        reason = scratch[static_cast<std::size_t>(j)].reason;
+        return false;
+      }
+    if (!cholesky.SolveInPlace(f)) {
+      reason = "the tank's stiffness is too ill-conditioned to solve";
+      status = SolveStatus::Singular;
+      return false;
+    }
+    // Their moments, a loading on each thread.
+    ParallelFor(static_cast<std::size_t>(width), [&](std::size_t j) {
+      take(static_cast<std::size_t>(first) + j, f.col(static_cast<Eigen::Index>(j)), scratch[j].fill);
+    });
     if (options.progress)
       options.progress(progressFrom + static_cast<int>((progressTo - progressFrom) * (first + width) / n),
                        "moments of " + std::to_string(first + width) + " of " + std::to_string(n) + " load cases");
@@ -1775,11 +1907,10 @@ SolveStatus ShellTankModel::SolveCombined(const std::vector<ShellLoading>& basic
   // The moments of every basic loading in the directions the extremes are
   // taken in (Project), one loading after the other.
   std::vector<double> nodal(width * basics.size());
-  Impl::FillScratch fillScratch;
   SolveStatus status = SolveStatus::Ok;
-  const bool ok = impl.SolveBlocks(
-      basics, kBasicSolveBlock, false,
-      [&](std::size_t i, const Eigen::Ref<const Eigen::VectorXd>& x) {
+  const bool ok = impl.SolveBlocksInParallel(
+      basics, kBasicSolveBlock,
+      [&](std::size_t i, const Eigen::Ref<const Eigen::VectorXd>& x, Impl::FillScratch& fillScratch) {
         impl.Displacements(x, fillScratch.u);
         for (std::size_t b = 0; b < boardCount; ++b) {
           fillScratch.nodal.resize(3 * impl.boards[b].nodes.size());
@@ -1793,26 +1924,29 @@ SolveStatus ShellTankModel::SolveCombined(const std::vector<ShellLoading>& basic
   if (impl.options.progress)
     impl.options.progress(80, "combining " + std::to_string(combinations.size()) + " load cases");
   out.assign(combinations.size(), TankCaseMoments(boardCount));
-  // The combinations: the linear model's moments add up.  Each is
-  // summed board by board (a board's values stay in the cache while its
-  // extremes are taken); a combination that a later one builds on keeps
-  // its whole sum until its last taker.
-  std::unordered_map<std::size_t, std::vector<double>> bases;
-  std::vector<double> slice;
-  for (std::size_t i = 0; i < combinations.size(); ++i) {
-    const ShellCombination& c = combinations[i];
-    const double* base = c.base >= 0 ? bases.at(static_cast<std::size_t>(c.base)).data() : nullptr;
-    double* kept = nullptr;
-    if (lastUse[i] > i) {
-      std::vector<double>& v = bases[i];
-      v.resize(width);
-      kept = v.data();
-    }
-    for (std::size_t b = 0; b < boardCount; ++b) {
-      const std::size_t from = offset[b], count = offset[b + 1] - offset[b];
-      double* sum = kept ? kept + from : (slice.resize(count), slice.data());
+  // The combinations: the linear model's moments add up.  Board by board
+  // (the boards on the worker threads), every combination in turn: a
+  // board's values of the basic loadings stay in the cache while its
+  // combinations are summed and their extremes taken; a combination that
+  // a later one builds on keeps the board's sum until its last taker.
+  ParallelFor(boardCount, [&](std::size_t b) {
+    const std::size_t from = offset[b], count = offset[b + 1] - offset[b];
+    std::unordered_map<std::size_t, std::vector<double>> bases;
+    std::vector<double> slice;
+    for (std::size_t i = 0; i < combinations.size(); ++i) {
+      const ShellCombination& c = combinations[i];
+      const double* base = c.base >= 0 ? bases.at(static_cast<std::size_t>(c.base)).data() : nullptr;
+      double* sum = nullptr;
+      if (lastUse[i] > i) {
+        std::vector<double>& v = bases[i];
+        v.resize(count);
+        sum = v.data();
+      } else {
+        slice.resize(count);
+        sum = slice.data();
+      }
       if (base != nullptr)
-        std::copy(base + from, base + from + count, sum);
+        std::copy(base, base + count, sum);
       else
         std::fill(sum, sum + count, 0.0);
       for (const ShellTerm& t : c.terms) {
@@ -1821,9 +1955,9 @@ SolveStatus ShellTankModel::SolveCombined(const std::vector<ShellLoading>& basic
         for (std::size_t k = 0; k < count; ++k) sum[k] += f * v[k];
       }
       impl.Extremes(b, sum, out[i][b]);
+      if (c.base >= 0 && lastUse[static_cast<std::size_t>(c.base)] == i) bases.erase(static_cast<std::size_t>(c.base));
     }
-    if (c.base >= 0 && lastUse[static_cast<std::size_t>(c.base)] == i) bases.erase(static_cast<std::size_t>(c.base));
-  }
+  });
   reason.clear();
   return SolveStatus::Ok;
 }

@@ -53,7 +53,11 @@
 // factor, and SolveAll solves them a block of right-hand sides at a time,
 // keeping only each loading's moments (memory stays near that of the
 // factor however many loadings there are).  The assembled stiffness is
-// freed as soon as the factorisation holds its own permuted copy.  The long
+// freed as soon as the factorisation holds its own permuted copy.  The
+// element matrices, the recovery's set-up, each loading of a block (its
+// loads, then its moments) and the combinations board by board are worked
+// out on the worker threads (parallel.h), in pieces cut the same way
+// whatever their number: the results do not depend on it.  The long
 // steps are reported through ShellOptions::progress.
 //
 // Units: lengths mm, E in N/mm², pressures kPa (along the board's +normal),
