@@ -4,10 +4,10 @@
 // with its symbol, value and unit; no line carries a number or a line break.
 //
 // Anti-floating: resisting weight G = structure (the concrete as it is
-// cast: walls, slabs to the walls' outer faces, the overhang) + soil over
-// the top slabs' whole top faces + soil on the overhang outside the outer
-// wall faces (with the water in it: the uplift acts on the whole base
-// area) + the user loads that act upward (unfavourable, so they count,
+// cast: walls, slabs to the walls' outer faces, the overhang, the
+// haunches) + soil over the top slabs' whole top faces + soil on the
+// overhang outside the outer wall faces (with the water in it: the uplift
+// acts on the whole base area) + the user loads that act upward (unfavourable, so they count,
 // negative), against the buoyancy F = reduction factor × γw × hw × A, A the
 // base to the overhang's edge (to the outer wall faces without an
 // overhang), hw the depth of the base below the groundwater level; the
@@ -65,7 +65,7 @@ TankChecks ComputeChecks(const TankActions& a, const ProjectSettings& settings) 
   const LoadSettings& l = settings.GetLoadSettings();
   const CalcSettings& calc = settings.GetCalcSettings();
   c.structure = Sum(a, 0, kSelfWeight) + Sum(a, 1, kSelfWeight) + a.overhangWeight[kSelfWeight] +
-                Sum(a, 2, kSelfWeight);
+                Sum(a, 2, kSelfWeight) + a.haunchWeight;
   c.cover = Sum(a, 2, kSoil) + Sum(a, 2, kGroundwater);
   c.overhangSoil = a.overhangWeight[kSoil] + a.overhangWeight[kGroundwater];
   c.upward = a.UpwardWeight(kUserDead) + a.UpwardWeight(kUserLive);
