@@ -8,6 +8,7 @@
 #include "rebar/BarSelection.h"
 #include "rebar/ReinTrendAdapter.h"
 #include "rebar/SegmentLayerFlags.h"
+#include "rebar/VoidCuts.h"
 #include "rebar/ZoneBars.h"
 #include "rebar/ZoneCollector.h"
 
@@ -236,6 +237,9 @@ void ReinDesigner::RunDesign(Tank& tank, ReinDesignOptions& options, ProgressFn 
   BuildOverhangZones(tank, options, *adapter);
   Report(fn, 60);
   LayoutSupportReins(tank, supportDiameter, options);
+  // The joint, haunch and support bars were laid along whole joint lines: no
+  // bar may pass through an opening.
+  CutBarsAtOpenings(tank, options);
   Report(fn, 80);
   ReinforceHoles(tank, options, *adapter);
 }
