@@ -119,8 +119,9 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
 
   // Anti-floating check.
   auto& af = out.antiFloat;
-  af.push_back(fmt::format("水池结构自重: Gc=池壁{:.2f}+底板(含外伸){:.2f}+顶板{:.2f}={:.2f}kN", walls, bottoms, tops,
-                           structure));
+  const std::string haunchTerm = a.haunchWeight > 0 ? fmt::format("+腋角{:.2f}", a.haunchWeight) : std::string();
+  af.push_back(fmt::format("水池结构自重: Gc=池壁{:.2f}+底板(含外伸){:.2f}+顶板{:.2f}{}={:.2f}kN", walls, bottoms, tops,
+                           haunchTerm, structure));
   af.push_back(fmt::format("顶板覆土重: Gt={:.2f}kN", cover));
   af.push_back(fmt::format("底板外伸部分上的土重(池壁外侧以外): Gs={:.2f}kN(外伸面积{:.3f}m$2$)", overhangSoil,
                            a.overhangArea));
@@ -201,6 +202,7 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
       row.push_back(fmt::format("池壁自重: Gw={:.2f}kN", walls));
       row.push_back(fmt::format("顶板自重: Gd={:.2f}kN", tops));
       row.push_back(fmt::format("底板自重(含外伸部分): Gb={:.2f}kN", bottoms));
+      if (a.haunchWeight > 0) row.push_back(fmt::format("腋角自重: Gh={:.2f}kN", a.haunchWeight));
       if (cover != 0) row.push_back(fmt::format("顶板覆土重: Gt={:.2f}kN", cover));
       if (overhangSoil != 0) row.push_back(fmt::format("底板外伸部分上的土重: Gs={:.2f}kN", overhangSoil));
       if (a.TotalWeight(kGroundLive) != 0)
