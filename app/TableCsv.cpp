@@ -40,7 +40,8 @@ void WriteMaterialsCsv(Tank& tank, ProjectSettings& settings, std::ostream& csv)
     csv << fmt::format("{},steel,{},{},{:.3f},{:.2f},\n", CsvField(r.part), CsvField(r.grade), r.diameter,
                        static_cast<double>(r.lengthMm) / 1000.0, r.weightKg);
   for (const MaterialConcreteRow& r : concrete)
-    csv << fmt::format("{},concrete,{},,,,{:.3f}\n", CsvField(r.part), CsvField(r.grade), r.volume);
+    csv << fmt::format("{},{},{},,,,{:.3f}\n", CsvField(r.part), r.haunches ? "haunch concrete" : "concrete",
+                       CsvField(r.grade), r.volume);
 }
 
 namespace {

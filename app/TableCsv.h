@@ -8,7 +8,9 @@
 //                       weight_kg, volume_m3: the material table's steel
 //                       rows ("steel", per grade and diameter, volume empty),
 //                       then its concrete rows ("concrete", the concrete
-//                       grade and volume, the steel fields empty)
+//                       grade and volume of the boards as cast, the steel
+//                       fields empty; the haunches' concrete on a row of
+//                       its own, "haunch concrete", with the walls)
 // Tables and parts are named "tank" (one table for the whole tank), "top
 // slab", "bottom slab" and "walls", as the project's combine_tables setting
 // draws them.

@@ -8,6 +8,7 @@
 #include "rebar/BarSelection.h"
 #include "rebar/ReinTrendAdapter.h"
 #include "rebar/SegmentLayerFlags.h"
+#include "rebar/VoidCuts.h"
 #include "rebar/ZoneBars.h"
 #include "rebar/ZoneCollector.h"
 
@@ -211,6 +212,31 @@ void UnifyWallFaces(Tank& tank, const ReinDesignOptions& options) {
   }
 }
 
+void TakeLaidEdgeBars(Tank& tank, const ReinDesignOptions& options) {
+  for (const BoardPtr& board : ReinDesigner::DesignBoards(tank)) {
+    std::vector<BoardEdge>& edges = board->GetEdges();
+    for (std::size_t i = 0; i < edges.size(); ++i)
+      for (bool upper : {true, false}) {
+        const std::vector<ReinZonePtr>& zones = upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones();
+        const auto laid = std::find_if(zones.begin(), zones.end(), [](const ReinZonePtr& z) {
+          return z && z->GetDiameter() > 0 && z->GetSpacing() > 0 && !z->GetReins().empty();
+        });
+        if (laid == zones.end()) continue;
+        const ReinZone& zone = **laid;
+        FaceValues& v = edges[i].GetFaceValues(upper);
+        if (v.diameter == zone.GetDiameter() && v.spacing == zone.GetSpacing() && v.grade == zone.GetGrade()) continue;
+        v.diameter = zone.GetDiameter();
+        v.spacing = zone.GetSpacing();
+        v.grade = zone.GetGrade();
+        if (v.status == BarGroupStatus::kNoBarForArea && SetArea(v.diameter, v.spacing) >= v.calcArea) {
+          v.status = BarGroupStatus::kDesigned;
+          v.statusNote.clear();
+        }
+        UpdateCrackWidth(options, board, false, upper, true, static_cast<int>(i));
+      }
+  }
+}
+
 void ReinDesigner::RunDesign(Tank& tank, ReinDesignOptions& options, ProgressFn fn) const {
   // The design changes no board's outline, frame or faces: the adjoining
   // boards are found once for the whole run, not re-checked by every query.
@@ -236,8 +262,13 @@ void ReinDesigner::RunDesign(Tank& tank, ReinDesignOptions& options, ProgressFn 
   BuildOverhangZones(tank, options, *adapter);
   Report(fn, 60);
   LayoutSupportReins(tank, supportDiameter, options);
+  // The joint, haunch and support bars were laid along whole joint lines: no
+  // bar may pass through an opening.
+  CutBarsAtOpenings(tank, options);
   Report(fn, 80);
   ReinforceHoles(tank, options, *adapter);
+  // Every bar is laid: the edges report the joint bars laid on them.
+  TakeLaidEdgeBars(tank, options);
 }
 
 namespace {

@@ -76,6 +76,11 @@ double GetAnchorageLength(const ReinDesignOptions& options, const BoardPtr& boar
   return Anchorage(options.m_pSettings, *board, d, grade);
 }
 
+double GetBarAnchorageLength(const ReinDesignOptions& options, const Board& board, int diameter,
+                             const std::string& grade) {
+  return Anchorage(options.m_pSettings, board, diameter, grade);
+}
+
 bool GetLengthFromSetting(const ReinDesignOptions& options, const BoardPtr& board, int edgeIndex, bool isUpper,
                           bool horizontalRule, double& length) {
   if (!board) return false;

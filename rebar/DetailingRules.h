@@ -26,6 +26,10 @@ double GetConcreteCover(const ReinDesignOptions& options, const BoardPtr& board,
 // (alpha 0.14 for ribbed bars, else 0.16; ft of the board's concrete).  0 when
 // the concrete's ft is unknown.
 double GetAnchorageLength(const ReinDesignOptions& options, const BoardPtr& board, bool isUpper, int edgeIndex);
+// The same length for bars of the given diameter and grade in the board's
+// concrete.
+double GetBarAnchorageLength(const ReinDesignOptions& options, const Board& board, int diameter,
+                             const std::string& grade);
 
 // The number a rule text starts with, read as a decimal ("15d" gives 15,
 // "500" gives 500); 0 when it starts with no number.

@@ -124,3 +124,10 @@ void ClearBarGroups(Tank& tank, const ProjectSettings& settings);
 // them.  Slabs and excluded boards are left alone; a face without bars
 // (spacing 0) counts as area 0.
 void UnifyWallFaces(Tank& tank, const ReinDesignOptions& options);
+// A joint zone lays the stronger of the two edges' bar sets: every edge face
+// that holds a zone with bars takes the bars of its first such zone (grade,
+// diameter, spacing), its crack width is computed again for them and its
+// state follows (a face whose own selection found no bar for its area is
+// designed when the laid bars give that area).  So the edges report the bars
+// that are laid.
+void TakeLaidEdgeBars(Tank& tank, const ReinDesignOptions& options);

@@ -16,6 +16,7 @@
 #include "rebar/FaceZones.h"
 #include "rebar/GroupFaceZones.h"
 #include "rebar/SectionDesign.h"
+#include "rebar/VoidCuts.h"
 #include "rebar/ZoneBars.h"
 
 #include <fmt/format.h>
@@ -280,6 +281,7 @@ bool ReinDesigner::RedesignZone(ProjectSettings& settings, Tank& tank, const Rei
       zw.zone->SetReins(bars);
     } else {
       DistributeBarsOnLine(zw.zone, 0, false);
+      CutZoneBarsAtOpenings(TankOpenings(tank, options), *zw.zone);
     }
     RefreshSegmentFlags(zw.zone);
   }

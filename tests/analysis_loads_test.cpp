@@ -291,7 +291,8 @@ TEST(AnalysisLoads, AntiFloatingAndBearingChecksMatchHandCalculation) {
 //   top slab to the walls' outer faces 77.49 − π × 0.35² = 77.105155 m²,
 //     × 0.25 = 19.276289 m³;
 //   the soil (and its water) over the top slab on those 77.105155 m², on the
-//     overhang outside the walls' outer faces on 97.09 − 77.49 = 19.60 m².
+//     overhang outside the walls' outer faces on 97.09 − 77.49 = 19.60 m²;
+//   the haunches, 150 × 150 at 45 degrees: 0.8505 m³ (below).
 // Axis length × height between the slab mid-planes gave the walls 42 ×
 // 4.075 × 0.3 − 0.24 = 51.105 m³ (the wall–slab overlaps twice), and the
 // top slab and its cover only the axis area, 72 m² less the opening.
@@ -328,7 +329,11 @@ TEST(AnalysisLoads, BuriedTwoCellWeighsItsConcreteOnce) {
   EXPECT_NEAR(a.overhangWeight[tobrin::kSoil] + a.overhangWeight[tobrin::kGroundwater], atSlab * 19.60, 1e-6);
 
   const tobrin::TankChecks c = tobrin::ComputeChecks(a, s);
-  EXPECT_NEAR(c.structure, gc * (46.6725 + 38.836 + topFace * 0.25), 1e-6);
+  // The haunches, 150 × 150: along the bottom slab inside the two cells
+  // 8 × 5.7 m, in the eight inner wall corners 8 × 3.75 m.
+  const double haunches = (8 * 5.7 + 8 * 3.75) * 0.5 * 0.15 * 0.15;
+  EXPECT_NEAR(a.haunchWeight, gc * haunches, 1e-6);
+  EXPECT_NEAR(c.structure, gc * (46.6725 + 38.836 + topFace * 0.25 + haunches), 1e-6);
   EXPECT_NEAR(c.cover, cover, 1e-9);
   EXPECT_NEAR(c.resist, c.structure + cover + atSlab * 19.60, 1e-6);
 }

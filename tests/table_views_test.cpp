@@ -491,32 +491,65 @@ TEST_F(Tables, MaterialTableFigures) {
   }
 }
 
-// The buried two-cell tank (C30): top 2 × 36 × 0.25 − π·0.35²·0.25, bottom
-// 2 × 36 × 0.4, walls 7 × 6 × 4.075 × 0.3 − 1.0 × 0.8 × 0.3; one table adds
-// them up.
-TEST_F(Tables, TwoCellConcreteVolumes) {
+// The buried two-cell tank (C30) as cast, by hand (12 × 6 m between the
+// outer wall axes, two 6 × 6 m cells, walls 300, bottom slab 400 with its
+// top at −4.50 and a 500 mm overhang beyond the walls' outer faces, top slab
+// 250 with its top at −0.50):
+//   top slab to the walls' outer faces: 12.3 × 6.3 × 0.25 = 19.3725, less
+//     the round opening π × 0.35² × 0.25 = 0.0962: 19.2763 m³;
+//   bottom slab with its overhang: 13.3 × 7.3 × 0.40 = 38.836 m³;
+//   walls between the slab faces (−4.50 to −0.75, 3.75 m): the outer ring
+//     on its axis, 36 × 0.3 × 3.75 = 40.5 (each corner once), the partition
+//     between the outer walls' inner faces 5.7 × 0.3 × 3.75 = 6.4125, less
+//     the opening 1.0 × 0.8 × 0.3 = 0.24: 46.6725 m³;
+//   haunches 150 × 150 (0.01125 m² each): along the bottom slab inside the
+//     two cells 8 × 5.7 m, in the eight inner wall corners 8 × 3.75 m:
+//     (45.6 + 30) × 0.01125 = 0.8505 m³, on a line of their own in the
+//     walls' column.
+// In all 104.785 + 0.8505 m³.  (The boards' mid-surfaces gave 17.9, 28.8
+// and 51.1 m³: the overhang and the half-wall strips missing under the
+// slabs, the walls counted to the slab mid-planes and their corners twice.)
+TEST_F(Tables, TwoCellConcreteVolumesAsCast) {
   const auto designer = std::make_unique<TankDesigner>();
   tank::app::BuildNewTank(*designer, tank::app::ReadProject(tank::app::ExampleProject("buried-two-cell"), "x"), "x");
   ReinAmountView view(&g_ViewBoard, ViewSettings(), ViewVolumn());
   view.Prepare(designer->GetSettings(), designer->GetTank());
+  const double top = 12.3 * 6.3 * 0.25 - g_Pi * 0.35 * 0.35 * 0.25;
+  const double bottom = 13.3 * 7.3 * 0.4;
+  const double walls = 36 * 0.3 * 3.75 + 5.7 * 0.3 * 3.75 - 1.0 * 0.8 * 0.3;
+  const double haunches = (8 * 5.7 + 8 * 3.75) * 0.5 * 0.15 * 0.15;
   struct Case {
     int parts;
-    double volume;
+    double volume, haunches;
     const char* text;
+    const char* haunchText;
   };
-  const Case cases[] = {{kTablePartTopSlab, 2 * 36 * 0.25 - g_Pi * 0.35 * 0.35 * 0.25, "17.9"},
-                        {kTablePartBottomSlab, 2 * 36 * 0.4, "28.8"},
-                        {kTablePartWalls, 7 * 6 * 4.075 * 0.3 - 0.8 * 0.3, "51.1"},
-                        {kTablePartTank, 97.809, "97.8"}};
+  const Case cases[] = {{kTablePartTopSlab, top, 0.0, "19.3", nullptr},
+                        {kTablePartBottomSlab, bottom, 0.0, "38.8", nullptr},
+                        {kTablePartWalls, walls, haunches, "46.7", "加腋0.9"},
+                        {kTablePartTank, top + bottom + walls, haunches, "104.8", "加腋0.9"}};
   for (const Case& c : cases) {
     const auto columns = view.GetConcreteColumns(c.parts);
     ASSERT_EQ(columns.size(), 1u);
     EXPECT_EQ(columns[0].grade, "C30");
     EXPECT_NEAR(columns[0].volume, c.volume, 1e-3) << c.text;
-    const auto rows = AmountRows(view, {{1, 12, 1000}}, c.parts);
+    EXPECT_NEAR(columns[0].haunchVolume, c.haunches, 1e-3) << c.text;
+    // Two diameter rows: the haunches on the second.
+    const auto rows = AmountRows(view, {{1, 12, 1000}, {1, 14, 1000}}, c.parts);
     EXPECT_EQ(rows[2].back(), "C30(m3)");
     EXPECT_EQ(rows[3].back(), c.text);
+    ASSERT_EQ(rows[4].size(), c.haunchText ? 4u : 3u) << c.text;
+    if (c.haunchText) EXPECT_EQ(rows[4].back(), c.haunchText);
   }
+  // materials.csv: the parts' rows and the haunches' row of their own.
+  const auto designed = Designed("buried-two-cell");
+  std::vector<MaterialSteelRow> steel;
+  std::vector<MaterialConcreteRow> concrete;
+  ListMaterialRows(designed->GetTank(), designed->GetSettings(), steel, concrete);
+  double cast = 0.0, haunchRows = 0.0;
+  for (const MaterialConcreteRow& r : concrete) (r.haunches ? haunchRows : cast) += r.volume;
+  EXPECT_NEAR(cast, top + bottom + walls, 1e-3);
+  EXPECT_NEAR(haunchRows, haunches, 1e-3);
 }
 
 // ---------------------------------------------------------------------------
@@ -839,7 +872,7 @@ TEST_F(Tables, MaterialsCsvHoldsSteelThenConcrete) {
   int steel = 0;
   bool concreteSeen = false;
   while (std::getline(lines, line)) {
-    if (line.find(",concrete,") != std::string::npos) {
+    if (line.find(",concrete,") != std::string::npos || line.find(",haunch concrete,") != std::string::npos) {
       concrete.push_back(line);
       concreteSeen = true;
     } else {
@@ -849,8 +882,8 @@ TEST_F(Tables, MaterialsCsvHoldsSteelThenConcrete) {
     }
   }
   EXPECT_GT(steel, 0);
-  EXPECT_EQ(concrete, (std::vector<std::string>{"top slab,concrete,C30,,,,17.904", "bottom slab,concrete,C30,,,,28.800",
-                                                "walls,concrete,C30,,,,51.105"}));
+  EXPECT_EQ(concrete, (std::vector<std::string>{"top slab,concrete,C30,,,,19.276", "bottom slab,concrete,C30,,,,38.836",
+                                                "walls,concrete,C30,,,,46.672", "walls,haunch concrete,C30,,,,0.850"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // per grade, concrete per grade.
 #include "views/TableViews.h"
 
+#include "platform/quenby/concrete.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,9 +36,7 @@ void ReinAmountView::Prepare(ProjectSettings& settings, Tank& tank) {
   int diameter = 0;
   if (ReadGradeSubstitution(settings, diameter)) SetSubstitutionDiameter(diameter);
   for (int part : {0x100, 0x1, 0x10}) AddConcreteGrade(GetConcreteGrade(settings, part));
-  ComputeTopSlabConcrete(tank);
-  ComputeBottomSlabConcrete(tank);
-  ComputeWallConcrete(tank);
+  ComputeConcrete(tank);
 }
 
 bool ReinAmountView::ReadGradeSubstitution(ProjectSettings& settings, int& diameter) {
@@ -76,26 +76,40 @@ void ReinAmountView::AddConcreteGrade(const std::string& grade) {
     m_concreteGrades.push_back(grade);
 }
 
-void ReinAmountView::ComputeTopSlabConcrete(Tank& tank) { m_topSlabConcrete = BoardsConcreteVolume(tank.GetTopSlabs()); }
-void ReinAmountView::ComputeBottomSlabConcrete(Tank& tank) {
-  m_bottomSlabConcrete = BoardsConcreteVolume(tank.GetBottomSlabs());
+void ReinAmountView::ComputeTopSlabConcrete(Tank& tank) {
+  m_topSlabConcrete = CastConcreteVolume(BuildTankConcrete(tank), tank.GetTopSlabs());
 }
-void ReinAmountView::ComputeWallConcrete(Tank& tank) { m_wallConcrete = BoardsConcreteVolume(tank.GetWalls()); }
+void ReinAmountView::ComputeBottomSlabConcrete(Tank& tank) {
+  m_bottomSlabConcrete = CastConcreteVolume(BuildTankConcrete(tank), tank.GetBottomSlabs());
+}
+void ReinAmountView::ComputeWallConcrete(Tank& tank) {
+  m_wallConcrete = CastConcreteVolume(BuildTankConcrete(tank), tank.GetWalls());
+}
+void ReinAmountView::ComputeConcrete(Tank& tank) {
+  const TankConcrete concrete = BuildTankConcrete(tank);
+  m_topSlabConcrete = CastConcreteVolume(concrete, tank.GetTopSlabs());
+  m_bottomSlabConcrete = CastConcreteVolume(concrete, tank.GetBottomSlabs());
+  m_wallConcrete = CastConcreteVolume(concrete, tank.GetWalls());
+  m_haunchConcrete = concrete.haunchVolume;
+}
 
 std::vector<ConcreteColumn> ReinAmountView::GetConcreteColumns(int parts) const {
-  if (parts == kTablePartTopSlab) return {{m_topSlabGrade, m_topSlabConcrete}};
-  if (parts == kTablePartBottomSlab) return {{m_bottomSlabGrade, m_bottomSlabConcrete}};
-  if (parts == kTablePartWalls) return {{m_wallGrade, m_wallConcrete}};
+  if (parts == kTablePartTopSlab) return {{m_topSlabGrade, m_topSlabConcrete, 0.0}};
+  if (parts == kTablePartBottomSlab) return {{m_bottomSlabGrade, m_bottomSlabConcrete, 0.0}};
+  if (parts == kTablePartWalls) return {{m_wallGrade, m_wallConcrete, m_haunchConcrete}};
   std::vector<ConcreteColumn> columns;
   for (const std::string& grade : m_concreteGrades) {
-    double volume = 0.0;
+    ConcreteColumn column{grade, 0.0, 0.0};
     for (const GradeParts& record : m_gradeParts) {
       if (record.grade != grade) continue;
-      if (record.parts & 0x100) volume += m_wallConcrete;
-      if (record.parts & 0x1) volume += m_topSlabConcrete;
-      if (record.parts & 0x10) volume += m_bottomSlabConcrete;
+      if (record.parts & 0x100) {
+        column.volume += m_wallConcrete;
+        column.haunchVolume += m_haunchConcrete;
+      }
+      if (record.parts & 0x1) column.volume += m_topSlabConcrete;
+      if (record.parts & 0x10) column.volume += m_bottomSlabConcrete;
     }
-    columns.push_back({grade, volume});
+    columns.push_back(column);
   }
   return columns;
 }
@@ -146,6 +160,13 @@ void ReinAmountView::DrawAmountTable(const std::vector<SteelSum>& sums, const st
   for (int k = 0; k < g; ++k) {
     text(concrete[static_cast<std::size_t>(k)].grade + "(m3)", form.CellCenter(2, 3 + k));
     text(Fixed(concrete[static_cast<std::size_t>(k)].volume, 1), form.CellCenter(3, 3 + k));
+    // The haunches on the next diameter row of the column (the column is
+    // one cell over all of them), or under the volume when there is one row.
+    if (concrete[static_cast<std::size_t>(k)].haunchVolume > 0.0) {
+      _3dPoint at = form.CellCenter(n >= 2 ? 4 : 3, 3 + k);
+      if (n < 2) at.y -= 7.0 * u;
+      text("加腋" + Fixed(concrete[static_cast<std::size_t>(k)].haunchVolume, 1), at);
+    }
   }
 
   // One row per grade and diameter; the grade symbol only when the table
@@ -232,6 +253,9 @@ void ListMaterialRows(Tank& tank, ProjectSettings& settings, std::vector<Materia
     for (const SteelSum& s : sums)
       steel.push_back({part, GetReinGradeName(s.grade), s.diameter, s.lengthMm,
                        SteelWeightKg(static_cast<double>(s.lengthMm), s.diameter)});
-    for (const ConcreteColumn& c : view.GetConcreteColumns(parts)) concrete.push_back({part, c.grade, c.volume});
+    for (const ConcreteColumn& c : view.GetConcreteColumns(parts)) {
+      concrete.push_back({part, c.grade, c.volume, false});
+      if (c.haunchVolume > 0.0) concrete.push_back({part, c.grade, c.haunchVolume, true});
+    }
   }
 }

@@ -1,5 +1,7 @@
 #include "views/TableData.h"
 
+#include "platform/quenby/concrete.h"
+
 #include <cmath>
 
 double SteelWeightKg(double lengthMm, int diameter) {
@@ -126,24 +128,10 @@ std::vector<SteelSum> SumSteel(const std::vector<ReinZonePtr>& zones, const Mark
   return out;
 }
 
-double OpeningsArea(const Board& board) {
-  double area = 0.0;
-  for (const HolePtr& hole : board.GetHoles())
-    if (hole) area += std::fabs(hole->GetArea());
-  return area;
-}
-
-double BoardConcreteVolume(const Board& board) {
-  std::vector<_2dPoint> outline;
-  board.GetLocalOutline(outline);
-  double area = std::fabs(g_VekGeometryComm.GetArea(outline));
-  if (!board.GetHoles().empty()) area -= OpeningsArea(board);
-  return board.GetThickness() * area * 1e-9;
-}
-
-double BoardsConcreteVolume(const std::vector<BoardPtr>& boards) {
+double CastConcreteVolume(const TankConcrete& concrete, const std::vector<BoardPtr>& boards) {
   double volume = 0.0;
   for (const BoardPtr& board : boards)
-    if (board) volume += BoardConcreteVolume(*board);
+    if (const BoardConcrete* cast = board ? concrete.Find(board.get()) : nullptr)
+      volume += cast->volume + cast->overhangVolume;
   return volume;
 }

@@ -88,8 +88,8 @@ struct SteelSum {
 // diameter.
 std::vector<SteelSum> SumSteel(const std::vector<ReinZonePtr>& zones, const MarkTotals& totals);
 
-// The plan area (mm²) of a board's openings (notches included).
-double OpeningsArea(const Board& board);
-// Thickness × (plan area of the outline less the openings), m³.
-double BoardConcreteVolume(const Board& board);
-double BoardsConcreteVolume(const std::vector<BoardPtr>& boards);
+// The concrete of the boards as cast (see platform/quenby/concrete.h), m³:
+// each board's own solid, a bottom slab's overhang with it, openings
+// deducted.
+struct TankConcrete;
+double CastConcreteVolume(const TankConcrete& concrete, const std::vector<BoardPtr>& boards);

@@ -165,10 +165,13 @@ void MakeBarSketch(const AcadViewBoard& board, double size, const _2dPolyline& b
 // get none; a bar of bulged segments only (a ring) gets one, its diameter.
 std::vector<boost::shared_ptr<_Text>> DrawSegmentLengths(const _2dPolyline& sketch, const _2dPolyline& bar, double u);
 
-// A concrete column of the material table: grade and volume (m³).
+// A concrete column of the material table: grade and volume (m³) of the
+// boards as cast, and the haunches' concrete of that column (m³), given on a
+// line of its own.
 struct ConcreteColumn {
   std::string grade;
   double volume = 0.0;
+  double haunchVolume = 0.0;
 };
 
 // The material quantity table ("材料用量"): per grade and diameter the bar
@@ -193,6 +196,9 @@ class ReinAmountView : public TankTableView {
   void ComputeTopSlabConcrete(Tank& tank);
   void ComputeBottomSlabConcrete(Tank& tank);
   void ComputeWallConcrete(Tank& tank);
+  // The three parts' concrete and the haunches' from one build of the
+  // concrete as cast.
+  void ComputeConcrete(Tank& tank);
   // The concrete columns of a table of the part mask.
   std::vector<ConcreteColumn> GetConcreteColumns(int parts) const;
 
@@ -210,6 +216,7 @@ class ReinAmountView : public TankTableView {
   double m_topSlabConcrete = 0.0;
   double m_wallConcrete = 0.0;
   double m_bottomSlabConcrete = 0.0;
+  double m_haunchConcrete = 0.0;  // counted with the walls, on a line of its own
   int m_upgradeGrade = 0;
   std::string m_topSlabGrade;
   std::string m_wallGrade;
@@ -235,6 +242,7 @@ struct MaterialConcreteRow {
   std::string part;
   std::string grade;
   double volume = 0.0;  // m³
+  bool haunches = false;  // the haunches' concrete, on a row of its own
 };
 void ListMaterialRows(Tank& tank, ProjectSettings& settings, std::vector<MaterialSteelRow>& steel,
                       std::vector<MaterialConcreteRow>& concrete);

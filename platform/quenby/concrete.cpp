@@ -485,6 +485,37 @@ std::vector<double> EdgeGrow(const BoardPtr& board, Tank& tank, const ModelOrder
   return grow;
 }
 
+// The length of the joint line the haunch runs along: at each end the line
+// stops at the face of the boards crossing it there (an overhang haunch,
+// outside the walls, runs on to their outer faces).
+double HaunchLength(const Tank& tank, const BoardJoint& joint, bool outside) {
+  const _3dLine line = joint.GetLine();
+  const _3dPoint ends[2] = {line.GetStartPoint(), line.GetEndPoint()};
+  _3dVector along = ends[1] - ends[0];
+  double length = along.GetLength();
+  if (!along.Normalize(1e-9)) return 0.0;
+  for (int k = 0; k < 2; ++k) {
+    const _3dVector inward = k == 0 ? along : _3dVector(-along.x, -along.y, -along.z);
+    const _3dVector outward(-inward.x, -inward.y, -inward.z);
+    const PointOnBoardTest onBoard(ends[k]);
+    double reach = 0.0;
+    for (const BoardPtr& other : tank.GetBoards()) {
+      if (!other || other == joint.GetFirstBoard() || other == joint.GetSecondBoard() || !onBoard(other)) continue;
+      _3dVector n = other->GetNormal();
+      if (!n.Normalize(1e-9) || std::fabs(Dot(n, inward)) < 0.7) continue;
+      reach = std::max(reach, FaceReach(*other, outside ? outward : inward));
+    }
+    length += outside ? reach : -reach;
+  }
+  return std::max(length, 0.0);
+}
+
+double HaunchVolume(const Ear& ear, double length) {
+  const double l = ear.GetLength(), angle = ear.GetAngle();
+  if (!(l > 0) || !(angle > 1e-6) || !(angle < g_Pi / 2 + 1e-9)) return 0.0;
+  return 0.5 * l * (l / std::tan(angle)) * length * 1e-9;
+}
+
 }  // namespace
 
 std::vector<double> ConcreteEdgeGrow(const BoardPtr& board, Tank& tank) {
@@ -541,6 +572,16 @@ TankConcrete BuildTankConcrete(Tank& tank) {
       for (const OverhangConcrete& o : bc.overhang) area += RegionsArea(o.regions);
       bc.overhangVolume = area * 1e-6 * bc.board->GetThickness() * 1e-3;
     }
+  }
+  std::vector<BoardPtr> firsts, seconds;
+  std::vector<BoardJointPtr> joints;
+  tank.GetJoints(firsts, seconds, joints);
+  for (const BoardJointPtr& joint : joints) {
+    if (!joint) continue;
+    EarPtr ear;
+    if (GetJointEar(joint, ear) && ear) out.haunchVolume += HaunchVolume(*ear, HaunchLength(tank, *joint, false));
+    if (GetJointOverhangEar(joint, ear) && ear)
+      out.haunchVolume += HaunchVolume(*ear, HaunchLength(tank, *joint, true));
   }
   return out;
 }

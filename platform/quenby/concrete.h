@@ -64,6 +64,12 @@ struct TankConcrete {
   // and to the walls' outer faces.
   double baseArea = 0.0;
   double outerFaceArea = 0.0;
+  // The haunches' concrete, m³: per haunch the triangle of its legs (its
+  // length on one board, the length over the tangent of its angle on the
+  // other) along its joint, between the faces of the boards that close the
+  // joint's ends (an overhang haunch to their outer faces).  Where haunches
+  // meet at a corner their small shared wedge is counted with each.
+  double haunchVolume = 0.0;
   // The entry of a board (nullptr for a board not in the list).
   const BoardConcrete* Find(const Board* board) const;
   // Index of each board in `boards`.

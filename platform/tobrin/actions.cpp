@@ -43,8 +43,9 @@
 //   - Weights: the concrete is weighed as it is cast (platform/quenby/
 //     concrete.h): walls between the slab faces, slabs to the walls' outer
 //     faces, the bottom-slab overhang beyond them, openings cut out, every
-//     cubic metre once.  A top slab's cover and loads act over its whole
-//     top face (to the walls' outer faces).
+//     cubic metre once; the haunches are weighed with the tank.  A top
+//     slab's cover and loads act over its whole top face (to the walls'
+//     outer faces).
 //   - Base and overhang: the base is the bottom slabs' concrete in plan, to
 //     the overhang's edge (BoardEdge::GetOverhang C beyond the outer face
 //     of the wall on a marked edge).  Soil, its groundwater and the ground
@@ -388,6 +389,7 @@ std::vector<double> Site::Breakpoints() const {
 
 double TankActions::TotalWeight(int action) const {
   double w = overhangWeight[action];
+  if (action == kSelfWeight) w += haunchWeight;
   for (const BoardActions& b : boards) w += b.weight[action];
   return w;
 }
@@ -745,6 +747,7 @@ bool ComputeActions(Tank& tank, const ProjectSettings& settings, TankActions& ou
     if (const BoardConcrete* cast = concrete.Find(ba.board.get()))
       out.overhangWeight[kSelfWeight] += site.gammaC * cast->overhangVolume;
   }
+  out.haunchWeight = site.gammaC * concrete.haunchVolume;
   out.baseArea = concrete.baseArea;
   out.overhangArea = std::max(0.0, concrete.baseArea - concrete.outerFaceArea);
   if (out.overhangArea > 0) {

@@ -136,6 +136,7 @@ struct TankActions {
   double overhangArea = 0.0;         // m², beyond the walls' outer faces
   double baseArea = 0.0;             // m²
   std::array<double, kActionCount> overhangWeight{};  // soil, live and the overhang's own concrete, kN
+  double haunchWeight = 0.0;          // kN, the haunches' own concrete (permanent)
   double waterWeight = 0.0;          // kN of water in the cells
   std::vector<std::size_t> waterCells;  // the cells that hold water (index into the tank's cells)
   double upliftHead = 0.0;           // m of groundwater over the base

@@ -4,10 +4,10 @@
 // with its symbol, value and unit; no line carries a number or a line break.
 //
 // Anti-floating: resisting weight G = structure (the concrete as it is
-// cast: walls, slabs to the walls' outer faces, the overhang) + soil over
-// the top slabs' whole top faces + soil on the overhang outside the outer
-// wall faces (with the water in it: the uplift acts on the whole base
-// area) + the user loads that act upward (unfavourable, so they count,
+// cast: walls, slabs to the walls' outer faces, the overhang, the
+// haunches) + soil over the top slabs' whole top faces + soil on the
+// overhang outside the outer wall faces (with the water in it: the uplift
+// acts on the whole base area) + the user loads that act upward (unfavourable, so they count,
 // negative), against the buoyancy F = reduction factor × γw × hw × A, A the
 // base to the overhang's edge (to the outer wall faces without an
 // overhang), hw the depth of the base below the groundwater level; the
@@ -65,7 +65,7 @@ TankChecks ComputeChecks(const TankActions& a, const ProjectSettings& settings) 
   const LoadSettings& l = settings.GetLoadSettings();
   const CalcSettings& calc = settings.GetCalcSettings();
   c.structure = Sum(a, 0, kSelfWeight) + Sum(a, 1, kSelfWeight) + a.overhangWeight[kSelfWeight] +
-                Sum(a, 2, kSelfWeight);
+                Sum(a, 2, kSelfWeight) + a.haunchWeight;
   c.cover = Sum(a, 2, kSoil) + Sum(a, 2, kGroundwater);
   c.overhangSoil = a.overhangWeight[kSoil] + a.overhangWeight[kGroundwater];
   c.upward = a.UpwardWeight(kUserDead) + a.UpwardWeight(kUserLive);
@@ -119,8 +119,9 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
 
   // Anti-floating check.
   auto& af = out.antiFloat;
-  af.push_back(fmt::format("水池结构自重: Gc=池壁{:.2f}+底板(含外伸){:.2f}+顶板{:.2f}={:.2f}kN", walls, bottoms, tops,
-                           structure));
+  const std::string haunchTerm = a.haunchWeight > 0 ? fmt::format("+腋角{:.2f}", a.haunchWeight) : std::string();
+  af.push_back(fmt::format("水池结构自重: Gc=池壁{:.2f}+底板(含外伸){:.2f}+顶板{:.2f}{}={:.2f}kN", walls, bottoms, tops,
+                           haunchTerm, structure));
   af.push_back(fmt::format("顶板覆土重: Gt={:.2f}kN", cover));
   af.push_back(fmt::format("底板外伸部分上的土重(池壁外侧以外): Gs={:.2f}kN(外伸面积{:.3f}m$2$)", overhangSoil,
                            a.overhangArea));
@@ -201,6 +202,7 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
       row.push_back(fmt::format("池壁自重: Gw={:.2f}kN", walls));
       row.push_back(fmt::format("顶板自重: Gd={:.2f}kN", tops));
       row.push_back(fmt::format("底板自重(含外伸部分): Gb={:.2f}kN", bottoms));
+      if (a.haunchWeight > 0) row.push_back(fmt::format("腋角自重: Gh={:.2f}kN", a.haunchWeight));
       if (cover != 0) row.push_back(fmt::format("顶板覆土重: Gt={:.2f}kN", cover));
       if (overhangSoil != 0) row.push_back(fmt::format("底板外伸部分上的土重: Gs={:.2f}kN", overhangSoil));
       if (a.TotalWeight(kGroundLive) != 0)

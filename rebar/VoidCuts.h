@@ -1,0 +1,61 @@
+// Bars kept out of the tank's openings.
+//
+// The face bars are cut at the openings of their own board as they are laid.
+// The bars of the edge, joint, haunch and support zones are laid along their
+// joint line as one template repeated, so they are cut here, against the
+// openings of every board: a bar whose line passes through an opening, or
+// closer to it than the cover, stops one cover before the opening.
+// - A bar crossing its joint keeps the piece that holds the joint, and only
+//   where that piece still reaches the anchorage length beyond the joint on
+//   every side it was cut; otherwise the bar is left out (the opening's own
+//   bars take its place, as they do for the face bars).
+// - A bar running along its joint (a support bar) keeps every piece that is
+//   at least its anchorage length long.
+// The anchorage length is that of the detailing rules for the bar's diameter
+// and grade in the concrete of the board the opening is in.
+#pragma once
+
+#include "platform/Quenby.h"
+#include "rebar/ReinDesignOptions.h"
+
+#include <vector>
+
+// The openings of a tank as solids: each opening's outline through its
+// board's thickness.
+class TankOpenings {
+ public:
+  TankOpenings(const Tank& tank, const ReinDesignOptions& options);
+
+  bool Empty() const { return m_openings.empty(); }
+
+  // A stretch [t0, t1] of a segment (start at 0, end at 1) that a bar must
+  // leave free, with the anchorage length the bar needs beyond the joint
+  // where it is cut there.
+  struct Gap {
+    double t0 = 0.0;
+    double t1 = 0.0;
+    double anchorage = 0.0;
+  };
+  // The stretches of the segment a→b inside an opening or within the cover
+  // of it, for a bar of the diameter and grade.
+  std::vector<Gap> Gaps(const _3dPoint& a, const _3dPoint& b, int diameter, const std::string& grade) const;
+
+ private:
+  struct Opening {
+    BoardPtr board;
+    std::vector<_2dPoint> corners;  // a polygon opening, board-local
+    _2dPoint centre;                // a circular opening, board-local
+    double radius = 0.0;
+    double upperCover = 0.0, lowerCover = 0.0;
+  };
+  const ReinDesignOptions& m_options;
+  std::vector<Opening> m_openings;
+};
+
+// Cuts the zone's bars at the openings as said above.  Bars left whole keep
+// their place in the zone; a bar that is left out goes from the zone.
+void CutZoneBarsAtOpenings(const TankOpenings& openings, ReinZone& zone);
+
+// The same for every edge, joint, haunch, overhang and support zone of the
+// tank (the face and opening zones are left as they are).
+void CutBarsAtOpenings(Tank& tank, const ReinDesignOptions& options);
