@@ -17,9 +17,9 @@
 // navigation and a table of contents find them); a heading of level 0 is a
 // bold line of its own style outside the outline.  A heading keeps with the
 // block that follows it, a picture with its caption, and up to five lines
-// before a table or picture with it, back to a heading or a picture's
-// caption at most, so no run of blocks kept together holds two pictures or
-// runs into a heading.  Tables: BeginTable(rows,
+// before a table or picture with it, back to a heading at most (and, before
+// a picture, to another picture's caption), so no run of blocks kept
+// together holds two pictures or runs into a heading.  Tables: BeginTable(rows,
 // columns), SetCellText in any order (0-based, the last write wins;
 // out-of-range cells are ignored),
 // EndTable places it, at the width SetTableWidth gave last (percent of the

@@ -672,7 +672,8 @@ void TankWordObj::Impl::Layout() {
   // directly before it keep with the next block.
   // A chain of blocks kept together holds at most one picture and starts
   // at a heading at the latest: the lines kept stop at a heading (which
-  // keeps with what follows it by its style) and at a picture's caption.
+  // keeps with what follows it by its style), and those before a picture
+  // at another picture's caption.
   const auto isHeading = [](const Block& b) {
     const auto* p = std::get_if<Paragraph>(&b);
     return p && (p->style == "Heading1" || p->style == "Heading2");
@@ -682,7 +683,8 @@ void TankWordObj::Impl::Layout() {
     if (std::holds_alternative<Paragraph>(blocks[i])) continue;
     for (std::size_t k = i, n = 0; k > 0 && n < kLinesKeptWithNext && std::holds_alternative<Paragraph>(blocks[k - 1]);
          --k, ++n) {
-      if (k >= 2 && std::holds_alternative<Picture>(blocks[k - 2])) break;  // a caption
+      if (std::holds_alternative<Picture>(blocks[i]) && k >= 2 && std::holds_alternative<Picture>(blocks[k - 2]))
+        break;  // another picture's caption
       keep[k - 1] = true;
       if (isHeading(blocks[k - 1])) break;
     }
