@@ -96,22 +96,25 @@ void AddLoadUnits(const EntityList& entities) {
   }
 }
 
-bool Overlap(const Extents& a, const Extents& b) {
-  return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+// Boxes closer than `gap` to each other.
+bool Overlap(const Extents& a, const Extents& b, double gap) {
+  return a.minX < b.maxX + gap && b.minX < a.maxX + gap && a.minY < b.maxY + gap && b.minY < a.maxY + gap;
 }
 
 // Load labels that would cover one another (a point load at a slab's
-// centre over the slab's whole-area load) stand clear: each label that
-// covers one placed before it moves down a line and a half at a time.
+// centre over the slab's whole-area load) stand clear, half a line apart:
+// each label too close to one placed before it moves down a line and a
+// half at a time.
 void SeparateLoadTexts(const EntityList& entities) {
   std::vector<const _Text*> placed;
   for (const EntityPtr& entity : entities) {
     auto* text = dynamic_cast<_Text*>(entity.get());
     if (!text || !LoadUnit(*text)) continue;
+    const double gap = 0.5 * std::fabs(text->GetHeight());
     for (int step = 0; step < 50; ++step) {
       const Extents box = text->GetExtents();
       if (std::none_of(placed.begin(), placed.end(),
-                       [&box](const _Text* other) { return Overlap(box, other->GetExtents()); }))
+                       [&](const _Text* other) { return Overlap(box, other->GetExtents(), gap); }))
         break;
       _3dPoint at = text->GetPosition();
       at.y -= 1.5 * std::fabs(text->GetHeight());
