@@ -34,18 +34,11 @@ bool IsProjectFile(const std::string& path) {
   return std::filesystem::path(path).extension() == ".json";
 }
 
-// Where a face lies: a wall's outer (earth or air) or inner (water) side, a
-// slab's top or underside.
-const char* SideOf(const Board& board, bool upper) {
-  if (board.GetKind() == 0) return (upper ? board.IsUpperFaceOuter() : board.IsLowerFaceOuter()) ? "outer" : "inner";
-  return upper ? "top" : "underside";
-}
-
 // One CSV row: board, face and its side, direction or edge, the three
 // moments, the case.
-void Row(std::ostream& csv, const std::string& board, const Board& b, bool upper, const std::string& where,
+void Row(std::ostream& csv, const std::string& board, const std::string& side, bool upper, const std::string& where,
          const FaceValues& v) {
-  csv << fmt::format("{},{},{},{},{:.3f},{:.3f},{:.3f},{},{}\n", board, upper ? "upper" : "lower", SideOf(b, upper),
+  csv << fmt::format("{},{},{},{},{:.3f},{:.3f},{:.3f},{},{}\n", board, upper ? "upper" : "lower", side,
                      where, v.basicMoment, v.standardMoment, v.quasiMoment, v.combination,
                      TobrinLoadCaseName(v.combination));
 }
@@ -57,13 +50,14 @@ void WriteMomentsCsv(const Tank& tank, const std::string& path) {
          "governing_case,case_name\n";
   for (const BoardPtr& board : tank.GetBoards()) {
     const std::string name = BoardName(tank, board);
+    const std::string sides[2] = {FaceSideColumn(tank, *board, true), FaceSideColumn(tank, *board, false)};
     for (bool upper : {true, false})
       for (bool x : {true, false})
-        Row(csv, name, *board, upper, x ? "X" : "Y", board->GetFaceValues(upper, x));
+        Row(csv, name, sides[upper ? 0 : 1], upper, x ? "X" : "Y", board->GetFaceValues(upper, x));
     const auto& edges = board->GetEdges();
     for (std::size_t i = 0; i < edges.size(); ++i)
       for (bool upper : {true, false})
-        Row(csv, name, *board, upper, fmt::format("edge {}", i + 1), edges[i].GetFaceValues(upper));
+        Row(csv, name, sides[upper ? 0 : 1], upper, fmt::format("edge {}", i + 1), edges[i].GetFaceValues(upper));
   }
   if (!csv.flush()) throw std::runtime_error("moments.csv: cannot write: " + FileErrorReason(errno));
 }

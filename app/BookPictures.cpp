@@ -74,14 +74,15 @@ double MemberTextHeight(double width, double share) {
 
 // The unit of a load label of the plan sketch: point loads "P1=…" in kN,
 // line loads "Q1=…" (drawn in colour 2 along their line) in kN/m, area
-// loads "Q1=…", "Qg=…", "Qq=…" in kPa, the water level "hw=…" in m.
+// loads "Q1=…", "Qg=…", "Qq=…" in kN/m² (as the book's load texts write
+// them), the water level "hw=…" in m.
 const char* LoadUnit(const _Text& text) {
   const std::string& s = text.GetText();
   const auto equals = s.find('=');
   if (equals == std::string::npos || equals == 0) return nullptr;
   if (s.compare(0, 3, "hw=") == 0) return "m";
   if (s[0] == 'P') return "kN";
-  if (s[0] == 'Q') return text.GetColorIndex() == 2 ? "kN/m" : "kPa";
+  if (s[0] == 'Q') return text.GetColorIndex() == 2 ? "kN/m" : "kN/m²";
   return nullptr;
 }
 
@@ -92,6 +93,34 @@ void AddLoadUnits(const EntityList& entities) {
     auto* text = dynamic_cast<_Text*>(entity.get());
     if (!text) continue;
     if (const char* unit = LoadUnit(*text)) text->SetText(text->GetText() + unit);
+  }
+}
+
+// Boxes closer than `gap` to each other.
+bool Overlap(const Extents& a, const Extents& b, double gap) {
+  return a.minX < b.maxX + gap && b.minX < a.maxX + gap && a.minY < b.maxY + gap && b.minY < a.maxY + gap;
+}
+
+// Load labels that would cover one another (a point load at a slab's
+// centre over the slab's whole-area load) stand clear, half a line apart:
+// each label too close to one placed before it moves down a line and a
+// half at a time.
+void SeparateLoadTexts(const EntityList& entities) {
+  std::vector<const _Text*> placed;
+  for (const EntityPtr& entity : entities) {
+    auto* text = dynamic_cast<_Text*>(entity.get());
+    if (!text || !LoadUnit(*text)) continue;
+    const double gap = 0.5 * std::fabs(text->GetHeight());
+    for (int step = 0; step < 50; ++step) {
+      const Extents box = text->GetExtents();
+      if (std::none_of(placed.begin(), placed.end(),
+                       [&](const _Text* other) { return Overlap(box, other->GetExtents(), gap); }))
+        break;
+      _3dPoint at = text->GetPosition();
+      at.y -= 1.5 * std::fabs(text->GetHeight());
+      text->SetPosition(at);
+    }
+    placed.push_back(text);
   }
 }
 
@@ -120,7 +149,10 @@ boost::shared_ptr<_Text> Text(const std::string& text, const _2dPoint& at, doubl
 EntityList PlanPictureEntities(TankDesigner& designer, int planKind, bool loads) {
   const EntityList entities =
       designer.MakePlanSketch(planKind, loads ? LabelMode::kNamesWithLoads : LabelMode::kNames, 500, 375);
-  if (loads) AddLoadUnits(entities);
+  if (loads) {
+    AddLoadUnits(entities);
+    SeparateLoadTexts(entities);
+  }
   return entities;
 }
 

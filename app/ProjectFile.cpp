@@ -2,6 +2,7 @@
 
 #include "app/Plausible.h"
 #include "app/SafeInput.h"
+#include "model/FaceSides.h"
 
 #include <boost/make_shared.hpp>
 #include <fmt/format.h>
@@ -428,6 +429,12 @@ void ApplyBoardItems(const ProjectInput& input, const std::string& source, const
     ApplyNotch(input.notches[i], fmt::format("tank.notches[{}]", i), source, modeler, tank);
   for (std::size_t i = 0; i < input.loads.size(); ++i)
     ApplyLoad(input.loads[i], fmt::format("tank.loads[{}]", i), source, modeler, tank);
+}
+
+std::string FaceSideColumn(const Tank& tank, const Board& board, bool upper) {
+  if (board.GetKind() != 0) return upper ? "top" : "underside";
+  if (IsPartitionWall(tank, board)) return FaceSideWords(tank, board, upper);
+  return (upper ? board.IsUpperFaceOuter() : board.IsLowerFaceOuter()) ? "outer" : "inner";
 }
 
 std::string BoardName(const Tank& tank, const BoardPtr& board) {

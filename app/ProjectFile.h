@@ -88,6 +88,12 @@ void ApplyBoardItems(const ProjectInput& input, const std::string& source, const
 std::string BoardName(const Tank& tank, const BoardPtr& board);
 BoardPtr FindBoard(const Tank& tank, const std::string& name);
 
+// The `side` column of moments.csv and rebar.csv: where a face lies,
+// "outer" or "inner" on a wall, "top" or "underside" on a slab, and on a
+// wall between two cells the words its table in the calculation book is
+// titled by, the way the face looks and the cell it faces ("左侧(池1侧)").
+std::string FaceSideColumn(const Tank& tank, const Board& board, bool upper);
+
 // The built-in examples: names and project texts.
 std::vector<std::string> ExampleNames();
 // ProjectError for an unknown name.

@@ -92,13 +92,13 @@ int MarkOf(const std::vector<ReinZonePtr>& zones, int direction) {
   return 0;
 }
 
-void Row(std::ostream& csv, const std::string& board, const char* face, const std::string& where,
-         const FaceValues& v, double limit, bool crackControlled, int mark) {
-  csv << fmt::format("{},{},{},{:.1f},{},{},{},{:.1f},{:.3f},{:.3f},{},{},{},{:.1f},{}\n", CsvField(board), face,
+void Row(std::ostream& csv, const std::string& board, const char* face, const std::string& side,
+         const std::string& where, const FaceValues& v, double limit, bool crackControlled, int mark) {
+  csv << fmt::format("{},{},{},{:.1f},{},{},{},{:.1f},{},{:.3f},{},{},{},{:.1f},{},{}\n", CsvField(board), face,
                      CsvField(where), v.calcArea, CsvField(v.grade), v.diameter, v.spacing,
-                     AreaPerMetre(v.diameter, v.spacing), v.crackWidth, limit,
+                     AreaPerMetre(v.diameter, v.spacing), CrackWidthText(v.crackWidth, limit), limit,
                      mark > 0 ? std::to_string(mark) : std::string(), StatusText(v.status, crackControlled),
-                     CsvField(v.statusNote), v.governingArea, GovernedBy(v));
+                     CsvField(v.statusNote), v.governingArea, GovernedBy(v), CsvField(side));
 }
 
 void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string& path) {
@@ -107,18 +107,20 @@ void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string
   std::ofstream csv(path, std::ios::binary | std::ios::trunc);
   if (!csv) throw std::runtime_error("rebar.csv: cannot write: " + FileErrorReason(errno));
   csv << "board,face,direction_or_edge,required_mm2_per_m,grade,diameter_mm,spacing_mm,provided_mm2_per_m,"
-         "crack_width_mm,crack_limit_mm,mark,status,note,governing_mm2_per_m,governed_by\n";
+         "crack_width_mm,crack_limit_mm,mark,status,note,governing_mm2_per_m,governed_by,side\n";
   for (const BoardPtr& board : tank.GetBoards()) {
     const std::string name = BoardName(tank, board);
+    const std::string sides[2] = {FaceSideColumn(tank, *board, true), FaceSideColumn(tank, *board, false)};
     for (bool upper : {true, false})
       for (bool x : {true, false})
-        Row(csv, name, upper ? "upper" : "lower", x ? "X" : "Y", board->GetFaceValues(upper, x), limit, controlled,
-            MarkOf(upper ? board->GetUpperZones() : board->GetLowerZones(), x ? 0 : 1));
+        Row(csv, name, upper ? "upper" : "lower", sides[upper ? 0 : 1], x ? "X" : "Y", board->GetFaceValues(upper, x),
+            limit, controlled, MarkOf(upper ? board->GetUpperZones() : board->GetLowerZones(), x ? 0 : 1));
     const auto& edges = board->GetEdges();
     for (std::size_t i = 0; i < edges.size(); ++i)
       for (bool upper : {true, false})
-        Row(csv, name, upper ? "upper" : "lower", fmt::format("edge {}", i + 1), edges[i].GetFaceValues(upper), limit,
-            controlled, MarkOf(upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones(), -1));
+        Row(csv, name, upper ? "upper" : "lower", sides[upper ? 0 : 1], fmt::format("edge {}", i + 1),
+            edges[i].GetFaceValues(upper), limit, controlled,
+            MarkOf(upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones(), -1));
   }
   if (!csv.flush()) throw std::runtime_error("rebar.csv: cannot write: " + FileErrorReason(errno));
 }

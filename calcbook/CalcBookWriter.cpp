@@ -1,5 +1,8 @@
 #include "calcbook/CalcBookWriter.h"
 
+#include "model/FaceSides.h"
+#include "rebar/BarSelection.h"
+
 #include "platform/Morlak.h"
 #include "platform/Nirvox.h"
 #include "platform/Tobrin.h"
@@ -8,6 +11,7 @@
 #include <boost/pointer_cast.hpp>
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdio>
 #include <typeinfo>
 
@@ -63,6 +67,16 @@ const char* FailingText(int status) {
 }
 
 const char kTenTabs[] = "\t\t\t\t\t\t\t\t\t\t";
+
+const char kResultUnits[] = "计算结果(弯矩:kN.m/m  配筋面积:mm$2$/m  裂缝:mm)";
+const char kGradeLegend[] = "钢筋符号: d—HPB235, D—HRB335, f—HRB400, F—RRB400";
+
+// A moment as the tension of the face its table shows: the model keeps the
+// upper face's tension positive, the lower face's negative.
+double FaceTension(double moment, bool upper) {
+  const double v = upper ? moment : -moment;
+  return v == 0.0 ? 0.0 : v;  // no "-0.00"
+}
 
 // A member's title is a heading paragraph of its own: the line break that
 // would end it is dropped from the text that follows.
@@ -124,6 +138,8 @@ bool CalcBookWriter::Open() {
   m_document->SetHeaderText("水池设计计算书");
   m_cancel = 0;
   m_error.clear();
+  m_signNoteWritten = false;
+  m_gradeLegendWritten = false;
   return true;
 }
 
@@ -146,8 +162,9 @@ int CalcBookWriter::WriteOpeningSections(ProjectSettings& settings, const std::v
                                          const CalcBookOptions& options, CancelProgressFn fn) {
   if (On(options, 0)) {
     m_document->WriteTitle("水池设计计算书");
-    WriteHeading("项目名称_____________日    期_____________");
-    WriteHeading("设 计 者_____________校 对 者_____________");
+    // The title block's lines are no headings of the outline.
+    m_document->WriteHeading("项目名称_____________日    期_____________", 0);
+    m_document->WriteHeading("设 计 者_____________校 对 者_____________", 0);
   }
   int n = 0;
   if (On(options, 1)) WriteDesignCodes(n = 1);
@@ -181,6 +198,7 @@ bool CalcBookWriter::WriteForModel(const Tank& tank, ProjectSettings& settings,
                                    const std::vector<MemberPicture>& bottomPictures,
                                    const std::vector<MemberPicture>& topPictures,
                                    const std::vector<MemberPicture>& wallPictures, CancelProgressFn fn) {
+  m_tank = &tank;
   std::vector<BookMember> members;
   if (settings.GetLoadSettings().GetAnalysisMethod() == 1) {
     // Finite element: the components in model order; only boards report.
@@ -213,6 +231,7 @@ bool CalcBookWriter::Run(ProjectSettings& settings, const std::vector<PictureHan
                          const CalcBookOptions& options, const std::vector<BookMember>& members,
                          const MemberPictureLists& memberPictures, CancelProgressFn fn) {
   if (!Open()) return false;
+  m_settings = &settings;
   const int n = WriteOpeningSections(settings, pictures, options, fn);
   if (n < 0) return Stopped();
   if (On(options, 7)) {
@@ -318,7 +337,8 @@ void CalcBookWriter::WriteBasicData(ProjectSettings& settings, const std::vector
   m_document->SetCellText(2, 3, material.GetBottomReinGrade());
   m_document->EndTable();
   // The letters the bar texts of the result tables give the grades.
-  WriteText("\t\t钢筋符号: d—HPB235, D—HRB335, f—HRB400, F—RRB400\n");
+  WriteText(std::string("\t\t") + kGradeLegend + "\n");
+  m_gradeLegendWritten = true;
 
   WriteText(Printf("\t\t钢筋混凝土容重:γc=%.2fkN/m$3$,池内水重度:γw=%.2fkN/m$3$", calc.GetConcreteUnitWeight(),
                    calc.GetWaterUnitWeight()));
@@ -424,16 +444,62 @@ void CalcBookWriter::WriteWallSection(ProjectSettings& settings, const boost::sh
   WriteText(Printf("\t\n计算跨度: Lx=%.3fmm, Ly=%.3fmm", lx, ly));
   WriteText(Printf("\t\n板厚:h=%.3fmm\n", board->GetThickness()));
   if (settings.GetLoadSettings().GetAnalysisMethod() == 0) InsertMemberPictures(*m_document, pictures, number);
-  // Each table is titled by the side its face lies on: a wall's upper face
-  // is its outer (earth or air) side only where the board says so.
-  WriteText(PrintfInt(board->IsUpperFaceOuter() ? "\n池壁%d外侧计算结果(弯矩:kN.m/m  配筋面积:mm$2$/m  裂缝:mm)"
-                                                : "\n池壁%d内侧计算结果(弯矩:kN.m/m  配筋面积:mm$2$/m  裂缝:mm)",
-                      number));
-  WriteOuterResultTable(board);
-  WriteText(PrintfInt(board->IsLowerFaceOuter() ? "池壁%d外侧计算结果(弯矩:kN.m/m  配筋面积:mm$2$/m  裂缝:mm)"
-                                                : "池壁%d内侧计算结果(弯矩:kN.m/m  配筋面积:mm$2$/m  裂缝:mm)",
-                      number));
-  WriteInnerResultTable(board);
+  // Each table is titled by the side its face lies on, whichever of the
+  // model's faces that is: the outer side first, a partition's face toward
+  // the lower-numbered cell first.
+  const bool firstUpper =
+      m_tank ? IsFirstFaceUpper(*m_tank, *board) : board->IsUpperFaceOuter() || !board->IsLowerFaceOuter();
+  const std::string wall = PrintfInt("池壁%d", number);
+  WriteTitledResultTable("\n" + wall + FaceSide(*board, firstUpper) + kResultUnits, *board, firstUpper);
+  WriteTitledResultTable(wall + FaceSide(*board, !firstUpper) + kResultUnits, *board, !firstUpper);
+  WriteMinimumReinforcement(settings, *board, firstUpper);
+}
+
+std::string CalcBookWriter::FaceSide(const Board& board, bool upper) const {
+  if (m_tank) return FaceSideWords(*m_tank, board, upper);
+  if (board.GetKind() != 0) return upper ? "上侧" : "下侧";
+  return (upper ? board.IsUpperFaceOuter() : board.IsLowerFaceOuter()) ? "外侧" : "内侧";
+}
+
+void CalcBookWriter::WriteTitledResultTable(const std::string& title, const Board& board, bool upper) {
+  WriteText(title);
+  if (!m_signNoteWritten) {
+    // The tables print every moment as the tension of the face they show.
+    WriteText("\n弯矩以本侧受拉为正");
+    if (!m_gradeLegendWritten) WriteText(std::string("\n") + kGradeLegend);
+    m_signNoteWritten = m_gradeLegendWritten = true;
+  }
+  WriteResultTable(board, upper);
+}
+
+void CalcBookWriter::WriteMinimumReinforcement(const ProjectSettings& settings, const Board& board,
+                                               bool firstUpper) {
+  const double thickness = board.GetThickness();
+  const double rho = MinReinRatio(settings, GetConcreteTensileStrength(board.GetConcreteGrade()),
+                                  GetReinDesignStrength(GetReinGradeOfKind(settings, board.GetKind())));
+  const double minimum = rho * thickness * 1000.0;
+  // A row is governed by the minimum where the design says so; a design
+  // read back from a file keeps no such mark, and then the row's own area
+  // below the minimum tells.
+  auto governed = [minimum](const FaceValues& v) {
+    if (v.spacing <= 0) return false;
+    return v.governingArea > 0.0 ? v.minimumGoverns : v.calcArea < minimum;
+  };
+  static const char* const sides[4] = {"下", "右", "上", "左"};
+  const std::vector<BoardEdge> edges = board.GetEdges();
+  const int n = static_cast<int>(edges.size());
+  std::string rows;
+  for (bool upper : {firstUpper, !firstUpper}) {
+    std::string face;
+    if (governed(board.GetFaceValues(upper, true))) face += ", Lx";
+    if (governed(board.GetFaceValues(upper, false))) face += ", Ly";
+    for (int i = 0; i < n; ++i)
+      if (governed(edges[i].GetFaceValues(upper))) face += ", " + (n <= 4 ? std::string(sides[i]) : FormatInt(i + 1));
+    if (face.empty()) continue;
+    rows += (rows.empty() ? "" : "; ") + FaceSide(board, upper) + " " + face.substr(2);
+  }
+  WriteText(fmt::format("最小配筋率 ρmin={:.3f}%, As,min={:.2f}mm$2$/m\n", rho * 100.0, minimum));
+  WriteText("构造配筋: " + (rows.empty() ? std::string("无") : rows) + "\n");
 }
 
 static void WriteSlabSection(CalcBookWriter& writer, TankWordObj& doc, ProjectSettings& settings,
@@ -456,10 +522,9 @@ static void WriteSlabSection(CalcBookWriter& writer, TankWordObj& doc, ProjectSe
     doc.WriteText("荷载计算\n");
     for (const std::string& line : lines) doc.WriteText("\t" + line + "\n");
   }
-  doc.WriteText(PrintfInt(texts.upperTable, number));
-  writer.WriteOuterResultTable(board);
-  doc.WriteText(PrintfInt(texts.lowerTable, number));
-  writer.WriteInnerResultTable(board);
+  writer.WriteTitledResultTable(PrintfInt(texts.upperTable, number), *board, true);
+  writer.WriteTitledResultTable(PrintfInt(texts.lowerTable, number), *board, false);
+  writer.WriteMinimumReinforcement(settings, *board, true);
 }
 
 void CalcBookWriter::WriteBottomSlabSection(ProjectSettings& settings, const boost::shared_ptr<Board>& board,
@@ -488,27 +553,29 @@ void CalcBookWriter::WriteResultTable(const Board& board, bool upper) {
   TankWordObj& doc = *m_document;
   doc.SetTableWidth(100);
   doc.BeginTable(n + 3, 10);
-  static const char* const header[10] = {"部位",     "约束",     "基本组合", "工况组合", "标准组合",
-                                         "准永久组合", "计算面积", "实配钢筋", "实配面积", "裂缝"};
+  // The headings break between their words, never inside one.
+  static const char* const header[10] = {"部位",     "约束",         "基本\n组合", "工况\n组合", "标准\n组合",
+                                         "准永久\n组合", "计算\n面积", "实配\n钢筋", "实配\n面积", "裂缝"};
+  const double limit = m_settings ? m_settings->GetCalcSettings().GetCrackWidthLimit() : 0.0;
   for (int c = 0; c < 10; ++c) doc.SetCellText(0, c, header[c]);
   auto row = [&](int r, const std::string& label, const std::string& restraint, const FaceValues& v) {
     doc.SetCellText(r, 0, label);
     doc.SetCellText(r, 1, restraint);
-    doc.SetCellText(r, 2, FormatReal(v.basicMoment));
+    doc.SetCellText(r, 2, FormatReal(FaceTension(v.basicMoment, upper)));
     doc.SetCellText(r, 3, FormatInt(v.combination + 1));
-    doc.SetCellText(r, 4, FormatReal(v.standardMoment));
-    doc.SetCellText(r, 5, FormatReal(v.quasiMoment));
+    doc.SetCellText(r, 4, FormatReal(FaceTension(v.standardMoment, upper)));
+    doc.SetCellText(r, 5, FormatReal(FaceTension(v.quasiMoment, upper)));
     doc.SetCellText(r, 6, FormatReal(v.calcArea));
     // Without bars (no spacing) the bar, its area and its crack width are
     // printed as "-", never as a division by zero.
     if (v.spacing > 0) {
-      doc.SetCellText(r, 7, GetGradeSymbolCode(v.grade) + FormatInt(v.diameter) + "@" + FormatInt(v.spacing));
-      // A group the design could not satisfy says why instead of its bars.
-      if (BarGroupStatus::IsFailing(v.status)) doc.SetCellText(r, 7, FailingText(v.status));
+      // A group the design could not satisfy says why after its bars.
+      const std::string bars = GetGradeSymbolCode(v.grade) + FormatInt(v.diameter) + "@" + FormatInt(v.spacing);
+      doc.SetCellText(r, 7, BarGroupStatus::IsFailing(v.status) ? bars + " " + FailingText(v.status) : bars);
       doc.SetCellText(r, 8, FormatReal(v.diameter * (v.diameter * g_Pi) * 250.0 / v.spacing));
-      // Crack widths to the micrometre: limits are set to 0.01 mm and a
-      // width just over one must not print as equal to it.
-      doc.SetCellText(r, 9, Printf("%.3f", v.crackWidth));
+      // Crack widths to the micrometre, and a width over the limit with as
+      // many digits as show it over.
+      doc.SetCellText(r, 9, m_settings ? CrackWidthText(v.crackWidth, limit) : Printf("%.3f", v.crackWidth));
     } else {
       for (int c = 7; c <= 9; ++c) doc.SetCellText(r, c, "-");
       if (BarGroupStatus::IsFailing(v.status)) doc.SetCellText(r, 7, FailingText(v.status));

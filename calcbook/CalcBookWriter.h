@@ -44,6 +44,10 @@ class CalcBookWriter {
   bool HasDocument() const { return static_cast<bool>(m_document); }
   const boost::shared_ptr<TankWordObj>& GetDocument() const { return m_document; }
   const std::string& GetLastError() const { return m_error; }
+  // The tank whose members a run of WriteForMembers prints: it names the
+  // faces of a wall between two cells by the cell each looks into (without
+  // it they read by the faces' marks alone).  WriteForModel sets its own.
+  void SetTank(const Tank* tank) { m_tank = tank; }
   // Lets the document go: a document the host stopped is written as it
   // stands, a finished or cancelled one is already settled.
   void ReleaseDocument() { m_document.reset(); }
@@ -78,6 +82,15 @@ class CalcBookWriter {
                            const std::vector<MemberPicture>& pictures);
   void WriteOuterResultTable(const boost::shared_ptr<Board>& board);
   void WriteInnerResultTable(const boost::shared_ptr<Board>& board);
+  // A result table's title and table; the first of the book says how its
+  // moments are signed (and gives the bar grade letters when the basic
+  // data, which gives them, is left out).
+  void WriteTitledResultTable(const std::string& title, const Board& board, bool upper);
+  // Under a member's tables: its minimum reinforcement and the rows whose
+  // bars it governs, the first face's rows first.
+  void WriteMinimumReinforcement(const ProjectSettings& settings, const Board& board, bool firstUpper);
+  // The side a face's table is titled by ("外侧", "左侧(池1侧)", "上侧").
+  std::string FaceSide(const Board& board, bool upper) const;
 
   // Texts shared by the sections.
   static void GetChineseNumeral(int n, std::string& out);
@@ -120,6 +133,10 @@ class CalcBookWriter {
   void WriteHeading(const std::string& text);
 
   boost::shared_ptr<TankWordObj> m_document;
+  const Tank* m_tank = nullptr;
+  const ProjectSettings* m_settings = nullptr;
+  bool m_signNoteWritten = false;
+  bool m_gradeLegendWritten = false;
   int m_cancel = 0;
   std::string m_error;
 };

@@ -407,6 +407,7 @@ bool TankDesigner::WriteCalcBook(const std::vector<PictureHandle>& pictures, con
     m_calcBookError = "the tank or its settings changed after the last analysis: analyse it before writing the book";
     return false;
   }
+  m_calcBook.SetTank(&tank);
   const bool ok = (mode && *mode != 0)
                       ? m_calcBook.WriteForMembers(settings, pictures, options, topSlabs, bottomSlabs, walls,
                                                    bottomPictures, topPictures, wallPictures, fn)

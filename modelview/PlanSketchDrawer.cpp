@@ -118,8 +118,9 @@ ModelPlanGroups PlanSketchDrawer::DrawSingleSlab(const BoardPtr& board, bool isB
     outline->SetColorIndex(Entity::kColorByLayer);
     boardGroup.push_back(outline);
   }
+  // The openings on both pictures: a load stops at an opening's edge.
+  Plan().DrawSlabOpenings(board, boardGroup);
   if (!m_showLoads) {
-    Plan().DrawSlabOpenings(board, boardGroup);
     auto label = boost::make_shared<_Text>();
     DrawBoardLabel(board, GetBoardLabelText(board, isBottom, n, -1, false), layer, *label);
     boardGroup.push_back(label);
@@ -142,10 +143,10 @@ ModelPlanGroups PlanSketchDrawer::DrawSlabUnit(const UnitPtr& unit, bool isBotto
     std::vector<_3dPoint> pts;
     board->GetOutline(pts);
     outlines.push_back(pts);
+    EntityList openings;
+    Plan().DrawSlabOpenings(board, openings);
+    groups.push_back(std::move(openings));
     if (!m_showLoads) {
-      EntityList openings;
-      Plan().DrawSlabOpenings(board, openings);
-      groups.push_back(std::move(openings));
       auto label = boost::make_shared<_Text>();
       DrawBoardLabel(board, GetBoardLabelText(board, isBottom, n, i, true), layer, *label);
       labels.push_back(label);

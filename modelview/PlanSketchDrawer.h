@@ -3,7 +3,7 @@
 // groups instead of onto the view board.  It draws the same walls, slabs,
 // openings, loads and bottom-slab overhang outline as the model plan, by the
 // same steps, in a reduced form: a plan picture (openings and names) or a
-// load picture (loads); outlines by layer instead of the plan's fixed
+// load picture (openings and loads); outlines by layer instead of the plan's fixed
 // colours; no elevation markers, thickness labels, wall texts, wall openings
 // or water levels; nothing registered and nothing put on the board.
 #pragma once

@@ -14,7 +14,12 @@
 // without spaces between two dollar signs, e.g. "m$2$") is set as a
 // superscript.  WriteTitle and WriteHeading write paragraphs of the "Title"
 // and "Heading 1" or "Heading 2" styles (outline levels, so that a reader's
-// navigation and a table of contents find them).  Tables: BeginTable(rows,
+// navigation and a table of contents find them); a heading of level 0 is a
+// bold line of its own style outside the outline.  A heading keeps with the
+// block that follows it, a picture with its caption, and up to five lines
+// before a table or picture with it, back to a heading at most (and, before
+// a picture, to another picture's caption), so no run of blocks kept
+// together holds two pictures or runs into a heading.  Tables: BeginTable(rows,
 // columns), SetCellText in any order (0-based, the last write wins;
 // out-of-range cells are ignored),
 // EndTable places it, at the width SetTableWidth gave last (percent of the
@@ -75,7 +80,8 @@ class TankWordObj {
   const std::string& GetPath() const;
 
   void WriteTitle(const std::string& text);
-  // Level 1 (the default) or 2: "Heading 1" or "Heading 2".
+  // Level 1 (the default) or 2: "Heading 1" or "Heading 2"; level 0: a
+  // line of the title block ("Title Block"), bold, of no outline level.
   void WriteHeading(const std::string& text, int level = 1);
   // The text of every page's header (the first title when not set).
   void SetHeaderText(const std::string& text);

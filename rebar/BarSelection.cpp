@@ -127,11 +127,20 @@ ReinCandidate CSelectBestRein::SelectInWide(const std::string& grade, double req
   return Scan(m_wide, grade, requiredArea, minRatio);
 }
 
-double CSelectBestRein::GetMinRatio() const {
-  double rho = m_pSettings->GetLoadSettings().GetMinReinRatio();
+double MinReinRatio(const ProjectSettings& settings, double ft, double fy) {
+  double rho = settings.GetLoadSettings().GetMinReinRatio();
   if (rho < 0.0) rho = 0.002;
-  if (m_fy > 0.0) rho = std::max(rho, 0.45 * m_ft / m_fy);
+  if (fy > 0.0) rho = std::max(rho, 0.45 * ft / fy);
   return rho;
+}
+
+double CSelectBestRein::GetMinRatio() const { return MinReinRatio(*m_pSettings, m_ft, m_fy); }
+
+std::string CrackWidthText(double width, double limit) {
+  int digits = 3;
+  std::string text = fmt::format("{:.{}f}", width, digits);
+  while (width > limit && digits < 9 && !(std::stod(text) > limit)) text = fmt::format("{:.{}f}", width, ++digits);
+  return text;
 }
 
 ReinCandidate CSelectBestRein::Select(bool wideOnly) {
@@ -370,7 +379,8 @@ void SelectRein(const ReinDesignOptions& options, const BoardPtr& board, bool is
         if (!(bestWidth < limit)) {
           status = BarGroupStatus::kCrackLimitNotMet;
           note = group + (IsCrackWidthReal(bestWidth)
-                              ? fmt::format(": crack limit not met (w = {:.3f} mm > {:.3f} mm)", bestWidth, limit)
+                              ? fmt::format(": crack limit not met (w = {} mm > {:.3f} mm)",
+                                            CrackWidthText(bestWidth, limit), limit)
                               : std::string(": crack limit not met (no crack width for this section)"));
         }
       }
@@ -413,9 +423,9 @@ void UpdateCrackWidth(const ReinDesignOptions& options, const BoardPtr& board, b
       v.status = BarGroupStatus::kCrackLimitNotMet;
       v.statusNote = DescribeBarGroup(*board, edgeIndex, isSpan, isUpper, isX) +
                      (calc.IsCrackWidthControlled()
-                          ? fmt::format(": crack limit not met (w = {:.3f} mm > {:.3f} mm)", w, limit)
-                          : fmt::format(": crack limit not met (crack control off): w = {:.3f} mm > {:.3f} mm", w,
-                                        limit));
+                          ? fmt::format(": crack limit not met (w = {} mm > {:.3f} mm)", CrackWidthText(w, limit), limit)
+                          : fmt::format(": crack limit not met (crack control off): w = {} mm > {:.3f} mm",
+                                        CrackWidthText(w, limit), limit));
     }
   } else if (v.status == BarGroupStatus::kCrackLimitNotMet) {
     v.status = BarGroupStatus::kDesigned;

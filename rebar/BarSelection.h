@@ -130,6 +130,15 @@ void SelectRein(const ReinDesignOptions& options, const BoardPtr& board, bool is
 // top slabs 2); empty for any other kind.
 std::string GetReinGradeOfKind(const ProjectSettings& settings, int kind);
 
+// The minimum reinforcement ratio of a section: the setting (0.002 when
+// negative), raised to 0.45·ft/fy (ft of the concrete, fy of the bars).
+double MinReinRatio(const ProjectSettings& settings, double ft, double fy);
+
+// A crack width as printed, in mm: three decimals, more where a width
+// above the limit would otherwise print equal to it ("0.0104" against a
+// limit of 0.010).
+std::string CrackWidthText(double width, double limit);
+
 // The crack width of the bars a group holds, stored with the group, and its
 // crack state: a width above the limit fails the group (with crack control
 // off too, then noted so), and a group that failed on its crack width alone

@@ -258,8 +258,8 @@ bool ReinDesigner::RedesignZone(ProjectSettings& settings, Tank& tank, const Rei
       if (slot.values->status == BarGroupStatus::kDesigned || slot.values->status == BarGroupStatus::kCrackLimitNotMet) {
         slot.values->status = BarGroupStatus::kCrackLimitNotMet;
         slot.values->statusNote =
-            slot.group + fmt::format(": crack limit not met (crack control off): w = {:.3f} mm > {:.3f} mm",
-                                     slot.width, limit);
+            slot.group + fmt::format(": crack limit not met (crack control off): w = {} mm > {:.3f} mm",
+                                     CrackWidthText(slot.width, limit), limit);
       }
     } else if (slot.values->status == BarGroupStatus::kCrackLimitNotMet) {
       slot.values->status = BarGroupStatus::kDesigned;

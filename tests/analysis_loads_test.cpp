@@ -220,18 +220,19 @@ TEST(AnalysisLoads, PartitionWallCarriesOneSidedWater) {
 //   × 13.60 = 1083.24 kN.  G = 2882.9125 kN.
 //   hw = 2.825 m, F = 10 × 2.825 × 53.29 = 1505.4425 kN, G/F = 1.915.
 //   Bearing, case 0 standard: water 10 × (36 − 24 × 0.15 + 4 × 0.15²) ×
-//   3.675 = 1194.0075 kN; live 0.9 × 10 × (39.69 + 13.60) = 479.61 kN;
-//   ΣN = 1442.4625 + 1194.0075 + 357.21 + 1083.24 + 479.61 = 4556.53 kN;
-//   lowest groundwater (none given: no uplift) pk = 4556.53 / 53.29 = 85.50;
-//   highest, uplift deducted, (4556.53 − 1505.4425) / 53.29 = 57.25;
-//   pk = 85.50 kPa ≤ 150.
+//   3.675 = 1194.0075 kN; live, the ground live load alone and leading at
+//   its full value, 10 × (39.69 + 13.60) = 532.90 kN;
+//   ΣN = 1442.4625 + 1194.0075 + 357.21 + 1083.24 + 532.90 = 4609.82 kN;
+//   lowest groundwater (none given: no uplift) pk = 4609.82 / 53.29 = 86.50;
+//   highest, uplift deducted, (4609.82 − 1505.4425) / 53.29 = 58.25;
+//   pk = 86.50 kPa ≤ 150.
 // Without an overhang:
 //   base = outer wall faces 39.69 m², no soil on it.
 //   Gc = 661.50 + 39.69 × 0.40 × 25 (396.90) + 248.0625 = 1306.4625 kN,
 //   G = 1306.4625 + 357.21 = 1663.6725 kN, F = 10 × 2.825 × 39.69 =
 //   1121.2425 kN, G/F = 1.484.
-//   Bearing: live 0.9 × 10 × 39.69 = 357.21 kN; ΣN = 1306.4625 + 1194.0075 +
-//   357.21 + 357.21 = 3214.89 kN, pk = 3214.89 / 39.69 = 81.00 kPa.
+//   Bearing: live 10 × 39.69 = 396.90 kN; ΣN = 1306.4625 + 1194.0075 +
+//   357.21 + 396.90 = 3254.58 kN, pk = 3254.58 / 39.69 = 82.00 kPa.
 TEST(AnalysisLoads, AntiFloatingAndBearingChecksMatchHandCalculation) {
   struct Row {
     double overhang;
@@ -244,15 +245,15 @@ TEST(AnalysisLoads, AntiFloatingAndBearingChecksMatchHandCalculation) {
        13.60,
        {"=池壁661.50+底板(含外伸)532.90+顶板248.06=1442.46kN", "Gt=357.21kN", "Gs=1083.24kN",
         "G=Gc+Gt+Gs=2882.91kN", "=1505.44kN", "G/F=2882.91/1505.44=1.915≥Kf=1.05,满足抗浮要求"},
-       {"Gw=1194.01kN", "Q=479.61kN", "pk1=(Gc+Gw+Gt+Gs+Q)/A=4556.53/53.290=85.50kPa",
-        "pk2=(Gc+Gw+Gt+Gs+Q-F)/A=3051.0", "/53.290=57.25kPa", "pk=max(pk1,pk2)=85.50kPa",
-        "pk=85.50kPa≤fa=150.00kPa,满足地基承载力要求"}},
+       {"Gw=1194.01kN", "Q=532.90kN", "pk1=(Gc+Gw+Gt+Gs+Q)/A=4609.82/53.290=86.50kPa",
+        "pk2=(Gc+Gw+Gt+Gs+Q-F)/A=3104.38", "/53.290=58.25kPa", "pk=max(pk1,pk2)=86.50kPa",
+        "pk=86.50kPa≤fa=150.00kPa,满足地基承载力要求"}},
       {0.0,
        39.69,
        0.0,
        {"=池壁661.50+底板(含外伸)396.90+顶板248.06=1306.46kN", "Gs=0.00kN", "G=Gc+Gt+Gs=1663.67kN",
         "G/F=1663.67/1121.24=1.484≥Kf=1.05"},
-       {"Q=357.21kN", "pk1=(Gc+Gw+Gt+Gs+Q)/A=3214.89/39.690=81.00kPa", "pk=81.00kPa≤fa=150.00kPa"}},
+       {"Q=396.90kN", "pk1=(Gc+Gw+Gt+Gs+Q)/A=3254.58/39.690=82.00kPa", "pk=82.00kPa≤fa=150.00kPa"}},
   };
   for (const Row& row : rows) {
     Tank tank;
@@ -338,6 +339,45 @@ TEST(AnalysisLoads, BuriedTwoCellWeighsItsConcreteOnce) {
   EXPECT_NEAR(c.resist, c.structure + cover + atSlab * 19.60, 1e-6);
 }
 
+// The bearing check of buried-two-cell in the standard combination of the
+// foundation code: the ground live load q = 10 kPa leads at its full value,
+// the 5 kPa live load on top slab 2 follows with ψc = 0.9.  By hand, the
+// ground live load stands on the top slab's whole top face (77.49 − π ×
+// 0.35² = 77.105155 m²) and on the overhang outside the walls (19.60 m²):
+// 10 × 96.705155 = 967.05 kN; the user load on slab 2 between the wall axes
+// (6 × 6 m): 5 × 36 = 180 kN; Q = 967.05 + 0.9 × 180 = 1129.05 kN (ψc on
+// both gave 1032.35).  With the top slab's user load leading instead, Q =
+// 0.9 × 967.05 + 180 = 1050.35 kN, less: the ground live load governs.
+TEST(AnalysisLoads, BearingTakesTheLeadingLiveLoadWhole) {
+  TankDesigner designer;
+  const std::string name = "buried-two-cell";
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(tank::app::ExampleProject(name), name), name);
+  const ProjectSettings& s = designer.GetSettings();
+  ASSERT_NEAR(s.GetLoadSettings().GetGroundLiveLoad(), 10.0, 1e-12);
+  ASSERT_NEAR(s.GetLoadSettings().GetLiveLoadCombinationFactor(), 0.9, 1e-12);
+  tobrin::TankActions a;
+  std::string reason;
+  ASSERT_TRUE(tobrin::ComputeActions(designer.GetTank(), s, a, reason)) << reason;
+  const tobrin::TankChecks c = tobrin::ComputeChecks(a, s);
+  const double ground = 10.0 * (77.49 - g_Pi * 0.35 * 0.35 + 19.60), user = 5.0 * 36.0;
+  const double q = ground + 0.9 * user;
+  EXPECT_NEAR(c.live, q, 1e-6);
+  EXPECT_EQ(c.leadingLive, tobrin::kGroundLive);
+  const double permanent = c.structure + a.waterWeight + c.cover + c.overhangSoil;
+  EXPECT_NEAR(c.loads, permanent + q, 1e-6);
+  const double pk = std::max((permanent + q) / 97.09, (permanent + q - c.buoyancy) / 97.09);
+  EXPECT_NEAR(c.pk, pk, 1e-6);
+  EXPECT_NEAR(c.pk, 88.51, 0.005);  // 87.52 with ψc on the leading load too
+
+  tobrin::AnalysisTexts texts;
+  tobrin::BuildTexts(a, s, texts);
+  const auto line = std::find_if(texts.bearing.begin(), texts.bearing.end(),
+                                 [](const std::string& t) { return t.find("Q=") != std::string::npos; });
+  ASSERT_NE(line, texts.bearing.end());
+  EXPECT_NE(line->find("地面活载为主导可变荷载取全值"), std::string::npos) << *line;
+  EXPECT_NE(line->find("Q=1129.05kN"), std::string::npos) << *line;
+}
+
 // Upward user loads on the top slab of the buried 6 m × 6 m tank of the
 // checks above (G = 2882.9125 kN, F = 1505.4425 kN, A = 53.29 m²; a
 // whole-slab load acts on the slab's 36 m² between the wall axes).  They
@@ -348,13 +388,14 @@ TEST(AnalysisLoads, BuriedTwoCellWeighsItsConcreteOnce) {
 // / A, which must not fall below zero (permanent loads 4076.92 kN without
 // the live loads):
 //   −50 kPa live: Gu = −1800, G = 1082.91, G/F = 0.719 (fails);
-//     Qu = 0.9 × −1800 = −1620, pmin = (4076.92 − 1620 − 1505.4425) / 53.29
-//     = 17.85 kPa, pk = 85.50 as without the load (passes);
-//   −500 kPa live: Gu = −18000, G/F < 0 (fails); Qu = −16200, pmin =
-//     (4076.92 − 16200 − 1505.4425) / 53.29 = −255.74 kPa: the base lifts
+//     Qu = −1800 (the upward load leads, at its full value), pmin =
+//     (4076.92 − 1800 − 1505.4425) / 53.29 = 14.48 kPa, pk = 86.50 as
+//     without the load (passes);
+//   −500 kPa live: Gu = −18000, G/F < 0 (fails); Qu = −18000, pmin =
+//     (4076.92 − 18000 − 1505.4425) / 53.29 = −289.52 kPa: the base lifts
 //     (fails, whatever pk);
 //   −50 kPa permanent (Qg): Gu = −1800 as above (fails); Gq = −1800 in
-//     every pressure: pk = (4556.53 − 1800) / 53.29 = 51.73 (passes).
+//     every pressure: pk = (4609.82 − 1800) / 53.29 = 52.73 (passes).
 TEST(AnalysisLoads, UpwardUserLoadsCountWhereUnfavourable) {
   struct Row {
     double kpa;
@@ -365,15 +406,15 @@ TEST(AnalysisLoads, UpwardUserLoadsCountWhereUnfavourable) {
   const std::vector<Row> rows = {
       {-50.0, 5, false, true,
        {"Gu=-1800.00kN", "G=Gc+Gt+Gs+Gu=1082.91kN", "G/F=1082.91/1505.44=0.719<Kf=1.05,不满足抗浮要求"},
-       {"Q=479.61kN", "Qu=-1620.00kN", "pmin=(Gc+Gw+Gt+Gs+Qu-F)/A=17.85kPa", "pk=85.50kPa≤fa=150.00kPa",
-        "pmin=17.85kPa≥0,满足地基承载力要求"}},
+       {"Q=532.90kN", "活载(Qq)为主导可变荷载取全值): Qu=-1800.00kN", "pmin=(Gc+Gw+Gt+Gs+Qu-F)/A=14.48kPa",
+        "pk=86.50kPa≤fa=150.00kPa", "pmin=14.48kPa≥0,满足地基承载力要求"}},
       {-500.0, 5, false, false,
        {"Gu=-18000.00kN", "不满足抗浮要求"},
-       {"Qu=-16200.00kN", "pmin=(Gc+Gw+Gt+Gs+Qu-F)/A=-255.74kPa", "pk=85.50kPa≤fa=150.00kPa",
-        "pmin=-255.74kPa<0,基底上拔(基底压力为负),不满足地基承载力要求"}},
+       {"Qu=-18000.00kN", "pmin=(Gc+Gw+Gt+Gs+Qu-F)/A=-289.52kPa", "pk=86.50kPa≤fa=150.00kPa",
+        "pmin=-289.52kPa<0,基底上拔(基底压力为负),不满足地基承载力要求"}},
       {-50.0, 2, false, true,
        {"Gu=-1800.00kN", "G=Gc+Gt+Gs+Gu=1082.91kN", "不满足抗浮要求"},
-       {"Gq=-1800.00kN", "pk1=(Gc+Gw+Gt+Gs+Gq+Q)/A=2756.53/53.290=51.73kPa", "pk=51.73kPa≤fa=150.00kPa,满足地基承载力要求"}},
+       {"Gq=-1800.00kN", "pk1=(Gc+Gw+Gt+Gs+Gq+Q)/A=2809.82/53.290=52.73kPa", "pk=52.73kPa≤fa=150.00kPa,满足地基承载力要求"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kpa);
@@ -415,8 +456,8 @@ TEST(AnalysisLoads, UpwardUserLoadsCountWhereUnfavourable) {
 }
 
 // The bearing check fails on the pressure without uplift, which the check at
-// the highest groundwater level alone would pass (fa between 57.25 and
-// 85.50 kPa); a raised Kf fails the anti-floating check.  Both failures show
+// the highest groundwater level alone would pass (fa between 58.25 and
+// 86.50 kPa); a raised Kf fails the anti-floating check.  Both failures show
 // in the texts and in the result the host reports.
 TEST(AnalysisLoads, ChecksFailOnTheUnfavourableGroundwaterLevel) {
   Tank tank;
@@ -425,7 +466,7 @@ TEST(AnalysisLoads, ChecksFailOnTheUnfavourableGroundwaterLevel) {
   s.GetGeologySettings().SetBearingCapacity(70.0);
   Prepare(tank, s, 500.0);
   ASSERT_TRUE(AnalyseTank(tank, s)) << GetLastAnalysisError();
-  EXPECT_TRUE(Has(GetBearingCheckText(), "pk=85.50kPa>fa=70.00kPa,不满足地基承载力要求"))
+  EXPECT_TRUE(Has(GetBearingCheckText(), "pk=86.50kPa>fa=70.00kPa,不满足地基承载力要求"))
       << Joined(GetBearingCheckText());
   TankCheckResult checks;
   ASSERT_TRUE(CheckTank(tank, s, checks));

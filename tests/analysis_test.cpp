@@ -211,8 +211,9 @@ TEST(TankAnalysis, SignRuleFollowsTheNormalAndTheRebarAngle) {
 //   A = 36 + 17.29 = 53.29 m², F = 10 × 2.825 × 53.29 = 1505.44 kN,
 //   G/F = 1.915 ≥ 1.05.
 //   Bearing (case 0, standard): water 10 × (36 − 24 × 0.15 + 4 × 0.15²) ×
-//   3.675 = 1194.01 kN; live 0.9 × 10 × (39.69 + 13.60) = 479.61 kN;
-//   pk = (1442.46 + 1194.01 + 357.21 + 1083.24 + 479.61) / 53.29 = 85.50 kPa
+//   3.675 = 1194.01 kN; live, the ground live load alone and leading at
+//   its full value, 10 × (39.69 + 13.60) = 532.90 kN;
+//   pk = (1442.46 + 1194.01 + 357.21 + 1083.24 + 532.90) / 53.29 = 86.50 kPa
 //   ≤ 150 without uplift (the lowest groundwater level), which governs.
 TEST(TankAnalysis, AntiFloatingAndBearingChecksMatchHandCalculation) {
   Tank tank;
@@ -252,8 +253,8 @@ TEST(TankAnalysis, AntiFloatingAndBearingChecksMatchHandCalculation) {
   EXPECT_TRUE(has(af, "=1505.44kN"));
   EXPECT_TRUE(has(af, "G/F=2882.91/1505.44=1.915≥Kf=1.05,满足抗浮要求"));
   EXPECT_TRUE(has(br, "Gw=1194.01kN"));
-  EXPECT_TRUE(has(br, "Q=479.61kN"));
-  EXPECT_TRUE(has(br, "pk=85.50kPa≤fa=150.00kPa,满足地基承载力要求"));
+  EXPECT_TRUE(has(br, "Q=532.90kN"));
+  EXPECT_TRUE(has(br, "pk=86.50kPa≤fa=150.00kPa,满足地基承载力要求"));
   for (const auto& lines : {af, br})
     for (const std::string& l : lines) EXPECT_EQ(l.find('\n'), std::string::npos);
 

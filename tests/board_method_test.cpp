@@ -11,9 +11,11 @@
 #include "tests/plate_reference_m1.h"
 #include "tests/tank_fixtures.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -430,5 +432,158 @@ TEST(BoardMethod, AnEdgeWithoutMomentOfItsOwnTakesTheBalancedMomentOnOneFace) {
     EXPECT_NEAR(s.hi, slabHi * m / slabLo, 1e-12);
     // Half the partition's change reaches its span (top simply supported).
     EXPECT_NEAR(wall.results[0].spanY.lo, std::min(0.0, 0.5 * (m - femW)), 1e-12);
+  }
+}
+
+namespace {
+
+// An L-shaped slab of the given corners (mm), 250 mm thick, C30, every
+// edge fixed.
+BoardActions LSlab(const std::vector<_2dPoint>& corners) {
+  BoardActions ba;
+  ba.board = boost::make_shared<Board>();
+  ba.board->SetKind(1);
+  ba.board->SetOrigin(_3dPoint(0, 0, 0));
+  ba.board->SetXAxis(_3dVector(1, 0, 0));
+  ba.board->SetYAxis(_3dVector(0, 1, 0));
+  std::vector<BoardEdge> edges(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    edges[i].SetLine(_2dLine(corners[i], corners[(i + 1) % corners.size()]));
+  ba.board->SetEdges(edges);
+  ba.board->SetUpperOffset(125);
+  ba.board->SetLowerOffset(125);
+  ba.board->SetRestrictions(std::vector<Restirction>(corners.size(), Restirction(Restirction::kFixed)));
+  ba.name = "底板1";
+  ba.thickness = 250;
+  ba.elasticModulus = 30000;
+  return ba;
+}
+
+bool Inside(const std::vector<PlatePoint>& ring, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    if ((ring[i].y > y) != (ring[j].y > y) &&
+        x < (ring[j].x - ring[i].x) * (y - ring[i].y) / (ring[j].y - ring[i].y) + ring[i].x)
+      inside = !inside;
+  return inside;
+}
+
+// The span extremes of a solved plate read with the band of each fixed edge
+// a quarter of the board's width where the band is: from the node's foot on
+// the edge, the board is walked across in 5 mm steps until it ends.  In a
+// band the moments of the edge's own sense are the support's; nodes on the
+// outline are supports.
+RawBoardMoments SpanByHand(const PlateResult& r, const std::vector<PlatePoint>& outline) {
+  const std::size_t n = outline.size();
+  std::vector<double> sense(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    PlateEdgeMoment em;
+    if (r.EdgeMoment(static_cast<int>(i), em)) sense[i] = em.governing > 0 ? 1.0 : em.governing < 0 ? -1.0 : 0.0;
+  }
+  RawBoardMoments out;
+  for (const PlateNodeResult& node : r.Nodes()) {
+    bool onOutline = false, takeX = true, takeY = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const PlatePoint& a = outline[i];
+      const PlatePoint& b = outline[(i + 1) % n];
+      const double d = DistanceToSegment(node.x, node.y, a, b);
+      if (d < 1e-6) onOutline = true;
+      const double l = std::hypot(b.x - a.x, b.y - a.y), tx = (b.x - a.x) / l, ty = (b.y - a.y) / l;
+      const double t = std::clamp((node.x - a.x) * tx + (node.y - a.y) * ty, 1.0, l - 1.0);
+      double nx = -ty, ny = tx;
+      if (!Inside(outline, a.x + t * tx + nx, a.y + t * ty + ny)) nx = -nx, ny = -ny;
+      double width = 0.0;
+      while (Inside(outline, a.x + t * tx + (width + 5.0) * nx, a.y + t * ty + (width + 5.0) * ny)) width += 5.0;
+      if (d < kSpanBandFraction * width) {
+        if (sense[i] == 0.0 || node.m.mx * sense[i] >= 0) takeX = false;
+        if (sense[i] == 0.0 || node.m.my * sense[i] >= 0) takeY = false;
+      }
+    }
+    if (onOutline) continue;
+    if (takeX) out.spanX.Include(node.m.mx);
+    if (takeY) out.spanY.Include(node.m.my);
+  }
+  return out;
+}
+
+double Richardson(const std::array<double, 3>& v) {
+  const double d1 = v[1] - v[0], d2 = v[2] - v[1];
+  double p = 2.0;
+  if (d1 * d2 > 0) p = std::clamp(std::log2(d1 / d2), 1.0, 4.0);
+  return v[2] + d2 / (std::pow(2.0, p) - 1.0);
+}
+
+}  // namespace
+
+// The span moments of L-shaped slabs, every edge fixed, under a uniform 10
+// kPa: the band along an edge is a quarter of the board's width where the
+// edge is (an arm's width along an arm), so the span peaks of an arm count.
+// The reference reads the plate on meshes of 16, 32 and 64 divisions with
+// bands found by walking across the board, extrapolated to a zero element
+// size.  The board method (16 divisions) reads its plate as the hand does
+// and gives every span extreme within 2 % of the converged one (extremes
+// below 2 % of the largest are held to 0.2 % of it), except the one that
+// does not converge: the narrow arm's moment of the supports' sense along
+// it at the re-entrant corner (0.19, 0.28, 0.33 kN·m/m on the three
+// meshes, beside span moments of 2.8 kN·m/m).
+TEST(BoardMethod, LShapedSlabSpanBandsTakeTheArmsWidth) {
+  struct Case {
+    const char* name;
+    std::vector<_2dPoint> corners;
+  };
+  const std::vector<Case> cases = {
+      {"12 m square less a 6 m quarter",
+       {{0, 0}, {12000, 0}, {12000, 6000}, {6000, 6000}, {6000, 12000}, {0, 12000}}},
+      {"a long narrow arm, 2.5 m wide and 12 m long",
+       {{0, 0}, {12000, 0}, {12000, 2500}, {2500, 2500}, {2500, 8000}, {0, 8000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoardActions ba = LSlab(c.corners);
+    PlateLoadCase load;
+    load.areas.push_back(PlateAreaLoad::Uniform(-10.0));
+    BoardSolution sol;
+    std::string why;
+    ASSERT_TRUE(SolveBoard(ba, {load}, 0.2, sol, why)) << why;
+    const RawBoardMoments& engine = sol.results.at(0);
+
+    std::vector<PlatePoint> outline;
+    for (const _2dPoint& p : c.corners) outline.push_back({p.x, p.y});
+    std::array<RawBoardMoments, 3> reads;
+    for (int k = 0; k < 3; ++k) {
+      PlateInput in;
+      in.outline = outline;
+      in.restraints.assign(outline.size(), EdgeRestraint::Fixed);
+      in.thickness = 250;
+      in.elasticModulus = 30000;
+      in.poisson = 0.2;
+      in.divisions = 16 << k;
+      PlateModel model(in);
+      ASSERT_TRUE(model.Ok()) << model.Reason();
+      const PlateResult r = model.Solve(load);
+      ASSERT_TRUE(r.Ok()) << r.Reason();
+      reads[k] = SpanByHand(r, outline);
+    }
+    const auto value = [&](int k, int which) {
+      const RawBoardMoments& m = reads[k];
+      return which == 0 ? m.spanX.hi : which == 1 ? m.spanX.lo : which == 2 ? m.spanY.hi : m.spanY.lo;
+    };
+    const double got[4] = {engine.spanX.hi, engine.spanX.lo, engine.spanY.hi, engine.spanY.lo};
+    const char* names[4] = {"X, upper face", "X, lower face", "Y, upper face", "Y, lower face"};
+    double largest = 0.0;
+    for (int w = 0; w < 4; ++w) largest = std::max(largest, std::fabs(value(2, w)));
+    for (int w = 0; w < 4; ++w) {
+      SCOPED_TRACE(std::string(names[w]) + ": meshes " + std::to_string(value(0, w)) + ", " +
+                   std::to_string(value(1, w)) + ", " + std::to_string(value(2, w)));
+      // On the same mesh the board method reads the plate as the hand does.
+      EXPECT_NEAR(got[w], value(0, w), 1e-9);
+      // Against the converged value where the meshes converge: a peak at a
+      // re-entrant corner grows with every halving and has none.
+      const double d1 = value(1, w) - value(0, w), d2 = value(2, w) - value(1, w);
+      if (std::fabs(d2) > 0.5 * std::fabs(d1) && std::fabs(d1) > 1e-3 * largest) continue;
+      const double ref = Richardson({value(0, w), value(1, w), value(2, w)});
+      const double tol = std::fabs(ref) < 0.02 * largest ? 0.002 * largest : 0.02 * std::fabs(ref);
+      EXPECT_NEAR(got[w], ref, tol);
+    }
   }
 }

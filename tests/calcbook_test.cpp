@@ -5,6 +5,7 @@
 #include "app/ProjectFile.h"
 #include "calcbook/CalcBookWriter.h"
 #include "designer/TankDesigner.h"
+#include "model/FaceSides.h"
 #include "platform/Nirvox.h"
 #include "platform/Tobrin.h"
 #include "tests/docx_reader.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -148,8 +150,7 @@ TEST_F(CalcBookTest, SectionNumbering) {
   const std::vector<Case> cases = {
       {{0, 0, 0, 1, 0, 1, 1, 1}, {"一、基本资料", "二、抗浮验算：", "三、地基承载力验算：", "四、水池构件计算："}},
       {kAll,
-       {"项目名称_____________日    期_____________", "设 计 者_____________校 对 者_____________", "一、依据规范：",
-        "二、示意图：", "三、基本资料", "四、抗浮验算：", "五、地基承载力验算：", "六、水池构件计算："}},
+       {"一、依据规范：", "二、示意图：", "三、基本资料", "四、抗浮验算：", "五、地基承载力验算：", "六、水池构件计算："}},
   };
   for (const Case& c : cases) {
     CalcBookWriter writer;
@@ -220,8 +221,15 @@ TEST_F(CalcBookTest, ResultTableOfARectangularSlab) {
   FaceValues& crack = slab->GetEdges()[0].GetFaceValues(true);
   crack.diameter = 25;
   crack.spacing = 100;
-  crack.crackWidth = 0.204;  // just over a limit of 0.20: must not print as 0.20
+  crack.grade = "HRB400";
+  crack.crackWidth = 0.2004;  // just over a limit of 0.200: must not print as 0.200
   crack.status = BarGroupStatus::kCrackLimitNotMet;
+  settings.GetCalcSettings().SetCrackWidthLimit(0.2);
+  // The lower face's tension, negative in the model, prints positive.
+  FaceValues& lower = slab->GetFaceValues(false, true);
+  lower.basicMoment = -7.5;
+  lower.standardMoment = -6.0;
+  lower.quasiMoment = -5.25;
   slab->SetNumber(7);
   MemberPicture picture{7, nullptr};
   CalcBookWriter writer;
@@ -238,8 +246,14 @@ TEST_F(CalcBookTest, ResultTableOfARectangularSlab) {
             json::array({"Lx", "", "12.35", "1", "9.50", "8.25", "600.00", "D12@150", "753.98", "0.123"}));
   EXPECT_EQ(upper["cells"][2][7], "无可选钢筋");
   EXPECT_EQ(upper["cells"][2][8], "-");
-  EXPECT_EQ(upper["cells"][3][7], "裂缝超限");
-  EXPECT_EQ(upper["cells"][3][9], "0.204");
+  // A failing group prints its bars and then why.
+  EXPECT_EQ(upper["cells"][3][7], "f25@100 裂缝超限");
+  EXPECT_EQ(upper["cells"][3][9], "0.2004");
+  const json& under = tables[1];
+  EXPECT_EQ(under["cells"][1][2], "7.50");
+  EXPECT_EQ(under["cells"][1][4], "6.00");
+  EXPECT_EQ(under["cells"][1][5], "5.25");
+  EXPECT_EQ(under["cells"][2][2], "0.00");
   const std::vector<std::string> labels = {upper["cells"][3][0], upper["cells"][4][0], upper["cells"][5][0],
                                            upper["cells"][6][0]};
   EXPECT_EQ(labels, (std::vector<std::string>{"下", "右", "上", "左"}));
@@ -248,6 +262,15 @@ TEST_F(CalcBookTest, ResultTableOfARectangularSlab) {
   const auto texts = docx_reader::ParagraphTexts(r);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "底板7下侧计算结果(弯矩:kN.m/m  配筋面积:mm2/m  裂缝:mm)"),
             texts.end());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "弯矩以本侧受拉为正"), 1);
+  // Under the tables: the minimum reinforcement (0.2 % of 250 mm when the
+  // concrete's ft gives less) and the rows with bars whose area is below it.
+  const auto at = std::find_if(texts.begin(), texts.end(),
+                               [](const std::string& t) { return t.rfind("最小配筋率", 0) == 0; });
+  ASSERT_NE(at, texts.end());
+  EXPECT_TRUE(std::regex_match(*at, std::regex("^最小配筋率 ρmin=[0-9]+\\.[0-9]{3}%, As,min=[0-9]+\\.[0-9]{2}mm2/m$"))) << *at;
+  ASSERT_NE(at + 1, texts.end());
+  EXPECT_EQ(*(at + 1), "构造配筋: 上侧 Lx, 下");
   // A four-edged slab gets no member picture.
   EXPECT_TRUE(r["pictures"].empty());
 }
@@ -332,13 +355,17 @@ TEST(CalcBookOfExample, TablesShowTheAnalysedMoments) {
     }
     if (!byTitle.count(lastTitle)) continue;
     const BoardPtr& board = byTitle[lastTitle];
-    // Tables come in pairs: upper face, then lower face.
-    const bool upper = checked % 2 == 0;
+    // Tables come in pairs: a slab's upper face first, a wall's outer face
+    // (a partition's face towards the lower-numbered cell); each prints the
+    // tension of its face, positive.
+    const bool first = IsFirstFaceUpper(designer.GetTank(), *board);
+    const bool upper = checked % 2 == 0 ? first : !first;
+    const auto tension = [upper](double m) { return upper || m == 0.0 ? m : -m; };
     ASSERT_EQ(block["rows"], static_cast<int>(board->GetEdges().size()) + 3) << lastTitle;
     char expected[32];
-    std::snprintf(expected, sizeof expected, "%.2f", board->GetFaceValues(upper, true).basicMoment);
+    std::snprintf(expected, sizeof expected, "%.2f", tension(board->GetFaceValues(upper, true).basicMoment));
     EXPECT_EQ(block["cells"][1][2], expected) << lastTitle;
-    std::snprintf(expected, sizeof expected, "%.2f", board->GetEdges()[0].GetFaceValues(upper).basicMoment);
+    std::snprintf(expected, sizeof expected, "%.2f", tension(board->GetEdges()[0].GetFaceValues(upper).basicMoment));
     EXPECT_EQ(block["cells"][3][2], expected) << lastTitle;
     ++checked;
   }

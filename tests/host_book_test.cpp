@@ -3,6 +3,7 @@
 #include "app/BookPictures.h"
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
+#include "designer/TankDesigner.h"
 #include "modelview/TankModel2DView.h"
 #include "tests/docx_reader.h"
 #include "tests/host_run.h"
@@ -148,54 +149,136 @@ TEST_F(HostBookTest, MemberNamedTwiceIsWrittenOnce) {
   EXPECT_EQ(docx_reader::Tables(r).size(), 4u);
 }
 
-// Every wall table of grid-3x2 is titled by the side its face lies on, as
-// moments.csv names it (upper face first, then the lower), and shows that
-// face's moments; crack widths print to the micrometre.
-TEST_F(HostBookTest, WallTablesAreTitledByTheSideTheyShow) {
+// The book of grid-3x2 with a crack limit of 0.010 mm (so that groups fail)
+// against its moments.csv and rebar.csv, one case per kind of wall: each
+// wall's two tables are titled by different sides, the outer one first on
+// an outer wall, on a partition the face towards the lower-numbered cell
+// first, named as the side columns of both files name it; every moment is
+// the tension of the table's own face, positive (the files keep the signs
+// of the model's faces); a failing row prints its bars and then the
+// failure, and its width above the limit.
+TEST_F(HostBookTest, WallTablesReadByTheSideTheyAreTitledWith) {
   const std::string example = std::string(TANK_SOURCE_DIR) + "/examples/grid-3x2.json";
-  const HostRun analysed = RunTool({"analyse", example, "-o", Path("analysed")});
+  json project;
+  std::ifstream(example) >> project;
+  project["settings"]["calculation"]["crack_width_limit_mm"] = 0.010;
+  std::ofstream(Path("grid.json")) << project.dump();
+  const HostRun designed = RunTool({"design", Path("grid.json"), "-o", Path("designed")});
+  ASSERT_TRUE(designed.code == 4) << designed.err;
+  const HostRun analysed = RunTool({"analyse", Path("designed/tank.tkd"), "-o", Path("analysed")});
   ASSERT_TRUE(analysed.code == 0 || analysed.code == 3) << analysed.err;
-  // side and X basic moment of each wall face, "wall N|upper" -> (side, moment)
-  std::map<std::string, std::pair<std::string, double>> faces;
-  for (const auto& row : ReadMoments(Path("analysed/moments.csv")))
-    if (row.size() > 4 && row[0].rfind("wall ", 0) == 0 && row[3] == "X")
-      faces[row[0] + "|" + row[1]] = {row[2], std::stod(row[4])};
-  ASSERT_EQ(faces.size(), 2u * 17);
+  const HostRun run = RunTool({"book", Path("designed/tank.tkd"), "-o", Path("book")});
+  ASSERT_EQ(run.code, 4) << run.err;
 
-  const HostRun run = RunTool({"book", example, "-o", Path("book")});
-  ASSERT_TRUE(run.code == 0 || run.code == 3 || run.code == 4) << run.err;
+  // "wall N|upper|X" -> (side, basic moment); "wall N|upper" -> side in rebar.csv.
+  std::map<std::string, std::pair<std::string, double>> moments;
+  for (const auto& row : ReadMoments(Path("analysed/moments.csv")))
+    if (row.size() > 4 && row[0].rfind("wall ", 0) == 0) moments[row[0] + "|" + row[1] + "|" + row[3]] = {row[2], std::stod(row[4])};
+  std::map<std::string, std::string> rebarSides;
+  const auto rebar = ReadMoments(Path("designed/rebar.csv"));
+  ASSERT_EQ(rebar[0].back(), "side");
+  for (const auto& row : rebar)
+    if (row[0].rfind("wall ", 0) == 0) rebarSides[row[0] + "|" + row[1]] = row.back();
+
+  // The walls by kind, from the plan.
+  TankDesigner designer;
+  OpenDesignFile(designer, Path("designed/tank.tkd"));
+  const Tank& tank = designer.GetTank();
+  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (const BoardPtr& w : tank.GetWalls())
+    for (const _3dPoint& p : w->GetOutlinePoints()) {
+      xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+      ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+  const auto kindOf = [&](const Board& w) {
+    const _3dPoint o = w.GetOrigin();
+    if (std::fabs(w.GetNormal().y) > 0.5) return o.y < ymin + 500 ? "front" : o.y > ymax - 500 ? "back" : "partition";
+    return o.x < xmin + 500 || o.x > xmax - 500 ? "end" : "partition";
+  };
+
+  // The tables of the book: wall number -> (title side, table) in order.
   const json r = docx_reader::Read(Path("book/calcbook.docx"));
   ASSERT_TRUE(r.is_object());
-  const std::regex title("^池壁([0-9]+)(外侧|内侧)计算结果");
-  const std::regex crack(R"(^(-|[0-9]+\.[0-9]{3})$)");
-  std::string wall, side;
-  std::map<std::string, int> tablesOfWall;
-  int inner = 0;
+  const std::regex title(R"(^池壁([0-9]+)(外侧|内侧|(?:左侧|右侧|前侧|后侧)\(池([0-9]+)侧\))计算结果)");
+  std::map<int, std::vector<std::pair<std::string, json>>> tables;
+  int wall = 0;
+  std::string side;
   for (const json& block : r["body"]) {
     std::smatch m;
     const std::string text = block["kind"] == "p" ? block["text"].get<std::string>() : std::string();
     if (block["kind"] == "p" && std::regex_search(text, m, title)) {
-      wall = "wall " + m[1].str();
-      side = m[2] == "外侧" ? "outer" : "inner";
-      continue;
+      wall = std::stoi(m[1]);
+      side = m[2];
+    } else if (block["kind"] == "table" && block["columns"] == 10 && wall > 0) {
+      tables[wall].push_back({side, block});
+      wall = 0;
     }
-    if (block["kind"] != "table" || block["columns"] != 10) continue;
-    for (std::size_t row = 1; row < block["cells"].size(); ++row)
-      EXPECT_TRUE(std::regex_match(block["cells"][row][9].get<std::string>(), crack)) << block["cells"][row][9];
-    if (wall.empty()) continue;  // a slab's table
-    const std::string face = tablesOfWall[wall]++ == 0 ? "upper" : "lower";
-    SCOPED_TRACE(wall + " " + face);
-    ASSERT_TRUE(faces.count(wall + "|" + face));
-    const auto& [csvSide, moment] = faces[wall + "|" + face];
-    EXPECT_EQ(side, csvSide);
-    EXPECT_NEAR(std::stod(block["cells"][1][2].get<std::string>()), moment, 0.006);
-    inner += side == "inner" ? 1 : 0;
-    wall.clear();
   }
-  EXPECT_EQ(tablesOfWall.size(), 17u);
-  for (const auto& [name, count] : tablesOfWall) EXPECT_EQ(count, 2) << name;
-  // The example has walls whose upper face is the inner one.
-  EXPECT_GT(inner, 17);
+
+  struct Case {
+    const char* kind;
+    int walls;
+    std::regex first, second;
+  };
+  const std::regex partitionSide(R"(^(左侧|右侧|前侧|后侧)\(池([0-9]+)侧\)$)");
+  const std::vector<Case> cases = {{"front", 3, std::regex("^外侧$"), std::regex("^内侧$")},
+                                   {"back", 3, std::regex("^外侧$"), std::regex("^内侧$")},
+                                   {"end", 4, std::regex("^外侧$"), std::regex("^内侧$")},
+                                   {"partition", 7, partitionSide, partitionSide}};
+  const double limit = 0.010;
+  int failing = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    int walls = 0;
+    for (const BoardPtr& board : tank.GetWalls()) {
+      if (std::string(kindOf(*board)) != c.kind) continue;
+      ++walls;
+      const int number = board->GetNumber();
+      const std::string name = tank::app::BoardName(tank, board);
+      SCOPED_TRACE(name);
+      ASSERT_EQ(tables[number].size(), 2u);
+      const auto& [first, firstTable] = tables[number][0];
+      const auto& [second, secondTable] = tables[number][1];
+      EXPECT_NE(first, second);
+      EXPECT_TRUE(std::regex_match(first, c.first)) << first;
+      EXPECT_TRUE(std::regex_match(second, c.second)) << second;
+      std::smatch a, b;
+      if (std::regex_match(first, a, partitionSide) && std::regex_match(second, b, partitionSide))
+        EXPECT_LT(std::stoi(a[2]), std::stoi(b[2]));
+      for (const auto& [titled, table] : tables[number]) {
+        // The model's face the table shows: the one whose side column reads
+        // as the title.
+        std::string face;
+        for (const char* f : {"upper", "lower"}) {
+          const std::string csvSide = moments[name + "|" + f + "|X"].first;
+          const std::string words = csvSide == "outer" ? "外侧" : csvSide == "inner" ? "内侧" : csvSide;
+          if (words == titled) face = f;
+          EXPECT_EQ(rebarSides[name + "|" + f], csvSide);
+        }
+        ASSERT_FALSE(face.empty()) << titled;
+        const auto& cells = table["cells"];
+        for (std::size_t row = 1; row < cells.size(); ++row) {
+          const std::string label = cells[row][0];
+          const std::string where = row == 1 ? "X" : row == 2 ? "Y" : "edge " + std::to_string(row - 2);
+          const double csv = moments[name + "|" + face + "|" + where].second;
+          const double printed = std::stod(cells[row][2].get<std::string>());
+          EXPECT_GE(printed, 0.0) << titled << " " << label;
+          EXPECT_NEAR(printed, face == "upper" ? csv : -csv, 0.006) << titled << " " << label;
+          const std::string bars = cells[row][7];
+          if (bars == "-") continue;
+          const double width = std::stod(cells[row][9].get<std::string>());
+          if (width > limit) {
+            ++failing;
+            EXPECT_TRUE(std::regex_match(bars, std::regex("^[dDfF][0-9]+@[0-9]+ 裂缝超限$"))) << bars;
+          } else {
+            EXPECT_TRUE(std::regex_match(bars, std::regex("^[dDfF][0-9]+@[0-9]+$"))) << bars;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(walls, c.walls);
+  }
+  EXPECT_GT(failing, 0);
 }
 
 // A failed check or unsatisfied bar groups: the book is written all the
@@ -255,6 +338,67 @@ TEST_F(HostBookTest, PagesCarryTitleAndNumbersMembersAreHeadings) {
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                           [](const std::string& t) { return t.find("钢筋符号: d—HPB235, D—HRB335, f—HRB400") != std::string::npos; }),
             1);
+}
+
+// The blocks a reader keeps on one page: every run of blocks kept with
+// the next one (by the paragraph or its style) holds at most one picture
+// and has headings only at its start, so no picture drags another onto
+// the next page and no heading is pulled away from its section.  The
+// title block's lines are bold lines outside the outline; the result
+// tables' headings break between words; with the basic data left out the
+// grade letters stand before the first result table.
+TEST_F(HostBookTest, KeptBlocksHoldOnePictureAndStartAtAHeading) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  for (const Case& c : {Case{"whole", {}}, Case{"without basic data", {"--without", "basic"}}}) {
+    SCOPED_TRACE(c.name);
+    const std::string out = Path(c.name);
+    std::vector<std::string> args = {"book", kExample, "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const HostRun run = RunTool(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const json r = docx_reader::Read(out + "/calcbook.docx");
+    ASSERT_TRUE(r.is_object());
+    const auto& body = r["body"];
+    const auto isHeading = [](const json& b) {
+      return b["kind"] == "p" && std::regex_match(b["style"].get<std::string>(), std::regex("^Heading [0-9]$"));
+    };
+    int pictures = 0, chains = 0;
+    std::size_t start = 0;
+    bool headings = true;  // the chain so far holds headings only
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      const json& b = body[i];
+      if (i == start) headings = true;
+      if (!headings) EXPECT_FALSE(isHeading(b)) << "block " << i << " kept with the heading " << b["text"];
+      headings = headings && isHeading(b);
+      pictures += b["kind"] == "p" ? b["pictures"].get<int>() : 0;
+      EXPECT_LE(pictures, 1) << "block " << i << " is a second picture kept with the first";
+      if (b["kind"] == "p" && b["kept"].get<bool>()) continue;
+      chains += i > start ? 1 : 0;
+      pictures = 0;
+      start = i + 1;
+    }
+    EXPECT_GT(chains, 10);
+    if (c.args.empty()) {
+      EXPECT_EQ(docx_reader::TextsOfStyle(r, "Title Block"),
+                (std::vector<std::string>{"项目名称_____________日    期_____________",
+                                          "设 计 者_____________校 对 者_____________"}));
+      for (const std::string& h : docx_reader::TextsOfStyle(r, "Heading 1")) EXPECT_EQ(h.find("____"), std::string::npos);
+    }
+    bool legend = false;
+    int resultTables = 0;
+    for (const json& b : body) {
+      if (b["kind"] == "p" && b["text"].get<std::string>().find("钢筋符号: d—HPB235") != std::string::npos) legend = true;
+      if (b["kind"] != "table" || b["columns"] != 10) continue;
+      EXPECT_TRUE(legend) << "a result table before the grade letters";
+      EXPECT_EQ(b["cells"][0], json::array({"部位", "约束", "基本\n组合", "工况\n组合", "标准\n组合", "准永久\n组合",
+                                            "计算\n面积", "实配\n钢筋", "实配\n面积", "裂缝"}));
+      ++resultTables;
+    }
+    EXPECT_GT(resultTables, 0);
+  }
 }
 
 // The texts of a member picture in print: the picture drawn as the book
@@ -317,30 +461,56 @@ TEST_F(HostBookTest, MemberPicturesAreLegibleAndNumberTheirEdges) {
 }
 
 // The load diagrams say what their values are: a point load in kN, a line
-// load in kN/m, an area load in kPa.
+// load in kN/m, an area load in kN/m²; they show the slabs' openings as the
+// schematics do, and a point load at the centre of a slab with a uniform
+// load leaves both labels legible.
 TEST_F(HostBookTest, LoadDiagramsGiveTheUnitsOfTheirValues) {
   const std::string project = Project([](json& p) {
     p["tank"]["loads"].push_back({{"board", "top slab 1"}, {"type", "point"}, {"value_kn", 20.0},
                                   {"position_mm", {3000, 3000}}});
+    p["tank"]["loads"].push_back({{"board", "top slab 2"}, {"type", "point"}, {"value_kn", 30.0},
+                                  {"position_mm", {9000, 3000}}});
     p["tank"]["loads"].push_back({{"board", "top slab 1"}, {"type", "line"}, {"value_kn_per_m", 8.0},
                                   {"start_mm", {1000, 4500}}, {"end_mm", {5000, 4500}}});
   });
   TankDesigner designer;
   tank::app::BuildNewTank(designer, tank::app::ReadProjectFile(project), project);
   std::vector<std::string> texts;
-  for (const EntityPtr& e : tank::app::PlanPictureEntities(designer, PlanKind::kTopSlabs, true))
-    if (const auto* t = dynamic_cast<const _Text*>(e.get())) texts.push_back(t->GetText());
+  std::vector<Extents> boxes;
+  const EntityList loads = tank::app::PlanPictureEntities(designer, PlanKind::kTopSlabs, true);
+  for (const EntityPtr& e : loads)
+    if (const auto* t = dynamic_cast<const _Text*>(e.get())) {
+      texts.push_back(t->GetText());
+      boxes.push_back(t->GetExtents());
+    }
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(boxes[i].minX < boxes[j].maxX && boxes[j].minX < boxes[i].maxX && boxes[i].minY < boxes[j].maxY &&
+                   boxes[j].minY < boxes[i].maxY)
+          << texts[i] << " over " << texts[j];
   const auto has = [&texts](const char* pattern) {
     return std::any_of(texts.begin(), texts.end(),
                        [&](const std::string& t) { return std::regex_match(t, std::regex(pattern)); });
   };
   EXPECT_TRUE(has("^P[0-9]+=20kN$"));
   EXPECT_TRUE(has("^Q[0-9]+=8kN/m$"));
-  EXPECT_TRUE(has("^Qq=5kPa$"));
-  // The plan picture itself carries no load values.
-  for (const EntityPtr& e : tank::app::PlanPictureEntities(designer, PlanKind::kTopSlabs, false)) {
-    if (const auto* t = dynamic_cast<const _Text*>(e.get())) EXPECT_EQ(t->GetText().find("kPa"), std::string::npos);
+  EXPECT_TRUE(has("^P[0-9]+=30kN$"));
+  EXPECT_TRUE(has("^Qq=5kN/m²$"));
+  // The plan picture itself carries no load values; both show the Ø700
+  // opening of top slab 1 alike.
+  const auto openings = [](const EntityList& entities) {
+    std::vector<std::string> found;
+    for (const EntityPtr& e : entities)
+      if (!dynamic_cast<const _Text*>(e.get()) && e->GetLayer() == GetLayerName(4))
+        found.push_back(typeid(*e).name());
+    return found;
+  };
+  const EntityList plan = tank::app::PlanPictureEntities(designer, PlanKind::kTopSlabs, false);
+  for (const EntityPtr& e : plan) {
+    if (const auto* t = dynamic_cast<const _Text*>(e.get())) EXPECT_EQ(t->GetText().find("kN"), std::string::npos);
   }
+  EXPECT_FALSE(openings(plan).empty());
+  EXPECT_EQ(openings(loads), openings(plan));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(HostRebarTest, DesignsTheExampleAndTabulatesEveryBarGroup) {
   const std::vector<std::string> header = {"board", "face", "direction_or_edge", "required_mm2_per_m", "grade",
                                            "diameter_mm", "spacing_mm", "provided_mm2_per_m", "crack_width_mm",
                                            "crack_limit_mm", "mark", "status", "note", "governing_mm2_per_m",
-                                           "governed_by"};
+                                           "governed_by", "side"};
   EXPECT_EQ(rows[0], header);
   // One row per board face and direction and per edge face, in board order.
   std::vector<const FaceValues*> groups;
@@ -104,6 +104,11 @@ TEST_F(HostRebarTest, DesignsTheExampleAndTabulatesEveryBarGroup) {
     EXPECT_NEAR(std::stod(r[7]), provided, 0.051) << where;
     EXPECT_NEAR(std::stod(r[8]), v.crackWidth, 0.0005) << where;
     EXPECT_NEAR(std::stod(r[9]), limit, 1e-9) << where;
+    // The face's side, as moments.csv names it.
+    if (r[0].rfind("wall ", 0) == 0)
+      EXPECT_TRUE(std::regex_match(r[15], std::regex(R"(^(outer|inner|(左侧|右侧|前侧|后侧)\(池[0-9]+侧\))$)"))) << where << r[15];
+    else
+      EXPECT_EQ(r[15], r[1] == "upper" ? "top" : "underside") << where;
     // The example designs cleanly: bars give the required area and crack
     // less than the limit.
     EXPECT_EQ(r[11], "ok") << where << " " << r[12];
@@ -209,7 +214,7 @@ TEST_P(HostRebarVariant, EveryRowHoldsItsRules) {
     const auto& r = rows[i + 1];
     const Group& g = groups[i];
     const std::string where = r[0] + " " + r[1] + " " + r[2];
-    ASSERT_EQ(r.size(), 15u) << where;
+    ASSERT_EQ(r.size(), 16u) << where;
     if (r[11] == c.mustShow) shown = true;
     const int d = std::stoi(r[5]), s = std::stoi(r[6]);
     const double width = std::stod(r[8]);

@@ -671,8 +671,9 @@ std::vector<std::string> GroupTexts(const ModelPlanGroups& groups) {
 }
 
 // The sketch draws what the plan draws, reduced: the plan picture keeps the
-// names and openings and drops the loads; the load picture the reverse; the
-// overhang ring only on the bottom plan, and only with an overhang.
+// names and openings and drops the loads; the load picture keeps the
+// openings and the loads and drops the names; the overhang ring only on the
+// bottom plan, and only with an overhang.
 TEST(PlanSketch, PlanAndLoadPicturesOfTheBottomAndTopPlans) {
   ExampleTank example;
   TankModeler().MarkSlabOverhangs(example.tank, 500);
@@ -689,7 +690,7 @@ TEST(PlanSketch, PlanAndLoadPicturesOfTheBottomAndTopPlans) {
                        {openings + "|LWPOLYLINE", 1}, {openings + "|CIRCLE", 1}, {loads + "|TEXT", 0},
                        {loads + "|LINE", 0}, {GetLayerName(3) + "|LWPOLYLINE", 0}}},
       {0, true, 500, {{walls + "|TEXT", 0}, {bottom + "|LWPOLYLINE", 2}, {bottom + "|TEXT", 0},
-                      {openings + "|LWPOLYLINE", 0}, {openings + "|CIRCLE", 0}, {loads + "|TEXT", 1},
+                      {openings + "|LWPOLYLINE", 1}, {openings + "|CIRCLE", 1}, {loads + "|TEXT", 1},
                       {loads + "|LINE", 2}}},
       {1, false, 500, {{top + "|LWPOLYLINE", 2}, {top + "|TEXT", 2}, {bottom + "|LWPOLYLINE", 0}, {bottom + "|LINE", 0}}},
       {0, false, 0, {{bottom + "|LINE", 0}}},

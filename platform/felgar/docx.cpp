@@ -210,15 +210,18 @@ void AddTable(pugi::xml_node body, const Table& t) {
   const int width = std::max(1, kTextWidthTwips * std::clamp(t.widthPercent, 1, 100) / 100);
   // Columns share the width by their longest line plus the cell margins,
   // so short labels leave room for long values; the heading row of a table
-  // may wrap onto two lines.
+  // may wrap onto two lines where its writer did not break it.
   constexpr int kMargin = 3;
   std::vector<int> weights(static_cast<std::size_t>(std::max(0, t.columns)), 6);
   for (int r = 0; r < t.rows; ++r)
     for (int c = 0; c < t.columns; ++c) {
-      std::stringstream lines(t.cells[static_cast<std::size_t>(r) * t.columns + c]);
+      const std::string& text = t.cells[static_cast<std::size_t>(r) * t.columns + c];
+      // A heading its writer broke into lines keeps each line whole.
+      const bool halved = r == 0 && t.rows > 1 && text.find('\n') == std::string::npos;
+      std::stringstream lines(text);
       for (std::string line; std::getline(lines, line);) {
         const int w = DisplayWidth(line);
-        weights[c] = std::max(weights[c], (r == 0 && t.rows > 1 ? (w + 1) / 2 : w) + kMargin);
+        weights[c] = std::max(weights[c], (halved ? (w + 1) / 2 : w) + kMargin);
       }
     }
   int total = 0;
@@ -356,6 +359,8 @@ const char* const kStyles =
     R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
     R"(<w:style w:type="paragraph" w:styleId="Title"><w:name w:val="Title"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/>)"
     R"(<w:pPr><w:jc w:val="center"/><w:spacing w:before="240" w:after="240"/></w:pPr><w:rPr><w:rFonts w:eastAsia="SimHei"/><w:b/><w:sz w:val="36"/><w:szCs w:val="36"/></w:rPr></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="TitleBlock"><w:name w:val="Title Block"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/>)"
+    R"(<w:pPr><w:spacing w:before="120" w:after="120"/></w:pPr><w:rPr><w:rFonts w:eastAsia="SimHei"/><w:b/><w:sz w:val="24"/><w:szCs w:val="24"/></w:rPr></w:style>)"
     R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/>)"
     R"(<w:pPr><w:keepNext/><w:spacing w:before="240" w:after="120"/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:rFonts w:eastAsia="SimHei"/><w:b/><w:sz w:val="28"/><w:szCs w:val="28"/></w:rPr></w:style>)"
     R"(<w:style w:type="paragraph" w:styleId="Heading2"><w:name w:val="heading 2"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/>)"
@@ -543,7 +548,7 @@ void TankWordObj::WriteHeading(const std::string& text, int level) {
   std::string flat = XmlSafe(text);
   std::replace(flat.begin(), flat.end(), '\n', ' ');
   Paragraph p;
-  p.style = level >= 2 ? "Heading2" : "Heading1";
+  p.style = level >= 2 ? "Heading2" : level == 1 ? "Heading1" : "TitleBlock";
   AppendRuns(p.runs, flat);
   d.blocks.emplace_back(std::move(p));
   d.ended = false;
@@ -665,12 +670,24 @@ void TankWordObj::Impl::Layout() {
   // The lines before a table or a picture (its caption, a section's title
   // and first lines) stay on its page: up to kLinesKeptWithNext paragraphs
   // directly before it keep with the next block.
+  // A chain of blocks kept together holds at most one picture and starts
+  // at a heading at the latest: the lines kept stop at a heading (which
+  // keeps with what follows it by its style), and those before a picture
+  // at another picture's caption.
+  const auto isHeading = [](const Block& b) {
+    const auto* p = std::get_if<Paragraph>(&b);
+    return p && (p->style == "Heading1" || p->style == "Heading2");
+  };
   std::vector<bool> keep(blocks.size(), false);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (std::holds_alternative<Paragraph>(blocks[i])) continue;
     for (std::size_t k = i, n = 0; k > 0 && n < kLinesKeptWithNext && std::holds_alternative<Paragraph>(blocks[k - 1]);
-         --k, ++n)
+         --k, ++n) {
+      if (std::holds_alternative<Picture>(blocks[i]) && k >= 2 && std::holds_alternative<Picture>(blocks[k - 2]))
+        break;  // another picture's caption
       keep[k - 1] = true;
+      if (isHeading(blocks[k - 1])) break;
+    }
   }
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Block& b = blocks[i];
@@ -686,7 +703,8 @@ void TankWordObj::Impl::Layout() {
     } else if (const auto* t = std::get_if<Table>(&b)) {
       AddTable(body, *t);
     } else {
-      AddPicture(body, std::get<Picture>(b), next && std::holds_alternative<Paragraph>(*next));
+      // A picture keeps with its caption, never with a heading.
+      AddPicture(body, std::get<Picture>(b), next && std::holds_alternative<Paragraph>(*next) && !isHeading(*next));
     }
   }
   // The body ends with a paragraph, as word processors expect after a table.

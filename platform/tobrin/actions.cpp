@@ -15,8 +15,9 @@
 //     without an outer face mark (partition walls) get no earth pressure.
 //   - Internal water: every cell's water level (TankCell::GetWaterLevel,
 //     above the top face of its bottom slab) on the face of each wall of the
-//     cell that looks into the cell; a wall between two filled cells gets
-//     both pressures.  The cases with water take all cells full and, in a
+//     cell that looks into the cell, from the surface down to the cell's
+//     floor (its bottom slab's mid-plane, where the walls are modelled to);
+//     a wall between two filled cells gets both pressures.  The cases with water take all cells full and, in a
 //     tank of several cells, single cells full or empty (CaseLoadings).
 //     The water depth is the design water depth of the settings
 //     (ApplyDesignWaterDepth), by default up to the top.
@@ -562,9 +563,14 @@ bool ComputeActions(Tank& tank, const ProjectSettings& settings, TankActions& ou
 
   // Water levels of the cells: the face of each wall toward a cell.
   const std::vector<TankCellPtr> cells = tank.GetCells();
-  double defaultBottomTop = -std::numeric_limits<double>::infinity();
+  // A cell's floor: the mid-plane of its bottom slab, where its walls end.
+  auto midPlane = [](const Board& b) { return 0.5 * (SlabFaceZ(b, true) + SlabFaceZ(b, false)); };
+  double defaultBottomTop = -std::numeric_limits<double>::infinity(), defaultFloor = base;
   for (const BoardActions& b : out.boards)
-    if (b.board->GetKind() == 1) defaultBottomTop = std::max(defaultBottomTop, SlabFaceZ(*b.board, true));
+    if (b.board->GetKind() == 1 && SlabFaceZ(*b.board, true) > defaultBottomTop) {
+      defaultBottomTop = SlabFaceZ(*b.board, true);
+      defaultFloor = midPlane(*b.board);
+    }
   if (!std::isfinite(defaultBottomTop)) defaultBottomTop = base;
   std::map<const Board*, std::size_t> indexOf;
   for (std::size_t i = 0; i < out.boards.size(); ++i) indexOf[out.boards[i].board.get()] = i;
@@ -585,9 +591,12 @@ bool ComputeActions(Tank& tank, const ProjectSettings& settings, TankActions& ou
     for (const UnitPtr& unit : cell->GetUnits())
       for (const StructureComponentPtr& c : unit->GetComponents())
         if (BoardPtr b = boost::dynamic_pointer_cast<Board>(c)) cellBoards.push_back(b);
-    double bottomTop = defaultBottomTop;
+    double bottomTop = defaultBottomTop, floor = defaultFloor;
     for (const BoardPtr& b : cellBoards)
-      if (b->GetKind() == 1) bottomTop = SlabFaceZ(*b, true);
+      if (b->GetKind() == 1) {
+        bottomTop = SlabFaceZ(*b, true);
+        floor = midPlane(*b);
+      }
     const double level = cell->GetWaterLevel();
     if (!(level > 0)) continue;
     out.waterCells.push_back(cellIndex);
@@ -627,9 +636,11 @@ bool ComputeActions(Tank& tank, const ProjectSettings& settings, TankActions& ou
       const double yz = b->LocalToWorld(_2dPoint(0, 1)).z - o.z;
       if (std::fabs(yz) < 0.5) continue;
       const double ys = (surface - o.z) / yz;
-      // Pressure γw·(surface − z), z = o.z + yz·y: linear in y, zero at ys.
-      const double y0 = (bottomTop - 1e6 - o.z) / yz;  // far below: the band's other end
-      const double q0 = site.gammaW * (surface - (o.z + yz * y0)) / 1000.0;
+      // Pressure γw·(surface − z), z = o.z + yz·y: linear in y, zero at ys,
+      // down to the cell's floor: a wall reaching lower (a partition above
+      // a neighbour's lower slab) has no water of this cell below it.
+      const double y0 = (floor - o.z) / yz;
+      const double q0 = site.gammaW * (surface - floor) / 1000.0;
       addWater(ba, cellIndex, PlateAreaLoad::AlongY(ys, 0.0, y0, side * q0));
     }
   }

@@ -472,7 +472,7 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
       bandStart.push_back(0);
       for (const PlateNodeResult& node : nodes) {
         for (std::size_t i = 0; i < pn; ++i)
-          if (band[i] > 0 && DistanceToSegment(node.x, node.y, in.outline[i], in.outline[(i + 1) % pn]) < band[i] - 1e-6)
+          if (band[i] > 0 && InSpanBand(node.x, node.y, in.outline[i], in.outline[(i + 1) % pn], in.outline))
             bandList.push_back(static_cast<int>(i));
         bandStart.push_back(bandList.size());
       }

@@ -20,12 +20,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tobrin {
 
 // Span moments leave out a band along every fixed (or monolithically
-// joined) edge, this fraction of the board's width across that edge wide:
+// joined) edge, this fraction of the board's width across that edge, where
+// the edge is, wide (an arm's width on an arm of an L-shaped board):
 // there the moment of the edge's own sense belongs to the support, whose
 // value is the edge's, and taking it as a span value would give the whole
 // face the support's bars (the moment of the other sense there counts).
@@ -55,6 +57,59 @@ double WidthAcross(const PlatePoint& a, const PlatePoint& b, const Points& point
     hi = std::max(hi, d);
   }
   return hi > lo ? hi - lo : 0.0;
+}
+
+// The board's width across the edge from a to b where the edge is: from
+// the point of the edge nearest to (x, y), the length of the chord at right
+// angles to the edge into the board, to where it next leaves the outline
+// (a polygon).  An arm of an L-shaped board is as wide as the arm; a
+// rectangle is as wide everywhere as its extent across the edge.
+template <class Outline>
+double WidthAcrossAt(const PlatePoint& a, const PlatePoint& b, double x, double y, const Outline& outline) {
+  const double l = std::hypot(b.x - a.x, b.y - a.y);
+  if (l <= 0 || outline.size() < 3) return 0.0;
+  const double tx = (b.x - a.x) / l, ty = (b.y - a.y) / l;
+  // The foot on the edge, kept off its ends: a chord through a corner
+  // would meet the outline there.
+  const double along = std::clamp((x - a.x) * tx + (y - a.y) * ty, 1e-3 * l, (1 - 1e-3) * l);
+  const double fx = a.x + along * tx, fy = a.y + along * ty;
+  // Into the board: the side of the edge the board lies on.
+  double nx = -ty, ny = tx;
+  {
+    const double px = fx + nx, py = fy + ny;
+    bool inside = false;
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      const auto& u = outline[i];
+      const auto& v = outline[j];
+      if ((u.y > py) != (v.y > py) && px < (v.x - u.x) * (py - u.y) / (v.y - u.y) + u.x) inside = !inside;
+    }
+    if (!inside) {
+      nx = -nx;
+      ny = -ny;
+    }
+  }
+  // The nearest crossing of the ray f + s·n (s > 0) with another side.
+  double nearest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const auto& u = outline[i];
+    const auto& v = outline[(i + 1) % outline.size()];
+    const double ex = v.x - u.x, ey = v.y - u.y;
+    const double den = nx * ey - ny * ex;
+    if (std::fabs(den) < 1e-12 * std::hypot(ex, ey)) continue;  // parallel to the ray
+    const double wx = u.x - fx, wy = u.y - fy;
+    const double s = (wx * ey - wy * ex) / den;  // along the ray
+    const double r = (wx * ny - wy * nx) / den;  // along the side
+    if (s > 1e-6 * l && r >= -1e-9 && r <= 1 + 1e-9) nearest = std::min(nearest, s);
+  }
+  return std::isfinite(nearest) ? nearest : WidthAcross(a, b, outline);
+}
+
+// Whether (x, y) lies in the span band of the edge from a to b: within
+// kSpanBandFraction of the board's width there (WidthAcrossAt).
+template <class Outline>
+bool InSpanBand(double x, double y, const PlatePoint& a, const PlatePoint& b, const Outline& outline) {
+  return DistanceToSegment(x, y, a, b) < kSpanBandFraction * WidthAcrossAt(a, b, x, y, outline) - 1e-6;
 }
 
 // Largest (>= 0 when any point has upper-face tension, else 0) and smallest

@@ -410,6 +410,7 @@ struct BoardMesh {
   std::vector<int> nodes;  // global node ids
   std::unordered_map<int, int> index;  // global node -> position in nodes
   std::vector<_2dPoint> local;
+  std::vector<PlatePoint> outline;  // the board's corners in its frame
   std::vector<char> joined;      // per node: on a joined stretch of a board edge
   std::vector<char> edgeJoined;  // per board edge: another board is attached along some of it
   std::vector<std::vector<int>> nodeElements;  // per board node, the board's elements on it
@@ -421,7 +422,6 @@ struct BoardMesh {
   struct SpanBand {
     int edge = 0;
     PlatePoint a, b;
-    double width = 0.0;
   };
   std::vector<SpanBand> bands;
   std::vector<std::vector<int>> nodeBands;
@@ -441,7 +441,7 @@ double RotatedMy(const PlateMoments& m, double c, double s) {
 
 // Span extremes of a board: the nodes not on a joined edge.  In the band
 // along each joined edge (kSpanBandFraction of the board's width across
-// it, as the per-board method leaves it out along fixed edges) the moments
+// it where the edge is, as the per-board method leaves it out along fixed edges) the moments
 // of the edge's own sense (the hogging of a support) belong to the edge,
 // not to the span, and are left out; the moments of the other sense there
 // are span moments and count (a long wall's horizontal span moment peaks
@@ -450,9 +450,6 @@ double RotatedMy(const PlateMoments& m, double c, double s) {
 // `out.edges` holds the edge extremes already.
 // The bands of a board's joined edges and the nodes in each (once per model).
 void FindSpanBands(BoardMesh& m) {
-  std::vector<PlatePoint> points;
-  points.reserve(m.local.size());
-  for (const _2dPoint& p : m.local) points.push_back({p.x, p.y});
   m.bands.clear();
   for (std::size_t k = 0; k < m.edgeNodes.size(); ++k) {
     const std::vector<int>& edge = m.edgeNodes[k];
@@ -470,14 +467,13 @@ void FindSpanBands(BoardMesh& m) {
           band.b = {m.local[j].x, m.local[j].y};
         }
       }
-    band.width = kSpanBandFraction * WidthAcross(band.a, band.b, points);
     m.bands.push_back(band);
   }
   m.nodeBands.assign(m.local.size(), {});
   for (std::size_t t = 0; t < m.local.size(); ++t)
     for (std::size_t k = 0; k < m.bands.size(); ++k) {
       const BoardMesh::SpanBand& band = m.bands[k];
-      if (DistanceToSegment(m.local[t].x, m.local[t].y, band.a, band.b) < band.width - 1e-6)
+      if (InSpanBand(m.local[t].x, m.local[t].y, band.a, band.b, m.outline))
         m.nodeBands[t].push_back(static_cast<int>(k));
     }
   m.reinCos = std::cos(m.reinAngle);
@@ -995,6 +991,8 @@ void ShellTankModel::Build(const std::vector<BoardPtr>& boards, const std::vecto
       if (k == 0) planeCoord = c;
       else if (c != planeCoord) return fail(SolveStatus::InvalidInput, name + " is not flat");
       outline.push_back(toPlane(w));
+      const Vec3 d = w - m.origin;
+      m.outline.push_back({d.dot(m.ux), d.dot(m.uy)});
     }
     for (std::size_t k = 0; k < outline.size(); ++k) {
       const PlanePoint& p = outline[k];

@@ -81,7 +81,7 @@
 // span extremes run over the board's nodes that do not lie on a board edge
 // joined to another board (nodes on free edges and opening edges belong to
 // the span); in the band along a joined edge (kSpanBandFraction of the
-// board's width across it) the moments of the edge's own sense are the
+// board's width across it where the edge is) the moments of the edge's own sense are the
 // support's and stay out of the span, the moments of the other sense count;
 // an edge's extremes run over the nodes on that edge and take the moment
 // component across the edge (the moment the bars crossing the edge carry).

@@ -309,13 +309,17 @@ struct TankChecks {
   // level (its uplift deducted) and at the lowest (no uplift: the settings
   // give no lowest level), the larger governs.
   // Variable loads count where they press on the base (Q, the downward
-  // ones); the upward ones (Qu, with ψc) give the least base pressure at the
-  // highest groundwater level, pmin: below zero the base lifts (uplift),
-  // and the check fails whatever pk.
+  // ones, the leading one whole and the others with ψc); the upward ones
+  // (Qu, likewise) give the least base pressure at the highest groundwater
+  // level, pmin: below zero the base lifts (uplift), and the check fails
+  // whatever pk.
   double loads = 0.0;        // Gc + Gw + Gt + Gs + Gq + Q, kN
   double pkHigh = 0.0, pkLow = 0.0, pk = 0.0, fa = 0.0;
   double live = 0.0;         // Q, kN
   double upwardLive = 0.0;   // Qu, kN, not above 0
+  // The variable action that leads (full value, the others × ψc) in Q and
+  // in Qu; -1 where none does.
+  int leadingLive = -1, leadingUpwardLive = -1;
   double pMin = 0.0;         // (Gc + Gw + Gt + Gs + Gq + Qu − F) / A, kPa
   bool uplift = false;       // pmin < 0
   bool bearingOk = true;

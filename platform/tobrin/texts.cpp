@@ -13,7 +13,8 @@
 // overhang), hw the depth of the base below the groundwater level; the
 // check asks G / F ≥ Kf, and G ≥ 0 without groundwater.
 // Bearing: pk = (Fk + Gk) / A under the standard combination of case 0 (tank
-// full, backfilled; live loads with ψc, those acting upward left out: they
+// full, backfilled; the leading live load at its full value, the others
+// with ψc, each leading in turn, those acting upward left out: they
 // relieve the base), against fa, at both groundwater levels: the highest
 // with its reduced buoyancy deducted, the lowest without (the settings give
 // no lowest level, so none is deducted); the larger governs.  With the
@@ -79,16 +80,30 @@ TankChecks ComputeChecks(const TankActions& a, const ProjectSettings& settings) 
     c.antiFloatOk = c.resist >= 0;  // no groundwater: only upward loads can lift the tank
   }
   // Variable loads press on the base with their downward parts; the upward
-  // ones only relieve it and go to the least base pressure.
-  double& live = c.live;
+  // ones only relieve it and go to the least base pressure.  In the
+  // standard combination one variable action leads at its full value and
+  // the others take ψc; each leads in turn and the worst governs: the
+  // largest downward one for pk, the largest upward one for pmin.
+  double leadDown = 0.0, leadUp = 0.0;
   for (int act : {kGroundLive, kTopLive, kTopLiveNoSoil, kUserLive})
     if (ActionInCase(act, 0)) {
       const double psi = ActionFactor(act, kStandard, l);
-      live += psi * (a.TotalWeight(act) - a.UpwardWeight(act));
-      c.upwardLive += psi * a.UpwardWeight(act);
+      const double down = a.TotalWeight(act) - a.UpwardWeight(act), up = a.UpwardWeight(act);
+      c.live += psi * down;
+      c.upwardLive += psi * up;
+      if ((1.0 - psi) * down > leadDown) {
+        leadDown = (1.0 - psi) * down;
+        c.leadingLive = act;
+      }
+      if ((1.0 - psi) * up < leadUp) {
+        leadUp = (1.0 - psi) * up;
+        c.leadingUpwardLive = act;
+      }
     }
+  c.live += leadDown;
+  c.upwardLive += leadUp;
   const double permanent = c.structure + a.waterWeight + c.cover + c.overhangSoil + a.TotalWeight(kUserDead);
-  c.loads = permanent + live;
+  c.loads = permanent + c.live;
   if (a.baseArea > 0) {
     c.pkHigh = (c.loads - c.buoyancy) / a.baseArea;
     c.pkLow = c.loads / a.baseArea;
@@ -160,7 +175,11 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
   br.push_back(fmt::format("顶板覆土重: Gt={:.2f}kN", cover));
   br.push_back(fmt::format("底板外伸部分上的土重: Gs={:.2f}kN", overhangSoil));
   if (userDead != 0) br.push_back(fmt::format("构件上的恒载(Qg): Gq={:.2f}kN", userDead));
-  br.push_back(fmt::format("活荷载(标准组合,组合值系数{:.2f}): Q={:.2f}kN", l.GetLiveLoadCombinationFactor(), live));
+  if (checks.leadingLive >= 0)
+    br.push_back(fmt::format("活荷载(标准组合,{}为主导可变荷载取全值,其余×组合值系数{:.2f}): Q={:.2f}kN",
+                             ActionName(checks.leadingLive), l.GetLiveLoadCombinationFactor(), live));
+  else
+    br.push_back(fmt::format("活荷载(标准组合,组合值系数{:.2f}): Q={:.2f}kN", l.GetLiveLoadCombinationFactor(), live));
   br.push_back(fmt::format("基底面积: A={:.3f}m$2$", a.baseArea));
   const std::string sum = fmt::format("Gc+Gw+Gt+Gs{}+Q", userDead != 0 ? "+Gq" : "");
   if (a.upliftHead > 0) {
@@ -176,7 +195,9 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
   }
   const bool pkOk = checks.pk <= fa;
   if (checks.upwardLive != 0 || checks.uplift) {
-    if (checks.upwardLive != 0) br.push_back(fmt::format("向上的活载(标准组合): Qu={:.2f}kN", checks.upwardLive));
+    if (checks.upwardLive != 0)
+      br.push_back(fmt::format("向上的活载(标准组合,{}为主导可变荷载取全值): Qu={:.2f}kN",
+                               ActionName(checks.leadingUpwardLive), checks.upwardLive));
     const std::string least = fmt::format("Gc+Gw+Gt+Gs{}{}{}", userDead != 0 ? "+Gq" : "",
                                           checks.upwardLive != 0 ? "+Qu" : "", a.upliftHead > 0 ? "-F" : "");
     br.push_back(fmt::format("基底最小压力(计向上的荷载{}): pmin=({})/A={:.2f}kPa", a.upliftHead > 0 ? "及浮托力" : "",
