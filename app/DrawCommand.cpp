@@ -18,6 +18,7 @@
 #include "app/OutputSet.h"
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
+#include "app/SectionCutCheck.h"
 #include "app/TableCsv.h"
 #include "app/Warnings.h"
 #include "platform/HostServices.h"
@@ -510,6 +511,10 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   for (const SectionSpec& spec : specs)
     if (!spec.wall && spec.a.x == spec.b.x && spec.a.y == spec.b.y)
       throw std::runtime_error(fmt::format("--section {}: the line has zero length", PrintableMessage(spec.text)));
+  for (const SectionSpec& spec : specs)
+    if (!spec.wall)
+      if (const std::string problem = SectionCutProblem(designer.GetTank(), spec.a, spec.b); !problem.empty())
+        throw std::runtime_error(fmt::format("--section {}: {}", PrintableMessage(spec.text), problem));
   OutputSet out(dir);
   QuietMessages quiet;
   Tank& tank = designer.GetTank();
