@@ -12,7 +12,7 @@ namespace tank::app {
 // How far (model mm) a cut may reach beyond the tank's plan (the boards'
 // outlines, the bottom slab's overhang included): a section shows no more
 // than that of the ground around the tank.
-constexpr double kMaxCutReachBeyondTank = 1000.0;
+constexpr double kMaxCutReachBeyondTank = 2000.0;
 
 // Why the cut from a to b (model plan mm) makes no wall section, in plain
 // words; empty when it makes one.  The reasons, in the order tested: it
