@@ -41,5 +41,6 @@ void RegisterEditCommand(CLI::App& cli, HostStreams& io);
 void RegisterRebarDesignCommand(CLI::App& cli, HostStreams& io);
 void RegisterRebarEditCommand(CLI::App& cli, HostStreams& io);
 void RegisterDrawCommand(CLI::App& cli, HostStreams& io);
+void RegisterDimensionCommand(CLI::App& cli, HostStreams& io);
 
 }  // namespace tank::app

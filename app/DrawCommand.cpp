@@ -18,6 +18,7 @@
 #include "app/OutputSet.h"
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
+#include "app/SectionCutCheck.h"
 #include "app/TableCsv.h"
 #include "app/Warnings.h"
 #include "platform/HostServices.h"
@@ -298,12 +299,7 @@ void DefineRequestedSections(TankDesigner& designer, const std::vector<SectionSp
   }
 }
 
-// What each drawing is written as: its file stem and its name in messages.
-struct DrawnView {
-  TankViewPtr view;
-  std::string file;
-  std::string name;
-};
+}  // namespace
 
 std::vector<DrawnView> NameViews(const TankDesigner& designer) {
   std::vector<DrawnView> drawn;
@@ -332,6 +328,8 @@ std::vector<DrawnView> NameViews(const TankDesigner& designer) {
   }
   return drawn;
 }
+
+namespace {
 
 // The counts of a drawing: entities per kind.
 std::map<int, int> KindCounts(const TankView& view) {
@@ -479,6 +477,33 @@ void RunDraw(const DrawOptions& o, HostStreams& io) {
 
 }  // namespace
 
+std::vector<std::string> StageDrawingSet(TankDesigner& designer, OutputSet& out) {
+  std::vector<std::string> lines;
+  PreviewOptions preview;
+  preview.projection = 0;
+  for (const DrawnView& d : NameViews(designer)) {
+    const EntityList entities = ViewEntities(*d.view);
+    const ExportSummary dxf = g_ViewBoard.ExportDxf(out.Stage(d.file + ".dxf"), entities);
+    g_ViewBoard.ExportSvg(out.Stage(d.file + ".svg"), entities, preview);
+    g_ViewBoard.ExportPng(out.Stage(d.file + ".png"), entities, preview);
+    lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n",
+                                (out.Folder() / (d.file + ".dxf")).string(), dxf.entities));
+  }
+  const std::vector<ExportPart> sheetParts = SheetOfMode(designer);
+  const ExportSummary sheet = g_ViewBoard.ExportDxf(out.Stage("drawings.dxf"), sheetParts);
+  g_ViewBoard.ExportSvg(out.Stage("drawings.svg"), sheetParts, preview);
+  g_ViewBoard.ExportPng(out.Stage("drawings.png"), sheetParts, preview);
+  lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n", (out.Folder() / "drawings.dxf").string(),
+                              sheet.entities));
+  WriteRebarScheduleCsv(designer.GetTank(), designer.GetSettings(), out.Stage("rebar-schedule.csv"));
+  WriteMaterialsCsv(designer.GetTank(), designer.GetSettings(), out.Stage("materials.csv"));
+  lines.push_back(fmt::format("wrote {} and {}\n", (out.Folder() / "rebar-schedule.csv").string(),
+                              (out.Folder() / "materials.csv").string()));
+  SaveDesign(designer, out.Stage("tank.tkd"));
+  lines.push_back(fmt::format("wrote {}\n", (out.Folder() / "tank.tkd").string()));
+  return lines;
+}
+
 int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::string& dir, HostStreams& io) {
   const DrawRequest request = ReadRequest(o);
   const _2dPoint at = o.at.empty() ? _2dPoint(0.0, 0.0) : ParsePoint(o.at, "--at");
@@ -487,6 +512,10 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   for (const SectionSpec& spec : specs)
     if (!spec.wall && spec.a.x == spec.b.x && spec.a.y == spec.b.y)
       throw std::runtime_error(fmt::format("--section {}: the line has zero length", PrintableMessage(spec.text)));
+  for (const SectionSpec& spec : specs)
+    if (!spec.wall)
+      if (const std::string problem = SectionCutProblem(designer.GetTank(), spec.a, spec.b); !problem.empty())
+        throw std::runtime_error(fmt::format("--section {}: {}", PrintableMessage(spec.text), problem));
   OutputSet out(dir);
   QuietMessages quiet;
   Tank& tank = designer.GetTank();
@@ -623,29 +652,7 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   io.err << unplaced;
 
   // Every file appears together, or none does.
-  std::vector<std::string> lines;
-  PreviewOptions preview;
-  preview.projection = 0;
-  for (const DrawnView& d : drawn) {
-    const EntityList entities = ViewEntities(*d.view);
-    const ExportSummary dxf = g_ViewBoard.ExportDxf(out.Stage(d.file + ".dxf"), entities);
-    g_ViewBoard.ExportSvg(out.Stage(d.file + ".svg"), entities, preview);
-    g_ViewBoard.ExportPng(out.Stage(d.file + ".png"), entities, preview);
-    lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n",
-                                (out.Folder() / (d.file + ".dxf")).string(), dxf.entities));
-  }
-  const std::vector<ExportPart> sheetParts = SheetOfMode(designer);
-  const ExportSummary sheet = g_ViewBoard.ExportDxf(out.Stage("drawings.dxf"), sheetParts);
-  g_ViewBoard.ExportSvg(out.Stage("drawings.svg"), sheetParts, preview);
-  g_ViewBoard.ExportPng(out.Stage("drawings.png"), sheetParts, preview);
-  lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n", (out.Folder() / "drawings.dxf").string(),
-                              sheet.entities));
-  WriteRebarScheduleCsv(tank, designer.GetSettings(), out.Stage("rebar-schedule.csv"));
-  WriteMaterialsCsv(tank, designer.GetSettings(), out.Stage("materials.csv"));
-  lines.push_back(fmt::format("wrote {} and {}\n", (out.Folder() / "rebar-schedule.csv").string(),
-                              (out.Folder() / "materials.csv").string()));
-  SaveDesign(designer, out.Stage("tank.tkd"));
-  lines.push_back(fmt::format("wrote {}\n", (out.Folder() / "tank.tkd").string()));
+  const std::vector<std::string> lines = StageDrawingSet(designer, out);
   out.Commit();
   for (const std::string& line : lines) io.out << line;
 

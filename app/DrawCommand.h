@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Commands.h"
+#include "designer/TankDesigner.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 class TankDesigner;
 
 namespace tank::app {
+
+class OutputSet;
 
 // What the command line asks of the drawings.  Every field's default is
 // the plain drawing set: all slabs, automatic sections, point (0, 0).
@@ -34,5 +37,20 @@ struct DrawOptions {
 // nothing written) for an option that cannot be read (CLI::ValidationError)
 // or a section that cannot be made.
 int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& options, const std::string& dir, HostStreams& io);
+
+// What each drawing is written as: its file stem and its name in messages.
+struct DrawnView {
+  TankViewPtr view;
+  std::string file;
+  std::string name;
+};
+// The design's drawings in view order, each named as `draw` writes it.
+std::vector<DrawnView> NameViews(const TankDesigner& designer);
+
+// Stages the drawing set as the design's views stand (nothing is drawn
+// anew): per drawing its DXF with SVG and PNG previews, the sheet
+// drawings.dxf with its previews, rebar-schedule.csv, materials.csv and the
+// design tank.tkd.  Answers the "wrote ..." lines to print after the commit.
+std::vector<std::string> StageDrawingSet(TankDesigner& designer, OutputSet& out);
 
 }  // namespace tank::app

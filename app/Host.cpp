@@ -29,6 +29,7 @@ void RegisterCommands(CLI::App& cli, HostStreams& io) {
   RegisterBookCommand(cli, io);
   RegisterEditCommand(cli, io);
   RegisterDrawCommand(cli, io);
+  RegisterDimensionCommand(cli, io);
   RegisterDesignCommands(cli, io);
 }
 

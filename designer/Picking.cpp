@@ -108,6 +108,13 @@ ViewList TankDesigner::GetPlanViewsCrossing(const _2dLine& line) const {
   return result;
 }
 
+ViewList TankDesigner::GetViewsCrossing(const _2dLine& line) const {
+  ViewList result;
+  for (const TankViewPtr& view : m_views)
+    if (view && view->CrossesBoardLines(line)) result.push_back(view);
+  return result;
+}
+
 bool TankDesigner::FindOwner(ObjectPtr object, TankCellPtr* cell) {
   TankCellPtr found;
   if (!m_modeler.FindOwner(object, GetTank(), found)) return false;

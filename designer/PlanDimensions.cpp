@@ -1,5 +1,7 @@
 #include "designer/TankDesigner.h"
 #include "drawing/AutoDimension.h"
+#include "drawing/WallSectionDimensions.h"
+#include "platform/HostServices.h"
 #include "views/DrawingViews.h"
 
 void TankDesigner::AutoDimensionPlan(TankView* view) {
@@ -15,4 +17,32 @@ void TankDesigner::AutoDimensionPlan(TankView* view) {
   view->ShowHideEntitiesOfKinds(&GetTank(), 0x4000, 0, false);
   view->PassDimensionEntities();
   view->DrawTitle(GetSettings().GetDetailingSettings());
+}
+
+bool TankDesigner::AutoDimensionSelectedPlan(EntityHandleList selected) {
+  const ViewList plans = FilterPlanViews(GetViewsOfEntities(std::move(selected)), false);
+  if (plans.size() != 1) {
+    MessageBoxA(nullptr, "请选择且只选择一个平面图", "Vek Error", 0);
+    return false;
+  }
+  AutoDimensionPlan(plans.front().get());
+  return true;
+}
+
+bool TankDesigner::DimensionAlongLine(const _2dLine& line, TankViewPtr* view, EntityList* chain) {
+  const ViewList crossed = GetViewsCrossing(line);
+  if (crossed.size() != 1) {
+    MessageBoxA(nullptr, "标注必须在且只在一张图上", "Vek Error", 0);
+    return false;
+  }
+  TankView& target = *crossed.front();
+  EntityList entities;
+  std::vector<int> kinds;
+  ::DimensionAlongLine(target, line, entities, kinds);
+  target.AddEntities(entities, nullptr, kinds, {});
+  target.ShowHideEntitiesOfKinds(&GetTank(), 0x4000, 0, false);
+  target.PassDimensionEntities();
+  if (view) *view = crossed.front();
+  if (chain) *chain = entities;
+  return true;
 }

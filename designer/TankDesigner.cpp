@@ -575,6 +575,35 @@ void TankDesigner::TakeOver(LoadedDesign& design) {
   ApplyViewBoardRecord(g_ViewBoard, design.board);
   m_mode = design.mode;
   m_reinDesigned = design.reinDesigned;
+  // A wall section drawing finds its section again (the one whose volume it
+  // was drawn in), and an opening's detail its name (from the opening it
+  // shows): the file holds neither link.
+  const std::vector<boost::shared_ptr<Section>> sections = GetSections();
+  for (const TankViewPtr& view : m_views) {
+    if (auto* detail = dynamic_cast<HoleDetailView*>(view.get()); detail && detail->GetTitle().empty()) {
+      ObjectEntityPairs objects;
+      detail->ListObjectEntities(objects);
+      for (const auto& [object, entities] : objects) {
+        const char* prefix = boost::dynamic_pointer_cast<RectangleHole>(object) ? "JD"
+                             : boost::dynamic_pointer_cast<CircleHole>(object) ? "YD"
+                                                                              : nullptr;
+        if (!prefix) continue;
+        detail->SetTitle(prefix + std::to_string(boost::static_pointer_cast<Hole>(object)->GetNumber()));
+        break;
+      }
+    }
+    auto* drawing = dynamic_cast<TankWallReinSectionView*>(view.get());
+    if (!drawing || drawing->GetSection()) continue;
+    ViewVolumn volume;
+    drawing->GetViewVolumn(volume);
+    for (const auto& section : sections) {
+      const ViewVolumn& v = section->GetVolume();
+      if (v.m_origin.DistanceTo(volume.m_origin) < 1e-6 && (v.m_xAxis - volume.m_xAxis).GetLength() < 1e-9) {
+        drawing->SetSection(section);
+        break;
+      }
+    }
+  }
   // The check and load texts of an analysed tank come back with it, so a
   // calculation book can be written from a reopened design.
   if (!LoadAnalysisTexts(m_project.GetTank())) ClearAnalysisTexts();

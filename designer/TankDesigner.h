@@ -138,6 +138,18 @@ class TankDesigner : public VekObject {
   // outline and shown, and the title is drawn again below them.  Any other
   // view (or none) is left alone.
   void AutoDimensionPlan(TankView* view);
+  // Dimensions anew the one plan (bottom slab, top slab or wall plan) that
+  // holds the selected entities.  Entities of no plan, or of two, change
+  // nothing: "请选择且只选择一个平面图".  True when a plan was dimensioned.
+  bool AutoDimensionSelectedPlan(EntityHandleList selected);
+  // A dimension chain along the line (drawing coordinates) on the one view
+  // whose board outlines it crosses, between its crossings with that view's
+  // plan and outline lines; the chain is registered with the view (kind
+  // 0x4000) and shown.  A line crossing the outlines of no view, or of two,
+  // changes nothing: "标注必须在且只在一张图上".  True when the line was
+  // taken; `view` and `chain` (optional) receive the view and the chain's
+  // entities.
+  bool DimensionAlongLine(const _2dLine& line, TankViewPtr* view = nullptr, EntityList* chain = nullptr);
 
   // ---- Slab reinforcement plans (designer/SlabPlanCommands.cpp) -------------
   // Each removes the earlier plan of its class and draws a new one: with
@@ -180,6 +192,8 @@ class TankDesigner : public VekObject {
   ViewList GetViewsOfEntities(EntityHandleList selected) const;
   ViewList GetViewsAtPoint(const _3dPoint& point) const;
   ViewList GetPlanViewsCrossing(const _2dLine& line) const;
+  // Every view (any class) whose board outlines the line crosses.
+  ViewList GetViewsCrossing(const _2dLine& line) const;
   bool FindOwner(ObjectPtr object, TankCellPtr* cell);
   // Appends the picked lines, polylines and arcs lying on a wall layer.
   static void FilterWallCurves(const EntityList& picked, const ModelSettings* settings, EntityList& out);

@@ -1,5 +1,7 @@
 #include "drawing/RepresentativeBars.h"
 
+#include "drawing/SectionLineGeometry.h"
+
 #include "rebar/JointZones.h"
 #include "rebar/ReinTrendAdapter.h"
 #include "rebar/ZoneBars.h"
@@ -213,6 +215,10 @@ struct SegmentCrossesBoardOutline {
 };
 
 bool SegmentOnZoneBoards::operator()(const _3dLine& segment) const {
+  // A section line on one of the boards' planes, within its outline.
+  if (BoardLineFilter(m_boards)(segment)) return true;
+  // A bar lies a cover off that plane: in a board's concrete, within its
+  // outline or running over it.
   std::vector<BoardPtr> boards = m_boards;
   const auto end = std::partition(boards.begin(), boards.end(), SegmentInBoardConcrete(segment));
   return std::any_of(boards.begin(), end, LineWithinBoardTest(segment)) ||

@@ -665,6 +665,49 @@ TEST_F(InteriorWalls, DrawnOutlinesAndWallOrder) {
 
 namespace {
 
+// The haunch of a haunch zone: the joints of the listed boards in pair
+// order, each joint's haunch before its overhang haunch.
+TEST_F(InteriorWalls, ZoneEarIsTheJointsHaunchBeforeItsOverhangHaunch) {
+  const BoardPtr slab = slabs.front();
+  BoardPtr wall;
+  for (const BoardPtr& w : tank.GetWalls())
+    if (BoardJointPtr j; !wall && tank.FindJoint(slab, w, j) && j) wall = w;
+  ASSERT_TRUE(wall);
+  BoardJointPtr joint;
+  ASSERT_TRUE(tank.FindJoint(slab, wall, joint));
+  const auto haunch = boost::make_shared<Ear>(), overhang = boost::make_shared<Ear>();
+  SetJointEar(joint, haunch);
+  SetJointOverhangEar(joint, overhang);
+  const auto both = boost::make_shared<ReinZone>(), outer = boost::make_shared<ReinZone>();
+  haunch->AddZone(both);
+  overhang->AddZone(both);
+  overhang->AddZone(outer);
+  // In either order of the two boards, and among other boards.
+  for (const std::vector<BoardPtr>& boards : {std::vector<BoardPtr>{slab, wall}, std::vector<BoardPtr>{wall, slab},
+                                              std::vector<BoardPtr>{slabs.back(), wall, slab}}) {
+    const auto [foundBoth, earBoth] = FindZoneEar(tank, both, boards);
+    EXPECT_TRUE(foundBoth);
+    EXPECT_EQ(earBoth, haunch);
+    const auto [foundOuter, earOuter] = FindZoneEar(tank, outer, boards);
+    EXPECT_TRUE(foundOuter);
+    EXPECT_EQ(earOuter, overhang);
+  }
+  // A joint the list does not make is not searched.
+  EXPECT_FALSE(FindZoneEar(tank, outer, {slab}).first);
+}
+
+// The section lines kept for a list of boards: those on a board's plane and
+// within its outline.
+TEST_F(InteriorWalls, BoardLineFilterKeepsTheLinesOnABoardWithinItsOutline) {
+  const BoardPtr slab = slabs.front();
+  const double z = slab->GetOrigin().z;
+  const BoardLineFilter filter({slabs.back(), slab});
+  EXPECT_TRUE(filter(_3dLine(_3dPoint(500, 1000, z), _3dPoint(3500, 1000, z))));   // on the slab's plane, inside
+  EXPECT_FALSE(filter(_3dLine(_3dPoint(500, 1000, z - 100), _3dPoint(3500, 1000, z - 100))));  // off its plane
+  EXPECT_FALSE(filter(_3dLine(_3dPoint(500, 1000, z), _3dPoint(500, 9000, z))));  // runs out of every outline
+  EXPECT_FALSE(BoardLineFilter({})(_3dLine(_3dPoint(500, 1000, z), _3dPoint(3500, 1000, z))));
+}
+
 // A bar segment in a wall, projected into the plan, is drawn along the face
 // line of its own side, oriented with the other face on its right.
 TEST_F(InteriorWalls, BarSegmentTakesTheFaceLineOfItsSide) {

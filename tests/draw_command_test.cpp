@@ -499,7 +499,7 @@ TEST_F(DrawCommandTest, SectionsOfTheCommandLine) {
   const std::vector<std::tuple<std::string, std::string>> refused = {
       {"wall:99", "wall 99 is not a wall (the tank has 17 walls)"},
       {"line:0,3000,0,3000", "zero length"},
-      {"line:-90000,-90000,-80000,-90000", "剖面线必须在且只在一个平面图上"},
+      {"line:-90000,-90000,-80000,-90000", "mm beyond the tank"},
   };
   for (const auto& [spec, message] : refused) {
     SCOPED_TRACE(spec);

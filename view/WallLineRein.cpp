@@ -29,26 +29,28 @@ bool RunsAlong(const _2dLine& drawn, const _2dLine& mating) {
 
 }  // namespace
 
-EarPtr ConstuctLineRein::ZoneEar(const ReinZonePtr& zone) const {
+EarPtr ConstuctLineRein::ZoneEar(const ReinZoneBoards& entry) const {
+  const ReinZonePtr& zone = entry.first;
   if (!m_pTank || !zone) return EarPtr();
-  if (!m_zoneEarsFound) {
-    // Every haunch of the tank's joints, inner and overhang, by the zones it
-    // holds: the first haunch met holds a zone.
-    m_zoneEarsFound = true;
-    std::vector<BoardPtr> firsts, seconds;
-    std::vector<BoardJointPtr> joints;
-    m_pTank->GetJoints(firsts, seconds, joints);
-    for (const BoardJointPtr& joint : joints) {
-      EarPtr ears[2];
-      GetJointEar(joint, ears[0]);
-      GetJointOverhangEar(joint, ears[1]);
-      for (const EarPtr& ear : ears)
-        if (ear)
-          for (const ReinZonePtr& z : ear->GetZones()) m_zoneEars.emplace(z.get(), ear);
-    }
+  const auto known = m_zoneEars.find(zone.get());
+  if (known != m_zoneEars.end()) return known->second;
+  // The haunch stands at a joint of the zone's boards with each other or
+  // with a board they meet: those boards, each once, are searched.
+  std::vector<BoardPtr> boards;
+  const auto add = [&boards](const BoardPtr& b) {
+    if (b && std::find(boards.begin(), boards.end(), b) == boards.end()) boards.push_back(b);
+  };
+  for (const BoardPtr& board : entry.second) add(board);
+  for (const BoardPtr& board : entry.second) {
+    if (!board) continue;
+    std::vector<BoardPtr> neighbours;
+    std::vector<int> own, others;
+    m_pTank->GetNeighbourBoards(board, neighbours, own, others);
+    for (const BoardPtr& n : neighbours) add(n);
   }
-  const auto found = m_zoneEars.find(zone.get());
-  return found == m_zoneEars.end() ? EarPtr() : found->second;
+  const EarPtr ear = FindZoneEar(*m_pTank, zone, boards).second;
+  m_zoneEars.emplace(zone.get(), ear);
+  return ear;
 }
 
 const std::vector<BoardPtr>& ConstuctLineRein::TankBoards() const {
@@ -167,7 +169,7 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
       std::pair<bool, _2dLine> found = offBoard ? besideNeighbour(i) : std::pair<bool, _2dLine>{false, _2dLine()};
       if (!found.first) found = project(segments[i], boards[i]);
       if (!found.first && !earSought) {
-        ear = ZoneEar(zone);
+        ear = ZoneEar(entry);
         earSought = true;
       }
       // A segment of a haunch zone off its boards lies beside the haunch.

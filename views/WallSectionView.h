@@ -15,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 class TankWallReinSectionView : public DrawingView {
@@ -60,6 +61,14 @@ class TankWallReinSectionView : public DrawingView {
   // The entities of the top slabs no wall of the drawing carries, and of
   // the objects related to those slabs.  Never throws.
   EntityList CollectUnsupportedSlabEntities(Tank& tank) const;
+
+  // The window's x range on the sheet: the cut lines where the drawing was
+  // cut off, else the section's ends.
+  std::pair<double, double> GetWindow() const;
+  // Once the bars are drawn: the concrete's lines and the bars are trimmed
+  // to the window (on a side not cut off, to the section's end or the
+  // concrete's, whichever lies farther out); what lies wholly beyond goes.
+  void ClipToWindow();
 
   // --- Cut ends and break lines.
   // Limits the drawing list to the window (the view volume's first bound ×
