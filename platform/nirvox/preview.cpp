@@ -884,17 +884,15 @@ ExportSummary AcadViewBoard::WriteSvg(std::ostream& out, const EntityList& entit
 }
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const PreviewOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteSvg(text, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  nirvox::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, options); });
   return summary;
 }
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const EntityList& entities,
                                        const PreviewOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteSvg(text, entities, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  nirvox::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, entities, options); });
   return summary;
 }
 
@@ -923,10 +921,10 @@ std::vector<int> PartProjections(const std::vector<ExportPart>& parts) {
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const std::vector<ExportPart>& parts,
                                        const PreviewOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteSvgItems(*this, text, CollectExport(parts, options.includeHidden), options,
-                                              PartProjections(parts));
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  nirvox::WriteFileThrough(path, [&](std::ostream& out) {
+    summary = WriteSvgItems(*this, out, CollectExport(parts, options.includeHidden), options, PartProjections(parts));
+  });
   return summary;
 }
 
