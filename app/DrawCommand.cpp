@@ -185,9 +185,12 @@ struct QuietMessages {
 // The progress of the batch on the error stream (the designer's progress
 // callback takes no context).
 std::ostream* g_progressStream = nullptr;
+int g_shownPercent = -1;
 
+// A line when the percentage moves on (the step it is at named).
 void ShowDrawProgress(int percent, std::string text, int*) {
-  if (!g_progressStream) return;
+  if (!g_progressStream || percent == g_shownPercent) return;
+  g_shownPercent = percent;
   *g_progressStream << fmt::format("  drawing {:3d}%{}{}\n", percent, text.empty() ? "" : "  ", text) << std::flush;
 }
 
@@ -295,6 +298,29 @@ void DefineRequestedSections(TankDesigner& designer, const std::vector<SectionSp
     if (!designer.DefineSection(cut, side, designer.GetNextSectionNumber(), {}, {}))
       throw std::runtime_error(fmt::format("--section {}: 剖面线必须在且只在一个平面图上", name));
   }
+}
+
+// The list of the drawing files a drawing set wrote, kept in its folder.
+constexpr const char* kDrawingSetManifest = "drawing-set.txt";
+
+// Whether `name` is the name of a file a drawing set writes: a drawing
+// (DXF with its SVG and PNG previews) or the schedule's and material
+// table's CSV; never the design, the analysis and design tables or the book.
+bool IsDrawingFileName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string stem = name.substr(0, dot), ext = name.substr(dot);
+  const auto numbered = [&stem](const std::string& prefix) {
+    if (stem.rfind(prefix, 0) != 0 || stem.size() == prefix.size()) return false;
+    return std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(prefix.size()), stem.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const bool table = stem == "rebar-schedule" || stem == "materials" || numbered("rebar-schedule-") ||
+                     numbered("materials-");
+  if (ext == ".csv") return stem == "rebar-schedule" || stem == "materials";
+  if (ext != ".dxf" && ext != ".svg" && ext != ".png") return false;
+  return table || stem == "top-slab-plan" || stem == "bottom-slab-plan" || stem == "wall-plan" ||
+         stem == "drawings" || numbered("section-") || (stem.rfind("hole-", 0) == 0 && stem.size() > 5);
 }
 
 // What each drawing is written as: its file stem and its name in messages.
@@ -505,6 +531,7 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   }
   const std::size_t messages = GetScriptedHost().GetMessages().size();
   g_progressStream = &io.err;
+  g_shownPercent = -1;
   try {
     designer.DrawAll(_3dPoint(at.x, at.y, 0.0), &ShowDrawProgress, maker);
   } catch (...) {
@@ -592,32 +619,89 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
                                  request.boardLabelFlags);
     }
 
-  // Every file appears together, or none does.
-  std::vector<std::string> lines;
+  // Every file appears together, or none does.  Each drawing's files (and
+  // the sheet's) are written on their own, on the machine's cores.
+  std::vector<std::string> drawingFiles;
+  for (const DrawnView& d : drawn)
+    for (const char* ext : {".dxf", ".svg", ".png"}) drawingFiles.push_back(d.file + ext);
+  for (const char* name : {"drawings.dxf", "drawings.svg", "drawings.png", "rebar-schedule.csv", "materials.csv"})
+    drawingFiles.push_back(name);
+  out.Reserve(drawingFiles.size() + 2);
+  const std::vector<std::string> unlisted = out.ReplaceDrawingSet(kDrawingSetManifest, drawingFiles, IsDrawingFileName);
+  std::vector<std::string> staged;
+  for (const std::string& name : drawingFiles) staged.push_back(out.Stage(name));
+
   PreviewOptions preview;
   preview.projection = 0;
-  for (const DrawnView& d : drawn) {
-    const EntityList entities = ViewEntities(*d.view);
-    const ExportSummary dxf = g_ViewBoard.ExportDxf(out.Stage(d.file + ".dxf"), entities);
-    g_ViewBoard.ExportSvg(out.Stage(d.file + ".svg"), entities, preview);
-    g_ViewBoard.ExportPng(out.Stage(d.file + ".png"), entities, preview);
-    lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n",
-                                (out.Folder() / (d.file + ".dxf")).string(), dxf.entities));
-  }
+  std::vector<EntityList> entities;
+  for (const DrawnView& d : drawn) entities.push_back(ViewEntities(*d.view));
   const std::vector<ExportPart> sheetParts = SheetOfMode(designer);
-  const ExportSummary sheet = g_ViewBoard.ExportDxf(out.Stage("drawings.dxf"), sheetParts);
-  g_ViewBoard.ExportSvg(out.Stage("drawings.svg"), sheetParts, preview);
-  g_ViewBoard.ExportPng(out.Stage("drawings.png"), sheetParts, preview);
+  const std::size_t sheetFirst = 3 * drawn.size();
+  std::vector<ExportSummary> dxfSummaries(drawn.size() + 1);
+  // The sheet's files first: they take longest.
+  std::vector<std::size_t> order;
+  for (std::size_t i = sheetFirst; i < sheetFirst + 3; ++i) order.push_back(i);
+  for (std::size_t i = 0; i < sheetFirst; ++i) order.push_back(i);
+  const auto writeFile = [&](std::size_t task) {
+    const std::size_t i = order[task];
+    const std::size_t view = i / 3;
+    const int kind = static_cast<int>(i % 3);
+    const std::string& path = staged[i];
+    if (view < drawn.size()) {
+      if (kind == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);
+      else if (kind == 1) g_ViewBoard.ExportSvg(path, entities[view], preview);
+      else g_ViewBoard.ExportPng(path, entities[view], preview);
+    } else {
+      if (kind == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, sheetParts);
+      else if (kind == 1) g_ViewBoard.ExportSvg(path, sheetParts, preview);
+      else g_ViewBoard.ExportPng(path, sheetParts, preview);
+    }
+  };
+  const std::size_t total = drawingFiles.size() + 1;  // and the design
+  // A line per five percent at most.
+  int shown = -5;
+  const auto showWriting = [&](std::size_t done) {
+    const int percent = static_cast<int>(100 * done / total);
+    if (percent < shown + 5 && done < total) return;
+    shown = percent;
+    io.err << fmt::format("  writing {:3d}%  {} of {} files\n", percent, done, total) << std::flush;
+  };
+  showWriting(0);
+  OutputSet::WriteInParallel(sheetFirst + 3, writeFile, showWriting);
+  WriteRebarScheduleCsv(tank, designer.GetSettings(), staged[sheetFirst + 3]);
+  showWriting(sheetFirst + 4);
+  WriteMaterialsCsv(tank, designer.GetSettings(), staged[sheetFirst + 4]);
+  showWriting(sheetFirst + 5);
+  SaveDesign(designer, out.Stage("tank.tkd"));
+  showWriting(total);
+
+  std::vector<std::string> lines;
+  for (std::size_t v = 0; v < drawn.size(); ++v)
+    lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n",
+                                (out.Folder() / (drawn[v].file + ".dxf")).string(), dxfSummaries[v].entities));
   lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n", (out.Folder() / "drawings.dxf").string(),
-                              sheet.entities));
-  WriteRebarScheduleCsv(tank, designer.GetSettings(), out.Stage("rebar-schedule.csv"));
-  WriteMaterialsCsv(tank, designer.GetSettings(), out.Stage("materials.csv"));
+                              dxfSummaries[drawn.size()].entities));
   lines.push_back(fmt::format("wrote {} and {}\n", (out.Folder() / "rebar-schedule.csv").string(),
                               (out.Folder() / "materials.csv").string()));
-  SaveDesign(designer, out.Stage("tank.tkd"));
   lines.push_back(fmt::format("wrote {}\n", (out.Folder() / "tank.tkd").string()));
+  lines.push_back(fmt::format("wrote {} (the drawing files of this set)\n",
+                              (out.Folder() / kDrawingSetManifest).string()));
   out.Commit();
   for (const std::string& line : lines) io.out << line;
+  if (!out.Removed().empty()) {
+    std::string names;
+    for (const auto& p : out.Removed()) names += (names.empty() ? "" : ", ") + p.filename().string();
+    io.out << fmt::format("removed {} of the earlier drawing set, not drawn again: {}\n",
+                          Counted(static_cast<int>(out.Removed().size()), "file", "files"), names);
+  }
+  if (!unlisted.empty()) {
+    std::string names;
+    for (const std::string& n : unlisted) names += (names.empty() ? "" : ", ") + n;
+    io.err << fmt::format(
+        "warning: {} holds drawing files this drawing set did not write, left as they are (no {} tells which "
+        "drawing set wrote them): {}\n",
+        out.Folder().string(), kDrawingSetManifest, names);
+  }
 
   const bool undrawn = WarnUndrawn(drawn, tank, io.err);
   for (const auto& failure : designer.GetSectionFailures()) {
