@@ -12,6 +12,7 @@
 #   --rounds N          rounds per command (default 3; the median is printed)
 #   --large-rounds N    rounds on the 20×20 tank (default: as --rounds)
 #   --quick             leave out the 20×20 tank (and its ratios)
+#   --tanks LIST        only these tanks (grid-3x2, 6x6, 20x20; comma-separated)
 #   --out DIR           where the tanks' files go (default a temporary
 #                       folder, removed afterwards)
 #
@@ -25,6 +26,7 @@ exe="$root/build/app/tankdesign"
 rounds=3
 large=""
 quick=0
+only=""
 out=""
 while [ "$#" -gt 0 ]; do
   case "$1" in
@@ -32,8 +34,9 @@ while [ "$#" -gt 0 ]; do
     --rounds) rounds=$2; shift 2 ;;
     --large-rounds) large=$2; shift 2 ;;
     --quick) quick=1; shift ;;
+    --tanks) only=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -60,6 +63,13 @@ grid_json() {
 
 tanks=("grid-3x2" "6x6")
 [ "$quick" = 1 ] || tanks+=("20x20")
+if [ -n "$only" ]; then
+  IFS=, read -r -a tanks <<<"$only"
+  for t in "${tanks[@]}"; do
+    case "$t" in grid-3x2|6x6|20x20) ;; *) echo "bench.sh: unknown tank $t (grid-3x2, 6x6, 20x20)" >&2; exit 2 ;; esac
+  done
+fi
+has() { [[ " ${tanks[*]} " == *" $1 "* ]]; }
 commands=(new analyse design book draw export)
 
 # results[tank:command] = "wall cpu mem" lines of every round
@@ -122,15 +132,19 @@ for tank in "${tanks[@]}"; do
 done
 
 echo
-chain=0
-for c in "${commands[@]}"; do chain=$(echo "$chain + $(median "grid-3x2:$c" 2)" | bc -l); done
-printf 'grid-3x2 whole chain, CPU: %.2f s (target < 1.5 s)\n' "$chain"
-printf 'grid-3x2 draw, CPU: %.2f s (target < 0.4 s)\n' "$(median "grid-3x2:draw" 2)"
-if [ "$quick" = 0 ]; then
+if has grid-3x2; then
+  chain=0
+  for c in "${commands[@]}"; do chain=$(echo "$chain + $(median "grid-3x2:$c" 2)" | bc -l); done
+  printf 'grid-3x2 whole chain, CPU: %.2f s (target < 1.5 s)\n' "$chain"
+  printf 'grid-3x2 draw, CPU: %.2f s (target < 0.4 s)\n' "$(median "grid-3x2:draw" 2)"
+fi
+if has 6x6 && has 20x20; then
   for c in draw new design book export; do
     printf '6x6 -> 20x20 %-7s CPU %.1fx (target <= 12x)\n' "$c" \
       "$(echo "$(median "20x20:$c" 2) / $(median "6x6:$c" 2)" | bc -l)"
   done
+fi
+if has 20x20; then
   printf '20x20 draw: %.1f s wall, %.1f s CPU, %.0f MB (target < 20 s wall, < 500 MB)\n' \
     "$(median "20x20:draw" 1)" "$(median "20x20:draw" 2)" "$(echo "$(median "20x20:draw" 3) / 1024" | bc -l)"
 fi
