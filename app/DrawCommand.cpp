@@ -33,6 +33,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -638,36 +639,43 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   const std::vector<ExportPart> sheetParts = SheetOfMode(designer);
   const std::size_t sheetFirst = 3 * drawn.size();
   std::vector<ExportSummary> dxfSummaries(drawn.size() + 1);
-  // The sheet's files first: they take longest.
-  std::vector<std::size_t> order;
-  for (std::size_t i = sheetFirst; i < sheetFirst + 3; ++i) order.push_back(i);
-  for (std::size_t i = 0; i < sheetFirst; ++i) order.push_back(i);
-  const auto writeFile = [&](std::size_t task) {
-    const std::size_t i = order[task];
-    const std::size_t view = i / 3;
-    const int kind = static_cast<int>(i % 3);
-    const std::string& path = staged[i];
-    if (view < drawn.size()) {
-      if (kind == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);
-      else if (kind == 1) g_ViewBoard.ExportSvg(path, entities[view], preview);
-      else g_ViewBoard.ExportPng(path, entities[view], preview);
-    } else {
-      if (kind == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, sheetParts);
-      else if (kind == 1) g_ViewBoard.ExportSvg(path, sheetParts, preview);
-      else g_ViewBoard.ExportPng(path, sheetParts, preview);
-    }
-  };
   const std::size_t total = drawingFiles.size() + 1;  // and the design
   // A line per five percent at most.
   int shown = -5;
+  std::size_t written = 0;
+  std::mutex progressMutex;
   const auto showWriting = [&](std::size_t done) {
     const int percent = static_cast<int>(100 * done / total);
     if (percent < shown + 5 && done < total) return;
     shown = percent;
     io.err << fmt::format("  writing {:3d}%  {} of {} files\n", percent, done, total) << std::flush;
   };
+  const auto fileWritten = [&] {
+    const std::lock_guard<std::mutex> lock(progressMutex);
+    showWriting(++written);
+  };
+  // The sheet's three files, the largest, one after the other in the first
+  // task (the sheet is held once at a time); then each drawing's files.
+  const auto writeFile = [&](std::size_t task) {
+    if (task == 0) {
+      dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
+      fileWritten();
+      g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
+      fileWritten();
+      g_ViewBoard.ExportPng(staged[sheetFirst + 2], sheetParts, preview);
+      fileWritten();
+      return;
+    }
+    const std::size_t i = task - 1;
+    const std::size_t view = i / 3;
+    const std::string& path = staged[i];
+    if (i % 3 == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);
+    else if (i % 3 == 1) g_ViewBoard.ExportSvg(path, entities[view], preview);
+    else g_ViewBoard.ExportPng(path, entities[view], preview);
+    fileWritten();
+  };
   showWriting(0);
-  OutputSet::WriteInParallel(sheetFirst + 3, writeFile, showWriting);
+  OutputSet::WriteInParallel(sheetFirst + 1, writeFile);
   WriteRebarScheduleCsv(tank, designer.GetSettings(), staged[sheetFirst + 3]);
   showWriting(sheetFirst + 4);
   WriteMaterialsCsv(tank, designer.GetSettings(), staged[sheetFirst + 4]);
