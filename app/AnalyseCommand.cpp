@@ -48,8 +48,9 @@ void WriteMomentsCsv(const Tank& tank, const std::string& path) {
   if (!csv) throw std::runtime_error("moments.csv: cannot write: " + FileErrorReason(errno));
   csv << "board,face,side,direction_or_edge,basic_kNm_per_m,standard_kNm_per_m,quasi_permanent_kNm_per_m,"
          "governing_case,case_name\n";
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
-    const std::string name = BoardName(tank, board);
+    const std::string name = BoardNameIn(names, board);
     const std::string sides[2] = {FaceSideColumn(tank, *board, true), FaceSideColumn(tank, *board, false)};
     for (bool upper : {true, false})
       for (bool x : {true, false})
@@ -88,13 +89,14 @@ void WriteChecks(const TankCheckResult& checks, const std::string& path) {
 
 void PrintBoards(const Tank& tank, std::ostream& out) {
   out << "弯矩（基本组合，kN·m/m）：上表面 X / Y，下表面 X / Y，支座最大 / 最小\n";
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
     double edgeMax = 0.0, edgeMin = 0.0;
     for (const BoardEdge& e : board->GetEdges()) {
       edgeMax = std::max(edgeMax, e.GetFaceValues(true).basicMoment);
       edgeMin = std::min(edgeMin, e.GetFaceValues(false).basicMoment);
     }
-    out << fmt::format("  {:<14} {:>8.2f} {:>8.2f}   {:>8.2f} {:>8.2f}   {:>8.2f} {:>8.2f}\n", BoardName(tank, board),
+    out << fmt::format("  {:<14} {:>8.2f} {:>8.2f}   {:>8.2f} {:>8.2f}   {:>8.2f} {:>8.2f}\n", BoardNameIn(names, board),
                        board->GetUpperXBasicMoment(), board->GetUpperYBasicMoment(), board->GetLowerXBasicMoment(),
                        board->GetLowerYBasicMoment(), edgeMax, edgeMin);
   }

@@ -201,6 +201,9 @@ void RunBook(const BookOptions& o, HostStreams& io) {
   }
   g_progressStream = nullptr;
   designer->GetCalcBookWriter().ReleaseDocument();
+  // Ctrl-C while the book was written, its last part included: the staged
+  // book goes and the command ends by the interrupt, as before any work.
+  if (g_interrupted) ::raise(SIGINT);
   if (!ok) throw std::runtime_error(PrintableMessage(o.input) + ": " + designer->GetCalcBookError());
   out.Commit();
   io.out << fmt::format("wrote {}\n", path);

@@ -217,9 +217,9 @@ void RunDimension(const DimensionOptions& o, HostStreams& io) {
   }
   for (const std::string& line : report) io.out << line;
   if (!out) return;
-  const std::vector<std::string> wrote = StageDrawingSet(*designer, *out);
+  const StagedDrawingSet set = StageDrawingSet(*designer, *out, io.err);
   out->Commit();
-  for (const std::string& line : wrote) io.out << line;
+  ReportDrawingSet(*out, set, io);
 }
 
 }  // namespace

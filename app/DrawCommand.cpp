@@ -35,6 +35,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -187,9 +188,12 @@ struct QuietMessages {
 // The progress of the batch on the error stream (the designer's progress
 // callback takes no context).
 std::ostream* g_progressStream = nullptr;
+int g_shownPercent = -1;
 
+// A line when the percentage moves on (the step it is at named).
 void ShowDrawProgress(int percent, std::string text, int*) {
-  if (!g_progressStream) return;
+  if (!g_progressStream || percent == g_shownPercent) return;
+  g_shownPercent = percent;
   *g_progressStream << fmt::format("  drawing {:3d}%{}{}\n", percent, text.empty() ? "" : "  ", text) << std::flush;
 }
 
@@ -297,6 +301,29 @@ void DefineRequestedSections(TankDesigner& designer, const std::vector<SectionSp
     if (!designer.DefineSection(cut, side, designer.GetNextSectionNumber(), {}, {}))
       throw std::runtime_error(fmt::format("--section {}: 剖面线必须在且只在一个平面图上", name));
   }
+}
+
+// The list of the drawing files a drawing set wrote, kept in its folder.
+constexpr const char* kDrawingSetManifest = "drawing-set.txt";
+
+// Whether `name` is the name of a file a drawing set writes: a drawing
+// (DXF with its SVG and PNG previews) or the schedule's and material
+// table's CSV; never the design, the analysis and design tables or the book.
+bool IsDrawingFileName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string stem = name.substr(0, dot), ext = name.substr(dot);
+  const auto numbered = [&stem](const std::string& prefix) {
+    if (stem.rfind(prefix, 0) != 0 || stem.size() == prefix.size()) return false;
+    return std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(prefix.size()), stem.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const bool table = stem == "rebar-schedule" || stem == "materials" || numbered("rebar-schedule-") ||
+                     numbered("materials-");
+  if (ext == ".csv") return stem == "rebar-schedule" || stem == "materials";
+  if (ext != ".dxf" && ext != ".svg" && ext != ".png") return false;
+  return table || stem == "top-slab-plan" || stem == "bottom-slab-plan" || stem == "wall-plan" ||
+         stem == "drawings" || numbered("section-") || (stem.rfind("hole-", 0) == 0 && stem.size() > 5);
 }
 
 }  // namespace
@@ -477,31 +504,103 @@ void RunDraw(const DrawOptions& o, HostStreams& io) {
 
 }  // namespace
 
-std::vector<std::string> StageDrawingSet(TankDesigner& designer, OutputSet& out) {
-  std::vector<std::string> lines;
+StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::ostream& progress) {
+  const std::vector<DrawnView> drawn = NameViews(designer);
+  const Tank& tank = designer.GetTank();
+  StagedDrawingSet set;
+  // Each drawing's files (and the sheet's) are written on their own, on the
+  // machine's cores.
+  std::vector<std::string> drawingFiles;
+  for (const DrawnView& d : drawn)
+    for (const char* ext : {".dxf", ".svg", ".png"}) drawingFiles.push_back(d.file + ext);
+  for (const char* name : {"drawings.dxf", "drawings.svg", "drawings.png", "rebar-schedule.csv", "materials.csv"})
+    drawingFiles.push_back(name);
+  out.Reserve(drawingFiles.size() + 2);
+  set.unlisted = out.ReplaceDrawingSet(kDrawingSetManifest, drawingFiles, IsDrawingFileName);
+  std::vector<std::string> staged;
+  for (const std::string& name : drawingFiles) staged.push_back(out.Stage(name));
+
   PreviewOptions preview;
   preview.projection = 0;
-  for (const DrawnView& d : NameViews(designer)) {
-    const EntityList entities = ViewEntities(*d.view);
-    const ExportSummary dxf = g_ViewBoard.ExportDxf(out.Stage(d.file + ".dxf"), entities);
-    g_ViewBoard.ExportSvg(out.Stage(d.file + ".svg"), entities, preview);
-    g_ViewBoard.ExportPng(out.Stage(d.file + ".png"), entities, preview);
-    lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n",
-                                (out.Folder() / (d.file + ".dxf")).string(), dxf.entities));
-  }
+  std::vector<EntityList> entities;
+  for (const DrawnView& d : drawn) entities.push_back(ViewEntities(*d.view));
   const std::vector<ExportPart> sheetParts = SheetOfMode(designer);
-  const ExportSummary sheet = g_ViewBoard.ExportDxf(out.Stage("drawings.dxf"), sheetParts);
-  g_ViewBoard.ExportSvg(out.Stage("drawings.svg"), sheetParts, preview);
-  g_ViewBoard.ExportPng(out.Stage("drawings.png"), sheetParts, preview);
+  const std::size_t sheetFirst = 3 * drawn.size();
+  std::vector<ExportSummary> dxfSummaries(drawn.size() + 1);
+  const std::size_t total = drawingFiles.size() + 1;  // and the design
+  // A line per five percent at most.
+  int shown = -5;
+  std::size_t written = 0;
+  std::mutex progressMutex;
+  const auto showWriting = [&](std::size_t done) {
+    const int percent = static_cast<int>(100 * done / total);
+    if (percent < shown + 5 && done < total) return;
+    shown = percent;
+    progress << fmt::format("  writing {:3d}%  {} of {} files\n", percent, done, total) << std::flush;
+  };
+  const auto fileWritten = [&] {
+    const std::lock_guard<std::mutex> lock(progressMutex);
+    showWriting(++written);
+  };
+  // The sheet's three files, the largest, one after the other in the first
+  // task (the sheet is held once at a time); then each drawing's files.
+  const auto writeFile = [&](std::size_t task) {
+    if (task == 0) {
+      dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
+      fileWritten();
+      g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
+      fileWritten();
+      g_ViewBoard.ExportPng(staged[sheetFirst + 2], sheetParts, preview);
+      fileWritten();
+      return;
+    }
+    const std::size_t i = task - 1;
+    const std::size_t view = i / 3;
+    const std::string& path = staged[i];
+    if (i % 3 == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);
+    else if (i % 3 == 1) g_ViewBoard.ExportSvg(path, entities[view], preview);
+    else g_ViewBoard.ExportPng(path, entities[view], preview);
+    fileWritten();
+  };
+  showWriting(0);
+  OutputSet::WriteInParallel(sheetFirst + 1, writeFile);
+  WriteRebarScheduleCsv(tank, designer.GetSettings(), staged[sheetFirst + 3]);
+  showWriting(sheetFirst + 4);
+  WriteMaterialsCsv(tank, designer.GetSettings(), staged[sheetFirst + 4]);
+  showWriting(sheetFirst + 5);
+  SaveDesign(designer, out.Stage("tank.tkd"));
+  showWriting(total);
+
+  std::vector<std::string>& lines = set.lines;
+  for (std::size_t v = 0; v < drawn.size(); ++v)
+    lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n",
+                                (out.Folder() / (drawn[v].file + ".dxf")).string(), dxfSummaries[v].entities));
   lines.push_back(fmt::format("wrote {} ({} entities) with .svg and .png\n", (out.Folder() / "drawings.dxf").string(),
-                              sheet.entities));
-  WriteRebarScheduleCsv(designer.GetTank(), designer.GetSettings(), out.Stage("rebar-schedule.csv"));
-  WriteMaterialsCsv(designer.GetTank(), designer.GetSettings(), out.Stage("materials.csv"));
+                              dxfSummaries[drawn.size()].entities));
   lines.push_back(fmt::format("wrote {} and {}\n", (out.Folder() / "rebar-schedule.csv").string(),
                               (out.Folder() / "materials.csv").string()));
-  SaveDesign(designer, out.Stage("tank.tkd"));
   lines.push_back(fmt::format("wrote {}\n", (out.Folder() / "tank.tkd").string()));
-  return lines;
+  lines.push_back(fmt::format("wrote {} (the drawing files of this set)\n",
+                              (out.Folder() / kDrawingSetManifest).string()));
+  return set;
+}
+
+void ReportDrawingSet(const OutputSet& out, const StagedDrawingSet& set, HostStreams& io) {
+  for (const std::string& line : set.lines) io.out << line;
+  if (!out.Removed().empty()) {
+    std::string names;
+    for (const auto& p : out.Removed()) names += (names.empty() ? "" : ", ") + p.filename().string();
+    io.out << fmt::format("removed {} of the earlier drawing set, not drawn again: {}\n",
+                          Counted(static_cast<int>(out.Removed().size()), "file", "files"), names);
+  }
+  if (!set.unlisted.empty()) {
+    std::string names;
+    for (const std::string& n : set.unlisted) names += (names.empty() ? "" : ", ") + n;
+    io.err << fmt::format(
+        "warning: {} holds drawing files this drawing set did not write, left as they are (no {} tells which "
+        "drawing set wrote them): {}\n",
+        out.Folder().string(), kDrawingSetManifest, names);
+  }
 }
 
 int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::string& dir, HostStreams& io) {
@@ -535,6 +634,7 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   }
   const std::size_t messages = GetScriptedHost().GetMessages().size();
   g_progressStream = &io.err;
+  g_shownPercent = -1;
   try {
     designer.DrawAll(_3dPoint(at.x, at.y, 0.0), &ShowDrawProgress, maker);
   } catch (...) {
@@ -652,9 +752,9 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   io.err << unplaced;
 
   // Every file appears together, or none does.
-  const std::vector<std::string> lines = StageDrawingSet(designer, out);
+  const StagedDrawingSet set = StageDrawingSet(designer, out, io.err);
   out.Commit();
-  for (const std::string& line : lines) io.out << line;
+  ReportDrawingSet(out, set, io);
 
   const bool undrawn = WarnUndrawn(drawn, tank, io.err);
   for (const auto& failure : designer.GetSectionFailures()) {

@@ -50,7 +50,16 @@ std::vector<DrawnView> NameViews(const TankDesigner& designer);
 // Stages the drawing set as the design's views stand (nothing is drawn
 // anew): per drawing its DXF with SVG and PNG previews, the sheet
 // drawings.dxf with its previews, rebar-schedule.csv, materials.csv and the
-// design tank.tkd.  Answers the "wrote ..." lines to print after the commit.
-std::vector<std::string> StageDrawingSet(TankDesigner& designer, OutputSet& out);
+// design tank.tkd, and the list of the set's drawing files; the earlier
+// set's drawing files not written again are removed with the commit.
+// Shows the writing's progress on `progress`.
+struct StagedDrawingSet {
+  std::vector<std::string> lines;     // the "wrote ..." lines to print after the commit
+  std::vector<std::string> unlisted;  // drawing files of no known set, left in the folder
+};
+StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::ostream& progress);
+// Prints, after the commit, what the set wrote and removed, and warns of
+// drawing files it left.
+void ReportDrawingSet(const OutputSet& out, const StagedDrawingSet& set, HostStreams& io);
 
 }  // namespace tank::app

@@ -231,7 +231,8 @@ Snapshots Snapshot(const Tank& tank) {
     return std::pair(a->GetKind(), a->GetNumber()) < std::pair(b->GetKind(), b->GetNumber());
   });
   Snapshots out;
-  for (const BoardPtr& b : boards) out.emplace_back(b.get(), BoardState{BoardName(tank, b), Shape(*b)});
+  const BoardNameMap names = BoardNames(tank);
+  for (const BoardPtr& b : boards) out.emplace_back(b.get(), BoardState{BoardNameIn(names, b), Shape(*b)});
   return out;
 }
 
@@ -271,10 +272,11 @@ std::string Describe(const Snapshots& before, const Tank& tank) {
   std::stable_sort(boards.begin(), boards.end(), [](const BoardPtr& a, const BoardPtr& b) {
     return std::pair(a->GetKind(), a->GetNumber()) < std::pair(b->GetKind(), b->GetNumber());
   });
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& b : boards) {
     now.insert(b.get());
     const auto it = std::find_if(before.begin(), before.end(), [&b](const auto& s) { return s.first == b.get(); });
-    const std::string name = BoardName(tank, b);
+    const std::string name = BoardNameIn(names, b);
     if (it == before.end()) {
       added.push_back(name);
       continue;

@@ -71,6 +71,7 @@ void PrintBoards(const Tank& tank, std::ostream& out) {
                      [](const BoardPtr& a, const BoardPtr& b) { return a->GetNumber() < b->GetNumber(); });
     boards.insert(boards.end(), kind.begin(), kind.end());
   }
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : boards) {
     double a = 0, b = 0;
     BoardSize(*board, a, b);
@@ -80,7 +81,7 @@ void PrintBoards(const Tank& tank, std::ostream& out) {
     std::string restraints;
     for (const Restirction& r : board->GetRestrictions())
       restraints += (restraints.empty() ? "" : " ") + std::string(RestraintName(r.GetKind()));
-    out << fmt::format("{:<14} {:>7.0f} x {:<7.0f} mm  t = {:>3.0f} mm  {} {:>9.3f} m  edges: {}", BoardName(tank, board),
+    out << fmt::format("{:<14} {:>7.0f} x {:<7.0f} mm  t = {:>3.0f} mm  {} {:>9.3f} m  edges: {}", BoardNameIn(names, board),
                        a, b, board->GetThickness(), wall ? "base " : "level", (wall ? zMin : board->GetOrigin().z) / 1000.0,
                        restraints.empty() ? "-" : restraints);
     const auto notches = static_cast<std::size_t>(std::count_if(

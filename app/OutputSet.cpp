@@ -8,14 +8,19 @@
 #include <dirent.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <exception>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace tank::app {
 
@@ -39,56 +44,165 @@ std::string FileErrorReason(int error) {
 namespace {
 
 std::atomic<unsigned> g_nextTemp{0};
+constexpr std::size_t kPathBytes = 4096;
 
 // ---- Cancelling on SIGINT and SIGTERM ----------------------------------------
 //
-// The staged files of every live set are listed in a fixed table that a
-// signal handler can walk: on Ctrl-C or a termination request the handler
-// removes them (with the writers' own ".tmp" beside them) and the folders
-// the sets made while they are empty, then ends the process by the signal as
-// it would have ended, so that the output folders stay as they were.
-
-constexpr std::size_t kSlots = 256;
-constexpr std::size_t kPathBytes = 4096;
+// The staged files of every live set are listed in a table that a signal
+// handler can walk: on Ctrl-C or a termination request the handler removes
+// them, with the temporary files the writers make beside them, and the
+// folders the sets made while they are empty, then ends the process by the
+// signal as it would have ended, so that the output folders stay as they
+// were.  The table only grows outside the handler, before a name is staged
+// (with the signals blocked, so the handler never sees it half grown); a
+// table grown out of is kept, never freed, as the handler may still read it.
+// Once every staged file of the process is committed there is nothing left
+// to undo: the handler then lets the command finish and say what it wrote.
 
 struct Slot {
   std::atomic<int> state{0};  // 0 free, 1 being filled, 2 a staged file, 3 a folder the set made
-  char path[kPathBytes];
+  std::atomic<char*> path{nullptr};
 };
-Slot g_slots[kSlots];
+
+struct SlotTable {
+  std::size_t size = 0;
+  Slot* slots = nullptr;
+};
+
+std::atomic<SlotTable*> g_table{nullptr};
+std::atomic<std::size_t> g_used{0};  // slots in state 1, 2 or 3
+std::atomic<bool> g_committed{false};
+std::atomic<int> g_lateSignal{0};
+
+// The temporary files the writers make beside the file they are given: the
+// design writer's ".tmp" and the DXF, preview and Word writers' ".part".
+constexpr const char* kWriterSuffixes[] = {".tmp", ".part"};
+
+// Blocks SIGINT and SIGTERM in this thread for its life.
+class BlockCancel {
+ public:
+  BlockCancel() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
+  }
+  ~BlockCancel() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+  BlockCancel(const BlockCancel&) = delete;
+  BlockCancel& operator=(const BlockCancel&) = delete;
+
+ private:
+  sigset_t m_old;
+};
+
+// Room for `more` names beyond those registered now.
+void ReserveSlots(std::size_t more) {
+  const std::size_t need = g_used.load() + more;
+  SlotTable* table = g_table.load();
+  if (table && table->size >= need) return;
+  const BlockCancel block;
+  std::size_t size = table ? table->size : 64;
+  while (size < need) size *= 2;
+  auto* grown = new SlotTable{size, new Slot[size]};
+  if (table)
+    for (std::size_t i = 0; i < table->size; ++i) {
+      grown->slots[i].path.store(table->slots[i].path.load());
+      grown->slots[i].state.store(table->slots[i].state.load());
+    }
+  g_table.store(grown);  // the old table stays allocated
+}
 
 int Register(const fs::path& path, int kind) {
-  const std::string& s = path.native();
-  if (s.size() + 5 >= kPathBytes) return -1;
-  for (std::size_t i = 0; i < kSlots; ++i) {
+  ReserveSlots(1);
+  SlotTable* table = g_table.load();
+  for (std::size_t i = 0; i < table->size; ++i) {
     int expected = 0;
-    if (!g_slots[i].state.compare_exchange_strong(expected, 1)) continue;
-    std::memcpy(g_slots[i].path, s.c_str(), s.size() + 1);
-    g_slots[i].state.store(kind);
+    if (!table->slots[i].state.compare_exchange_strong(expected, 1)) continue;
+    ++g_used;
+    delete[] table->slots[i].path.exchange(nullptr);
+    const std::string& s = path.native();
+    char* copy = new char[s.size() + 1];
+    std::memcpy(copy, s.c_str(), s.size() + 1);
+    table->slots[i].path.store(copy);
+    table->slots[i].state.store(kind);
     return static_cast<int>(i);
   }
   return -1;
 }
 
 void Unregister(int slot) {
-  if (slot >= 0) g_slots[slot].state.store(0);
+  if (slot < 0) return;
+  SlotTable* table = g_table.load();
+  if (table->slots[slot].state.exchange(0) != 0) --g_used;
+}
+
+bool AnyStaged() {
+  const SlotTable* table = g_table.load();
+  if (!table) return false;
+  for (std::size_t i = 0; i < table->size; ++i)
+    if (table->slots[i].state.load() == 2) return true;
+  return false;
+}
+
+// ---- Writers at work while a cancel comes ------------------------------------
+//
+// The threads that write a set's files in parallel announce each file they
+// work on; a cancel first stops new work and waits for the files in hand,
+// so that no writer makes a file after the handler has removed it.
+
+std::atomic<int> g_writersBusy{0};
+std::atomic<bool> g_cancelling{false};
+
+void PauseForever() {
+  for (;;) ::pause();
+}
+
+void WaitForWriters() {
+  g_cancelling.store(true);
+  // At most ten seconds: a writer that hangs must not hold the cancel.
+  for (int i = 0; i < 10000 && g_writersBusy.load() > 0; ++i) {
+    const struct timespec ms {0, 1000000};
+    ::nanosleep(&ms, nullptr);
+  }
+}
+
+void RemoveWithSuffixes(const char* path) {
+  ::unlink(path);
+  char side[kPathBytes];
+  const std::size_t n = std::strlen(path);
+  for (const char* suffix : kWriterSuffixes) {
+    const std::size_t k = std::strlen(suffix);
+    if (n + k + 1 > sizeof side) continue;
+    std::memcpy(side, path, n);
+    std::memcpy(side + n, suffix, k + 1);
+    ::unlink(side);
+  }
 }
 
 void CancelHandler(int sig) {
   const int saved = errno;
-  for (Slot& slot : g_slots)
-    if (slot.state.load() == 2) {
-      ::unlink(slot.path);
-      // The design writer's own temporary file beside the staged one.
-      char tmp[kPathBytes];
-      const std::size_t n = std::strlen(slot.path);
-      std::memcpy(tmp, slot.path, n);
-      std::memcpy(tmp + n, ".tmp", 5);
-      ::unlink(tmp);
+  if (g_committed.load() && !AnyStaged()) {
+    // Everything is in place already: the command finishes and says what it
+    // wrote.
+    if (g_lateSignal.exchange(sig) == 0) {
+      static const char kLate[] = "tankdesign: interrupted after the files were written; finishing\n";
+      [[maybe_unused]] const auto written = ::write(2, kLate, sizeof kLate - 1);
     }
-  // Folders the sets made, innermost (registered last) first, while empty.
-  for (std::size_t i = kSlots; i-- > 0;)
-    if (g_slots[i].state.load() == 3) ::rmdir(g_slots[i].path);
+    errno = saved;
+    return;
+  }
+  WaitForWriters();
+  SlotTable* table = g_table.load();
+  if (table) {
+    for (std::size_t i = 0; i < table->size; ++i)
+      if (table->slots[i].state.load() == 2)
+        if (const char* path = table->slots[i].path.load()) RemoveWithSuffixes(path);
+    // Folders the sets made, innermost (registered last) first, while empty.
+    for (std::size_t i = table->size; i-- > 0;)
+      if (table->slots[i].state.load() == 3)
+        if (const char* path = table->slots[i].path.load()) ::rmdir(path);
+  }
   static const char kMessage[] = "tankdesign: cancelled; the output folder is left as it was\n";
   [[maybe_unused]] const auto written = ::write(2, kMessage, sizeof kMessage - 1);
   errno = saved;
@@ -112,25 +226,6 @@ void InstallCancelHandler() {
   }();
   (void)installed;
 }
-
-// Blocks SIGINT and SIGTERM while the staged files are renamed into place:
-// a set appears whole, and a cancel asked meanwhile takes effect afterwards.
-class BlockCancel {
- public:
-  BlockCancel() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    ::sigprocmask(SIG_BLOCK, &set, &m_old);
-  }
-  ~BlockCancel() { ::sigprocmask(SIG_SETMASK, &m_old, nullptr); }
-  BlockCancel(const BlockCancel&) = delete;
-  BlockCancel& operator=(const BlockCancel&) = delete;
-
- private:
-  sigset_t m_old;
-};
 
 bool ProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
@@ -191,7 +286,13 @@ bool Exists(const fs::path& p) {
 
 }  // namespace
 
+OutputSet::OutputSet() {
+  // A new set's work is not written yet: a cancel undoes it.
+  g_committed.store(false);
+}
+
 OutputSet::OutputSet(const std::string& dir) : m_dir(dir.empty() ? fs::path(".") : fs::path(dir)) {
+  g_committed.store(false);
   if (m_dir.filename().empty() && m_dir.has_parent_path() && m_dir != m_dir.root_path()) m_dir = m_dir.parent_path();
   // The outermost missing folder on the path, to remove again on failure.
   fs::path missing;
@@ -263,6 +364,100 @@ std::string OutputSet::StageTarget(const fs::path& target) {
   return temp.string();
 }
 
+void OutputSet::Reserve(std::size_t count) { ReserveSlots(count); }
+
+void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std::size_t)>& write,
+                                const std::function<void(std::size_t)>& progress) {
+  if (count == 0) return;
+  const std::size_t threads =
+      std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency()));
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::size_t done = 0;
+  std::vector<std::exception_ptr> errors(count);
+  const auto work = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= count) return;
+      ++g_writersBusy;
+      if (g_cancelling.load()) {
+        --g_writersBusy;
+        PauseForever();  // the process ends by the cancel
+      }
+      try {
+        write(i);
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+      --g_writersBusy;
+      const std::lock_guard<std::mutex> lock(mutex);
+      ++done;
+      if (progress) progress(done);
+    }
+  };
+  std::vector<std::thread> pool;
+  {
+    // The writers never take a cancel themselves: it comes to this thread,
+    // which only waits, so that the handler can wait for them.
+    const BlockCancel block;
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+  }
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+namespace {
+
+// A plain file name: no folder, not "." or "..", no control character.
+bool PlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+bool RegularFile(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> OutputSet::ReplaceDrawingSet(const std::string& manifest,
+                                                      const std::vector<std::string>& files,
+                                                      const std::function<bool(const std::string&)>& isDrawingFile) {
+  const std::set<std::string> now(files.begin(), files.end());
+  const fs::path listed = m_dir / manifest;
+  std::vector<std::string> unlisted;
+  if (RegularFile(listed)) {
+    std::ifstream in(listed, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#' || !PlainName(line) || line == manifest || now.count(line) ||
+          !isDrawingFile(line))
+        continue;
+      const fs::path stale = m_dir / line;
+      if (RegularFile(stale) &&
+          std::find(m_removals.begin(), m_removals.end(), stale) == m_removals.end())
+        m_removals.push_back(stale);
+    }
+  } else if (DIR* d = ::opendir(m_dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name[0] != '.' && !now.count(name) && isDrawingFile(name) && RegularFile(m_dir / name))
+        unlisted.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(unlisted.begin(), unlisted.end());
+  }
+  std::string text =
+      "# The drawing files of the drawing set last written into this folder; the next drawing set\n"
+      "# written here removes those of them it does not write again.\n";
+  for (const std::string& f : files) text += f + "\n";
+  WriteText(manifest, text);
+  return unlisted;
+}
+
 void OutputSet::WriteText(const std::string& name, const std::string& text) {
   const std::string path = Stage(name);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -283,11 +478,14 @@ void OutputSet::Commit() {
   struct Done {
     fs::path target;
     fs::path backup;  // empty: there was no earlier file
+    bool removed = false;  // an earlier set's file taken away
   };
   std::vector<Done> done;
   auto rollback = [&done] {
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      if (it->backup.empty()) {
+      if (it->removed) {
+        if (::link(it->backup.c_str(), it->target.c_str()) == 0) ::unlink(it->backup.c_str());
+      } else if (it->backup.empty()) {
         ::unlink(it->target.c_str());
       } else if (::rename(it->backup.c_str(), it->target.c_str()) != 0) {
         ::unlink(it->backup.c_str());
@@ -319,6 +517,21 @@ void OutputSet::Commit() {
     }
     done.push_back(d);
   }
+  // The earlier set's files that this one does not write again: kept aside
+  // like the replaced ones until the commit is whole.
+  for (const fs::path& stale : m_removals) {
+    if (!RegularFile(stale)) continue;
+    Done d{stale, SideName(stale.has_parent_path() ? stale.parent_path() : fs::path("."),
+                           stale.filename().string(), "old")};
+    if (::link(stale.c_str(), d.backup.c_str()) != 0 || ::unlink(stale.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(d.backup.c_str());
+      rollback();
+      throw std::runtime_error(fmt::format("{}: cannot remove: {}", stale.string(), FileErrorReason(error)));
+    }
+    d.removed = true;
+    done.push_back(d);
+  }
   for (const Done& d : done)
     if (!d.backup.empty()) ::unlink(d.backup.c_str());
   for (Entry& e : m_entries) {
@@ -326,6 +539,7 @@ void OutputSet::Commit() {
     e.slot = -1;
   }
   m_committed = true;
+  g_committed.store(true);
 }
 
 std::vector<std::string> OutputSet::Files() const {

@@ -19,7 +19,9 @@
 //   out.Commit();   // every file appears, or none does
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ class OutputSet {
   // made or is not a folder.
   explicit OutputSet(const std::string& dir);
   // A set of files named by their own paths (StagePath), in any folders.
-  OutputSet() = default;
+  OutputSet();
   // Without Commit: removes the temporary files and any folder it created.
   ~OutputSet();
   OutputSet(const OutputSet&) = delete;
@@ -46,6 +48,28 @@ class OutputSet {
   std::string StagePath(const std::string& path);
   // Stages `name` with the given content.
   void WriteText(const std::string& name, const std::string& text);
+  // Makes room in the cancel handler's list for `count` more staged files
+  // at once (staging makes room as it goes otherwise).
+  void Reserve(std::size_t count);
+
+  // Runs write(0) ... write(count - 1) on the machine's cores, each on its
+  // own, and returns when all are done; progress(n) is called (one call at a
+  // time) as the n-th is done.  The writers must write only staged files.
+  // The exception of the first task that failed (in task order) is thrown
+  // once all are done.  A cancel waits for the files in hand and stops the
+  // rest.
+  static void WriteInParallel(std::size_t count, const std::function<void(std::size_t)>& write,
+                              const std::function<void(std::size_t)>& progress = {});
+
+  // The files of a drawing set: the manifest `manifest` (a plain file name
+  // in the folder) is staged to list `files`, and the drawing files the
+  // earlier manifest of the folder lists that are not among `files` are
+  // removed at Commit, in the same step (put back when the commit fails).
+  // Only names that `isDrawingFile` accepts are ever removed.  Without an
+  // earlier manifest, answers the folder's files that `isDrawingFile`
+  // accepts and the set does not write (none is removed).
+  std::vector<std::string> ReplaceDrawingSet(const std::string& manifest, const std::vector<std::string>& files,
+                                             const std::function<bool(const std::string&)>& isDrawingFile);
 
   // Renames every staged file over its final name.  When one rename fails,
   // the files already renamed are put back as they were (an earlier file of
@@ -56,6 +80,8 @@ class OutputSet {
 
   // The final paths of the staged files, in staging order.
   std::vector<std::string> Files() const;
+  // The final paths of the files Commit removed (an earlier drawing set's).
+  const std::vector<std::filesystem::path>& Removed() const { return m_removals; }
   const std::filesystem::path& Folder() const { return m_dir; }
 
  private:
@@ -71,6 +97,8 @@ class OutputSet {
   // The outermost folder this set created, removed again on failure.
   std::filesystem::path m_created;
   std::vector<Entry> m_entries;
+  // The files Commit removes.
+  std::vector<std::filesystem::path> m_removals;
   // The folders this set made, in the list a cancel removes.
   std::vector<int> m_slots;
   bool m_committed = false;

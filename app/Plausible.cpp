@@ -117,9 +117,10 @@ bool IsOnBoard(const Board& board, const _3dPoint& point, double tolerance) {
 
 std::vector<std::string> CheckTankModel(const Tank& tank) {
   std::vector<std::string> problems;
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
     if (!board) continue;
-    std::string name = BoardName(tank, board);
+    std::string name = BoardNameIn(names, board);
     if (name.empty()) name = fmt::format("board {}", board->GetNumber());
     const auto add = [&problems, &name](const std::string& field, const std::string& why) {
       if (!why.empty()) problems.push_back(fmt::format("{}: {}: {}", name, field, why));

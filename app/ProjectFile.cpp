@@ -437,24 +437,48 @@ std::string FaceSideColumn(const Tank& tank, const Board& board, bool upper) {
   return (upper ? board.IsUpperFaceOuter() : board.IsLowerFaceOuter()) ? "outer" : "inner";
 }
 
-std::string BoardName(const Tank& tank, const BoardPtr& board) {
-  static const char* const kinds[] = {"wall", "bottom slab", "top slab"};
-  const int kind = board->GetKind();
-  if (kind < 0 || kind > 2) return {};
-  // Counted in the order of the boards' numbers, as the plan labels them
-  // (the tank's order breaking ties): a tank built from a layout numbers
-  // its boards in the tank's order, an edit numbers them 1, 2, ...
+namespace {
+const char* const kBoardKindNames[] = {"wall", "bottom slab", "top slab"};
+
+// The boards of one kind in the order of their numbers, as the plan labels
+// them (the tank's order breaking ties): a tank built from a layout numbers
+// its boards in the tank's order, an edit numbers them 1, 2, ...
+std::vector<BoardPtr> BoardsInNameOrder(const Tank& tank, int kind) {
   std::vector<BoardPtr> list = kind == 0 ? tank.GetWalls() : kind == 1 ? tank.GetBottomSlabs() : tank.GetTopSlabs();
   std::stable_sort(list.begin(), list.end(),
                    [](const BoardPtr& a, const BoardPtr& b) { return a->GetNumber() < b->GetNumber(); });
+  return list;
+}
+}  // namespace
+
+std::string BoardName(const Tank& tank, const BoardPtr& board) {
+  const int kind = board->GetKind();
+  if (kind < 0 || kind > 2) return {};
+  const std::vector<BoardPtr> list = BoardsInNameOrder(tank, kind);
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i] == board) return fmt::format("{} {}", kinds[kind], i + 1);
+    if (list[i] == board) return fmt::format("{} {}", kBoardKindNames[kind], i + 1);
   return {};
 }
 
+BoardNameMap BoardNames(const Tank& tank) {
+  BoardNameMap names;
+  for (int kind = 0; kind < 3; ++kind) {
+    const std::vector<BoardPtr> list = BoardsInNameOrder(tank, kind);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      names.emplace(list[i].get(), fmt::format("{} {}", kBoardKindNames[kind], i + 1));
+  }
+  return names;
+}
+
+std::string BoardNameIn(const BoardNameMap& names, const BoardPtr& board) {
+  const auto it = names.find(board.get());
+  return it == names.end() ? std::string() : it->second;
+}
+
 BoardPtr FindBoard(const Tank& tank, const std::string& name) {
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : tank.GetBoards())
-    if (BoardName(tank, board) == name) return board;
+    if (BoardNameIn(names, board) == name) return board;
   return nullptr;
 }
 

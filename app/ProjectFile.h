@@ -45,6 +45,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tank::app {
@@ -86,6 +87,12 @@ void ApplyBoardItems(const ProjectInput& input, const std::string& source, const
 // boards of its kind in the order of their numbers (the numbers the plan
 // labels them with); empty when the board is not in the tank.
 std::string BoardName(const Tank& tank, const BoardPtr& board);
+// The names of every board of the tank at once (one sort per kind), for
+// whoever names all of them; BoardNameIn answers a board's name, empty when
+// it is not in the tank.
+using BoardNameMap = std::unordered_map<const BoardPtr::element_type*, std::string>;
+BoardNameMap BoardNames(const Tank& tank);
+std::string BoardNameIn(const BoardNameMap& names, const BoardPtr& board);
 BoardPtr FindBoard(const Tank& tank, const std::string& name);
 
 // The `side` column of moments.csv and rebar.csv: where a face lies,

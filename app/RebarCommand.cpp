@@ -108,8 +108,9 @@ void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string
   if (!csv) throw std::runtime_error("rebar.csv: cannot write: " + FileErrorReason(errno));
   csv << "board,face,direction_or_edge,required_mm2_per_m,grade,diameter_mm,spacing_mm,provided_mm2_per_m,"
          "crack_width_mm,crack_limit_mm,mark,status,note,governing_mm2_per_m,governed_by,side\n";
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
-    const std::string name = BoardName(tank, board);
+    const std::string name = BoardNameIn(names, board);
     const std::string sides[2] = {FaceSideColumn(tank, *board, true), FaceSideColumn(tank, *board, false)};
     for (bool upper : {true, false})
       for (bool x : {true, false})
@@ -134,6 +135,7 @@ std::string BarsText(const FaceValues& v) {
 // the board and its edges, and how many groups failed.
 void PrintSummary(const Tank& tank, double limit, std::ostream& out) {
   out << fmt::format("配筋（直径@间距，mm）：上表面 X / Y，下表面 X / Y，最大裂缝宽度（限值 {:.2f} mm）\n", limit);
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
     double widest = 0.0;
     int failing = 0;
@@ -149,7 +151,7 @@ void PrintSummary(const Tank& tank, double limit, std::ostream& out) {
         widest = std::max(widest, v.crackWidth);
         if (BarGroupStatus::IsFailing(v.status)) ++failing;
       }
-    out << fmt::format("  {:<14} {:>8} {:>8}   {:>8} {:>8}   w = {:.3f} mm{}\n", BoardName(tank, board),
+    out << fmt::format("  {:<14} {:>8} {:>8}   {:>8} {:>8}   w = {:.3f} mm{}\n", BoardNameIn(names, board),
                        BarsText(board->GetFaceValues(true, true)), BarsText(board->GetFaceValues(true, false)),
                        BarsText(board->GetFaceValues(false, true)), BarsText(board->GetFaceValues(false, false)),
                        widest, failing ? fmt::format("   {} group(s) not satisfied", failing) : std::string());

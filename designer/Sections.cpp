@@ -222,14 +222,20 @@ bool TankDesigner::DrawAllSections(_3dPoint& insertPoint, int* progress, unsigne
   std::stable_sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) {
     return static_cast<unsigned>(a->GetNumber()) < static_cast<unsigned>(b->GetNumber());
   });
+  // Each section its step of the share; with more sections than the share
+  // has points, each its fraction of it, so that the progress still moves.
+  const int base = progress ? *progress : 0;
   const unsigned step = share / static_cast<unsigned>(sections.size());
+  const auto reached = [&](std::size_t done) {
+    return base + static_cast<int>(step > 0 ? step * done : share * done / sections.size());
+  };
   Extents row;
   bool all = true;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     char text[128];
     std::snprintf(text, sizeof text, "正在绘制剖面图%d，请稍候...", static_cast<int>(i + 1));
+    if (progress) *progress = reached(i);
     ReportTextProgress(fn, progress ? *progress : 0, text);
-    if (progress) *progress += static_cast<int>(step);
     Extents e;
     const std::size_t viewsBefore = m_views.size();
     bool drawn = false;
@@ -257,5 +263,6 @@ bool TankDesigner::DrawAllSections(_3dPoint& insertPoint, int* progress, unsigne
     else row.Extend(e);
   }
   if (!row.IsEmpty()) insertPoint.y -= (row.maxY - row.minY) * (1.0 + g_DrawingGapRatio);
+  if (progress) *progress = reached(sections.size());
   return all;
 }

@@ -217,7 +217,7 @@ struct PreviewOptions {
   int width = 0;
   int height = 0;          // 0: from the drawing's aspect ratio
   double pixelsPerPaperMm = 6.0;
-  int maxPixels = 4000;
+  int maxPixels = 2000;
   int minPixels = 320;
   double margin = 20.0;    // blank border in pixels
   bool includeHidden = false;

@@ -283,7 +283,7 @@ TEST_F(DrawCommandTest, SheetOfTheReopenedDesignAndASecondRunAreTheSame) {
     ++files;
     EXPECT_EQ(ReadFile(entry.path().string()), ReadFile(Path("b/" + name)));
   }
-  EXPECT_EQ(files, 72);  // 22 drawings × 3, the sheet × 3, two CSVs, the design
+  EXPECT_EQ(files, 73);  // 22 drawings × 3, the sheet × 3, two CSVs, the design, the list of the set
   // The plans of the design drawn straight from its project file (built,
   // analysed and designed in the same process) are the same too.
   const std::string fromProject = std::string(TANKDESIGN_EXE) + " draw '" + ExamplePath("grid-3x2") + "' -o '" +

@@ -763,18 +763,23 @@ bool TankWordObj::Impl::Write() {
       {"word/_rels/document.xml.rels", ToString(rels)},
   };
 
+  // The archive is made in memory (the zip library would otherwise write a
+  // temporary file of a name of its own beside the book) and written to a
+  // temporary file next to the book, renamed over it when whole.
   const std::string temp = path + ".part";
   std::error_code ec;
-  fs::remove(temp, ec);
-  int error = 0;
-  zip_t* zip = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_error_t openError;
+  zip_error_init(&openError);
+  zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &openError);
+  zip_t* zip = memory ? zip_open_from_source(memory, ZIP_TRUNCATE, &openError) : nullptr;
   if (!zip) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, error);
-    writeError = "cannot write " + path + ": " + zip_error_strerror(&ze);
-    zip_error_fini(&ze);
+    writeError = "cannot write " + path + ": " + zip_error_strerror(&openError);
+    zip_error_fini(&openError);
+    if (memory) zip_source_free(memory);
     return false;
   }
+  zip_error_fini(&openError);
+  zip_source_keep(memory);
   auto add = [&](const std::string& name, const void* data, std::size_t size) {
     zip_source_t* src = zip_source_buffer(zip, data, size, 0);
     if (!src) return false;
@@ -792,17 +797,35 @@ bool TankWordObj::Impl::Write() {
     ok = add(name, media[i].data(), media[i].size()) &&
          zip_set_file_compression(zip, zip_name_locate(zip, name.c_str(), 0), ZIP_CM_STORE, 0) == 0;
   }
-  if (!ok) {
+  if (!ok || zip_close(zip) != 0) {
     writeError = "cannot write " + path + ": " + zip_strerror(zip);
     zip_discard(zip);
-    fs::remove(temp, ec);
+    zip_source_free(memory);
     return false;
   }
-  if (zip_close(zip) != 0) {
-    writeError = "cannot write " + path + ": " + zip_strerror(zip);
-    zip_discard(zip);
-    fs::remove(temp, ec);
+  std::string bytes;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_source_stat(memory, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && zip_source_open(memory) == 0) {
+    bytes.resize(static_cast<std::size_t>(stat.size));
+    const zip_int64_t read = zip_source_read(memory, bytes.data(), stat.size);
+    zip_source_close(memory);
+    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) bytes.clear();
+  }
+  zip_source_free(memory);
+  if (bytes.empty()) {
+    writeError = "cannot write " + path + ": the archive could not be made";
     return false;
+  }
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out || !out.flush()) {
+      writeError = "cannot write " + path + ": " + std::strerror(errno);
+      out.close();
+      fs::remove(temp, ec);
+      return false;
+    }
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     writeError = "cannot write " + path + ": " + std::strerror(errno);

@@ -955,7 +955,11 @@ void WriteFileSafely(const std::string& path, const std::function<void(std::ostr
   const std::filesystem::path target(path);
   const std::filesystem::path temporary = target.string() + ".part";
   {
-    std::ofstream f(temporary, mode | std::ios::trunc);
+    // One large buffer: the writers put out many short pieces.
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::ofstream f;
+    f.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    f.open(temporary, mode | std::ios::trunc);
     try {
       if (f) write(f);
     } catch (...) {
@@ -983,6 +987,10 @@ void WriteFileSafely(const std::string& path, const std::function<void(std::ostr
 }  // namespace
 
 namespace nirvox {
+void WriteFileThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  WriteFileSafely(path, write, std::ios::binary);
+}
+
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
   WriteFileSafely(
       path, [&bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },

@@ -6,6 +6,8 @@
 #include "platform/Nirvox.h"
 
 #include <array>
+#include <functional>
+#include <ostream>
 #include <vector>
 
 namespace nirvox {
@@ -78,6 +80,8 @@ bool IsFinite(const Entity& entity);
 // Writes `bytes` to `path` through a temporary file next to it that is
 // renamed over it only when writing succeeded (std::runtime_error otherwise).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The same for what `write` puts into one buffered stream of the file.
+void WriteFileThrough(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 // RGB of the CAD colour indices 1..255 (index 0 unused).
 const std::array<unsigned, 256>& AciColors();

@@ -796,7 +796,7 @@ ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
   return p.summary;
 }
 
-// The page as an 8-bit RGB PNG (the page is painted white, so it has no
+// The page as an 8-bit RGB PNG, laid over white paper (so it has no
 // transparency).  Previews are line drawings on white: each row taken as
 // its difference from the row above (mostly zeros) and the fastest
 // compression pack them nearly as tightly as the library's default and
@@ -826,13 +826,16 @@ bool EncodePng(cairo_surface_t* surface, std::string& out) {
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
-    // Cairo's pixels are native 32-bit words 0xAARRGGBB, opaque here.
+    // Cairo's pixels are native 32-bit words 0xAARRGGBB with the colour
+    // multiplied by the alpha; the drawing laid over white paper adds the
+    // white that shows through (255 - alpha) to each colour.
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = pixels[x];
-      row[3 * x] = static_cast<png_byte>(p >> 16);
-      row[3 * x + 1] = static_cast<png_byte>(p >> 8);
-      row[3 * x + 2] = static_cast<png_byte>(p);
+      const std::uint32_t paper = 255u - (p >> 24);
+      row[3 * x] = static_cast<png_byte>(((p >> 16) & 0xFFu) + paper);
+      row[3 * x + 1] = static_cast<png_byte>(((p >> 8) & 0xFFu) + paper);
+      row[3 * x + 2] = static_cast<png_byte>((p & 0xFFu) + paper);
     }
     png_write_row(png, row.data());
   }
@@ -850,9 +853,9 @@ ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
   HideLines(p.records, p.triangles, page);
   SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height),
                      &cairo_surface_destroy);
+  // Drawn on the transparent surface (cairo clears it) and laid over white
+  // as it is encoded: the page is not painted white first.
   ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
-  cairo_set_source_rgb(cr.get(), 1.0, 1.0, 1.0);
-  cairo_paint(cr.get());
   PngSink sink;
   Render(cr.get(), p.records, page, board.GetDrawingStandard().previewFont, sink);
   cairo_surface_flush(surface.get());
@@ -884,17 +887,15 @@ ExportSummary AcadViewBoard::WriteSvg(std::ostream& out, const EntityList& entit
 }
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const PreviewOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteSvg(text, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  nirvox::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, options); });
   return summary;
 }
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const EntityList& entities,
                                        const PreviewOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteSvg(text, entities, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  nirvox::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, entities, options); });
   return summary;
 }
 
@@ -923,10 +924,10 @@ std::vector<int> PartProjections(const std::vector<ExportPart>& parts) {
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const std::vector<ExportPart>& parts,
                                        const PreviewOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteSvgItems(*this, text, CollectExport(parts, options.includeHidden), options,
-                                              PartProjections(parts));
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  nirvox::WriteFileThrough(path, [&](std::ostream& out) {
+    summary = WriteSvgItems(*this, out, CollectExport(parts, options.includeHidden), options, PartProjections(parts));
+  });
   return summary;
 }
 
