@@ -256,9 +256,11 @@ boost::shared_ptr<TankWallReinSectionView> LastSectionView(const TankDesigner& d
 // The automatic cut across the west wall, 350 thick, at 1:50 with u = 100
 // (factor 2): the window reaches 175 + 300 mm each side of the wall axis
 // (300 = u × the text height 3.0 of the plan at 1:100); the wall's cut is
-// 700 drawing units wide; the slabs run beyond the window and are cut off
-// with a break line on each side; the wall is dimensioned "350" and the
-// levels marked "-4.500" (bottom slab top) and "-0.500" (tank top).
+// 700 drawing units wide; the slabs run beyond the window on the inner side
+// and are cut off there with a break line, while on the outer side the
+// drawing reaches on to the end of the bottom slab's overhang; the wall is
+// dimensioned "350" and the levels marked "-4.500" (bottom slab top) and
+// "-0.500" (tank top).
 TEST_F(SectionFixture, HandWorkedSectionAcrossOneWall) {
   designer.MakeAutoSections();
   const auto sections = designer.GetSections();
@@ -292,17 +294,26 @@ TEST_F(SectionFixture, HandWorkedSectionAcrossOneWall) {
   }
   EXPECT_NEAR(maxX - minX, 700.0, 1e-6);
 
-  // Cut on both sides, at or beyond the window (475 × 2 units from the axis).
-  ASSERT_TRUE(view->GetLeftCut());
+  // Cut on the inner side, at or beyond the window (475 × 2 units from the
+  // axis).  On the outer side the window reaches on to the end of the bottom
+  // slab's overhang, uncut: its end line stands beyond the window.
+  EXPECT_FALSE(view->GetLeftCut());
   ASSERT_TRUE(view->GetRightCut());
   const double axis = (minX + maxX) * 0.5;
-  EXPECT_LE(view->GetLeftCut()->GetStartPoint().x, axis - 950.0 + 1e-6);
   EXPECT_GE(view->GetRightCut()->GetStartPoint().x, axis + 950.0 - 1e-6);
-  EXPECT_EQ(EntitiesOfKind(*view, kKindBreak).size(), 2u);
-  // Nothing of the concrete reaches beyond the cut lines.
+  EXPECT_EQ(EntitiesOfKind(*view, kKindBreak).size(), 1u);
+  double leftmost = 1e300;
   for (const _2dLine& l : LinesOfKind(*view, 0x6))
+    leftmost = std::min({leftmost, l.GetStartPoint().x, l.GetEndPoint().x});
+  EXPECT_LT(leftmost, axis - 950.0);
+  const auto concrete = LinesOfKind(*view, 0x6);
+  EXPECT_TRUE(std::any_of(concrete.begin(), concrete.end(), [&](const _2dLine& l) {
+    return std::fabs(l.GetStartPoint().x - leftmost) < 1e-6 && std::fabs(l.GetEndPoint().x - leftmost) < 1e-6 &&
+           l.GetLength() > 1.0;
+  })) << "the overhang's end";
+  // Nothing of the concrete reaches beyond the cut line.
+  for (const _2dLine& l : concrete)
     for (const _2dPoint& p : {l.GetStartPoint(), l.GetEndPoint()}) {
-      EXPECT_GE(p.x, view->GetLeftCut()->GetStartPoint().x - 1e-6);
       EXPECT_LE(p.x, view->GetRightCut()->GetStartPoint().x + 1e-6);
     }
 
@@ -720,6 +731,31 @@ TEST(SectionCut, UndersideLine) {
     EXPECT_NEAR(lines[0].GetEndPoint().x, 1000 + d, kTol);
     EXPECT_NEAR(lines[0].GetStartPoint().y, -d / 2, kTol);
     EXPECT_NEAR(lines[0].GetEndPoint().y, -d / 2, kTol);
+  }
+  // An oblique cut through the step of a lowered slab: the upper slab's
+  // underside runs on into the wall between the slabs, the wall's face
+  // reaches down to the lower slab; no end points are shared.  The walk turns
+  // down the wall face where the underside meets it and on along the lower
+  // slab.
+  {
+    const BoardPtr wall = boost::make_shared<Board>();
+    wall->SetKind(0);
+    ViewSettings flush;
+    flush.m_cutLineExtension = 0.0;
+    TankView step(&g_ViewBoard, flush, ViewVolumn());
+    step.AddEntities({boost::make_shared<_2dLine>(_2dPoint(0, 0), _2dPoint(1200, 0)),
+                      boost::make_shared<_2dLine>(_2dPoint(2000, -500), _2dPoint(1000, -500))},
+                     slab, {2, 2}, {});
+    step.AddEntities({boost::make_shared<_2dLine>(_2dPoint(1000, -500), _2dPoint(1000, 2000)),
+                      boost::make_shared<_2dLine>(_2dPoint(1300, -100), _2dPoint(1300, 2000))},
+                     wall, {2, 2}, {});
+    ASSERT_NO_THROW(step.DrawSectionCut(1.0));
+    const auto lines = LinesOfKind(step, kKindSectionCut);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NEAR(lines[0].GetStartPoint().x, 0, kTol);
+    EXPECT_NEAR(lines[0].GetEndPoint().x, 1000, kTol);
+    EXPECT_NEAR(lines[1].GetEndPoint().y, -500, kTol);
+    EXPECT_NEAR(lines[2].GetEndPoint().x, 2000, kTol);
   }
   TankView apart(&g_ViewBoard, ViewSettings(), ViewVolumn());
   apart.AddEntities({boost::make_shared<_2dLine>(_2dPoint(0, 0), _2dPoint(1000, 0)),
@@ -1216,7 +1252,9 @@ TEST(SectionRein, DropAndTrimAtTheCutLines) {
   view.SetScaleValues(100, 100);
   auto slabLine = boost::make_shared<_2dLine>(_2dPoint(-3000, 0), _2dPoint(3000, 0));
   auto upright = boost::make_shared<_2dLine>(_2dPoint(0, -500), _2dPoint(0, 500));
-  view.AddEntities({slabLine, upright}, ObjectPtr(), {2, 2}, {});
+  const BoardPtr slab = boost::make_shared<Board>();
+  slab->SetKind(1);
+  view.AddEntities({slabLine, upright}, slab, {2, 2}, {});
   EntityList drawing{slabLine, upright};
   ASSERT_EQ(view.DrawCutEnds(nullptr, nullptr, drawing, 1.0).size(), 2u);
   ASSERT_NEAR(view.GetLeftCut()->GetStartPoint().x, -1000, kTol);
