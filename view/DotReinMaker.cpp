@@ -61,10 +61,19 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
       }
     double row = 0.0;
     for (const ReinViewLocation& l : places) row += at(l.world) / static_cast<double>(places.size());
-    const bool below = row < (lo + hi) * 0.5;
-    std::sort(places.begin(), places.end(), [&](const ReinViewLocation& a, const ReinViewLocation& b) {
-      return below ? at(a.world) > at(b.world) : at(a.world) < at(b.world);
-    });
+    const double middle = (lo + hi) * 0.5;
+    if (std::fabs(row - middle) > zone->GetSpacing()) {
+      const bool below = row < middle;
+      std::sort(places.begin(), places.end(), [&](const ReinViewLocation& a, const ReinViewLocation& b) {
+        return below ? at(a.world) > at(b.world) : at(a.world) < at(b.world);
+      });
+    } else {
+      // A row about the middle: labelled beyond its end in the drawing's
+      // point order, as a row of the middle bars is.
+      std::sort(places.begin(), places.end(), [](const ReinViewLocation& a, const ReinViewLocation& b) {
+        return PointLess(1e-4)(a.point.drawn, b.point.drawn);
+      });
+    }
   }
 
   std::vector<_2dPoint> points;
