@@ -951,6 +951,112 @@ TEST(SectionExamples, EveryAutomaticSectionDraws) {
   g_ViewBoard.Reset();
 }
 
+// The automatic section across wall 1 of the buried two-cell example cuts
+// through opening JD1 (1000 × 800, sill -2.700, head -1.900), worked by
+// hand: the wall's faces stop at the sill and the head, which are drawn
+// across the wall (300 mm) and levelled in the elevation chain (800 between
+// them, 1150 from the head up to the top slab's underside at -0.750); no bar
+// vertex or dot stands in the void; the vertical bars cut at the opening end
+// just below the sill and just above the head; the dot rows of the
+// horizontal bars stand just below the sill (the bars the plane meets
+// nearest the zone's middle) at their spacing; each drawn bar group carries
+// its mark once.
+TEST(SectionExamples, SectionThroughAnOpeningShowsTheOpening) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  ASSERT_TRUE(DesignAndDrawAutomaticSections(designer, tank::app::ExampleProject("buried-two-cell")));
+  BoardPtr wall;
+  HolePtr jd1;
+  for (const BoardPtr& w : designer.GetTank().GetWalls())
+    for (const HolePtr& h : w->GetHoles())
+      if (boost::dynamic_pointer_cast<RectangleHole>(h)) {
+        wall = w;
+        jd1 = h;
+      }
+  ASSERT_TRUE(wall && jd1);
+  boost::shared_ptr<TankWallReinSectionView> view;
+  for (const auto& v : designer.GetViews())
+    if (const auto s = boost::dynamic_pointer_cast<TankWallReinSectionView>(v); s && s->GetSection()->GetNumber() == 1)
+      view = s;
+  ASSERT_TRUE(view);
+  const double k = view->GetScale() / view->GetUnit();
+  _3dVector placement;
+  view->GetPlacement(placement);
+  const auto levelY = [&](double mm) { return mm / k + placement.y; };
+  const double sill = levelY(-2700.0), head = levelY(-1900.0);
+
+  // The wall's faces and the sill and head across them.
+  EntityList wallEntities;
+  ASSERT_TRUE(view->GetObjectEntities(wall, wallEntities));
+  double faceL = 1e300, faceR = -1e300;
+  std::vector<_2dLine> across;
+  for (const EntityPtr& e : wallEntities) {
+    const auto l = boost::dynamic_pointer_cast<_2dLine>(e);
+    if (!l) continue;
+    faceL = std::min({faceL, l->GetStartPoint().x, l->GetEndPoint().x});
+    faceR = std::max({faceR, l->GetStartPoint().x, l->GetEndPoint().x});
+    const double y0 = l->GetStartPoint().y, y1 = l->GetEndPoint().y;
+    if (std::fabs(y0 - y1) < 1e-6) across.push_back(*l);
+    else EXPECT_FALSE(std::min(y0, y1) < sill + 1e-6 && std::max(y0, y1) > head - 1e-6) << "a face across the opening";
+  }
+  EXPECT_NEAR(faceR - faceL, 300.0 / k, 1e-6);
+  for (const double y : {sill, head})
+    EXPECT_TRUE(std::any_of(across.begin(), across.end(), [&](const _2dLine& l) {
+      return std::fabs(l.GetStartPoint().y - y) < 1e-6 && std::fabs(l.GetLength() - 300.0 / k) < 1e-6;
+    })) << "no line across the wall at " << y;
+  const auto dims = DimensionTexts(EntitiesOfKind(*view, 0x4000));
+  EXPECT_TRUE(Contains(dims, "800"));
+  EXPECT_TRUE(Contains(dims, "1150"));
+  const auto levels = Texts(EntitiesOfKind(*view, 0x20000));
+  EXPECT_TRUE(Contains(levels, "-2.700"));
+  EXPECT_TRUE(Contains(levels, "-1.900"));
+
+  // The bars and dots of the wall's zones.
+  const auto inVoid = [&](const _2dPoint& p) {
+    return p.x > faceL + 1e-6 && p.x < faceR - 1e-6 && p.y > sill + 1e-6 && p.y < head - 1e-6;
+  };
+  double belowSill = -1e300, aboveHead = 1e300;
+  int rows = 0;
+  for (const ReinZonePtr& zone : wall->GetAllZones()) {
+    EntityList entities;
+    if (!view->GetObjectEntities(zone, entities)) continue;
+    std::vector<double> dotYs;
+    int marks = 0;
+    for (const EntityPtr& e : entities) {
+      if (view->GetEntityKind(e) == kKindReinMark) ++marks;
+      if (view->GetEntityKind(e) != kKindReinLine) continue;
+      _2dPoint c;
+      if (DotCentre(e, c)) {
+        EXPECT_FALSE(inVoid(c)) << "zone " << zone->GetNumber() << " dot at " << c.y;
+        if (c.x > faceL && c.x < faceR) dotYs.push_back(c.y);
+        continue;
+      }
+      if (const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(e))
+        for (const _3dPoint& v : pl->GetVertices()) {
+          EXPECT_FALSE(inVoid(_2dPoint(v.x, v.y))) << "zone " << zone->GetNumber() << " bar at " << v.y;
+          if (v.x > faceL && v.x < faceR && v.y < sill) belowSill = std::max(belowSill, v.y);
+          if (v.x > faceL && v.x < faceR && v.y > head) aboveHead = std::min(aboveHead, v.y);
+        }
+    }
+    EXPECT_EQ(marks, 1) << "zone " << zone->GetNumber();
+    if (dotYs.empty()) continue;
+    ++rows;
+    std::sort(dotYs.begin(), dotYs.end());
+    EXPECT_EQ(dotYs.size(), 3u) << "zone " << zone->GetNumber();
+    for (std::size_t i = 1; i < dotYs.size(); ++i)
+      EXPECT_NEAR(dotYs[i] - dotYs[i - 1], zone->GetSpacing() / k, 1e-6) << "zone " << zone->GetNumber();
+    // Just below the sill: the highest dot within two spacings of it.
+    EXPECT_LT(dotYs.back(), sill);
+    EXPECT_GT(dotYs.back(), sill - 2.0 * zone->GetSpacing() / k) << "zone " << zone->GetNumber();
+  }
+  EXPECT_EQ(rows, 2);
+  // The vertical bars cut at the opening end within 150 mm of it.
+  EXPECT_GT(belowSill, sill - 150.0 / k);
+  EXPECT_LT(aboveHead, head + 150.0 / k);
+  designer.ClearViews();
+  g_ViewBoard.Reset();
+}
+
 // A wall section shows a dot row at each face of the cut wall, the two a
 // wall thickness apart: their range dimensions' texts stand clear of each
 // other and of the bar labels, and each dimension still measures along its
