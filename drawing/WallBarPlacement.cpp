@@ -253,9 +253,11 @@ void FitCornerDot::operator()(_2dPoint& p) const {
   _2dPoint k;
   if (!g_VekGeometryComm.IntersectLines(m_corner[on[0]], m_corner[on[1]], k, g_DefaultTolerance)) return;
   // Each normal points from the bar toward its face line.  The dot sits in
-  // the corner of the two drawn bars on the concrete side, away from the
-  // faces (the bars turn around it), touching both bars: its centre lies
+  // the corner of the two drawn bars, touching both: its centre lies
   // (dot + line width)/2 / cos(θ/2) from the corner along the bisector.
+  // Drawn bars of the outer layer (too near their faces for a dot between)
+  // turn around it on the concrete side, away from the faces; drawn bars of
+  // the inner layer leave it the outer layer's place, toward the faces.
   _2dVector normals[2];
   for (int j = 0; j < 2; ++j) {
     const _2dLine& c = m_normal[on[j]];
@@ -264,10 +266,14 @@ void FitCornerDot::operator()(_2dPoint& p) const {
     v.Rotate(right ? 0.5 * g_Pi : -0.5 * g_Pi);
     normals[j] = v.GetUnitVector(g_DefaultTolerance);
   }
-  const _2dVector u = (normals[0] + normals[1]).GetUnitVector(g_DefaultTolerance) * -1.0;
   const double theta = normals[0].GetAngleTo(normals[1]);
   const double unit = GetDrawingUnit();
   const double dot = unit * GetReinDotSize(), width = unit * GetReinLineWidth();
+  const double room = width * 0.5 + dot + unit * GetReinGap() - 1e-6;
+  const bool outerLayer = std::any_of(on.begin(), on.end(), [&](std::size_t i) {
+    return g_VekGeometryComm.DistancePointToLine(m_corner[i].GetMidPoint(), m_normal[i]) < room;
+  });
+  const _2dVector u = (normals[0] + normals[1]).GetUnitVector(g_DefaultTolerance) * (outerLayer ? -1.0 : 1.0);
   const double distance =
       g_VekGeometryComm.Lessthan(theta, g_Pi, 1e-4) ? (dot + width) * 0.5 / std::cos(theta * 0.5) : 0.0;
   p = k + u * distance;

@@ -88,9 +88,12 @@ class LocateReinInView {
 };
 
 // Moves a dot lying on exactly two non-parallel bar lines into the corner
-// of the two drawn bars on the concrete side (away from their face lines),
-// touching both bars: (dot + line width)/2 / cos(θ/2) from the corner along
-// the bisector, θ the angle between the bars' normals.  The three
+// of the two drawn bars, touching both: (dot + line width)/2 / cos(θ/2)
+// from the corner along the bisector, θ the angle between the bars'
+// normals.  Drawn bars of the outer layer (a bar nearer its face than half
+// a line width, a dot and the standard's gap) hold it on the concrete side,
+// away from their faces; drawn bars of the inner layer leave it the outer
+// layer's place, between them and the faces.  The three
 // lists run parallel: the bar segment the dot is tested against
 // (`located`), the drawn bar segment the corner is taken on (`corner`) and
 // the face line the bar is drawn beside (`normal`; the concrete lies on the

@@ -203,11 +203,12 @@ TEST(WallBarPlacement, WhereABarIsSeen) {
 }
 
 // A dot on two perpendicular bar lines moves into the corner of the two
-// drawn bars on the concrete side, by (D + W)/2 × √2 along the bisector, so
-// that it touches both and stays inside the concrete; opposite normals put
-// it on the corner point; otherwise it stays.  The drawn bars stand where a
-// wall section draws its outer bars: the drawing standard's gap plus half a
-// line width from the faces.
+// drawn bars, by (D + W)/2 × √2 along the bisector, so that it touches both
+// and stays inside the concrete: on the concrete side of bars drawn as the
+// outer layer (where a wall section draws them: the drawing standard's gap
+// plus half a line width from the faces), between the faces and bars drawn
+// as the inner layer; opposite normals put it on the corner point;
+// otherwise it stays.
 TEST(WallBarPlacement, CornerDot) {
   const double u = GetDrawingUnit();
   const double half = (GetReinDotSize() + GetReinLineWidth()) * u * 0.5;
@@ -226,6 +227,16 @@ TEST(WallBarPlacement, CornerDot) {
   EXPECT_NEAR(g_VekGeometryComm.DistancePointToLine(p, b1), half, 1e-9);
   EXPECT_GE(p.x, GetReinDotSize() * u * 0.5);
   EXPECT_GE(p.y, GetReinDotSize() * u * 0.5);
+
+  // Bars drawn as the inner layer (a dot and the gap farther in): the dot
+  // takes the outer layer's place, between the bars and the faces, still a
+  // radius clear of them.
+  const double inner = drawn + GetReinDotSize() * u;
+  const _2dLine i0({-1000, inner}, {1000, inner}), i1({inner, -1000}, {inner, 1000});
+  p = _2dPoint(35, 35);
+  FitCornerDot({a0, a1}, {i0, i1}, {c0, c1})(p);
+  ExpectPoint(p, inner - half, inner - half, "inner layer");
+  EXPECT_GE(p.x, GetReinDotSize() * u * 0.5);
 
   // The second face line on the other side of the first bar: the normals
   // point opposite ways.

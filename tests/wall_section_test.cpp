@@ -1057,6 +1057,148 @@ TEST(SectionExamples, SectionThroughAnOpeningShowsTheOpening) {
   g_ViewBoard.Reset();
 }
 
+// The distance from a point to a line segment.
+double SegmentDistance(const _2dPoint& p, const _2dLine& l) {
+  const _2dPoint a = l.GetStartPoint(), b = l.GetEndPoint();
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Every section of a tank with openings in every board kind (the two-cell
+// example with a 900 × 1200 door in the partition, a 1200 × 1500 opening
+// 1400 mm from a corner of an outer wall, besides its window JD1 and its
+// hatch YD1 in the top slab): the automatic sections and cuts at 0.3, 0.5
+// and 0.7 of every wall.  Every dot stands at least its radius clear of
+// every concrete line, no dot or bar vertex of a wall's own bars stands in
+// an opening the plane cuts, every cut wall shows its horizontal bars as
+// dot rows, and every bar group drawn carries its mark.
+TEST(SectionExamples, EveryCutOfATankWithOpeningsKeepsItsBarsInTheConcrete) {
+  nlohmann::ordered_json project = nlohmann::ordered_json::parse(tank::app::ExampleProject("buried-two-cell"));
+  project["tank"]["openings"].push_back(nlohmann::ordered_json::parse(
+      R"({"board": "wall 6", "shape": "rectangle", "center_mm": [3000, 1050], "width_mm": 900, "height_mm": 1200})"));
+  project["tank"]["openings"].push_back(nlohmann::ordered_json::parse(
+      R"({"board": "wall 2", "shape": "rectangle", "center_mm": [2000, 2100], "width_mm": 1200, "height_mm": 1500})"));
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  ASSERT_TRUE(DesignAndDrawAutomaticSections(designer, project.dump()));
+  const std::vector<BoardPtr> walls = designer.GetTank().GetWalls();
+  for (const BoardPtr& wall : walls)
+    for (const double ratio : {0.3, 0.5, 0.7}) {
+      const _2dLine cut = designer.SectionLineAcrossWall(wall, ratio);
+      ASSERT_TRUE(designer.DefineSection(cut, TankDesigner::SectionSidePoint(cut.GetStartPoint(), cut.GetEndPoint()),
+                                         designer.GetNextSectionNumber(), {}, {}));
+    }
+  _3dPoint at(0, -150000, 0);
+  for (const auto& section : designer.GetSections())
+    if (section->GetNumber() > 0) {
+      bool drawn = false;
+      for (const auto& v : designer.GetViews())
+        if (const auto s = boost::dynamic_pointer_cast<TankWallReinSectionView>(v); s && s->GetSection() == section)
+          drawn = true;
+      if (!drawn) {
+        ASSERT_TRUE(designer.DrawWallSection(section, true, at, nullptr)) << section->GetNumber();
+      }
+    }
+
+  const double radius = GetReinDotSize() * GetDrawingUnit() * 0.5;
+  int sections = 0, openingsCut = 0;
+  for (const auto& v : designer.GetViews()) {
+    const auto view = boost::dynamic_pointer_cast<TankWallReinSectionView>(v);
+    if (!view) continue;
+    ++sections;
+    const int n = view->GetSection()->GetNumber();
+    const std::vector<_2dLine> concrete = LinesOfKind(*view, 0x6);
+    ViewVolumn volume;
+    view->GetViewVolumn(volume);
+    const double f = view->GetDrawingFactor();
+    _3dVector placement;
+    view->GetPlacement(placement);
+    _3dVector normal;
+    volume.GetNormal(normal);
+    // The openings the plane cuts, as boxes of the drawing: between the
+    // wall's drawn faces, over the opening's height.
+    std::vector<Extents> voids;
+    for (const BoardPtr& wall : walls) {
+      EntityList lines;
+      if (!view->GetObjectEntities(wall, lines)) continue;
+      Extents faces;
+      for (const EntityPtr& e : lines) faces.Extend(e->GetExtents());
+      for (const HolePtr& hole : wall->GetHoles()) {
+        const auto rect = boost::dynamic_pointer_cast<RectangleHole>(hole);
+        if (!rect) continue;
+        double lo = 1e300, hi = -1e300, below = 0.0, above = 0.0;
+        for (const _2dPoint& c : rect->GetCorners()) {
+          const _3dPoint w = wall->LocalToWorld(c);
+          const double side = (w.x - volume.m_origin.x) * normal.x + (w.y - volume.m_origin.y) * normal.y +
+                              (w.z - volume.m_origin.z) * normal.z;
+          (side < 0 ? below : above) += 1.0;
+          const _3dPoint local = g_VekGeometryComm.WorldToLocal3d(volume.m_origin, volume.m_xAxis, volume.m_yAxis, w);
+          lo = std::min(lo, local.y * f + placement.y);
+          hi = std::max(hi, local.y * f + placement.y);
+        }
+        if (below == 0.0 || above == 0.0) continue;
+        Extents box;
+        box.minX = faces.minX + 1e-6;
+        box.maxX = faces.maxX - 1e-6;
+        box.minY = lo + 1e-6;
+        box.maxY = hi - 1e-6;
+        box.minZ = box.maxZ = 0.0;
+        voids.push_back(box);
+        ++openingsCut;
+      }
+    }
+    const auto inVoid = [&](const _2dPoint& p) {
+      return std::any_of(voids.begin(), voids.end(), [&](const Extents& b) {
+        return p.x > b.minX && p.x < b.maxX && p.y > b.minY && p.y < b.maxY;
+      });
+    };
+    int rows = 0;
+    for (const BoardPtr& wall : walls)
+      for (const ReinZonePtr& zone : wall->GetAllZones()) {
+        EntityList entities;
+        if (!view->GetObjectEntities(zone, entities)) continue;
+        bool bars = false, marked = false, dots = false;
+        for (const EntityPtr& e : entities) {
+          const int kind = view->GetEntityKind(e);
+          if (kind == kKindReinMark) marked = true;
+          if (kind != kKindReinLine) continue;
+          bars = true;
+          _2dPoint c;
+          if (DotCentre(e, c)) {
+            dots = true;
+            EXPECT_FALSE(inVoid(c)) << "section " << n << ", zone " << zone->GetNumber();
+            for (const _2dLine& l : concrete)
+              EXPECT_GE(SegmentDistance(c, l), radius - 1e-6)
+                  << "section " << n << ", zone " << zone->GetNumber() << " dot at " << c.x << ", " << c.y;
+          } else if (const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(e)) {
+            for (const _3dPoint& p : pl->GetVertices())
+              EXPECT_FALSE(inVoid(_2dPoint(p.x, p.y))) << "section " << n << ", zone " << zone->GetNumber();
+          }
+        }
+        if (dots && zone->GetCategory() == 2) ++rows;
+        if (bars) {
+          EXPECT_TRUE(marked) << "section " << n << ": zone " << zone->GetNumber() << " drawn without its mark";
+        }
+      }
+    EXPECT_GE(rows, 2) << "section " << n;
+    for (const ReinZonePtr& zone : designer.GetTank().GetSupportReins()) {
+      EntityList entities;
+      if (!view->GetObjectEntities(zone, entities)) continue;
+      for (const EntityPtr& e : entities) {
+        _2dPoint c;
+        if (view->GetEntityKind(e) != kKindReinLine || !DotCentre(e, c)) continue;
+        for (const _2dLine& l : concrete)
+          EXPECT_GE(SegmentDistance(c, l), radius - 1e-6) << "section " << n << " support dot";
+      }
+    }
+  }
+  EXPECT_GE(sections, static_cast<int>(walls.size() * 3));
+  EXPECT_GE(openingsCut, 3);
+  designer.ClearViews();
+  g_ViewBoard.Reset();
+}
+
 // A wall section shows a dot row at each face of the cut wall, the two a
 // wall thickness apart: their range dimensions' texts stand clear of each
 // other and of the bar labels, and each dimension still measures along its
