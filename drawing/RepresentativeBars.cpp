@@ -70,6 +70,61 @@ bool GetPiecesAtPosRatio(const ReinZonePtr& zone, double& q, std::vector<ReinPtr
   return true;
 }
 
+// A slab zone on a board with openings: the bar that stands for it is one
+// laid, never a bar laid anew across the opening.  Among the places across
+// the zone (a whole bar, or the pieces of one cut by an opening) the whole
+// bar nearest the ratio; where every place is cut, the longest piece at the
+// place nearest the ratio.  False when the zone has no bars.
+bool GetLaidBarClearOfOpenings(const ReinZonePtr& zone, double q, std::vector<ReinPtr>& bars,
+                               std::vector<std::vector<int>>& records) {
+  const std::vector<ReinPtr>& reins = zone->GetReins();
+  _3dVector o;
+  if (reins.empty() || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return false;
+  const _3dVector across = o.GetUnitVector();
+  const auto placeOf = [&](const ReinPtr& bar) {
+    const _2dPolyline& line = bar->GetPolyline();
+    if (line.VerNums() == 0) return 0.0;
+    const _3dPoint v = line.GetVertexAt(0);
+    return v.x * across.x + v.y * across.y + v.z * across.z;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> places;  // [from, to) in the zone's bars
+  for (std::size_t i = 0; i < reins.size(); ++i) {
+    if (!reins[i]) return false;
+    if (i == 0 || std::fabs(placeOf(reins[i]) - placeOf(reins[i - 1])) > 1.0) places.emplace_back(i, i + 1);
+    else places.back().second = i + 1;
+  }
+  const double target = std::clamp(q, 0.0, 1.0) * static_cast<double>(places.size() - 1);
+  std::size_t chosen = places.size();
+  for (std::size_t p = 0; p < places.size(); ++p) {
+    if (places[p].second - places[p].first != 1) continue;
+    if (chosen == places.size() || std::fabs(p - target) < std::fabs(chosen - target)) chosen = p;
+  }
+  std::size_t index = 0;
+  if (chosen < places.size()) {
+    index = places[chosen].first;
+  } else {
+    const std::size_t nearest = static_cast<std::size_t>(std::lround(target));
+    const auto length = [&](std::size_t i) {
+      double total = 0.0;
+      for (const _3dLine& seg : ExplodePolyline(reins[i]->GetPolyline())) total += seg.GetLength();
+      return total;
+    };
+    index = places[nearest].first;
+    for (std::size_t i = places[nearest].first; i < places[nearest].second; ++i)
+      if (length(i) > length(index)) index = i;
+  }
+  bars.push_back(boost::make_shared<Rein>(*reins[index]));
+  records.push_back(zone->GetReinSegmentRecords(static_cast<int>(index)));
+  return true;
+}
+
+bool HasOpenings(const BoardPtr& board) {
+  if (!board) return false;
+  const std::vector<HolePtr>& holes = board->GetHoles();
+  return std::any_of(holes.begin(), holes.end(),
+                     [](const HolePtr& h) { return h && !boost::dynamic_pointer_cast<Notch>(h); });
+}
+
 }  // namespace
 
 void GetReinAtPosRatio(int mode, Tank* tank, const ReinZonePtr& zone, const std::vector<BoardPtr>& boards, double q,
@@ -167,8 +222,11 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
   std::vector<std::vector<int>> records;
   // A drawn wall bar shows a bar as laid: the pieces at an opening are not
   // joined into one.
-  if (!m_piecesAsLaid || std::any_of(entry.second.begin(), entry.second.end(), HasZoneItems) ||
-      !GetPiecesAtPosRatio(zone, q, bars, records)) {
+  const bool laidClear = !m_piecesAsLaid && zone->GetCategory() == 2 &&
+                         std::any_of(entry.second.begin(), entry.second.end(), HasOpenings) &&
+                         GetLaidBarClearOfOpenings(zone, q, bars, records);
+  if (!laidClear && (!m_piecesAsLaid || std::any_of(entry.second.begin(), entry.second.end(), HasZoneItems) ||
+                     !GetPiecesAtPosRatio(zone, q, bars, records))) {
     GetReinAtPosRatio(1, m_tank, zone, entry.second, q, bars, records);
   }
   if (bars.size() != records.size()) return result;

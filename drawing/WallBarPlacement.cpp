@@ -112,6 +112,59 @@ void SelectRepresentativeReins::Pick(const ReinZoneBoards& entry, std::vector<Re
   }
 }
 
+std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const ViewVolumn& volume, unsigned count) {
+  std::vector<ReinWithRecords> result;
+  _3dVector o;
+  if (!zone || count < 2 || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return result;
+  const _3dVector across = o.GetUnitVector();
+  const std::vector<ReinPtr>& bars = zone->GetReins();
+  // Each place across the zone (the bars there, pieces at an opening) with
+  // the first bar at it that the plane meets.
+  struct Place {
+    double at = 0.0;
+    int met = -1;
+  };
+  std::vector<Place> places;
+  const LocateReinInView locate(volume, true);
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    if (!bars[i] || bars[i]->GetPolyline().VerNums() == 0) continue;
+    const _3dPoint v = bars[i]->GetPolyline().GetVertexAt(0);
+    const double at = v.x * across.x + v.y * across.y + v.z * across.z;
+    auto place = std::find_if(places.begin(), places.end(), [&](const Place& p) { return std::fabs(p.at - at) <= 1.0; });
+    if (place == places.end()) {
+      places.push_back({at, -1});
+      place = places.end() - 1;
+    }
+    if (place->met < 0 && locate({bars[i], zone->GetReinSegmentRecords(static_cast<int>(i))}).found)
+      place->met = static_cast<int>(i);
+  }
+  if (places.size() < 2) return result;
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
+  const double middle = (places.front().at + places.back().at) * 0.5;
+  // The run of consecutive places all met whose middle lies nearest the
+  // zone's middle; a shorter run where no run of `count` is met.
+  for (std::size_t n = std::min<std::size_t>(count, places.size()); n >= 2 && result.empty(); --n) {
+    std::size_t best = places.size();
+    double bestOff = 0.0;
+    for (std::size_t k = 0; k + n <= places.size(); ++k) {
+      if (std::any_of(places.begin() + static_cast<std::ptrdiff_t>(k),
+                      places.begin() + static_cast<std::ptrdiff_t>(k + n), [](const Place& p) { return p.met < 0; }))
+        continue;
+      const double off = std::fabs((places[k].at + places[k + n - 1].at) * 0.5 - middle);
+      if (best == places.size() || off < bestOff - 1e-6) {
+        best = k;
+        bestOff = off;
+      }
+    }
+    if (best == places.size()) continue;
+    for (std::size_t k = best; k < best + n; ++k) {
+      const int i = places[k].met;
+      result.emplace_back(bars[static_cast<std::size_t>(i)], zone->GetReinSegmentRecords(i));
+    }
+  }
+  return result;
+}
+
 // ---------------------------------------------------------------------------
 // Placement
 
@@ -199,9 +252,12 @@ void FitCornerDot::operator()(_2dPoint& p) const {
   if (on.size() != 2) return;
   _2dPoint k;
   if (!g_VekGeometryComm.IntersectLines(m_corner[on[0]], m_corner[on[1]], k, g_DefaultTolerance)) return;
-  // Each normal points from the bar toward its face line: the dot sits
-  // between the drawn bars and the faces, as the dots of the outer layer do,
-  // touching both bars.
+  // Each normal points from the bar toward its face line.  The dot sits in
+  // the corner of the two drawn bars, touching both: its centre lies
+  // (dot + line width)/2 / cos(θ/2) from the corner along the bisector.
+  // Drawn bars of the outer layer (too near their faces for a dot between)
+  // turn around it on the concrete side, away from the faces; drawn bars of
+  // the inner layer leave it the outer layer's place, toward the faces.
   _2dVector normals[2];
   for (int j = 0; j < 2; ++j) {
     const _2dLine& c = m_normal[on[j]];
@@ -210,10 +266,14 @@ void FitCornerDot::operator()(_2dPoint& p) const {
     v.Rotate(right ? 0.5 * g_Pi : -0.5 * g_Pi);
     normals[j] = v.GetUnitVector(g_DefaultTolerance);
   }
-  const _2dVector u = (normals[0] + normals[1]).GetUnitVector(g_DefaultTolerance);
   const double theta = normals[0].GetAngleTo(normals[1]);
   const double unit = GetDrawingUnit();
   const double dot = unit * GetReinDotSize(), width = unit * GetReinLineWidth();
+  const double room = width * 0.5 + dot + unit * GetReinGap() - 1e-6;
+  const bool outerLayer = std::any_of(on.begin(), on.end(), [&](std::size_t i) {
+    return g_VekGeometryComm.DistancePointToLine(m_corner[i].GetMidPoint(), m_normal[i]) < room;
+  });
+  const _2dVector u = (normals[0] + normals[1]).GetUnitVector(g_DefaultTolerance) * (outerLayer ? -1.0 : 1.0);
   const double distance =
       g_VekGeometryComm.Lessthan(theta, g_Pi, 1e-4) ? (dot + width) * 0.5 / std::cos(theta * 0.5) : 0.0;
   p = k + u * distance;

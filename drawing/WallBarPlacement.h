@@ -41,6 +41,14 @@ class SelectRepresentativeReins {
   Tank* m_tank;
 };
 
+// The bars of a zone that a section shows as its dot row: `count`
+// consecutive places across the zone (a place: the bar there, or its pieces
+// at an opening), each with a bar the view plane meets, the run whose middle
+// lies nearest the zone's middle (at a solid cut the middle bars; through an
+// opening those just below or above it).  Where no such run of `count`
+// places exists, the best shorter run down to two; else nothing.
+std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const ViewVolumn& volume, unsigned count);
+
 // The ratio of the bar that stands for a zone drawn as bars in the wall
 // plan: its top bar, 0.99 across a zone spreading upward and 0.01 across one
 // spreading downward or level; 0.5 without display orientation.
@@ -80,8 +88,12 @@ class LocateReinInView {
 };
 
 // Moves a dot lying on exactly two non-parallel bar lines into the corner
-// the two drawn bars form toward their face lines, touching both bars (the
-// place of the outer layer's dots, inside the concrete).  The three
+// of the two drawn bars, touching both: (dot + line width)/2 / cos(θ/2)
+// from the corner along the bisector, θ the angle between the bars'
+// normals.  Drawn bars of the outer layer (a bar nearer its face than half
+// a line width, a dot and the standard's gap) hold it on the concrete side,
+// away from their faces; drawn bars of the inner layer leave it the outer
+// layer's place, between them and the faces.  The three
 // lists run parallel: the bar segment the dot is tested against
 // (`located`), the drawn bar segment the corner is taken on (`corner`) and
 // the face line the bar is drawn beside (`normal`; the concrete lies on the

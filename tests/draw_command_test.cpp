@@ -510,12 +510,12 @@ TEST_F(DrawCommandTest, SectionsOfTheCommandLine) {
   }
 }
 
-// A section whose cut outline does not join up (an oblique cut across the
-// outer wall of the two-cell example with one bottom slab lowered by half a
-// metre) is left out: named with its number, what it was made from and the
-// reason, exit code 5, the other drawings written.  Nothing of it lingers:
-// no file, no mark on the wall plan or the sheet, no section in the design.
-TEST_F(DrawCommandTest, SectionThatCannotBeDrawnIsLeftOutAndForgotten) {
+// An oblique cut across the outer wall of the two-cell example with one
+// bottom slab lowered by half a metre (its slab outline meets the walls part
+// way along their lines, not at shared end points) is drawn like any other:
+// exit code 0, its files written, its mark on the wall plan and its drawing
+// on the sheet, the section kept in the design.
+TEST_F(DrawCommandTest, ObliqueCutThroughASlabStepIsDrawn) {
   ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", Path("t")}).code, 0);
   std::ofstream(Path("lower.txt")) << "change-slab-levels -5000 \"bottom slab 1\"\n";
   const HostRun edit = RunTool({"edit", Path("t/tank.tkd"), Path("lower.txt"), "-o", Path("low")});
@@ -523,45 +523,34 @@ TEST_F(DrawCommandTest, SectionThatCannotBeDrawnIsLeftOutAndForgotten) {
   const std::string cut = "line:10900,1900,13800,3000";
   const HostRun run =
       RunTool({"draw", Path("low/tank.tkd"), "-o", Path("out"), "--section", cut, "--section", "wall:3"});
-  EXPECT_EQ(run.code, 5) << run.err;
-  EXPECT_NE(run.err.find("warning: section 1 (made from " + cut +
-                         ") could not be drawn and is left out: the cut outline of the slabs does not join up "
-                         "from the left end of the section to the right end\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(run.err.find("vector"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out.find("section 1 ("), std::string::npos) << run.out;
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("could not be drawn"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("section 1 (1:50): made from " + cut + ","), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("section 2 (1:50): made from wall:3,"), std::string::npos) << run.out;
-  for (const char* file : {"section-2.dxf", "wall-plan.dxf", "bottom-slab-plan.dxf", "top-slab-plan.dxf",
-                           "hole-JD1.dxf", "rebar-schedule.dxf", "materials.dxf", "drawings.dxf", "tank.tkd"})
-    EXPECT_TRUE(fs::exists(Path(std::string("out/") + file))) << file;
-  for (const char* ext : {".dxf", ".svg", ".png"}) EXPECT_FALSE(fs::exists(Path(std::string("out/section-1") + ext)));
+  for (const char* ext : {".dxf", ".svg", ".png"}) EXPECT_TRUE(fs::exists(Path(std::string("out/section-1") + ext)));
 
-  // The section marks of the wall plan: the numbers at both ends of the cut
-  // on the thin-line layer, section 2's only.
+  // The section marks of the wall plan: the numbers at both ends of each cut
+  // on the thin-line layer.
   const json plan = ReadWithEzdxf(Path("out/wall-plan.dxf"));
   ASSERT_FALSE(plan.is_null());
   std::vector<std::string> marks;
   for (const json& e : plan["entities"])
     if (e["type"] == "TEXT" && e["layer"] == GetLayerName(9)) marks.push_back(e["text"]);
-  EXPECT_EQ(marks, (std::vector<std::string>{"2", "2"}));
+  std::sort(marks.begin(), marks.end());
+  EXPECT_EQ(marks, (std::vector<std::string>{"1", "1", "2", "2"}));
   const json sheet = ReadWithEzdxf(Path("out/drawings.dxf"));
   ASSERT_FALSE(sheet.is_null());
   const auto sheetTexts = sheet["texts"].get<std::vector<std::string>>();
+  EXPECT_TRUE(Contains(sheetTexts, "1-1 剖面配筋图"));
   EXPECT_TRUE(Contains(sheetTexts, "2-2 剖面配筋图"));
-  EXPECT_FALSE(Contains(sheetTexts, "1-1 剖面配筋图"));
 
-  // Reopened, the design knows section 2 alone (by its mark), drawn once.
+  // Reopened, the design knows both sections.
   g_ViewBoard.Reset();
   TankDesigner reopened;
   OpenDesignFile(reopened, Path("out/tank.tkd"));
   std::vector<int> numbers;
   for (const auto& section : reopened.GetSections()) numbers.push_back(section->GetNumber());
-  EXPECT_EQ(numbers, (std::vector<int>{2}));
-  int sectionViews = 0;
-  for (const TankViewPtr& view : reopened.GetViews())
-    if (view && typeid(*view) == typeid(TankWallReinSectionView)) ++sectionViews;
-  EXPECT_EQ(sectionViews, 1);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
 }
 
 // A design that is missing or damaged is named with the reason, and an

@@ -203,27 +203,46 @@ TEST(WallBarPlacement, WhereABarIsSeen) {
 }
 
 // A dot on two perpendicular bar lines moves into the corner of the two
-// drawn bars toward their faces, by (D + W)/2 × √2 along the bisector, so
-// that it touches both; opposite normals put it on the corner point;
+// drawn bars, by (D + W)/2 × √2 along the bisector, so that it touches both
+// and stays inside the concrete: on the concrete side of bars drawn as the
+// outer layer (where a wall section draws them: the drawing standard's gap
+// plus half a line width from the faces), between the faces and bars drawn
+// as the inner layer; opposite normals put it on the corner point;
 // otherwise it stays.
 TEST(WallBarPlacement, CornerDot) {
   const double u = GetDrawingUnit();
   const double half = (GetReinDotSize() + GetReinLineWidth()) * u * 0.5;
+  const double drawn = (GetReinGap() + GetReinLineWidth() * 0.5) * u;
   // Faces along y = 0 and x = 0, the concrete at x, y > 0; the bars a
-  // cover inside, drawn farther in.
+  // cover inside, drawn at the standard's gap from the faces.
   const _2dLine a0({-1000, 35}, {1000, 35}), a1({35, -1000}, {35, 1000});
-  const _2dLine b0({-1000, 195}, {1000, 195}), b1({195, -1000}, {195, 1000});
+  const _2dLine b0({-1000, drawn}, {1000, drawn}), b1({drawn, -1000}, {drawn, 1000});
   const _2dLine c0({-1000, 0}, {1000, 0}), c1({0, 1000}, {0, -1000});
   _2dPoint p(35, 35);
   FitCornerDot({a0, a1}, {b0, b1}, {c0, c1})(p);
-  ExpectPoint(p, 195 - half, 195 - half, "perpendicular");
-  EXPECT_NEAR(g_VekGeometryComm.Distance(p, _2dPoint(195, 195)), half * std::sqrt(2.0), 1e-9);
+  ExpectPoint(p, drawn + half, drawn + half, "perpendicular");
+  EXPECT_NEAR(g_VekGeometryComm.Distance(p, _2dPoint(drawn, drawn)), half * std::sqrt(2.0), 1e-9);
+  // Touching both drawn bars, and a dot's radius clear of both faces.
+  EXPECT_NEAR(g_VekGeometryComm.DistancePointToLine(p, b0), half, 1e-9);
+  EXPECT_NEAR(g_VekGeometryComm.DistancePointToLine(p, b1), half, 1e-9);
+  EXPECT_GE(p.x, GetReinDotSize() * u * 0.5);
+  EXPECT_GE(p.y, GetReinDotSize() * u * 0.5);
+
+  // Bars drawn as the inner layer (a dot and the gap farther in): the dot
+  // takes the outer layer's place, between the bars and the faces, still a
+  // radius clear of them.
+  const double inner = drawn + GetReinDotSize() * u;
+  const _2dLine i0({-1000, inner}, {1000, inner}), i1({inner, -1000}, {inner, 1000});
+  p = _2dPoint(35, 35);
+  FitCornerDot({a0, a1}, {i0, i1}, {c0, c1})(p);
+  ExpectPoint(p, inner - half, inner - half, "inner layer");
+  EXPECT_GE(p.x, GetReinDotSize() * u * 0.5);
 
   // The second face line on the other side of the first bar: the normals
   // point opposite ways.
   p = _2dPoint(35, 35);
   FitCornerDot({a0, a1}, {b0, b1}, {c0, _2dLine({-1000, 100}, {1000, 100})})(p);
-  ExpectPoint(p, 195, 195, "opposite normals");
+  ExpectPoint(p, drawn, drawn, "opposite normals");
 
   for (const auto& lines : {std::vector<_2dLine>{a0, _2dLine({-1000, 35}, {500, 35})}, std::vector<_2dLine>{a0},
                             std::vector<_2dLine>{a0, a1, _2dLine({25, 25}, {45, 45})}}) {

@@ -256,9 +256,11 @@ boost::shared_ptr<TankWallReinSectionView> LastSectionView(const TankDesigner& d
 // The automatic cut across the west wall, 350 thick, at 1:50 with u = 100
 // (factor 2): the window reaches 175 + 300 mm each side of the wall axis
 // (300 = u × the text height 3.0 of the plan at 1:100); the wall's cut is
-// 700 drawing units wide; the slabs run beyond the window and are cut off
-// with a break line on each side; the wall is dimensioned "350" and the
-// levels marked "-4.500" (bottom slab top) and "-0.500" (tank top).
+// 700 drawing units wide; the slabs run beyond the window on the inner side
+// and are cut off there with a break line, while on the outer side the
+// drawing reaches on to the end of the bottom slab's overhang; the wall is
+// dimensioned "350" and the levels marked "-4.500" (bottom slab top) and
+// "-0.500" (tank top).
 TEST_F(SectionFixture, HandWorkedSectionAcrossOneWall) {
   designer.MakeAutoSections();
   const auto sections = designer.GetSections();
@@ -292,17 +294,26 @@ TEST_F(SectionFixture, HandWorkedSectionAcrossOneWall) {
   }
   EXPECT_NEAR(maxX - minX, 700.0, 1e-6);
 
-  // Cut on both sides, at or beyond the window (475 × 2 units from the axis).
-  ASSERT_TRUE(view->GetLeftCut());
+  // Cut on the inner side, at or beyond the window (475 × 2 units from the
+  // axis).  On the outer side the window reaches on to the end of the bottom
+  // slab's overhang, uncut: its end line stands beyond the window.
+  EXPECT_FALSE(view->GetLeftCut());
   ASSERT_TRUE(view->GetRightCut());
   const double axis = (minX + maxX) * 0.5;
-  EXPECT_LE(view->GetLeftCut()->GetStartPoint().x, axis - 950.0 + 1e-6);
   EXPECT_GE(view->GetRightCut()->GetStartPoint().x, axis + 950.0 - 1e-6);
-  EXPECT_EQ(EntitiesOfKind(*view, kKindBreak).size(), 2u);
-  // Nothing of the concrete reaches beyond the cut lines.
+  EXPECT_EQ(EntitiesOfKind(*view, kKindBreak).size(), 1u);
+  double leftmost = 1e300;
   for (const _2dLine& l : LinesOfKind(*view, 0x6))
+    leftmost = std::min({leftmost, l.GetStartPoint().x, l.GetEndPoint().x});
+  EXPECT_LT(leftmost, axis - 950.0);
+  const auto concrete = LinesOfKind(*view, 0x6);
+  EXPECT_TRUE(std::any_of(concrete.begin(), concrete.end(), [&](const _2dLine& l) {
+    return std::fabs(l.GetStartPoint().x - leftmost) < 1e-6 && std::fabs(l.GetEndPoint().x - leftmost) < 1e-6 &&
+           l.GetLength() > 1.0;
+  })) << "the overhang's end";
+  // Nothing of the concrete reaches beyond the cut line.
+  for (const _2dLine& l : concrete)
     for (const _2dPoint& p : {l.GetStartPoint(), l.GetEndPoint()}) {
-      EXPECT_GE(p.x, view->GetLeftCut()->GetStartPoint().x - 1e-6);
       EXPECT_LE(p.x, view->GetRightCut()->GetStartPoint().x + 1e-6);
     }
 
@@ -721,6 +732,31 @@ TEST(SectionCut, UndersideLine) {
     EXPECT_NEAR(lines[0].GetStartPoint().y, -d / 2, kTol);
     EXPECT_NEAR(lines[0].GetEndPoint().y, -d / 2, kTol);
   }
+  // An oblique cut through the step of a lowered slab: the upper slab's
+  // underside runs on into the wall between the slabs, the wall's face
+  // reaches down to the lower slab; no end points are shared.  The walk turns
+  // down the wall face where the underside meets it and on along the lower
+  // slab.
+  {
+    const BoardPtr wall = boost::make_shared<Board>();
+    wall->SetKind(0);
+    ViewSettings flush;
+    flush.m_cutLineExtension = 0.0;
+    TankView step(&g_ViewBoard, flush, ViewVolumn());
+    step.AddEntities({boost::make_shared<_2dLine>(_2dPoint(0, 0), _2dPoint(1200, 0)),
+                      boost::make_shared<_2dLine>(_2dPoint(2000, -500), _2dPoint(1000, -500))},
+                     slab, {2, 2}, {});
+    step.AddEntities({boost::make_shared<_2dLine>(_2dPoint(1000, -500), _2dPoint(1000, 2000)),
+                      boost::make_shared<_2dLine>(_2dPoint(1300, -100), _2dPoint(1300, 2000))},
+                     wall, {2, 2}, {});
+    ASSERT_NO_THROW(step.DrawSectionCut(1.0));
+    const auto lines = LinesOfKind(step, kKindSectionCut);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NEAR(lines[0].GetStartPoint().x, 0, kTol);
+    EXPECT_NEAR(lines[0].GetEndPoint().x, 1000, kTol);
+    EXPECT_NEAR(lines[1].GetEndPoint().y, -500, kTol);
+    EXPECT_NEAR(lines[2].GetEndPoint().x, 2000, kTol);
+  }
   TankView apart(&g_ViewBoard, ViewSettings(), ViewVolumn());
   apart.AddEntities({boost::make_shared<_2dLine>(_2dPoint(0, 0), _2dPoint(1000, 0)),
                      boost::make_shared<_2dLine>(_2dPoint(2000, 0), _2dPoint(3000, 0))},
@@ -912,6 +948,254 @@ TEST(SectionExamples, EveryAutomaticSectionDraws) {
     EXPECT_GT(bars, 0);
     designer.ClearViews();
   }
+  g_ViewBoard.Reset();
+}
+
+// The automatic section across wall 1 of the buried two-cell example cuts
+// through opening JD1 (1000 × 800, sill -2.700, head -1.900), worked by
+// hand: the wall's faces stop at the sill and the head, which are drawn
+// across the wall (300 mm) and levelled in the elevation chain (800 between
+// them, 1150 from the head up to the top slab's underside at -0.750); no bar
+// vertex or dot stands in the void; the vertical bars cut at the opening end
+// just below the sill and just above the head; the dot rows of the
+// horizontal bars stand just below the sill (the bars the plane meets
+// nearest the zone's middle) at their spacing; each drawn bar group carries
+// its mark once.
+TEST(SectionExamples, SectionThroughAnOpeningShowsTheOpening) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  ASSERT_TRUE(DesignAndDrawAutomaticSections(designer, tank::app::ExampleProject("buried-two-cell")));
+  BoardPtr wall;
+  HolePtr jd1;
+  for (const BoardPtr& w : designer.GetTank().GetWalls())
+    for (const HolePtr& h : w->GetHoles())
+      if (boost::dynamic_pointer_cast<RectangleHole>(h)) {
+        wall = w;
+        jd1 = h;
+      }
+  ASSERT_TRUE(wall && jd1);
+  boost::shared_ptr<TankWallReinSectionView> view;
+  for (const auto& v : designer.GetViews())
+    if (const auto s = boost::dynamic_pointer_cast<TankWallReinSectionView>(v); s && s->GetSection()->GetNumber() == 1)
+      view = s;
+  ASSERT_TRUE(view);
+  const double k = view->GetScale() / view->GetUnit();
+  _3dVector placement;
+  view->GetPlacement(placement);
+  const auto levelY = [&](double mm) { return mm / k + placement.y; };
+  const double sill = levelY(-2700.0), head = levelY(-1900.0);
+
+  // The wall's faces and the sill and head across them.
+  EntityList wallEntities;
+  ASSERT_TRUE(view->GetObjectEntities(wall, wallEntities));
+  double faceL = 1e300, faceR = -1e300;
+  std::vector<_2dLine> across;
+  for (const EntityPtr& e : wallEntities) {
+    const auto l = boost::dynamic_pointer_cast<_2dLine>(e);
+    if (!l) continue;
+    faceL = std::min({faceL, l->GetStartPoint().x, l->GetEndPoint().x});
+    faceR = std::max({faceR, l->GetStartPoint().x, l->GetEndPoint().x});
+    const double y0 = l->GetStartPoint().y, y1 = l->GetEndPoint().y;
+    if (std::fabs(y0 - y1) < 1e-6) across.push_back(*l);
+    else EXPECT_FALSE(std::min(y0, y1) < sill + 1e-6 && std::max(y0, y1) > head - 1e-6) << "a face across the opening";
+  }
+  EXPECT_NEAR(faceR - faceL, 300.0 / k, 1e-6);
+  for (const double y : {sill, head})
+    EXPECT_TRUE(std::any_of(across.begin(), across.end(), [&](const _2dLine& l) {
+      return std::fabs(l.GetStartPoint().y - y) < 1e-6 && std::fabs(l.GetLength() - 300.0 / k) < 1e-6;
+    })) << "no line across the wall at " << y;
+  const auto dims = DimensionTexts(EntitiesOfKind(*view, 0x4000));
+  EXPECT_TRUE(Contains(dims, "800"));
+  EXPECT_TRUE(Contains(dims, "1150"));
+  const auto levels = Texts(EntitiesOfKind(*view, 0x20000));
+  EXPECT_TRUE(Contains(levels, "-2.700"));
+  EXPECT_TRUE(Contains(levels, "-1.900"));
+
+  // The bars and dots of the wall's zones.
+  const auto inVoid = [&](const _2dPoint& p) {
+    return p.x > faceL + 1e-6 && p.x < faceR - 1e-6 && p.y > sill + 1e-6 && p.y < head - 1e-6;
+  };
+  double belowSill = -1e300, aboveHead = 1e300;
+  int rows = 0;
+  for (const ReinZonePtr& zone : wall->GetAllZones()) {
+    EntityList entities;
+    if (!view->GetObjectEntities(zone, entities)) continue;
+    std::vector<double> dotYs;
+    int marks = 0;
+    for (const EntityPtr& e : entities) {
+      if (view->GetEntityKind(e) == kKindReinMark) ++marks;
+      if (view->GetEntityKind(e) != kKindReinLine) continue;
+      _2dPoint c;
+      if (DotCentre(e, c)) {
+        EXPECT_FALSE(inVoid(c)) << "zone " << zone->GetNumber() << " dot at " << c.y;
+        if (c.x > faceL && c.x < faceR) dotYs.push_back(c.y);
+        continue;
+      }
+      if (const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(e))
+        for (const _3dPoint& v : pl->GetVertices()) {
+          EXPECT_FALSE(inVoid(_2dPoint(v.x, v.y))) << "zone " << zone->GetNumber() << " bar at " << v.y;
+          if (v.x > faceL && v.x < faceR && v.y < sill) belowSill = std::max(belowSill, v.y);
+          if (v.x > faceL && v.x < faceR && v.y > head) aboveHead = std::min(aboveHead, v.y);
+        }
+    }
+    EXPECT_EQ(marks, 1) << "zone " << zone->GetNumber();
+    if (dotYs.empty()) continue;
+    ++rows;
+    std::sort(dotYs.begin(), dotYs.end());
+    EXPECT_EQ(dotYs.size(), 3u) << "zone " << zone->GetNumber();
+    for (std::size_t i = 1; i < dotYs.size(); ++i)
+      EXPECT_NEAR(dotYs[i] - dotYs[i - 1], zone->GetSpacing() / k, 1e-6) << "zone " << zone->GetNumber();
+    // Just below the sill: the highest dot within two spacings of it.
+    EXPECT_LT(dotYs.back(), sill);
+    EXPECT_GT(dotYs.back(), sill - 2.0 * zone->GetSpacing() / k) << "zone " << zone->GetNumber();
+  }
+  EXPECT_EQ(rows, 2);
+  // The vertical bars cut at the opening end within 150 mm of it.
+  EXPECT_GT(belowSill, sill - 150.0 / k);
+  EXPECT_LT(aboveHead, head + 150.0 / k);
+  designer.ClearViews();
+  g_ViewBoard.Reset();
+}
+
+// The distance from a point to a line segment.
+double SegmentDistance(const _2dPoint& p, const _2dLine& l) {
+  const _2dPoint a = l.GetStartPoint(), b = l.GetEndPoint();
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Every section of a tank with openings in every board kind (the two-cell
+// example with a 900 × 1200 door in the partition, a 1200 × 1500 opening
+// 1400 mm from a corner of an outer wall, besides its window JD1 and its
+// hatch YD1 in the top slab): the automatic sections and cuts at 0.3, 0.5
+// and 0.7 of every wall.  Every dot stands at least its radius clear of
+// every concrete line, no dot or bar vertex of a wall's own bars stands in
+// an opening the plane cuts, every cut wall shows its horizontal bars as
+// dot rows, and every bar group drawn carries its mark.
+TEST(SectionExamples, EveryCutOfATankWithOpeningsKeepsItsBarsInTheConcrete) {
+  nlohmann::ordered_json project = nlohmann::ordered_json::parse(tank::app::ExampleProject("buried-two-cell"));
+  project["tank"]["openings"].push_back(nlohmann::ordered_json::parse(
+      R"({"board": "wall 6", "shape": "rectangle", "center_mm": [3000, 1050], "width_mm": 900, "height_mm": 1200})"));
+  project["tank"]["openings"].push_back(nlohmann::ordered_json::parse(
+      R"({"board": "wall 2", "shape": "rectangle", "center_mm": [2000, 2100], "width_mm": 1200, "height_mm": 1500})"));
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  ASSERT_TRUE(DesignAndDrawAutomaticSections(designer, project.dump()));
+  const std::vector<BoardPtr> walls = designer.GetTank().GetWalls();
+  for (const BoardPtr& wall : walls)
+    for (const double ratio : {0.3, 0.5, 0.7}) {
+      const _2dLine cut = designer.SectionLineAcrossWall(wall, ratio);
+      ASSERT_TRUE(designer.DefineSection(cut, TankDesigner::SectionSidePoint(cut.GetStartPoint(), cut.GetEndPoint()),
+                                         designer.GetNextSectionNumber(), {}, {}));
+    }
+  _3dPoint at(0, -150000, 0);
+  for (const auto& section : designer.GetSections())
+    if (section->GetNumber() > 0) {
+      bool drawn = false;
+      for (const auto& v : designer.GetViews())
+        if (const auto s = boost::dynamic_pointer_cast<TankWallReinSectionView>(v); s && s->GetSection() == section)
+          drawn = true;
+      if (!drawn) {
+        ASSERT_TRUE(designer.DrawWallSection(section, true, at, nullptr)) << section->GetNumber();
+      }
+    }
+
+  const double radius = GetReinDotSize() * GetDrawingUnit() * 0.5;
+  int sections = 0, openingsCut = 0;
+  for (const auto& v : designer.GetViews()) {
+    const auto view = boost::dynamic_pointer_cast<TankWallReinSectionView>(v);
+    if (!view) continue;
+    ++sections;
+    const int n = view->GetSection()->GetNumber();
+    const std::vector<_2dLine> concrete = LinesOfKind(*view, 0x6);
+    ViewVolumn volume;
+    view->GetViewVolumn(volume);
+    const double f = view->GetDrawingFactor();
+    _3dVector placement;
+    view->GetPlacement(placement);
+    _3dVector normal;
+    volume.GetNormal(normal);
+    // The openings the plane cuts, as boxes of the drawing: between the
+    // wall's drawn faces, over the opening's height.
+    std::vector<Extents> voids;
+    for (const BoardPtr& wall : walls) {
+      EntityList lines;
+      if (!view->GetObjectEntities(wall, lines)) continue;
+      Extents faces;
+      for (const EntityPtr& e : lines) faces.Extend(e->GetExtents());
+      for (const HolePtr& hole : wall->GetHoles()) {
+        const auto rect = boost::dynamic_pointer_cast<RectangleHole>(hole);
+        if (!rect) continue;
+        double lo = 1e300, hi = -1e300, below = 0.0, above = 0.0;
+        for (const _2dPoint& c : rect->GetCorners()) {
+          const _3dPoint w = wall->LocalToWorld(c);
+          const double side = (w.x - volume.m_origin.x) * normal.x + (w.y - volume.m_origin.y) * normal.y +
+                              (w.z - volume.m_origin.z) * normal.z;
+          (side < 0 ? below : above) += 1.0;
+          const _3dPoint local = g_VekGeometryComm.WorldToLocal3d(volume.m_origin, volume.m_xAxis, volume.m_yAxis, w);
+          lo = std::min(lo, local.y * f + placement.y);
+          hi = std::max(hi, local.y * f + placement.y);
+        }
+        if (below == 0.0 || above == 0.0) continue;
+        Extents box;
+        box.minX = faces.minX + 1e-6;
+        box.maxX = faces.maxX - 1e-6;
+        box.minY = lo + 1e-6;
+        box.maxY = hi - 1e-6;
+        box.minZ = box.maxZ = 0.0;
+        voids.push_back(box);
+        ++openingsCut;
+      }
+    }
+    const auto inVoid = [&](const _2dPoint& p) {
+      return std::any_of(voids.begin(), voids.end(), [&](const Extents& b) {
+        return p.x > b.minX && p.x < b.maxX && p.y > b.minY && p.y < b.maxY;
+      });
+    };
+    int rows = 0;
+    for (const BoardPtr& wall : walls)
+      for (const ReinZonePtr& zone : wall->GetAllZones()) {
+        EntityList entities;
+        if (!view->GetObjectEntities(zone, entities)) continue;
+        bool bars = false, marked = false, dots = false;
+        for (const EntityPtr& e : entities) {
+          const int kind = view->GetEntityKind(e);
+          if (kind == kKindReinMark) marked = true;
+          if (kind != kKindReinLine) continue;
+          bars = true;
+          _2dPoint c;
+          if (DotCentre(e, c)) {
+            dots = true;
+            EXPECT_FALSE(inVoid(c)) << "section " << n << ", zone " << zone->GetNumber();
+            for (const _2dLine& l : concrete)
+              EXPECT_GE(SegmentDistance(c, l), radius - 1e-6)
+                  << "section " << n << ", zone " << zone->GetNumber() << " dot at " << c.x << ", " << c.y;
+          } else if (const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(e)) {
+            for (const _3dPoint& p : pl->GetVertices())
+              EXPECT_FALSE(inVoid(_2dPoint(p.x, p.y))) << "section " << n << ", zone " << zone->GetNumber();
+          }
+        }
+        if (dots && zone->GetCategory() == 2) ++rows;
+        if (bars) {
+          EXPECT_TRUE(marked) << "section " << n << ": zone " << zone->GetNumber() << " drawn without its mark";
+        }
+      }
+    EXPECT_GE(rows, 2) << "section " << n;
+    for (const ReinZonePtr& zone : designer.GetTank().GetSupportReins()) {
+      EntityList entities;
+      if (!view->GetObjectEntities(zone, entities)) continue;
+      for (const EntityPtr& e : entities) {
+        _2dPoint c;
+        if (view->GetEntityKind(e) != kKindReinLine || !DotCentre(e, c)) continue;
+        for (const _2dLine& l : concrete)
+          EXPECT_GE(SegmentDistance(c, l), radius - 1e-6) << "section " << n << " support dot";
+      }
+    }
+  }
+  EXPECT_GE(sections, static_cast<int>(walls.size() * 3));
+  EXPECT_GE(openingsCut, 3);
+  designer.ClearViews();
   g_ViewBoard.Reset();
 }
 
@@ -1216,7 +1500,9 @@ TEST(SectionRein, DropAndTrimAtTheCutLines) {
   view.SetScaleValues(100, 100);
   auto slabLine = boost::make_shared<_2dLine>(_2dPoint(-3000, 0), _2dPoint(3000, 0));
   auto upright = boost::make_shared<_2dLine>(_2dPoint(0, -500), _2dPoint(0, 500));
-  view.AddEntities({slabLine, upright}, ObjectPtr(), {2, 2}, {});
+  const BoardPtr slab = boost::make_shared<Board>();
+  slab->SetKind(1);
+  view.AddEntities({slabLine, upright}, slab, {2, 2}, {});
   EntityList drawing{slabLine, upright};
   ASSERT_EQ(view.DrawCutEnds(nullptr, nullptr, drawing, 1.0).size(), 2u);
   ASSERT_NEAR(view.GetLeftCut()->GetStartPoint().x, -1000, kTol);

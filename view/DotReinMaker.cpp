@@ -7,6 +7,8 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 DotReinMaker::DotReinMaker(TankView* view, bool fixedRatio, std::vector<boost::shared_ptr<_2dLine>> sectionLines,
                            AcadViewBoard* board, double drawFactor, const _3dVector& offset, Tank* tank,
@@ -28,7 +30,14 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
   const double u = GetDrawingUnit();
   ViewVolumn volume;
   m_view->GetViewVolumn(volume);
-  const std::vector<ReinWithRecords> reps = SelectRepresentativeReins(3, volume, 0.5, m_bFixedRatio, m_pTank)(entry);
+  // A section through a board with openings shows the bars the plane meets:
+  // a row picked about the zone's middle could stand in the void.
+  const bool opened = std::any_of(entry.second.begin(), entry.second.end(), [](const BoardPtr& b) {
+    return b && (!b->GetHoles().empty() || !b->GetItems().empty());
+  });
+  const bool asMet = m_bFixedRatio && opened;
+  const std::vector<ReinWithRecords> reps = asMet ? PickBarsMetByPlane(zone, volume, 3)
+                                                  : SelectRepresentativeReins(3, volume, 0.5, m_bFixedRatio, m_pTank)(entry);
   if (reps.size() < 2) return DotReinPtr();
 
   std::vector<ReinViewLocation> places;
@@ -37,6 +46,35 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
   if (places.size() < 2) return DotReinPtr();
   if (std::any_of(places.begin(), places.end(), [](const ReinViewLocation& l) { return !l.found; }))
     return DotReinPtr();
+  _3dVector across;
+  if (asMet && zone->GetReinDispOrientation(across) && across.GetLength() > g_DefaultTolerance) {
+    // The dots stand at the bars met, the label beyond the row's end away
+    // from the zone's middle (where the opening is, and the row's range
+    // dimension writes its length): the dot farthest from the middle last.
+    across = across.GetUnitVector();
+    const auto at = [&](const _3dPoint& p) { return p.x * across.x + p.y * across.y + p.z * across.z; };
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const ReinPtr& bar : zone->GetReins())
+      if (bar && bar->GetPolyline().VerNums() > 0) {
+        lo = std::min(lo, at(bar->GetPolyline().GetVertexAt(0)));
+        hi = std::max(hi, at(bar->GetPolyline().GetVertexAt(0)));
+      }
+    double row = 0.0;
+    for (const ReinViewLocation& l : places) row += at(l.world) / static_cast<double>(places.size());
+    const double middle = (lo + hi) * 0.5;
+    if (std::fabs(row - middle) > zone->GetSpacing()) {
+      const bool below = row < middle;
+      std::sort(places.begin(), places.end(), [&](const ReinViewLocation& a, const ReinViewLocation& b) {
+        return below ? at(a.world) > at(b.world) : at(a.world) < at(b.world);
+      });
+    } else {
+      // A row about the middle: labelled beyond its end in the drawing's
+      // point order, as a row of the middle bars is.
+      std::sort(places.begin(), places.end(), [](const ReinViewLocation& a, const ReinViewLocation& b) {
+        return PointLess(1e-4)(a.point.drawn, b.point.drawn);
+      });
+    }
+  }
 
   std::vector<_2dPoint> points;
   for (const ReinViewLocation& l : places) {
@@ -92,8 +130,9 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
   const double d = (halfMark + 1.0) * u + g.DistancePointToLine(foot, h) + extra;
 
   const _2dPoint centre = foot + (e - s).GetUnitVector(g_DefaultTolerance) * (chord.GetLength() * 0.5 + 3.0 * u);
-  auto row = boost::make_shared<DotReinEntity>(centre, e - s, static_cast<unsigned>(points.size()),
-                                               static_cast<int>(zone->GetSpacing() * m_drawFactor));
+  auto row = asMet ? boost::make_shared<DotReinEntity>(points)
+                   : boost::make_shared<DotReinEntity>(centre, e - s, static_cast<unsigned>(points.size()),
+                                                       static_cast<int>(zone->GetSpacing() * m_drawFactor));
   const ReinPtr& first = reps.front().first;
   row->AddLabel(zone->GetNumber(),
                 FormatReinText(2, GetReinGradeIndex(first->GetGrade()), first->GetDiameter(), zone->GetSpacing(), 0),

@@ -53,9 +53,11 @@ class ConstuctLineRein {
 
   // Wall bars (mode 2).
   std::vector<LineReinPtr> BuildWallBars(const ReinZoneBoards& entry, const ReinLabelOption& option) const;
+  // Labels the bar; without `labelled` (another piece of the zone carries
+  // the label) only the end segments an edge bar gives are recorded.
   void LabelWallBar(LineReinEntity& bar, const ReinZoneBoards& entry, const ReinLabelOption& option,
                     const ReinPtr& rein, const std::vector<_3dLine>& segments, const std::vector<_2dLine>& drawn,
-                    const std::vector<_2dLine>& mating) const;
+                    const std::vector<_2dLine>& mating, bool labelled = true) const;
 
   TankView* m_view;
   bool m_bFixedRatio;

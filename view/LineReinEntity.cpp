@@ -226,11 +226,43 @@ void LineReinEntity::TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag
     }
     m_spReinLine->SetVertices(vertices);
     m_spReinLine->SetBulges(std::vector<double>(vertices.size(), 0.0));
-    m_spFirstLeader.reset();
-    m_spSecondLeader.reset();
-    m_spMark.reset();
-    m_spLabelText.reset();
-    m_spSecondLabelText.reset();
+    // The label's members all on the kept side.
+    const EntityPtr members[] = {m_spFirstLeader, m_spSecondLeader, m_spMark, m_spLabelText, m_spSecondLabelText};
+    const auto labelKept = [&]() {
+      for (const EntityPtr& e : members) {
+        if (!e) continue;
+        const Extents box = e->GetExtents();
+        for (const _2dPoint& p : {_2dPoint(box.minX, box.minY), _2dPoint(box.maxX, box.minY),
+                                  _2dPoint(box.minX, box.maxY), _2dPoint(box.maxX, box.maxY)})
+          if (dropped(p)) return false;
+      }
+      return true;
+    };
+    bool keep = false;
+    if (m_spFirstLeader && !kept.empty()) {
+      keep = labelKept();
+      if (!keep) {
+        // The label slides along the line of the kept segment its leader
+        // starts on, to that segment's middle.
+        const _2dPoint anchor = m_spFirstLeader->GetStartPoint();
+        for (const _2dLine& s : kept) {
+          if (g_VekGeometryComm.Equal(s.GetLength(), 0.0, 1e-4) ||
+              g_VekGeometryComm.DistancePointToLine(anchor, s) > g_DefaultTolerance)
+            continue;
+          const _2dPoint foot = g_VekGeometryComm.GetPerpendicularFoot(anchor, s);
+          MoveLabels(s.GetMidPoint() - foot);
+          keep = labelKept();
+          break;
+        }
+      }
+    }
+    if (!keep) {
+      m_spFirstLeader.reset();
+      m_spSecondLeader.reset();
+      m_spMark.reset();
+      m_spLabelText.reset();
+      m_spSecondLabelText.reset();
+    }
   } catch (...) {
     // A failed trim leaves the bar as far as it got.
   }

@@ -73,7 +73,10 @@ class LineReinEntity : public VekObject {
   bool IsEndHookRemoved() const { return m_endHookRemoved; }
   // Keeps the part of the bar on one side of the cut: flag false drops what
   // lies right of the cut's start → end, flag true what does not lie left
-  // of it.  Hook arcs become chords; the label is dropped.  Never throws.
+  // of it.  Hook arcs become chords.  The label stays with the bar: where
+  // it stood beyond the cut it slides along its bar's line to the middle of
+  // the part kept there; only a label that cannot stand on the kept side is
+  // dropped.  Never throws.
   void TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag);
   // Moves every label member, not the bar.
   void MoveLabels(const _2dVector& offset);

@@ -3,6 +3,7 @@
 // underside of the bottom slabs from their left end to their right end.
 #include "view/TankView.h"
 
+#include "drawing/DrawnLines.h"
 #include "platform/Dusmet.h"
 #include "view/DrawingRoutines.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <tuple>
 #include <typeinfo>
@@ -72,7 +74,167 @@ std::pair<_2dPoint, _2dPoint> Ends(const _2dLine& l) {
   return a.x <= b.x ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
+// The stretch of the line from a to b (board-local) inside one opening, as
+// parameters along it; false when the line misses the opening.
+bool OpeningStretch(const Hole& hole, const _2dPoint& a, const _2dPoint& b, double& t0, double& t1) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  if (const auto* circle = dynamic_cast<const CircleHole*>(&hole)) {
+    const _2dPoint c = circle->GetCenter();
+    const double r = circle->GetRadius();
+    const double fx = a.x - c.x, fy = a.y - c.y;
+    const double qa = dx * dx + dy * dy, qb = 2.0 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+    const double disc = qb * qb - 4.0 * qa * qc;
+    if (!(qa > 0.0) || disc <= 0.0) return false;
+    const double root = std::sqrt(disc);
+    t0 = (-qb - root) / (2.0 * qa);
+    t1 = (-qb + root) / (2.0 * qa);
+    return true;
+  }
+  const auto* rect = dynamic_cast<const RectangleHole*>(&hole);
+  if (!rect) return false;
+  std::vector<_2dPoint> corners = rect->GetCorners();
+  if (corners.size() > 3 && corners.front() == corners.back()) corners.pop_back();
+  if (corners.size() < 3) return false;
+  double area = 0.0;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const _2dPoint& p = corners[i];
+    const _2dPoint& q = corners[(i + 1) % corners.size()];
+    area += p.x * q.y - q.x * p.y;
+  }
+  const double turn = area > 0.0 ? 1.0 : -1.0;
+  // Clipped against each side in turn: the inside lies left of a side
+  // running counter-clockwise.
+  t0 = -std::numeric_limits<double>::infinity();
+  t1 = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const _2dPoint& p = corners[i];
+    const _2dPoint& q = corners[(i + 1) % corners.size()];
+    const double nx = -(q.y - p.y) * turn, ny = (q.x - p.x) * turn;
+    const double num = nx * (a.x - p.x) + ny * (a.y - p.y);
+    const double den = nx * dx + ny * dy;
+    if (std::fabs(den) < 1e-12) {
+      if (num < 0.0) return false;
+      continue;
+    }
+    const double t = -num / den;
+    if (den > 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 < t1;
+}
+
+// The lines cut wherever one meets another: where two cross, and where an
+// end of one lies on the other.  A slab's underside stepping down meets the
+// wall between the two slabs part way along a line, not at a shared end
+// point; cut there, the lines form a planar arrangement the walk along the
+// undersides can follow.  `origin` gives each piece's line.
+std::vector<_2dLine> SplitWhereLinesMeet(const std::vector<_2dLine>& lines, std::vector<std::size_t>& origin) {
+  const double tol = g_LengthTolerance;
+  struct Cut {
+    double t;
+    _2dPoint p;
+  };
+  std::vector<std::vector<Cut>> cuts(lines.size());
+  const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const _2dPoint a1 = lines[i].GetStartPoint(), b1 = lines[i].GetEndPoint();
+    const double d1x = b1.x - a1.x, d1y = b1.y - a1.y, l1 = std::hypot(d1x, d1y);
+    if (!(l1 > tol)) continue;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      if (j == i) continue;
+      const _2dPoint a2 = lines[j].GetStartPoint(), b2 = lines[j].GetEndPoint();
+      const double d2x = b2.x - a2.x, d2y = b2.y - a2.y, l2 = std::hypot(d2x, d2y);
+      if (!(l2 > tol)) continue;
+      // The ends of line j on line i, then a crossing inside both.
+      for (const _2dPoint& q : {a2, b2}) {
+        const double t = ((q.x - a1.x) * d1x + (q.y - a1.y) * d1y) / (l1 * l1);
+        const double off = std::fabs(cross(d1x, d1y, q.x - a1.x, q.y - a1.y)) / l1;
+        if (off <= tol && t * l1 > tol && (1.0 - t) * l1 > tol) cuts[i].push_back({t, q});
+      }
+      const double den = cross(d1x, d1y, d2x, d2y);
+      if (std::fabs(den) <= 1e-9 * l1 * l2) continue;
+      const double t = cross(a2.x - a1.x, a2.y - a1.y, d2x, d2y) / den;
+      const double u = cross(a2.x - a1.x, a2.y - a1.y, d1x, d1y) / den;
+      if (t * l1 > tol && (1.0 - t) * l1 > tol && u * l2 > tol && (1.0 - u) * l2 > tol) {
+        // The same point for both lines: found once, from the lower index.
+        if (i < j) {
+          const _2dPoint p(a1.x + d1x * t, a1.y + d1y * t);
+          cuts[i].push_back({t, p});
+          const double tj = ((p.x - a2.x) * d2x + (p.y - a2.y) * d2y) / (l2 * l2);
+          cuts[j].push_back({tj, p});
+        }
+      }
+    }
+  }
+  std::vector<_2dLine> pieces;
+  origin.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::vector<Cut>& c = cuts[i];
+    std::sort(c.begin(), c.end(), [](const Cut& x, const Cut& y) { return x.t < y.t; });
+    _2dPoint from = lines[i].GetStartPoint();
+    for (const Cut& k : c) {
+      if (g_VekGeometryComm.Distance(from, k.p) <= tol) continue;
+      pieces.emplace_back(from, k.p);
+      origin.push_back(i);
+      from = k.p;
+    }
+    if (g_VekGeometryComm.Distance(from, lines[i].GetEndPoint()) > tol) {
+      pieces.emplace_back(from, lines[i].GetEndPoint());
+      origin.push_back(i);
+    }
+  }
+  // Lines lying along each other leave equal pieces: each is kept once (the
+  // walk would otherwise turn back along the copy).
+  std::vector<_2dLine> kept;
+  std::vector<std::size_t> keptOrigin;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const bool again = std::any_of(kept.begin(), kept.end(), [&](const _2dLine& k) { return SameSegment(k, pieces[i]); });
+    if (again) continue;
+    kept.push_back(pieces[i]);
+    keptOrigin.push_back(origin[i]);
+  }
+  origin = std::move(keptOrigin);
+  return kept;
+}
+
 }  // namespace
+
+// Takes the board's openings out of its cut: a wall cut through a door or
+// window leaves a piece below the sill and one above the head, each ending
+// square at the opening (its sill or head drawn across the wall).
+void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments) {
+  const VekGeometryComm& g = g_VekGeometryComm;
+  std::vector<const Hole*> openings;
+  for (const HolePtr& hole : board.GetHoles())
+    if (hole && !boost::dynamic_pointer_cast<Notch>(hole)) openings.push_back(hole.get());
+  if (openings.empty()) return;
+  std::vector<_3dLine> kept;
+  for (const _3dLine& s : segments) {
+    const _3dPoint p = s.GetStartPoint(), q = s.GetEndPoint();
+    const _2dPoint a = g.WorldToLocal2d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), p);
+    const _2dPoint b = g.WorldToLocal2d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), q);
+    const double length = g.Distance3d(p, q);
+    if (!(length > g_LengthTolerance)) {
+      kept.push_back(s);
+      continue;
+    }
+    std::vector<std::pair<double, double>> voids;
+    for (const Hole* hole : openings) {
+      double t0 = 0.0, t1 = 0.0;
+      if (OpeningStretch(*hole, a, b, t0, t1) && t1 > 0.0 && t0 < 1.0 && (t1 - t0) * length > g_LengthTolerance)
+        voids.emplace_back(std::max(t0, 0.0), std::min(t1, 1.0));
+    }
+    std::sort(voids.begin(), voids.end());
+    const auto at = [&](double t) { return _3dPoint(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t); };
+    double from = 0.0;
+    for (const auto& [t0, t1] : voids) {
+      if ((t0 - from) * length > g_LengthTolerance) kept.emplace_back(at(from), at(t0));
+      from = std::max(from, t1);
+    }
+    if ((1.0 - from) * length > g_LengthTolerance) kept.emplace_back(from == 0.0 ? p : at(from), q);
+  }
+  segments = std::move(kept);
+}
 
 static void CutBoardAlongSharedEdge(const Tank& tank, const BoardPtr& board, const std::vector<_3dLine>& segments,
                              const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis,
@@ -127,6 +289,8 @@ void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<Struct
       CutBoardAlongSharedEdge(*tank, board, segments, origin, xAxis, yAxis, records);
     } else {
       if (tank) SplitCutSegmentsAtJoints(*tank, board, segments);
+      RemoveOpeningsFromCut(*board, segments);
+      if (segments.empty()) continue;
       for (std::size_t i = 0; i < segments.size(); ++i) {
         int code = 0;
         if (i == 0) code = board->GetWallStartCode();
@@ -191,16 +355,26 @@ void TankView::DrawSectionCut(double factor) {
   CollectLinesByBoardKind(1, slabLines, others);
   if (slabLines.empty()) return;
 
-  std::size_t s = 0, e = 0;
-  for (std::size_t i = 1; i < slabLines.size(); ++i) {
-    const auto [li, ri] = Ends(slabLines[i]);
-    const auto [ls, rs] = Ends(slabLines[s]);
+  std::vector<_2dLine> whole = slabLines;
+  whole.insert(whole.end(), others.begin(), others.end());
+  std::vector<std::size_t> origin;
+  const std::vector<_2dLine> lines = SplitWhereLinesMeet(whole, origin);
+  // The walk runs from the left end of the leftmost slab piece to the right
+  // end of the rightmost one.
+  std::size_t s = lines.size(), e = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (origin[i] >= slabLines.size()) continue;
+    if (s == lines.size()) {
+      s = e = i;
+      continue;
+    }
+    const auto [li, ri] = Ends(lines[i]);
+    const auto [ls, rs] = Ends(lines[s]);
     if (li.x < ls.x - g_LengthTolerance || (std::fabs(li.x - ls.x) <= g_LengthTolerance && li.y < ls.y)) s = i;
-    const auto [le, re] = Ends(slabLines[e]);
+    const auto [le, re] = Ends(lines[e]);
     if (ri.x > re.x + g_LengthTolerance || (std::fabs(ri.x - re.x) <= g_LengthTolerance && ri.y < re.y)) e = i;
   }
-  std::vector<_2dLine> lines = slabLines;
-  lines.insert(lines.end(), others.begin(), others.end());
+  if (s == lines.size()) return;
   std::vector<bool> taken(lines.size(), false);
   const auto [startLeft, startRight] = Ends(lines[s]);
   const _2dPoint target = Ends(lines[e]).second;

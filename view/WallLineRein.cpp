@@ -84,6 +84,16 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
   const int category = zone->GetCategory();
 
   std::vector<LineReinPtr> result;
+  // The pieces of a bar cut at an opening are drawn each as laid; the zone's
+  // mark is given once, on the longest piece drawn.
+  struct Unlabelled {
+    LineReinPtr bar;
+    ReinPtr rein;
+    std::vector<_3dLine> segments;
+    std::vector<_2dLine> drawn, mating;
+    double length = 0.0;
+  };
+  std::vector<Unlabelled> unlabelled;
   for (const ReinWithRecords& rep :
        SelectRepresentativeSlabReins(volume, option.ratio, m_pTank, m_bFixedRatio, true)(entry)) {
     _2dPolyline line = rep.first->GetPolyline();
@@ -247,19 +257,29 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
     auto bar = boost::make_shared<LineReinEntity>(hookType, m_constructMode, startSide, endSide, line,
                                                   hookType == 1 ? hookRoom(0) : unlimited,
                                                   hookType == 1 ? hookRoom(n - 1) : unlimited);
+    double length = 0.0;
+    for (const _2dLine& d : drawn) length += d.GetLength();
+    unlabelled.push_back({bar, rep.first, segments, drawn, std::vector<_2dLine>(mating.begin(), mating.begin() + n),
+                          length});
+    result.push_back(bar);
+  }
+  const auto labelledPiece =
+      std::max_element(unlabelled.begin(), unlabelled.end(),
+                       [](const Unlabelled& a, const Unlabelled& b) { return a.length < b.length - 1e-6; });
+  for (auto it = unlabelled.begin(); it != unlabelled.end(); ++it) {
     try {
-      LabelWallBar(*bar, entry, option, rep.first, segments, drawn, std::vector<_2dLine>(mating.begin(), mating.begin() + n));
+      LabelWallBar(*it->bar, entry, option, it->rein, it->segments, it->drawn, it->mating, it == labelledPiece);
     } catch (...) {
       // The bar stays, with the label parts made before the failure.
     }
-    result.push_back(bar);
   }
   return result;
 }
 
 void ConstuctLineRein::LabelWallBar(LineReinEntity& bar, const ReinZoneBoards& entry, const ReinLabelOption& option,
                                     const ReinPtr& rein, const std::vector<_3dLine>& segments,
-                                    const std::vector<_2dLine>& drawn, const std::vector<_2dLine>& mating) const {
+                                    const std::vector<_2dLine>& drawn, const std::vector<_2dLine>& mating,
+                                    bool labelled) const {
   const ReinZonePtr& zone = entry.first;
   const int category = zone->GetCategory();
   if (category != 1 && category != 2 && category != 4) return;
@@ -269,6 +289,7 @@ void ConstuctLineRein::LabelWallBar(LineReinEntity& bar, const ReinZoneBoards& e
   const std::string text =
       FormatReinText(2, GetReinGradeIndex(rein->GetGrade()), rein->GetDiameter(), zone->GetSpacing(), 0);
   const auto label = [&](const _2dPoint& a, const _2dVector& t, double d, const _2dVector& x) {
+    if (!labelled) return;
     bar.AddLeaderLabel(zone->GetNumber(), text, m_pBoard, a, t, d, x, option.withMark, option.withText, m_drawFactor);
   };
   const auto extraOf = [&](const _2dLine& m) {

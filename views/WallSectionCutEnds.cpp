@@ -71,8 +71,23 @@ std::vector<boost::shared_ptr<_2dPolyline>> TankWallReinSectionView::DrawCutEnds
   const double xc =
       G().WorldToLocal2d(m_viewVolumn.m_origin, m_viewVolumn.m_xAxis, m_viewVolumn.m_yAxis, m_viewVolumn.m_origin).x;
   const double xL = xc - d * f, xR = xc + d * f;
+  // Beyond the window on a side where no board's own cut reaches lies only
+  // what an outer wall carries on its outer side (the bottom slab's overhang
+  // band, held by the kernel's null owner, with its bars' turn-up): the
+  // window reaches on to its end there, uncut.
+  bool boardLeft = false, boardRight = false;
+  for (const auto& [entity, kind] : m_entityKinds) {
+    if (!(kind & kKindBoardOutline) || !entity) continue;
+    ObjectList owners;
+    if (GetEntityOwners(entity, owners) && !owners.empty() &&
+        std::all_of(owners.begin(), owners.end(), [](const ObjectPtr& o) { return o && o == g_NullOwner; }))
+      continue;
+    const Extents e = entity->GetExtents();
+    if (G().Lessthan(e.minX, xL, kTol)) boardLeft = true;
+    if (G().Lessthan(xR, e.maxX, kTol)) boardRight = true;
+  }
 
-  if (G().Lessthan(xR, box.maxX, kTol)) {
+  if (boardRight && G().Lessthan(xR, box.maxX, kTol)) {
     _2dLine cut(_2dPoint(xR, box.minY), _2dPoint(xR, box.maxY));
     AdjustCutLine(tank, settings, cut, 1);
     if (ClipAtCutLine(drawing, cut, false)) {
@@ -80,7 +95,7 @@ std::vector<boost::shared_ptr<_2dPolyline>> TankWallReinSectionView::DrawCutEnds
       if (auto line = MakeBreakLine(cut)) result.push_back(line);
     }
   }
-  if (G().Lessthan(box.minX, xL, kTol)) {
+  if (boardLeft && G().Lessthan(box.minX, xL, kTol)) {
     _2dLine cut(_2dPoint(xL, box.minY), _2dPoint(xL, box.maxY));
     AdjustCutLine(tank, settings, cut, 0);
     if (ClipAtCutLine(drawing, cut, true)) {
