@@ -132,6 +132,11 @@ void RunAnalyse(const AnalyseOptions& o, HostStreams& io) {
   if (!o.outDir.empty()) out = std::make_unique<OutputSet>(o.outDir);
   io.err << fmt::format("{}: analysing {} boards (method {})...\n", o.input, designer->GetTank().GetBoards().size(),
                         designer->GetSettings().GetLoadSettings().GetAnalysisMethod());
+  // Bottom slabs at several levels: the ground follows the lowest.
+  if (const std::string note =
+          GroundLevelNote(designer->GetTank(), designer->GetSettings().GetGeologySettings().GetBurialDepth());
+      !note.empty())
+    io.err << fmt::format("{}: note: {}\n", o.input, note);
   {
     // The long steps of the analysis show on the error stream as they start.
     struct ProgressOnStream {

@@ -150,7 +150,10 @@ MemberLists FindMembers(const Tank& tank, const std::vector<MemberEntry>& entrie
         if (b->GetKind() == entry.kind && std::to_string(b->GetNumber()) == number) found = b;
       }
       if (!found) {
-        throw CLI::ValidationError("--members", fmt::format("the tank has no {} {}", entry.kindName,
+        throw CLI::ValidationError("--members", fmt::format("the tank has no {} {}",
+                                                            entry.kind == 0   ? "wall"
+                                                            : entry.kind == 1 ? "bottom slab"
+                                                                              : "top slab",
                                                             PrintableMessage(number)));
       }
       if (std::find(list.begin(), list.end(), found) == list.end()) list.push_back(found);
@@ -220,7 +223,7 @@ void RunBook(const BookOptions& o, HostStreams& io) {
 void RegisterBookCommand(CLI::App& cli, HostStreams& io) {
   auto o = std::make_shared<BookOptions>();
   auto* cmd = cli.add_subcommand("book", "Write the calculation book (.docx) of a tank");
-  cmd->add_option("INPUT", o->input, "Project file (.json) or saved design")->required();
+  cmd->add_option("INPUT", o->input, "Project file (.json) or saved design");
   cmd->add_option("-o,--output", o->outDir, "Write DIR/calcbook.docx (default: the current folder)")
       ->type_name("DIR");
   cmd->add_option("--without", o->without,
@@ -230,7 +233,16 @@ void RegisterBookCommand(CLI::App& cli, HostStreams& io) {
   cmd->add_option("--members", o->members,
                   "Write only these members, e.g. wall:1,3 bottom:1 top:2 (walls, then bottom, then top slabs)")
       ->type_name("KIND:N,...");
-  cmd->callback([o, &io] { RunBook(*o, io); });
+  cmd->callback([o, &io] {
+    // --members takes every word after it: in `--members wall:1 INPUT` the
+    // last word, which names no member, is the input.
+    if (o->input.empty() && !o->members.empty() && o->members.back().find(':') == std::string::npos) {
+      o->input = o->members.back();
+      o->members.pop_back();
+    }
+    if (o->input.empty()) throw CLI::RequiredError("INPUT");
+    RunBook(*o, io);
+  });
 }
 
 }  // namespace tank::app

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 namespace tank::app {
@@ -45,6 +46,26 @@ const char* ModeName(int mode) {
   }
 }
 
+// A stream that takes what is written and keeps nothing.
+class Discard : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The entities a view's DXF file holds, counted as `draw` and `export
+// --view N` count them: what the design's mode shows of it, or the whole
+// view where the mode hides all of it.
+std::size_t WrittenEntities(const TankView& view) {
+  const EntityList entities = ViewEntities(view);
+  DxfExportOptions options;
+  options.includeHidden =
+      std::none_of(entities.begin(), entities.end(), [](const EntityPtr& e) { return g_ViewBoard.IsEntityVisible(e); });
+  Discard discard;
+  std::ostream sink(&discard);
+  return g_ViewBoard.WriteDxf(sink, entities, options).entities;
+}
+
 void PrintInfo(const std::string& path, TankDesigner& designer, std::ostream& out) {
   out << path << "\n";
   std::map<int, int> kinds;
@@ -58,15 +79,23 @@ void PrintInfo(const std::string& path, TankDesigner& designer, std::ostream& ou
   PrintBoards(designer.GetTank(), list);
   std::istringstream lines(list.str());
   for (std::string line; std::getline(lines, line);) out << "    " << line << "\n";
-  // Numbered as `export --view N` takes them.
+  // Numbered as `export --view N` takes them, named and counted as `draw`
+  // names and counts the drawings it writes.
+  designer.SetMode(designer.GetMode(), g_ResultFlagsNone);
   const auto& views = designer.GetViews();
   const std::size_t viewCount = views.size() + (designer.GetTank().GetTopSlabs().empty() ? 0 : 1);
   out << fmt::format("  views: {}\n", viewCount == 0 ? std::string("none") : std::to_string(viewCount));
-  for (std::size_t i = 0; i < views.size(); ++i)
-    out << fmt::format("    {}: {} ({} entities)\n", i, TankDesigner::GetViewClassName(*views[i]),
-                       ViewEntities(*views[i]).size());
+  // A name several views share ("section", where a view read back holds no
+  // number of its own) is numbered in the order of the views.
+  std::map<std::string, int> shared, seen;
+  for (const TankViewPtr& view : views) ++shared[view->GetDrawingName()];
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    std::string name = views[i]->GetDrawingName();
+    if (shared[name] > 1) name += fmt::format(" {}", ++seen[name]);
+    out << fmt::format("    {}: {} ({} entities)\n", i, name, WrittenEntities(*views[i]));
+  }
   if (const std::unique_ptr<TankView> top = DrawTopPlan(designer))
-    out << fmt::format("    {}: top plan ({} entities, drawn for export)\n", views.size(), ViewEntities(*top).size());
+    out << fmt::format("    {}: top plan ({} entities, drawn for export)\n", views.size(), WrittenEntities(*top));
   out << fmt::format("  mode: {} ({})\n", designer.GetMode(), ModeName(designer.GetMode()));
   out << fmt::format("  rebar designed: {}\n", designer.IsReinDesigned() ? "yes" : "no");
   out << fmt::format("  drawing: {} entities\n", g_ViewBoard.GetDrawingSize());
@@ -157,10 +186,10 @@ void RunExport(const ExportOptions& o, HostStreams& io) {
   const int kept = static_cast<int>(designer->GetViewCount());
   const int count = kept + (designer->GetTank().GetTopSlabs().empty() ? 0 : 1);
   if (o.viewGiven && (o.view < 0 || o.view >= count))
-    throw std::runtime_error(
-        count == 0 ? fmt::format("{}: --view {}: the design holds no views", o.design, o.view)
-                   : fmt::format("{}: --view {}: the design holds {} views, numbered 0 to {} (see `tankdesign info`)",
-                                 o.design, o.view, count, count - 1));
+    throw CLI::ValidationError(
+        "--view", count == 0 ? fmt::format("{}: the design {} holds no views", o.view, o.design)
+                             : fmt::format("{}: the design {} holds {} views, numbered 0 to {} (see `tankdesign info`)",
+                                           o.view, o.design, count, count - 1));
   // A design read back has every entity on show: show what its mode shows,
   // the plans as the mode starts them (the result labels hidden in the
   // drawing mode).  One view asked for that its mode hides is shown whole.

@@ -38,7 +38,8 @@ void OpenDesign(TankDesigner& designer, const std::string& path) {
     throw std::runtime_error(fmt::format("{}: damaged design file: {}", path, e.what()));
   }
   // A design file is held to the same rules as a project file: settings
-  // within their ranges, boards and loads of plausible size.
+  // within their ranges, boards and loads of plausible size; its bars within
+  // the plan's range and its drawings within the sheet.
   const std::vector<std::string> problems = DesignProblems(designer);
   if (!problems.empty()) throw std::runtime_error(fmt::format("{}: design refused{}", path, ProblemList(problems)));
 }
@@ -47,6 +48,8 @@ std::vector<std::string> DesignProblems(TankDesigner& designer) {
   std::vector<std::string> problems;
   for (const SettingsProblem& p : ValidateSettings(designer.GetSettings())) problems.push_back(p.ToString());
   for (const std::string& p : CheckTankModel(designer.GetTank())) problems.push_back(p);
+  for (const std::string& p : CheckDesignGeometry(designer.GetTank(), designer.GetSections(), designer.GetViews()))
+    problems.push_back(p);
   return problems;
 }
 

@@ -17,5 +17,8 @@ void DesignTankRein(TankDesigner& designer, const std::string& input, HostStream
 // Whether the design's bars belong to its tank as it stands: designed, and
 // not changed (model or settings) since the analysis they were designed from.
 bool IsDesignCurrent(const TankDesigner& designer);
+// The design's bar groups as rebar.csv lists them (see `design`), into the
+// file at `path`.
+void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string& path);
 
 }  // namespace tank::app

@@ -16,6 +16,7 @@
 #include "app/EditScript.h"
 #include "app/NewTank.h"
 #include "app/OutputSet.h"
+#include "app/Plausible.h"
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
 #include "app/SectionCutCheck.h"
@@ -41,6 +42,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace tank::app {
@@ -100,6 +102,10 @@ _2dPoint ParsePoint(const std::string& text, const char* option = "--only-at") {
   if (comma == std::string::npos || !number(text.substr(0, comma), x) || !number(text.substr(comma + 1), y))
     throw CLI::ValidationError(option, fmt::format("\"{}\" is not a point X,Y (two numbers, mm)",
                                                         PrintableMessage(text)));
+  // Within the plan's range, as a project file's coordinates.
+  for (const auto& [axis, value] : {std::pair{"X", x}, std::pair{"Y", y}})
+    if (const std::string why = kPlanCoordinate.Check(value); !why.empty())
+      throw CLI::ValidationError(option, fmt::format("\"{}\": {} {}", PrintableMessage(text), axis, why));
   return {x, y};
 }
 
@@ -506,7 +512,7 @@ void RunDraw(const DrawOptions& o, HostStreams& io) {
 
 StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::ostream& progress) {
   const std::vector<DrawnView> drawn = NameViews(designer);
-  const Tank& tank = designer.GetTank();
+  Tank& tank = designer.GetTank();
   StagedDrawingSet set;
   // Each drawing's files (and the sheet's) are written on their own, on the
   // machine's cores.
@@ -700,7 +706,8 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
     for (const HolePtr& hole : board->GetHoles())
       if (const auto notch = boost::dynamic_pointer_cast<Notch>(hole)) {
         designer.DrawNotchDetail(notch);
-        notchLines.push_back(fmt::format("notch {}: no detail drawing\n", notch->GetNumber()));
+        notchLines.push_back(
+            fmt::format("notch {} ({}): no detail drawing\n", notchLines.size() + 1, BoardName(tank, board)));
       }
 
   const std::vector<DrawnView> drawn = NameViews(designer);
@@ -752,7 +759,11 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   io.err << unplaced;
 
   // Every file appears together, or none does.
-  const StagedDrawingSet set = StageDrawingSet(designer, out, io.err);
+  StagedDrawingSet set = StageDrawingSet(designer, out, io.err);
+  if (o.rebarTable) {
+    WriteRebarCsv(tank, designer.GetSettings().GetCalcSettings(), out.Stage("rebar.csv"));
+    set.lines.push_back(fmt::format("wrote {}\n", (out.Folder() / "rebar.csv").string()));
+  }
   out.Commit();
   ReportDrawingSet(out, set, io);
 
@@ -789,7 +800,14 @@ void RegisterDrawCommand(CLI::App& cli, HostStreams& io) {
   auto* size = cmd->add_option("--label-size", o->labelSize,
                                "Size of the result labels per drawing unit, 0.5 to 20 (default 3.0)")
                    ->type_name("F")
-                   ->check(CLI::Range(0.5, 20.0));
+                   ->check([](const std::string& text) {
+                     // A range check alone lets "nan" through.
+                     char* end = nullptr;
+                     const double v = std::strtod(text.c_str(), &end);
+                     return std::isfinite(v) && v >= 0.5 && v <= 20.0
+                                ? std::string()
+                                : fmt::format("\"{}\" is not a number from 0.5 to 20", PrintableMessage(text));
+                   });
   cmd->add_option("--only-at", o->onlyAt,
                   "Draw only the bars of the slab under the point X,Y (model plan mm; repeatable)")
       ->type_name("X,Y")

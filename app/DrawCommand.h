@@ -27,6 +27,7 @@ struct DrawOptions {
   std::string at;                     // X,Y insertion point; empty: (0, 0)
   std::vector<std::string> sections;  // wall:N[@T][:flip] or line:X1,Y1,X2,Y2[:flip]
   bool noSections = false;
+  bool rebarTable = false;  // rebar.csv, the design's bar groups, with the set
 };
 
 // Draws the whole drawing set on the designed tank and writes it, with the

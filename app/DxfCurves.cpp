@@ -34,6 +34,39 @@ bool IsValidUtf8(const std::string& s) {
   return true;
 }
 
+// The escapes in which a DXF writer keeps the characters its code page
+// lacks (a backslash, "U+" and four hexadecimal digits: U+6C60 U+58C1 for
+// "池壁"), decoded to UTF-8.
+std::string DecodeUnicodeEscapes(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned code = 0;
+    bool escape = i + 7 <= s.size() && s[i] == '\\' && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+';
+    for (std::size_t k = 3; escape && k < 7; ++k) {
+      const char c = s[i + k];
+      if (!std::isxdigit(static_cast<unsigned char>(c))) escape = false;
+      else code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
+    }
+    // A lone surrogate or NUL stays as it was written.
+    if (!escape || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+      out += s[i++];
+      continue;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    i += 7;
+  }
+  return out;
+}
+
 class Reader : public DL_CreationAdapter {
  public:
   explicit Reader(const std::vector<std::string>& layers) : m_layers(layers) {}
@@ -86,7 +119,7 @@ class Reader : public DL_CreationAdapter {
   std::string Layer() {
     std::string layer = getAttributes().getLayer();
     if (m_gbk || !IsValidUtf8(layer)) layer = GbkToUtf8(layer);
-    return layer;
+    return DecodeUnicodeEscapes(layer);
   }
   bool Wanted(const std::string& layer) const {
     return m_layers.empty() || g_GeomAlgorithm.ContainsName(m_layers, layer);

@@ -13,6 +13,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
+#include "app/Warnings.h"
 #include "modelview/TankModel2DView.h"
 #include "platform/HostServices.h"
 
@@ -70,6 +71,7 @@ void RunEdit(const EditOptions& o, HostStreams& io) {
   int refused = 0;
   for (const EditLine& line : lines) {
     EditOutcome outcome;
+    const double foundation = FoundationLevel(designer->GetTank());
     try {
       outcome = RunEditLine(*designer, line, baseDir);
     } catch (const ScriptError& e) {
@@ -83,6 +85,13 @@ void RunEdit(const EditOptions& o, HostStreams& io) {
       outcome.message = "refused: " + why;
     }
     io.out << fmt::format("line {}: {}: {}\n", line.number, line.words.front(), outcome.message);
+    // The ground follows the foundation: a slab lowered below the others
+    // takes the soil of every wall down with it.
+    if (const std::string note =
+            GroundMovedNote(foundation, FoundationLevel(designer->GetTank()),
+                            designer->GetSettings().GetGeologySettings().GetBurialDepth());
+        !note.empty())
+      io.out << fmt::format("line {}: note: {}\n", line.number, note);
     if (outcome.refused) {
       ++refused;
       if (!o.keepGoing)

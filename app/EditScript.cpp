@@ -541,6 +541,11 @@ EditOutcome RunEditLine(TankDesigner& designer, const EditLine& line, const std:
       args.words.push_back(w);
     }
   }
+  // A pick by point picks on the plan the line asks for: that plan is shown
+  // before the picks are made.
+  const bool pickByPoint = std::any_of(args.words.begin() + 1, args.words.end(),
+                                       [](const std::string& word) { return word.rfind("@", 0) == 0; });
+  if (pickByPoint && (!plan || plan->m_planKind != pk)) designer.ShowModel2D(pk, lm);
   const std::string cmd = args.words.front();
   const std::vector<std::string>& w = args.words;
   auto need = [&](std::size_t n, const char* usage) {
@@ -585,7 +590,22 @@ EditOutcome RunEditLine(TankDesigner& designer, const EditLine& line, const std:
       const EntityList curves = ReadCurves(designer, args, 1, baseDir);
       std::vector<WallLineRecord> unpaired;
       reached = designer.BuildTankFromCurves(curves, pk, lm, &unpaired);
-      if (!reached) reason = "no wall was recognised in the face lines on the wall layers";
+      if (!reached) {
+        // The layers looked on, and those the curves lie on: a layer name
+        // the drawing spells otherwise shows here.
+        std::vector<std::string> found;
+        for (const EntityPtr& c : curves)
+          if (c && std::find(found.begin(), found.end(), c->GetLayer()) == found.end()) found.push_back(c->GetLayer());
+        const auto& searched = designer.GetSettings().GetModelSettings().GetWallLayers();
+        const auto list = [](const std::vector<std::string>& names) {
+          std::string text;
+          for (const std::string& n : names) text += (text.empty() ? "\"" : ", \"") + n + "\"";
+          return text.empty() ? std::string("none") : text;
+        };
+        reason = fmt::format("no wall was recognised in the face lines on the wall layers (layers searched: {}; "
+                             "layers of the curves read: {})",
+                             list(searched), list(found));
+      }
       if (!unpaired.empty()) {
         extra = fmt::format("; {} face lines formed no wall", unpaired.size());
         for (std::size_t k = 0; k < unpaired.size() && k < 3; ++k)

@@ -1,18 +1,22 @@
 #include "app/Plausible.h"
 
+#include "app/DesignFiles.h"
 #include "app/ProjectFile.h"
 
 #include <boost/geometry.hpp>
+#include <boost/pointer_cast.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <cmath>
 #include <typeinfo>
 
 namespace tank::app {
 
 std::string PlausibleRange::Check(double x) const {
-  const std::string span = fmt::format("{} in {}, from {} to {}", what, unit, lo, hi);
+  const std::string span = fmt::format("{}{}{}, from {} to {}", what, *unit ? " in " : "", unit, lo, hi);
   if (!std::isfinite(x)) return fmt::format("must be a finite number ({})", span);
   // A value computed by the model (a corner after an edit) is shown to a
   // thousandth, not with its round-off; a huge one as it is.
@@ -167,6 +171,216 @@ std::vector<std::string> CheckTankModel(const Tank& tank) {
         add(field, kAreaLoadValue.Check(al->GetEndValue(a)));
       }
     }
+  }
+  return problems;
+}
+
+namespace {
+
+// Bulges of drawn arcs: the tangent of a quarter of the arc's angle.
+constexpr PlausibleRange kBulge{-1e3, 1e3, "", "a bulge"};
+// Angles and directions on the sheet.
+constexpr PlausibleRange kAngle{-1e6, 1e6, "rad", "an angle"};
+constexpr PlausibleRange kDirection{-1e9, 1e9, "", "a direction"};
+
+// The first problem of a drawn entity's numbers, "field: why".
+class DrawnBounds : public EntityVisitor {
+ public:
+  std::string why;
+
+  void Visit(const _2dLine& e) override { Ends(e.GetStartPoint(), e.GetEndPoint()); }
+  void Visit(const _3dLine& e) override { Ends(e.GetStartPoint(), e.GetEndPoint()); }
+  void Visit(const _2dArc& e) override {
+    Point("centre", e.GetCenter());
+    Value("radius", e.GetRadius(), kSheetSize);
+    Value("start angle", e.GetStartAngle(), kAngle);
+    Value("end angle", e.GetEndAngle(), kAngle);
+  }
+  void Visit(const _2dPolyline& e) override {
+    Value("width", e.GetConstantWidth(), kSheetSize);
+    Vertices(e.GetVertices());
+    for (std::size_t i = 0; i < e.GetBulges().size(); ++i)
+      Value(fmt::format("bulge {}", i + 1), e.GetBulges()[i], kBulge);
+  }
+  void Visit(const _3dPolyline& e) override { Vertices(e.GetVertices()); }
+  void Visit(const _3dCircle& e) override {
+    Point("centre", e.GetCenter());
+    Value("radius", e.GetRadius(), kSheetSize);
+    Direction("normal", e.GetNormal());
+  }
+  void Visit(const _3dExtrudant& e) override {
+    Value("height", e.GetHeight(), kSheetCoordinate);
+    for (const _3dLine& l : e.GetProfileLines()) Ends(l.GetStartPoint(), l.GetEndPoint());
+    if (const _3dCircle* c = e.GetProfileCircle()) Visit(*c);
+    for (const auto& cutter : e.GetHoles())
+      if (cutter) Visit(*cutter);
+  }
+  void Visit(const _Text& e) override {
+    Point("position", e.GetPosition());
+    Value("height", e.GetHeight(), kSheetSize);
+    Value("width", e.GetWidth(), kSheetSize);
+    Value("rotation", e.GetRotation(), kAngle);
+    Direction("normal", e.GetNormal());
+  }
+  void Visit(const _2dAlignedDimension& e) override {
+    Point("first point", e.GetFirstPoint());
+    Point("second point", e.GetSecondPoint());
+    Point("line point", e.GetLinePoint());
+    Value("text height", e.GetTextHeight(), kSheetSize);
+    Value("arrow size", e.GetArrowSize(), kSheetSize);
+  }
+  void Visit(const Ordinal& e) override {
+    Point("centre", e.GetCenter());
+    Value("angle", e.GetAngle(), kAngle);
+    Value("diameter", e.GetDiameter(), kSheetSize);
+  }
+
+ private:
+  void Value(const std::string& field, double x, const PlausibleRange& range) {
+    if (!why.empty()) return;
+    if (std::string w = range.Check(x); !w.empty()) why = field + ": " + w;
+  }
+  template <class P>
+  void Point(const std::string& field, const P& p) {
+    Value(field + ": x", p.x, kSheetCoordinate);
+    Value(field + ": y", p.y, kSheetCoordinate);
+    if constexpr (requires { p.z; }) Value(field + ": z", p.z, kSheetCoordinate);
+  }
+  template <class P>
+  void Ends(const P& a, const P& b) {
+    Point("start point", a);
+    Point("end point", b);
+  }
+  void Vertices(const std::vector<_3dPoint>& vertices) {
+    for (std::size_t i = 0; i < vertices.size(); ++i) Point(fmt::format("vertex {}", i + 1), vertices[i]);
+  }
+  void Direction(const std::string& field, const _3dVector& v) {
+    Value(field + ": x", v.x, kDirection);
+    Value(field + ": y", v.y, kDirection);
+    Value(field + ": z", v.z, kDirection);
+  }
+};
+
+// The first coordinate of the model points outside the plan's range,
+// "vertex 2: x must be ...", or empty.
+template <class P>
+std::string ModelPointProblem(const std::string& field, const P& p) {
+  for (const auto& [axis, value] : {std::pair{"x", p.x}, std::pair{"y", p.y}}) {
+    if (std::string w = kPlanCoordinate.Check(value); !w.empty()) return fmt::format("{}: {} {}", field, axis, w);
+  }
+  if constexpr (requires { p.z; })
+    if (std::string w = kPlanCoordinate.Check(p.z); !w.empty()) return fmt::format("{}: z {}", field, w);
+  return {};
+}
+
+std::string PolylineProblem(const _2dPolyline& line) {
+  const std::vector<_3dPoint>& vertices = line.GetVertices();
+  for (std::size_t i = 0; i < vertices.size(); ++i)
+    if (std::string w = ModelPointProblem(fmt::format("vertex {}", i + 1), vertices[i]); !w.empty()) return w;
+  for (std::size_t i = 0; i < line.GetBulges().size(); ++i)
+    if (std::string w = kBulge.Check(line.GetBulges()[i]); !w.empty()) return fmt::format("bulge {}: {}", i + 1, w);
+  return {};
+}
+
+}  // namespace
+
+std::string DrawnEntityProblem(const Entity& entity) {
+  DrawnBounds bounds;
+  entity.Accept(bounds);
+  return bounds.why;
+}
+
+std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector<boost::shared_ptr<Section>>& sections,
+                                             const ViewList& views) {
+  std::vector<std::string> problems;
+  const auto add = [&problems](const std::string& object, const std::string& why) {
+    if (!why.empty()) problems.push_back(fmt::format("{}: {}", object, why));
+  };
+  std::map<const ReinZone*, std::string> zoneBoard;
+  for (const BoardPtr& board : tank.GetBoards()) {
+    if (!board) continue;
+    std::string name = BoardName(tank, board);
+    if (name.empty()) name = fmt::format("board {}", board->GetNumber());
+    for (const ReinZonePtr& zone : board->GetAllZones())
+      if (zone) zoneBoard.emplace(zone.get(), name);
+    for (const HolePtr& hole : board->GetHoles()) {
+      if (!hole) continue;
+      const std::string what = fmt::format("{}: opening {}", name, hole->GetNumber());
+      if (const auto circle = boost::dynamic_pointer_cast<CircleHole>(hole)) {
+        add(what, ModelPointProblem("centre", circle->GetCenter()));
+        if (std::string w = kOpeningSize.Check(circle->GetRadius()); !w.empty()) add(what, "radius: " + w);
+      } else if (const auto rect = boost::dynamic_pointer_cast<RectangleHole>(hole)) {
+        const std::vector<_2dPoint> corners = rect->GetCorners();
+        for (std::size_t i = 0; i < corners.size(); ++i)
+          if (std::string w = ModelPointProblem(fmt::format("corner {}", i + 1), corners[i]); !w.empty()) {
+            add(what, w);
+            break;
+          }
+      } else if (const auto notch = boost::dynamic_pointer_cast<Notch>(hole)) {
+        const std::vector<_3dPoint>& outline = notch->GetOutline();
+        for (std::size_t i = 0; i < outline.size(); ++i)
+          if (std::string w = ModelPointProblem(fmt::format("corner {}", i + 1), outline[i]); !w.empty()) {
+            add(fmt::format("{}: notch {}", name, hole->GetNumber()), w);
+            break;
+          }
+      }
+    }
+  }
+  const TankReinZones allZones = tank.GetReinZones();
+  const std::vector<ReinZonePtr>& zones = allZones.GetZones();
+  for (std::size_t z = 0; z < zones.size(); ++z) {
+    const ReinZonePtr& zone = zones[z];
+    if (!zone) continue;
+    const auto board = zoneBoard.find(zone.get());
+    const std::string what = fmt::format("rebar zone {} (mark {}){}", z + 1, zone->GetNumber(),
+                                         board == zoneBoard.end() ? std::string() : " of " + board->second);
+    if (std::string w = kCover.Check(zone->GetCover()); !w.empty()) add(what, "cover: " + w);
+    if (std::string w = PolylineProblem(zone->GetTemplatePolyline()); !w.empty()) add(what, "template bar: " + w);
+    const _3dLine& along = zone->GetDistributionLine();
+    std::string w = ModelPointProblem("distribution line: start", along.GetStartPoint());
+    if (w.empty()) w = ModelPointProblem("distribution line: end", along.GetEndPoint());
+    add(what, w);
+    const std::vector<ReinPtr>& reins = zone->GetReins();
+    for (std::size_t i = 0; i < reins.size(); ++i)
+      if (reins[i])
+        if (std::string why = PolylineProblem(reins[i]->GetPolyline()); !why.empty()) {
+          add(what, fmt::format("bar {}: {}", i + 1, why));
+          break;
+        }
+  }
+  for (const auto& section : sections) {
+    if (!section) continue;
+    const ViewVolumn& volume = section->GetVolume();
+    std::string w = ModelPointProblem("origin", volume.m_origin);
+    // A side of the window may stay open (an infinite bound).
+    for (std::size_t i = 0; i < volume.m_bounds.size() && w.empty(); ++i)
+      if (!std::isinf(volume.m_bounds[i]))
+        if (std::string b = kPlanCoordinate.Check(volume.m_bounds[i]); !b.empty())
+          w = fmt::format("window bound {}: {}", i + 1, b);
+    add(fmt::format("section {}", section->GetNumber()), w);
+  }
+  for (std::size_t v = 0; v < views.size(); ++v) {
+    if (!views[v]) continue;
+    const TankView& view = *views[v];
+    const std::string what = fmt::format("drawing {} ({})", v + 1, view.GetDrawingName());
+    _3dVector placement;
+    view.GetPlacement(placement);
+    std::string w;
+    for (const auto& [axis, value] : {std::pair{"x", placement.x}, std::pair{"y", placement.y}})
+      if (w.empty())
+        if (std::string b = kSheetCoordinate.Check(value); !b.empty()) w = fmt::format("placement: {} {}", axis, b);
+    if (w.empty() && !(view.GetScale() > 0.0 && std::isfinite(view.GetScale()) && view.GetUnit() > 0.0 &&
+                       std::isfinite(view.GetUnit()) && std::isfinite(view.GetDrawingFactor())))
+      w = fmt::format("scale 1:{:g} at {:g} mm per unit: must be two finite numbers above 0", view.GetScale(),
+                      view.GetUnit());
+    add(what, w);
+    const EntityList entities = ViewEntities(view);
+    for (std::size_t e = 0; e < entities.size(); ++e)
+      if (entities[e])
+        if (std::string why = DrawnEntityProblem(*entities[e]); !why.empty()) {
+          add(fmt::format("{}: entity {}", what, e + 1), why);
+          break;
+        }
   }
   return problems;
 }

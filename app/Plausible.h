@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/Quenby.h"
+#include "views/DrawingViews.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ inline constexpr PlausibleRange kThickness{100, 3000, "mm", "a thickness"};
 inline constexpr PlausibleRange kOpeningSize{1, 300000, "mm", "an opening size"};
 // The narrowest clear span between the walls of a cell, mm.
 inline constexpr double kMinClearSpan = 500.0;
+// Points of the drawing sheet, mm from its origin: every drawing stands
+// well within this, wherever the set is inserted.
+inline constexpr PlausibleRange kSheetCoordinate{-1e9, 1e9, "mm", "a sheet coordinate"};
+// Sizes on the sheet (radii, text heights, widths), mm.
+inline constexpr PlausibleRange kSheetSize{0, 1e9, "mm", "a size on the sheet"};
+// Rebar covers, mm.
+inline constexpr PlausibleRange kCover{0, 3000, "mm", "a cover"};
 // User loads, either sign.
 inline constexpr PlausibleRange kAreaLoadValue{-500, 500, "kN/m²", "an area load"};
 inline constexpr PlausibleRange kPointLoadValue{-10000, 10000, "kN", "a point load"};
@@ -56,5 +64,17 @@ std::string OutlineProblem(const Board& board);
 // thickness, corners and size, each load's value and position.  One line per
 // problem, naming the board ("wall 2: thickness: ...").
 std::vector<std::string> CheckTankModel(const Tank& tank);
+
+// What is implausible in the rest of the geometry a design file holds: the
+// openings, the rebar zones and their bars (model coordinates, as the
+// plan's), the section windows, and every drawn entity (within the sheet).
+// One line per object, naming it and the field ("rebar zone 12 (mark 16)
+// of wall 1: bar 1: vertex 1: x must be ...").
+std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector<boost::shared_ptr<Section>>& sections,
+                                             const ViewList& views);
+
+// Why the drawn entity lies off the sheet or has a number that is not
+// finite ("start point: x must be ..."), or empty.
+std::string DrawnEntityProblem(const Entity& entity);
 
 }  // namespace tank::app

@@ -8,6 +8,7 @@
 #include "app/Commands.h"
 #include "app/DesignFiles.h"
 #include "app/DesignRun.h"
+#include "app/EditScript.h"
 #include "app/NewTank.h"
 #include "app/OutputSet.h"
 #include "app/ProjectFile.h"
@@ -20,9 +21,11 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -101,6 +104,8 @@ void Row(std::ostream& csv, const std::string& board, const char* face, const st
                      CsvField(v.statusNote), v.governingArea, GovernedBy(v), CsvField(side));
 }
 
+}  // namespace
+
 void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string& path) {
   const double limit = calc.GetCrackWidthLimit();
   const bool controlled = calc.IsCrackWidthControlled();
@@ -125,6 +130,8 @@ void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string
   }
   if (!csv.flush()) throw std::runtime_error("rebar.csv: cannot write: " + FileErrorReason(errno));
 }
+
+namespace {
 
 std::string BarsText(const FaceValues& v) {
   if (v.diameter <= 0 || v.spacing <= 0) return "-";
@@ -208,13 +215,43 @@ bool IsDesignCurrent(const TankDesigner& designer) {
 
 namespace {
 
+// The bars of every zone of every board, one line each ("wall 1: zone 3,
+// mark 18: HRB335 10@120"), as a fresh design is compared with the one it
+// replaces.
+std::multiset<std::string> ZoneBars(const Tank& tank) {
+  std::multiset<std::string> bars;
+  for (const BoardPtr& board : tank.GetBoards()) {
+    if (!board) continue;
+    const std::vector<ReinZonePtr> zones = board->GetAllZones();
+    for (std::size_t i = 0; i < zones.size(); ++i)
+      if (zones[i])
+        bars.insert(fmt::format("{}: zone {}, mark {}: {} {}@{}", BoardName(tank, board), i + 1, zones[i]->GetNumber(),
+                                zones[i]->GetGrade(), zones[i]->GetDiameter(), zones[i]->GetSpacing()));
+  }
+  return bars;
+}
+
 void RunDesignCommand(const RebarOptions& o, HostStreams& io) {
   if (o.roundingStep <= 0) throw CLI::ValidationError("--rounding-step", "must be a positive number of mm");
   auto designer = std::make_unique<TankDesigner>();
   OpenAnalysedTank(*designer, o.input, io.err);
   g_ViewBoard.SetReinDesignValues(o.shorterSpan ? 1 : 0, GetReinDesignValue1(), o.roundingStep);
+  // A designed tank's bars may carry rebar edits, which a new design does
+  // not keep: the user is told when the new bars differ.
+  const bool designed = designer->IsReinDesigned();
+  const std::multiset<std::string> before = designed ? ZoneBars(designer->GetTank()) : std::multiset<std::string>();
   DesignTankRein(*designer, o.input, io);
   const Tank& tank = designer->GetTank();
+  if (designed) {
+    const std::multiset<std::string> after = ZoneBars(tank);
+    std::vector<std::string> gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    if (!gone.empty())
+      io.err << fmt::format("{}: note: the design's bars differ from those designed anew ({}, e.g. {}): rebar edits "
+                            "made with `rebar-edit` are discarded; the new bars are the design's\n",
+                            PrintableMessage(o.input), Counted(gone.size(), "zone", "zones"),
+                            gone.front());
+  }
   if (!o.outDir.empty()) {
     // Every output appears together, or none does.
     OutputSet out(o.outDir);

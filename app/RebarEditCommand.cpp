@@ -3,9 +3,12 @@
 // of it or a rebar label on a drawing.  An edit is one of
 // - N=BAR: every zone of mark N (the schedule's row N) takes the bars BAR:
 //   a grade letter as the calculation book prints it (d HPB235, D HRB335,
-//   f HRB400, F RRB400) or a label code %%130..%%133, the diameter, "@" and
-//   the spacing; any part may be left out ("@200", "D16", "f16@150") and
-//   keeps its value;
+//   f HRB400, F RRB400) or a label code %%130..%%133, the diameter, "@" (or
+//   "-") and the spacing; any part may be left out ("@200", "D16",
+//   "f16@150") and keeps its value.  A rebar label of the drawings reads as
+//   BAR as it stands: "%%13122@180", a count first ("4%%13012") or the
+//   count of each face of an opening detail ("上下各2%%13012@50"); the count
+//   follows from the bars, so a count other than the bars laid is refused;
 // - h:HANDLE=VALUE: a text of the drawings named by its DXF handle: a cell
 //   of the rebar schedule (编号, 直径 or 间距; VALUE the new mark, diameter
 //   or spacing) or a rebar label on a plan, section or detail (VALUE read as
@@ -15,8 +18,8 @@
 // prints the mark, the zones and the bar groups it covers with their new
 // crack widths, and old -> new bars.  A refused edit prints "mark N:
 // refused: <reason>" and the exit code is 6.  With -o the edited design and
-// its drawing set, drawn anew as `draw` draws it, are written into DIR;
-// without it nothing is written.
+// its drawing set, drawn anew as `draw` draws it, and its rebar.csv are
+// written into DIR; without it nothing is written.
 #include "app/Commands.h"
 #include "app/DesignFiles.h"
 #include "app/DrawCommand.h"
@@ -29,6 +32,7 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <memory>
@@ -54,11 +58,15 @@ constexpr int kColumnMark = 1, kColumnDiameter = 3, kColumnSpacing = 4;
 constexpr const char* kColumnCaptions[] = {"编号", "略图", "直径", "间距", "长度", "根数", "总长度"};
 
 const char* kForms =
-    "N=BAR or h:HANDLE=VALUE, with BAR as [d|D|f|F|%%13x][DIAMETER][@SPACING], e.g. 18=D16@200, 18=@150, "
-    "18=f16, h:1A2=D16@200";
+    "N=BAR or h:HANDLE=VALUE, with BAR as [COUNT][d|D|f|F|%%13x][DIAMETER][@SPACING] (or a rebar label as the "
+    "drawings print it), e.g. 18=D16@200, 18=@150, 18=f16, 18=%%13116-200, h:1A2=D16@200";
 
-// The parts of new bars as typed; a part left out keeps its value.
+// The parts of new bars as typed; a part left out keeps its value.  A
+// count (the bars of a label, or of each face after "上下各") only
+// restates the bars laid.
 struct BarParts {
+  std::optional<int> count;
+  bool eachFace = false;
   std::optional<int> gradeIndex;
   std::optional<int> diameter;
   std::optional<int> spacing;
@@ -92,19 +100,28 @@ int ReadPositive(const std::string& edit, const std::string& text, const char* w
   static const std::regex whole(R"(^\s*(\d{1,6})\s*$)");
   std::smatch s;
   if (!std::regex_match(text, s, whole) || std::stoi(s[1].str()) <= 0)
-    throw EditError(edit, fmt::format("{} '{}' is not a whole number of mm above 0", what, text));
+    throw EditError(edit, fmt::format("{} '{}' is not a whole number{} above 0", what, text,
+                                      std::string(what) == "count" ? "" : " of mm"));
   return std::stoi(s[1].str());
 }
 
-// BAR: [grade letter or %%13x][diameter][@spacing], at least one part.
+// BAR: ["上下各"][count][grade letter or %%13x][diameter][@ or - spacing],
+// at least one part of the bars; the count stands before a grade only, and
+// "上下各" before a count only.
 BarParts ParseBar(const std::string& edit, const std::string& bar) {
-  static const std::regex form(R"(^\s*(%%\d*|[A-Za-z])?(\d+)?(?:@(.*))?\s*$)");
+  static const std::regex form(
+      R"(^\s*(上下各)?(?:(\d+)(?=%%|[A-Za-z]))?(%%\d{3}|%%\d*|[A-Za-z])?(\d+)?(?:[@-](.*))?\s*$)");
   std::smatch m;
-  if (!std::regex_match(bar, m, form) || (!m[1].matched && !m[2].matched && !m[3].matched))
+  if (!std::regex_match(bar, m, form) || (!m[3].matched && !m[4].matched && !m[5].matched) ||
+      (m[1].matched && !m[2].matched))
     throw EditError(edit, fmt::format("cannot be read; write {}", kForms));
   BarParts parts;
-  if (m[1].matched) {
-    const std::string grade = m[1].str();
+  if (m[2].matched) {
+    parts.count = ReadPositive(edit, m[2].str(), "count");
+    parts.eachFace = m[1].matched;
+  }
+  if (m[3].matched) {
+    const std::string grade = m[3].str();
     if (grade.starts_with("%%")) {
       const std::string code = grade.substr(2);
       if (code.size() != 3 || code.compare(0, 2, "13") != 0 || code[2] < '0' || code[2] > '3')
@@ -118,8 +135,8 @@ BarParts ParseBar(const std::string& edit, const std::string& bar) {
       parts.gradeIndex = static_cast<int>(at - std::begin(kGradeLetters));
     }
   }
-  if (m[2].matched) parts.diameter = ReadDiameter(edit, m[2].str());
-  if (m[3].matched) parts.spacing = ReadPositive(edit, m[3].str(), "spacing");
+  if (m[4].matched) parts.diameter = ReadDiameter(edit, m[4].str());
+  if (m[5].matched) parts.spacing = ReadPositive(edit, m[5].str(), "spacing");
   return parts;
 }
 
@@ -213,13 +230,17 @@ struct EditTarget {
   int viewIndex = -1;
   int column = 0;
   ReinZonePtr zone;
+  std::string label;  // the label's text as drawn
 };
 
 EditTarget FindTarget(const TankDesigner& designer, const BarEdit& edit) {
   const std::string handle = edit.handle.ToString();
   EntityPtr entity;
   if (!g_ViewBoard.FindEntity(edit.handle, entity) || !entity)
-    throw EditError(edit.text, fmt::format("handle {} is not in the design", handle));
+    throw EditError(edit.text, fmt::format("handle {} is not in the design: a handle names a text of the drawings "
+                                           "written with this design file (each `draw` or `rebar-edit -o` draws "
+                                           "them anew, with new handles)",
+                                           handle));
   const ViewList& views = designer.GetViews();
   for (std::size_t i = 0; i < views.size(); ++i) {
     const TankViewPtr& view = views[i];
@@ -235,14 +256,15 @@ EditTarget FindTarget(const TankDesigner& designer, const BarEdit& edit) {
         throw EditError(edit.text, fmt::format("handle {} is the {} cell of mark {}: length, count and total "
                                                "length follow from the bars (edit 编号, 直径 or 间距)",
                                                handle, kColumnCaptions[column - 1], zone->GetNumber()));
-      return {true, static_cast<int>(i), column, zone};
+      return {true, static_cast<int>(i), column, zone, {}};
     }
     if (schedule || view->GetEntityKind(entity) != kKindReinText) continue;
     const auto* text = dynamic_cast<const _Text*>(entity.get());
     static const std::regex label("%%1\\d\\d");
     const ReinZonePtr zone =
         view->GetEntityOwner(entity, owner) ? boost::dynamic_pointer_cast<ReinZone>(owner) : ReinZonePtr();
-    if (text && zone && std::regex_search(text->GetText(), label)) return {false, static_cast<int>(i), 0, zone};
+    if (text && zone && std::regex_search(text->GetText(), label))
+      return {false, static_cast<int>(i), 0, zone, text->GetText()};
   }
   throw EditError(edit.text,
                   fmt::format("handle {} is neither a cell of the rebar schedule nor a rebar label", handle));
@@ -350,8 +372,27 @@ class EditSession {
     return true;
   }
 
+  // A count typed with a mark's bars must be the bars of one of its zones
+  // (of each face of it after "上下各"): the count follows from the bars.
+  static void CheckMarkCount(const BarEdit& edit, const std::vector<ReinZonePtr>& zones) {
+    if (!edit.bars.count) return;
+    const int factor = edit.bars.eachFace ? 2 : 1;
+    std::vector<int> laid;
+    for (const ReinZonePtr& z : zones) {
+      const int n = static_cast<int>(z->GetReins().size());
+      if (n == *edit.bars.count * factor) return;
+      if (std::find(laid.begin(), laid.end(), n / factor) == laid.end()) laid.push_back(n / factor);
+    }
+    std::sort(laid.begin(), laid.end());
+    throw EditError(edit.text, fmt::format("mark {} lays {} bars{} per zone, not {}: the count follows from the bars "
+                                           "(change the bars or their spacing)",
+                                           edit.mark, fmt::join(laid, " or "), edit.bars.eachFace ? " on each face" : "",
+                                           *edit.bars.count));
+  }
+
   bool ApplyToMark(const BarEdit& edit) {
     const std::vector<ReinZonePtr> zones = ZonesOfMark(edit, edit.mark);
+    CheckMarkCount(edit, zones);
     const Bars oldBars = BarsOf(zones.front()), newBars = With(oldBars, edit.bars);
     if (newBars.spacing != oldBars.spacing) RefuseSpacingByCount(edit, edit.mark, zones);
     if (newBars == oldBars) return NoChange(edit.mark);
@@ -401,10 +442,28 @@ class EditSession {
     return Taken(mark, newMark, oldBars, newBars, zones);
   }
 
+  // The label's own text read as BAR: what it shows of the bars.  The
+  // count it shows is the count of the bars laid; the spacing it shows is
+  // the zone's or, on an opening detail, the distance of the bars drawn.
   bool ApplyToLabel(const BarEdit& edit, const EditTarget& target) {
     const ReinZonePtr zone = target.zone;
     const int mark = zone->GetNumber();
-    const BarParts parts = ParseBar(edit.text, edit.value);
+    BarParts parts = ParseBar(edit.text, edit.value);
+    BarParts shown;
+    try {
+      shown = ParseBar(edit.text, target.label);
+    } catch (const std::exception&) {
+    }
+    if (parts.count && (parts.count != shown.count || parts.eachFace != shown.eachFace))
+      throw EditError(edit.text,
+                      shown.count ? fmt::format("the label shows {}{} bars, not {}{}: the count follows from the bars "
+                                                "(change the bars or their spacing)",
+                                                shown.eachFace ? "上下各" : "", *shown.count,
+                                                parts.eachFace ? "上下各" : "", *parts.count)
+                                  : fmt::format("the label '{}' shows no count: the count follows from the bars",
+                                                target.label));
+    // The spacing the label shows, typed again, is no change.
+    if (parts.spacing && parts.spacing == shown.spacing) parts.spacing.reset();
     const Bars oldBars = BarsOf(zone), newBars = With(oldBars, parts);
     if (newBars.spacing != oldBars.spacing) RefuseSpacingByCount(edit, mark, {zone});
     if (newBars == oldBars) return NoChange(mark);
@@ -454,6 +513,7 @@ void RunRebarEdit(const RebarEditOptions& o, HostStreams& io) {
   DrawOptions draw;
   draw.design = o.design;
   draw.outDir = o.outDir;
+  draw.rebarTable = true;
   io.status = DrawAndWriteSet(*designer, draw, o.outDir, io);
 }
 

@@ -1,6 +1,7 @@
 // `tankdesign settings`: prints the default project settings as JSON, or
 // checks a settings file and lists everything wrong with it.
 #include "app/Commands.h"
+#include "app/ProjectFile.h"
 #include "app/SafeInput.h"
 #include "platform/Zarvel.h"
 
@@ -31,6 +32,19 @@ void CheckSettingsFile(const std::string& name, HostStreams& io) {
     throw std::runtime_error(name + ":" + std::to_string(deep.line) + ":" + std::to_string(deep.column) +
                              ": not a settings file: lists and objects nested more than " +
                              std::to_string(kMaxJsonDepth) + " deep");
+  // A project file holds its settings under "settings", beside its tank:
+  // they are checked as `new` reads them, with the rest of the project.
+  const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+  if (root.is_object() && (root.contains("tank") || root.contains("settings"))) {
+    try {
+      ReadProject(text, name, true);
+    } catch (const ProjectError& e) {
+      io.err << PrintableMessage(e.what(), true, 4000) << "\n";
+      throw std::runtime_error(name + ": a project file, refused (its settings are checked with its tank)");
+    }
+    io.out << name << ": a project file; its settings are valid\n";
+    return;
+  }
   try {
     ReadSettingsJson(text);
   } catch (const SettingsError& e) {

@@ -23,4 +23,21 @@ void WarnFailedChecks(const TankCheckResult& checks, std::ostream& err);
 // per line; false (and nothing written) when every group is satisfied.
 bool WarnFailingGroups(const Tank& tank, std::ostream& err);
 
+// The level of the tank's foundation, mm: the underside of its lowest
+// bottom slab (the ground lies the burial depth above it); NaN without a
+// bottom slab.
+double FoundationLevel(const Tank& tank);
+
+// Where the bottom slabs lie at several levels, what the lowest does to
+// the ground: "the foundation level follows the lowest bottom slab (bottom
+// slab 2, -5.600 m): the ground is at -0.700 m ...; a burial depth of
+// 5.600 m keeps it at 0.000 m, where bottom slab 1 puts it"; empty where
+// they lie at one level.
+std::string GroundLevelNote(const Tank& tank, double burialDepth);
+
+// After an edit moved the foundation from `before` to `after` (mm): the
+// ground level it moved to and the burial depth that keeps the ground where
+// it was; empty when the foundation did not move.
+std::string GroundMovedNote(double before, double after, double burialDepth);
+
 }  // namespace tank::app

@@ -25,6 +25,7 @@
 
 class CTankRein3DView : public TankView {
  public:
+  std::string GetDrawingName() const override { return "3D bars"; }
   explicit CTankRein3DView(AcadViewBoard* board);
   ~CTankRein3DView() override;
 

@@ -43,6 +43,7 @@ constexpr int kKindWallAxis = 0x20000000;
 
 class TankModel2DView : public TankView, public VekObject {
  public:
+  std::string GetDrawingName() const override { return "model plan"; }
   explicit TankModel2DView(AcadViewBoard* board);
   ~TankModel2DView() override;
 

@@ -26,6 +26,7 @@
 
 class TankModel3DView : public TankView, public VekObject {
  public:
+  std::string GetDrawingName() const override { return "3D model"; }
   explicit TankModel3DView(AcadViewBoard* board);
   ~TankModel3DView() override;
 

@@ -119,8 +119,8 @@ std::vector<std::string> WrittenDrawings(const std::string& out) {
 // order.
 std::vector<std::string> DrawingViewNumbers(const std::string& info) {
   static const std::regex view(
-      R"rx(^ +([0-9]+): (TopBoardReinView|BottomBoardReinView|TankWallReinPlanView|TankWallReinSectionView|)rx"
-      R"rx(HoleDetailView|ReinTableView|ReinAmountView) \()rx");
+      R"rx(^ +([0-9]+): (top slab plan|bottom slab plan|wall plan|section [0-9]+|detail [0-9]+|rebar schedule|)rx"
+      R"rx(material table) \()rx");
   std::vector<std::string> numbers;
   std::istringstream lines(info);
   for (std::string line; std::getline(lines, line);) {
@@ -303,7 +303,7 @@ TEST_F(DrawCommandTest, SheetOfTheReopenedDesignAndASecondRunAreTheSame) {
   EXPECT_EQ(again["texts"], sheet["texts"]);
   // One plan exported again from the reopened design is its own file.
   const HostRun info = RunTool({"info", Path("a/tank.tkd")});
-  const std::size_t at = info.out.find(": BottomBoardReinView");
+  const std::size_t at = info.out.find(": bottom slab plan");
   ASSERT_NE(at, std::string::npos) << info.out;
   const std::string index = info.out.substr(info.out.rfind(' ', at) + 1, at - info.out.rfind(' ', at) - 1);
   ASSERT_EQ(RunTool({"export", Path("a/tank.tkd"), "--view", index, "--dxf", Path("plan.dxf")}).code, 0);
@@ -416,6 +416,13 @@ TEST_F(DrawCommandTest, WrongCommandLinesAreRefusedBeforeAnyWork) {
       {{"--only-at", "1,2,3"}, "not a point X,Y"},
       {{"--only-at", "1,nan"}, "not a point X,Y"},
       {{"--at", "1;2"}, "not a point X,Y"},
+      // Not a number, or beyond the plan's range of ±10 km.
+      {{"--label-size", "nan"}, "\"nan\" is not a number from 0.5 to 20"},
+      {{"--at", "1e300,0"}, "X must be at most 10000000, got 1e+300"},
+      {{"--at", "1e15,1e15"}, "X must be at most 10000000"},
+      {{"--at", "0,-2e7"}, "Y must be at least -10000000"},
+      {{"--at", "nan,0"}, "not a point X,Y"},
+      {{"--only-at", "1e9,0"}, "X must be at most 10000000"},
       {{"--section", "wall:"}, "has no wall number"},
       {{"--section", "wall:3@1.5"}, "ratio T outside 0..1"},
       {{"--section", "wall:3@x"}, "ratio T outside 0..1"},

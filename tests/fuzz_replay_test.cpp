@@ -122,9 +122,26 @@ class FuzzReplay : public HostCommandTest {};
 
 }  // namespace
 
+// Each mutated design is sealed again (size field and checksum), so the
+// reader's own checks meet the damage, and a design they take goes on to
+// the design checks and the tables; a drawn design brings its drawings.
 TEST_F(FuzzReplay, DesignReader) {
+  ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", Path("t")}).code, 0);
+  ASSERT_EQ(RunTool({"draw", Path("t/tank.tkd"), "-o", Path("d")}).code, 0);
+  Replay([](const std::uint8_t* data, std::size_t size) { return fuzz_entries::Design(data, size); },
+         {Slurp(Path("t/tank.tkd")), Slurp(Path("d/tank.tkd"))}, 300, 1);
+}
+
+// Without the sealing a changed byte stops at the checksum.
+TEST_F(FuzzReplay, DamagedDesignStopsAtItsChecksum) {
   ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", dir.string()}).code, 0);
-  Replay(&fuzz_entries::Design, {Slurp(Path("tank.tkd"))}, 300, 1);
+  std::string file = Slurp(Path("tank.tkd"));
+  file[file.size() / 2] ^= 0x10;
+  std::ofstream(Path("damaged.tkd"), std::ios::binary) << file;
+  const HostRun r = RunTool({"info", Path("damaged.tkd")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("checksum"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the file is damaged"), std::string::npos) << r.err;
 }
 
 TEST_F(FuzzReplay, ProjectReader) {

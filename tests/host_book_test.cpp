@@ -125,6 +125,7 @@ TEST_F(HostBookTest, BadOptionsAreRefusedFirst) {
       {{"--members", "wall:99"}, "no wall 99"},
       {{"--members", "wall:"}, "names no wall"},
       {{"--members", "wall:1", "top:,"}, "names no top"},
+      {{"--members", "top:7"}, "the tank has no top slab 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -136,6 +137,16 @@ TEST_F(HostBookTest, BadOptionsAreRefusedFirst) {
     EXPECT_EQ(run.err.find("analysing"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(Path("calcbook.docx")));
   }
+}
+
+// The input may follow --members, whose entries end at the first word
+// that names no member.
+TEST_F(HostBookTest, InputAfterTheMembers) {
+  const HostRun run = RunTool({"book", "--members", "wall:1", "bottom:99", kExample, "-o", dir.string()});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("the tank has no bottom slab 99"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("is required"), std::string::npos) << run.err;
+  EXPECT_NE(RunTool({"book", "--members", "wall:1"}).err.find("INPUT is required"), std::string::npos);
 }
 
 // A member named twice is written once.

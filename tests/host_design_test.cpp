@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -58,8 +59,8 @@ TEST_F(HostDesign, InfoListsBoardsViewsModeAndFlag) {
   // One board of a kind is counted in the singular.
   EXPECT_NE(r.out.find("boards: 1 wall\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("views: 2"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("0: TankModel2DView (3 entities)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1: BottomBoardReinView (1 entities)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0: model plan (3 entities)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1: bottom slab plan (1 entities)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("mode: 1 (drawing)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("rebar designed: no"), std::string::npos) << r.out;
 }
@@ -140,6 +141,97 @@ TEST_F(HostDesign, DesignsWithImplausibleValuesAreRefused) {
                               "settings.geology.soil_layers[0].unit_weight_kn_m3", "kN/m³", ": thickness: must be at least 100",
                               "wall 1: load 1: the point load lies outside the board"})
       EXPECT_NE(r.err.find(field), std::string::npos) << command << ": expected " << field << " in: " << r.err;
+  }
+}
+
+// `info` names the drawings of a drawn design as `draw` names them, with
+// the entities `draw` wrote of each; a view number out of range is a wrong
+// command line.
+TEST_F(HostDesign, InfoNamesAndCountsTheDrawingsAsDrawDoes) {
+  ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", Path("t")}).code, 0);
+  const HostRun draw = RunTool({"draw", Path("t/tank.tkd"), "-o", Path("d")});
+  ASSERT_EQ(draw.code, 0) << draw.err;
+  const HostRun info = RunTool({"info", Path("d/tank.tkd")});
+  ASSERT_EQ(info.code, 0) << info.err;
+  for (const auto& [file, name] : {std::pair{"top-slab-plan", "top slab plan"}, std::pair{"bottom-slab-plan", "bottom slab plan"},
+                                   std::pair{"wall-plan", "wall plan"}, std::pair{"section-1", "section 1"},
+                                   std::pair{"rebar-schedule", "rebar schedule"}}) {
+    SCOPED_TRACE(file);
+    const std::string wrote = Path("d") + "/" + file + ".dxf (";
+    const std::size_t at = draw.out.find(wrote);
+    ASSERT_NE(at, std::string::npos) << draw.out;
+    const std::string count = draw.out.substr(at + wrote.size(), draw.out.find(' ', at + wrote.size()) - at - wrote.size());
+    EXPECT_NE(info.out.find(std::string(": ") + name + " (" + count + " entities)"), std::string::npos) << info.out;
+  }
+  EXPECT_EQ(info.out.find("View ("), std::string::npos) << info.out;
+  const HostRun out = RunTool({"export", Path("d/tank.tkd"), "--view", "99", "--dxf", Path("x.dxf")});
+  EXPECT_EQ(out.code, 2) << out.err;
+  EXPECT_NE(out.err.find("numbered 0 to"), std::string::npos) << out.err;
+}
+
+// A design file read back holds its bars to the plan's range and its drawn
+// entities to the sheet: one number of the drawn example set in turn to a
+// value that is not finite or absurdly large is refused with the object
+// and the field named, and nothing is drawn.
+TEST_F(HostDesign, BarsAndDrawingsOutOfRangeAreRefused) {
+  ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", Path("t")}).code, 0);
+  ASSERT_EQ(RunTool({"draw", Path("t/tank.tkd"), "-o", Path("d")}).code, 0);
+  struct Case {
+    bool bar;  // the first x of the first bar, or the position of a drawn text
+    double value;
+    const char* field;
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {true, nan, ": bar 1: vertex 1: x must be a finite number"},
+      {true, inf, ": bar 1: vertex 1: x must be a finite number"},
+      {true, -inf, ": bar 1: vertex 1: x must be a finite number"},
+      {true, 1e9, ": bar 1: vertex 1: x must be at most 10000000, got 1000000000"},
+      {true, -1e9, ": bar 1: vertex 1: x must be at least -10000000, got -1000000000"},
+      {true, 1e300, ": bar 1: vertex 1: x must be at most 10000000, got 1e+300"},
+      {false, nan, ": position: x: must be a finite number"},
+      {false, -inf, ": position: x: must be a finite number"},
+      {false, 1e300, ": position: x: must be at most 1000000000"},
+      {false, -1e10, ": position: x: must be at least -1000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bar ? "bar " : "text ") + std::to_string(c.value));
+    g_ViewBoard.Reset();
+    {
+      TankDesigner designer;
+      OpenDesignFile(designer, Path("d/tank.tkd"));
+      bool changed = false;
+      if (c.bar) {
+        const TankReinZones zones = designer.GetTank().GetReinZones();
+        for (const ReinZonePtr& zone : zones.GetZones())
+          if (!changed && zone && !zone->GetReins().empty()) {
+            _2dPolyline line = zone->GetReins().front()->GetPolyline();
+            _3dPoint p = line.GetVertexAt(0);
+            p.x = c.value;
+            line.SetVertexAt(0, p);
+            zone->GetReins().front()->SetPolyline(line);
+            changed = true;
+          }
+      } else {
+        for (const TankViewPtr& view : designer.GetViews())
+          for (const EntityPtr& e : tank::app::ViewEntities(*view))
+            if (const auto text = boost::dynamic_pointer_cast<_Text>(e); text && !changed) {
+              _3dPoint p = text->GetPosition();
+              p.x = c.value;
+              text->SetPosition(p);
+              changed = true;
+            }
+      }
+      ASSERT_TRUE(changed);
+      SaveDesignFile(designer, Path("bad.tkd"));  // as a damaged file with a good checksum would read
+    }
+    g_ViewBoard.Reset();
+    const HostRun r = RunTool({"draw", Path("bad.tkd"), "-o", Path("out")});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("design refused"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.bar ? "rebar zone " : "drawing "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.field), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out/rebar-schedule.csv")));
   }
 }
 

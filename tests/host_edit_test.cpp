@@ -468,3 +468,90 @@ TEST_F(EditCommand, AnEditLeavingAnOutlineThatCrossesItselfIsRefused) {
   const HostRun analysed = RunTool({"analyse", out + "/tank.tkd"});
   EXPECT_EQ(analysed.code, 0) << analysed.err;
 }
+
+namespace {
+
+// A one-cell plan of face lines (two closed rectangles of LINEs) on one
+// layer, the layer name written as given, under the code page given.
+std::string FaceLinePlan(const std::string& codepage, const std::string& layer) {
+  std::string dxf = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\n" + codepage +
+                    "\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  const auto rectangle = [&](double x0, double y0, double x1, double y1) {
+    const double x[5] = {x0, x1, x1, x0, x0}, y[5] = {y0, y0, y1, y1, y0};
+    for (int i = 0; i < 4; ++i)
+      dxf += "  0\nLINE\n  8\n" + layer + "\n 10\n" + std::to_string(x[i]) + "\n 20\n" + std::to_string(y[i]) +
+             "\n 30\n0.0\n 11\n" + std::to_string(x[i + 1]) + "\n 21\n" + std::to_string(y[i + 1]) + "\n 31\n0.0\n";
+  };
+  rectangle(-150, -150, 6150, 4150);
+  rectangle(150, 150, 5850, 3850);
+  return dxf + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+}  // namespace
+
+// The wall layer "池壁" as three writers store it: UTF-8, GBK under the
+// code page ANSI_936, and escapes (\U+6C60\U+58C1) in an ANSI_1252 file;
+// each gives the same four walls.  On a layer that is no wall layer the
+// refusal names the layers searched and the layers found.
+TEST_F(EditCommand, FaceLinesOnTheWallLayerInEveryEncoding) {
+  struct Case {
+    const char* what;
+    std::string codepage, layer;
+  };
+  const Case cases[] = {
+      {"UTF-8", "ANSI_1252", "池壁"},
+      {"GBK", "ANSI_936", "\xB3\xD8\xB1\xDA"},
+      {"escapes", "ANSI_1252", "\\U+6c60\\U+58C1"},
+  };
+  std::string first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(Path("plan.dxf"), std::ios::binary) << FaceLinePlan(c.codepage, c.layer);
+    const HostRun r =
+        RunTool({"edit", kExamples + "face-lines.json", Script("build-tank-from-curves dxf " + Path("plan.dxf") + "\n")});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("4 walls, 1 bottom slab"), std::string::npos) << r.out;
+    if (first.empty()) first = r.out;
+    EXPECT_EQ(r.out, first);
+  }
+  std::ofstream(Path("plan.dxf"), std::ios::binary) << FaceLinePlan("ANSI_1252", "墙体");
+  const HostRun r =
+      RunTool({"edit", kExamples + "face-lines.json", Script("build-tank-from-curves dxf " + Path("plan.dxf") + "\n")});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE((r.out + r.err).find("layers searched: \"池壁\", \"WALL\"; layers of the curves read: \"墙体\""),
+            std::string::npos)
+      << r.out << r.err;
+}
+
+// plan=top on a line that picks by point picks on the top plan; lowering
+// one of two bottom slabs moves the ground of the whole tank, which both
+// `edit` and `analyse` say, with the burial depth that keeps it.
+TEST_F(EditCommand, PicksOnThePlanAskedForAndTheGroundFollowingTheLowestSlab) {
+  const std::string cell =
+      "build-tank-from-curves polyline closed -150,-150 6150,-150 6150,4150 -150,4150 \\\n"
+      "    polyline closed 150,150 5850,150 5850,3850 150,3850\n";
+  const HostRun top = RunTool({"edit", kExamples + "face-lines.json",
+                               Script(cell + "add-board-object @3000,2000 area 3.5 live plan=top\n")});
+  ASSERT_EQ(top.code, 0) << top.out << top.err;
+  const std::size_t line2 = top.out.find("line 3: add-board-object: ");
+  ASSERT_NE(line2, std::string::npos) << top.out;
+  const std::string said = top.out.substr(line2, top.out.find('\n', line2) - line2);
+  EXPECT_NE(said.find("changed top slab 1;"), std::string::npos) << said;
+
+  const std::string out = Path("lowered");
+  const HostRun lowered = RunTool({"edit", kExamples + "face-lines.json",
+                                   Script("build-tank-from-curves dxf " + kExamples +
+                                          "face-lines.dxf\nchange-slab-levels -5000 @3000,3000\n"),
+                                   "-o", out});
+  ASSERT_EQ(lowered.code, 0) << lowered.out << lowered.err;
+  EXPECT_NE(lowered.out.find("line 2: note: the foundation level follows the lowest bottom slab: now"),
+            std::string::npos)
+      << lowered.out;
+  EXPECT_NE(lowered.out.find("a burial depth of"), std::string::npos) << lowered.out;
+  EXPECT_EQ(lowered.out.find("line 1: note"), std::string::npos) << lowered.out;
+  const HostRun analysed = RunTool({"analyse", out + "/tank.tkd"});
+  EXPECT_NE(analysed.err.find("note: the foundation level follows the lowest bottom slab (bottom slab"),
+            std::string::npos)
+      << analysed.err;
+  EXPECT_NE(analysed.err.find("a burial depth of"), std::string::npos) << analysed.err;
+}

@@ -121,9 +121,9 @@ TEST_F(PictureTest, NewWritesTheTopPlanOfACoveredTankOnly) {
   EXPECT_NE(ReadFile(Path("plan-top.svg")).find(">顶板1<"), std::string::npos);
   // The design keeps its one model plan, of the bottom slabs.
   run = RunTool({"info", Path("tank.tkd")});
-  const std::size_t first = run.out.find("TankModel2DView");
+  const std::size_t first = run.out.find(": model plan (");
   EXPECT_NE(first, std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("TankModel2DView", first + 1), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(": model plan (", first + 1), std::string::npos) << run.out;
   // ... and `info` numbers the top plan after its views, for `export --view`.
   EXPECT_NE(run.out.find("    2: top plan"), std::string::npos) << run.out;
   run = RunTool({"export", Path("tank.tkd"), "--view", "2", "--dxf", Path("top.dxf")});

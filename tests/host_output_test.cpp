@@ -140,8 +140,8 @@ TEST_F(OutputFolder, MessagesSayWhyAFileCannotBeUsed) {
       {{"analyse", design, "-o", design}, "cannot write into it: not a folder"},
       {{"export", design, "--dxf", Path("folder.tkd")}, "folder.tkd: cannot write: is a directory"},
       {{"export", design, "--svg", Path("no/such/dir/a.svg")}, "a.svg: cannot write: its folder"},
-      {{"export", design, "--view", "-1", "--dxf", Path("a.dxf")}, "--view -1: the design holds 2 views, numbered 0 to 1"},
-      {{"export", design, "--view", "2", "--dxf", Path("a.dxf")}, "--view 2: the design holds 2 views"},
+      {{"export", design, "--view", "-1", "--dxf", Path("a.dxf")}, "--view: -1: the design"},
+      {{"export", design, "--view", "2", "--dxf", Path("a.dxf")}, "holds 2 views, numbered 0 to 1"},
   };
   for (const Case& c : cases) {
     const HostRun r = RunTool(c.args);
@@ -160,8 +160,8 @@ TEST_F(OutputFolder, MessagesSayWhyAFileCannotBeUsed) {
   // `info` numbers the views as `export --view N` takes them.
   const HostRun info = RunTool({"info", design});
   ASSERT_EQ(info.code, 0) << info.err;
-  EXPECT_NE(info.out.find("0: TankModel2DView"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("1: TankModel3DView"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("0: model plan"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("1: 3D model"), std::string::npos) << info.out;
   const HostRun one = RunTool({"export", design, "--view", "1", "--svg", Path("model.svg")});
   EXPECT_EQ(one.code, 0) << one.err;
 }

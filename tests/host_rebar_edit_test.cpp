@@ -56,6 +56,16 @@ TEST_F(HostRebarEdit, EditsAreCheckedPrintedAndNeverWritten) {
       {{"18=D10@120"}, 0, "mark 18: no change"},
       {{"18=f"}, 0, "mark 18: D10@120 → f10@120"},
       {{"18=%%132"}, 0, "mark 18: D10@120 → f10@120"},
+      // Labels as the drawings print them, "-" for "@".
+      {{"18=%%13110@120"}, 0, "mark 18: no change"},
+      {{"18=%%13116@200"}, 0, "mark 18: D10@120 → D16@200"},
+      {{"18=%%13110-100"}, 0, "mark 18: D10@120 → D10@100"},
+      {{"18=D12-150"}, 0, "mark 18: D10@120 → D12@150"},
+      {{"18=7%%13110"}, 1, "mark 18 lays"},
+      {{"18=7%%13110"}, 1, "not 7: the count follows from the bars"},
+      {{"18=上下各%%13110"}, 1, "cannot be read"},
+      {{"18=%%1311"}, 1, "diameter 1 mm is not a standard bar size"},
+      {{"18=%%13"}, 1, "grade code %%13 is none of"},
       // Under the minimum ratio, and HPB235 weaker than the HRB335 needed.
       {{"18=D10@300"}, 6, "mark 18: refused: wall 1, lower face, X bars: area 261.8 mm²/m of 10@300 below the "
                           "requirement: the minimum ratio 0.21 % needs 643.5 mm²/m of HRB335"},
@@ -144,7 +154,12 @@ TEST_F(HostRebarEditByHandle, LabelsOfTheDrawingsAreEditedByHandle) {
       {"h:" + label + "=D14@125", 0, "no change"},
       {"h:" + label + "=@300", 6, "refused: bottom slab 1, upper face, X bars: area"},
       {"h:" + label + "=Q14", 1, "unknown grade letter 'Q'"},
-      {"h:FFFFFF=D12", 1, "handle FFFFFF is not in the design"},
+      {"h:FFFFFF=D12", 1, "handle FFFFFF is not in the design: a handle names a text of the drawings written with "
+                          "this design file"},
+      // The label's own text, and its spacing changed with either separator.
+      {"h:" + label + "=%%13114@125", 0, "no change"},
+      {"h:" + label + "=%%13114-100", 0, "D14@125 → D14@100"},
+      {"h:" + label + "=3%%13114@125", 1, "the label '%%13114@125' shows no count"},
       {"h:" + other + "=D12", 1, "is neither a cell of the rebar schedule nor a rebar label"},
       {"h:zz=D12", 1, "'zz' is not a handle"},
   };
@@ -391,6 +406,25 @@ TEST_F(HostRebarEdit, WritesTheEditedDrawingSetOrNothing) {
   // the new bars.
   ExpectLabelsOfMark(drawn, 18, "%%13110@120");
   ExpectLabelsOfMark(out, 18, "%%13116@200");
+  // The bar groups of the edited design go with its drawings: rebar.csv
+  // lists the new bars of mark 18.
+  int rows18 = 0;
+  for (const auto& row : ReadCsv(out + "/rebar.csv"))
+    if (row.at("mark") == "18") {
+      ++rows18;
+      EXPECT_EQ(row.at("diameter_mm"), "16");
+      EXPECT_EQ(row.at("spacing_mm"), "200");
+    }
+  EXPECT_GE(rows18, 1);
+  EXPECT_NE(r.out.find("rebar.csv"), std::string::npos) << r.out;
+  // Designing the edited design again says that the edits go; the design
+  // that was never edited designs again without a word of it.
+  const HostRun again = RunTool({"design", out + "/tank.tkd"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.err.find("rebar edits made with `rebar-edit` are discarded"), std::string::npos) << again.err;
+  const HostRun fresh = RunTool({"design", drawn + "/tank.tkd"});
+  EXPECT_EQ(fresh.code, 0) << fresh.err;
+  EXPECT_EQ(fresh.err.find("discarded"), std::string::npos) << fresh.err;
 
   // A refusal writes nothing: every file stays byte for byte.
   std::map<std::string, std::string> files;
@@ -401,6 +435,72 @@ TEST_F(HostRebarEdit, WritesTheEditedDrawingSetOrNothing) {
   std::map<std::string, std::string> now;
   for (const auto& f : std::filesystem::directory_iterator(out)) now[f.path().string()] = ReadFile(f.path().string());
   EXPECT_TRUE(now == files);
+}
+
+}  // namespace
+
+namespace {
+
+// Every rebar label the examples' drawings print, fed back by its handle as
+// it stands, is no change; the same label with another spacing is that
+// change, or refused for bars laid by count or by the re-design.
+TEST_F(HostRebarEditByHandle, EveryLabelOfTheExampleDrawingsReadsBack) {
+  for (const char* example : {"buried-two-cell", "open-single-cell", "grid-3x2"}) {
+    SCOPED_TRACE(example);
+    const std::string t = Path(std::string("t-") + example), d = Path(std::string("d-") + example);
+    ASSERT_EQ(RunTool({"new", "--example", example, "-o", t}).code, 0);
+    ASSERT_EQ(RunTool({"draw", t + "/tank.tkd", "-o", d}).code, 0);
+    // The labels of every drawing: the plans, sections and opening details
+    // (the material table's grade texts are no labels).
+    std::vector<std::string> edits;
+    std::map<std::string, std::string> oneOfEach;  // label text -> handle
+    for (const auto& f : std::filesystem::directory_iterator(d)) {
+      const std::string stem = f.path().stem().string();
+      if (f.path().extension() != ".dxf" || stem == "drawings" || stem.rfind("materials", 0) == 0) continue;
+      const nlohmann::json dxf = export_readers::ReadWithEzdxf(f.path().string());
+      for (const auto& e : dxf["entities"]) {
+        if (e["type"] != "TEXT") continue;
+        const std::string text = e["text"];
+        if (text.find("%%13") == std::string::npos) continue;
+        edits.push_back("h:" + std::string(e["handle"]) + "=" + text);
+        oneOfEach.emplace(text, e["handle"]);
+      }
+    }
+    ASSERT_FALSE(edits.empty());
+    std::vector<std::string> args{"rebar-edit", d + "/tank.tkd"};
+    args.insert(args.end(), edits.begin(), edits.end());
+    const HostRun same = RunTool(args);
+    ASSERT_EQ(same.code, 0) << same.err;
+    std::size_t unchanged = 0;
+    for (std::size_t at = same.out.find(": no change"); at != std::string::npos;
+         at = same.out.find(": no change", at + 1))
+      ++unchanged;
+    EXPECT_EQ(unchanged, edits.size()) << same.out;
+
+    // The three forms: plain, with a count, with the count of each face.
+    bool counted = false, plain = false, taken = false;
+    for (const auto& [text, handle] : oneOfEach) {
+      SCOPED_TRACE(text);
+      const std::size_t sep = text.find_first_of("@-");
+      const int spacing = sep == std::string::npos ? 0 : std::stoi(text.substr(sep + 1));
+      const std::string changed = sep == std::string::npos ? text + "@100"
+                                                           : text.substr(0, sep + 1) + std::to_string(spacing - 10);
+      (text.find("%%") == 0 ? plain : counted) = true;
+      const HostRun r = RunTool({"rebar-edit", d + "/tank.tkd", "h:" + handle + "=" + changed});
+      if (r.code == 0) {
+        taken = true;
+        EXPECT_NE(r.out.find("@" + std::to_string(spacing - 10) + " ("), std::string::npos) << r.out;
+      } else if (r.code == 1) {
+        EXPECT_NE(r.err.find("laid by count: their spacing cannot be changed"), std::string::npos) << r.err;
+      } else {
+        EXPECT_EQ(r.code, 6) << r.err;
+        EXPECT_NE(r.err.find("refused: "), std::string::npos) << r.err;
+      }
+    }
+    EXPECT_TRUE(plain);
+    EXPECT_TRUE(counted);
+    EXPECT_TRUE(taken);
+  }
 }
 
 }  // namespace

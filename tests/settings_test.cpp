@@ -602,6 +602,21 @@ TEST_F(SettingsCommand, CheckAcceptsAGoodFile) {
   EXPECT_EQ(r.err, "");
 }
 
+// A project file is checked as a project: its settings with its tank.
+TEST_F(SettingsCommand, CheckTakesAProjectFile) {
+  const std::string good = std::string(TANK_SOURCE_DIR) + "/examples/buried-two-cell.json";
+  const HostRun r = RunTool({"settings", "--check", good});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, good + ": a project file; its settings are valid\n");
+  const std::string bad = WriteFile("project.json", R"({"settings": {"materials": {"concrete_grade_walls": "C33"}},
+  "tank": {"length_x_mm": 6000, "length_y_mm": 4000, "cells_x": 1, "cells_y": 1}})");
+  const HostRun b = RunTool({"settings", "--check", bad});
+  EXPECT_EQ(b.code, 1);
+  EXPECT_NE(b.err.find("concrete_grade_walls"), std::string::npos) << b.err;
+  EXPECT_NE(b.err.find("a project file, refused"), std::string::npos) << b.err;
+  EXPECT_EQ(b.err.find("unknown key"), std::string::npos) << b.err;
+}
+
 TEST_F(SettingsCommand, CheckListsWhatIsWrong) {
   const std::string file = WriteFile("bad.json", R"({
   "materials": {"concrete_grade_walls": "C33"},

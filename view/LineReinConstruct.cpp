@@ -24,6 +24,9 @@ std::string DescribeZoneFailure(const std::string& check) {
        "a zone of this category is not drawn on a slab plan"},
       {"", "the place of its representative bar cannot be found"},
   };
+  // Bar lines compared by their angle: one of no length, in the drawing's
+  // own words.
+  if (check == "in LineAngleLess") return "one of its bar lines has no length on the drawing";
   for (const auto& [what, text] : known) {
     if (check == what) return check.empty() ? std::string(text) : std::string(text) + " (" + check + ")";
   }

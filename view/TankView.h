@@ -194,6 +194,11 @@ class TankView {
   // wholly beyond it before their bars are built.  Every zone by default.
   virtual bool ZoneMayShow(const ReinZonePtr&) const { return true; }
 
+  // The drawing's name as the commands print it and its files are named
+  // ("top slab plan", "section 2", "rebar schedule"); each kind of view
+  // names itself.
+  virtual std::string GetDrawingName() const { return "view"; }
+
   // Registers one batch drawn for one object: one kind per entity (a shorter
   // kinds list is std::invalid_argument); `handles` is empty or holds the
   // CAD entity of each entity.  When the entity and handle counts agree

@@ -51,12 +51,14 @@ class SlabReinPlanView : public DrawingView {
 
 class BottomBoardReinView : public SlabReinPlanView {
  public:
+  std::string GetDrawingName() const override { return "bottom slab plan"; }
   BottomBoardReinView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : SlabReinPlanView(board, settings, volume, 1) {}
 };
 
 class TopBoardReinView : public SlabReinPlanView {
  public:
+  std::string GetDrawingName() const override { return "top slab plan"; }
   TopBoardReinView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : SlabReinPlanView(board, settings, volume, 2) {}
 };

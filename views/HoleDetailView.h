@@ -16,6 +16,7 @@
 
 class HoleDetailView : public DrawingView {
  public:
+  std::string GetDrawingName() const override { return m_title.empty() ? "detail" : "detail " + m_title; }
   HoleDetailView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : DrawingView(board, settings, volume) {}
 

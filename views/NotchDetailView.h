@@ -8,6 +8,7 @@
 
 class NotchDetailView : public DrawingView {
  public:
+  std::string GetDrawingName() const override { return "notch detail"; }
   NotchDetailView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : DrawingView(board, settings, volume) {}
 };

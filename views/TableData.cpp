@@ -2,7 +2,23 @@
 
 #include "platform/quenby/concrete.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace {
+
+// A length in whole mm, truncated, for a table cell.  The model's lengths
+// are finite and far inside the range of an int; a value that is not (a
+// damaged bar) shows as 0 or as the nearest int rather than as whatever
+// the conversion of an unrepresentable value would give.
+int TruncatedMm(double length) {
+  if (!std::isfinite(length)) return 0;
+  constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(std::trunc(length), lo, hi));
+}
+
+}  // namespace
 
 double SteelWeightKg(double lengthMm, int diameter) {
   const double d = static_cast<double>(diameter);
@@ -86,7 +102,7 @@ int MarkTotals::GetCount(int kind, int number) const {
 
 int MarkTotals::GetLength(int kind, int number) const {
   const auto it = m_totals.find({kind, number});
-  return it == m_totals.end() ? 0 : static_cast<int>(it->second.second);
+  return it == m_totals.end() ? 0 : TruncatedMm(it->second.second);
 }
 
 ScheduleRow MakeScheduleRow(const ReinZonePtr& zone, const MarkTotals& totals) {
@@ -98,7 +114,7 @@ ScheduleRow MakeScheduleRow(const ReinZonePtr& zone, const MarkTotals& totals) {
   row.grade = zone->GetGrade();
   row.diameter = zone->GetDiameter();
   row.spacing = zone->GetSpacing();
-  if (const ReinPtr typical = zone->GetTypicalRein()) row.length = static_cast<int>(typical->GetLength());
+  if (const ReinPtr typical = zone->GetTypicalRein()) row.length = TruncatedMm(typical->GetLength());
   row.count = totals.GetCount(row.kind, row.mark);
   row.totalLength = totals.GetLength(row.kind, row.mark);
   return row;

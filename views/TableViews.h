@@ -95,6 +95,7 @@ struct ScheduleCell {
 // through ReinScheduleAccess.
 class ReinTableView : public TankTableView, public ReinScheduleAccess {
  public:
+  std::string GetDrawingName() const override { return "rebar schedule"; }
   ReinTableView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : TankTableView(board, settings, volume) {}
 
@@ -181,6 +182,7 @@ struct ConcreteColumn {
 // the drawing command (Prepare) before Draw.
 class ReinAmountView : public TankTableView {
  public:
+  std::string GetDrawingName() const override { return "material table"; }
   ReinAmountView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : TankTableView(board, settings, volume) {}
 

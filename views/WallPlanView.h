@@ -8,6 +8,7 @@
 
 class TankWallReinPlanView : public DrawingView {
  public:
+  std::string GetDrawingName() const override { return "wall plan"; }
   TankWallReinPlanView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : DrawingView(board, settings, volume) {}
   ~TankWallReinPlanView() override = default;

@@ -20,6 +20,12 @@
 
 class TankWallReinSectionView : public DrawingView {
  public:
+  std::string GetDrawingName() const override {
+    // A view read back from a design file may hold no section: numbered
+    // then by the host, in the order of the views.
+    return m_spSection && m_spSection->GetNumber() > 0 ? "section " + std::to_string(m_spSection->GetNumber())
+                                                        : std::string("section");
+  }
   TankWallReinSectionView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : DrawingView(board, settings, volume) {}
 

@@ -594,7 +594,7 @@ void _2dPolyline::Serialize(Archive& ar) {
   FileList(ar, m_vertices, kPointBytes, [](Archive& a, _3dPoint& p) { File(a, p); });
   FileList(ar, m_bulges, sizeof(double), [](Archive& a, double& b) { File(a, b); });
   if (ar.IsLoading() && m_bulges.size() != m_vertices.size()) {
-    const std::string what = "archive: a polyline with " + std::to_string(m_vertices.size()) +
+    const std::string what = "a polyline with " + std::to_string(m_vertices.size()) +
                              " vertices carries " + std::to_string(m_bulges.size()) +
                              " bulges (one per vertex expected)";
     m_vertices.clear();
@@ -771,7 +771,7 @@ void _3dExtrudant::Serialize(Archive& ar) {
   // The outermost solid is level 1; its deepest allowed hole is one level
   // further per allowed nesting.
   if (t_extrudantDepth > kMaxHoleNesting + 1)
-    ar.Fail("archive: extruded solid holes nest deeper than " + std::to_string(kMaxHoleNesting) +
+    ar.Fail("extruded solid holes nest deeper than " + std::to_string(kMaxHoleNesting) +
             " levels");
   Entity::Serialize(ar);
   FileList(ar, m_lines, kLineRecordMinBytes, [](Archive& a, _3dLine& l) { File(a, l); });

@@ -13,7 +13,13 @@
 #include "app/ProjectFile.h"
 #include "platform/HostServices.h"
 #include "platform/Zarvel.h"
+#include "views/TableData.h"
+#include "views/TableViews.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -27,14 +33,50 @@ inline void StartOnce() {
   (void)started;
 }
 
-// The design-file reader.
-inline std::string Design(const std::uint8_t* data, std::size_t size) {
+// A design file's bytes framed again after a mutation: the mark and the
+// format version of the header, the payload size and the checksum made
+// right for the bytes between the header and the old checksum, so that the
+// reader goes past its checksum to the values themselves.
+inline std::vector<std::uint8_t> Reseal(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kHeader = 20, kTrailer = 4;  // mark 8, version 4, size 8; CRC-32
+  static const char kMark[8] = {'V', 'E', 'K', 'A', 'R', 'C', 'H', '1'};
+  std::vector<std::uint8_t> file(kMark, kMark + sizeof kMark);
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>((Archive::kFormatVersion >> (8 * i)) & 0xFF));
+  const std::size_t begin = std::min(size, kHeader);
+  const std::size_t end = size >= kHeader + kTrailer ? size - kTrailer : begin;
+  const std::uint64_t payload = end - begin;
+  for (int i = 0; i < 8; ++i) file.push_back(static_cast<std::uint8_t>((payload >> (8 * i)) & 0xFF));
+  file.insert(file.end(), data + begin, data + end);
+  const auto crc = static_cast<std::uint32_t>(::crc32(0L, file.data(), static_cast<uInt>(file.size())));
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>((crc >> (8 * i)) & 0xFF));
+  return file;
+}
+
+// The design-file reader on the bytes as they stand (a damaged file stops
+// at its checksum), or resealed first; a design it takes is checked as
+// every command checks one, and its rebar schedule and material table are
+// built as `draw` builds them: no cell may hold a negative length or a
+// weight that is not a finite number.
+inline std::string Design(const std::uint8_t* data, std::size_t size, bool reseal = true) {
   StartOnce();
   try {
-    Archive ar(std::vector<std::uint8_t>(data, data + size));
+    Archive ar(reseal ? Reseal(data, size) : std::vector<std::uint8_t>(data, data + size));
     g_ViewBoard.Reset();
     TankDesigner designer;
     designer.ReadDesign(ar);
+    if (!tank::app::DesignProblems(designer).empty()) return {};
+    const bool combined = designer.GetSettings().GetViewSettings().combineTables != 0;
+    for (const auto& [parts, row] : ListScheduleRows(designer.GetTank(), combined))
+      if (row.length < 0 || row.totalLength < 0 || row.count < 0)
+        return "a schedule row of mark " + std::to_string(row.mark) + " has a negative length or count";
+    std::vector<MaterialSteelRow> steel;
+    std::vector<MaterialConcreteRow> concrete;
+    ListMaterialRows(designer.GetTank(), designer.GetSettings(), steel, concrete);
+    for (const MaterialSteelRow& row : steel)
+      if (row.lengthMm < 0 || !std::isfinite(row.weightKg) || row.weightKg < 0)
+        return "a material row of d" + std::to_string(row.diameter) + " has a negative or non-finite amount";
+    for (const MaterialConcreteRow& row : concrete)
+      if (!std::isfinite(row.volume)) return "a concrete volume is not a finite number";
   } catch (const std::exception&) {
   }
   return {};
