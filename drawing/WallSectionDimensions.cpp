@@ -475,11 +475,24 @@ void DimensionWallSection(TankView& view, EntityList& entities, std::vector<int>
   }
   if (top) chain(topChain, 0, p && q);
 
+  // A level the side chain measures (an opening's sill or head, say) is
+  // marked in that chain's column of level marks, clear of the wall's bars;
+  // any other inner level at the middle of its line.
+  const auto onChain = [](const std::vector<_2dPoint>& points, double y) {
+    return points.size() >= 2 &&
+           std::any_of(points.begin(), points.end(), [&](const _2dPoint& at) { return std::fabs(at.y - y) < 1.0; });
+  };
   for (const DimSegment& s : horizontal) {
     if (std::any_of(marked.begin(), marked.end(), [&](double y) { return std::fabs(y - s.firstY) < 1.0; }))
       continue;
-    const double x = (s.firstX + s.secondX) * 0.5;
-    mark(_2dPoint(x, s.firstY), midX <= x, false);
+    if (left && onChain(leftChain, s.firstY)) {
+      mark(_2dPoint(leftChain[1].x - 23.0 * unit, s.firstY), false, true);
+    } else if (right && onChain(rightChain, s.firstY)) {
+      mark(_2dPoint(rightChain[1].x + 23.0 * unit, s.firstY), true, true);
+    } else {
+      const double x = (s.firstX + s.secondX) * 0.5;
+      mark(_2dPoint(x, s.firstY), midX <= x, false);
+    }
   }
 }
 

@@ -367,7 +367,9 @@ TEST(AnalysisLoads, BearingTakesTheLeadingLiveLoadWhole) {
   EXPECT_NEAR(c.loads, permanent + q, 1e-6);
   const double pk = std::max((permanent + q) / 97.09, (permanent + q - c.buoyancy) / 97.09);
   EXPECT_NEAR(c.pk, pk, 1e-6);
-  EXPECT_NEAR(c.pk, 88.51, 0.005);  // 87.52 with ψc on the leading load too
+  // 88.73: 88.51 and the haunches' 21.26 kN over the 97.09 m² base; 87.52
+  // (without the haunches) with ψc on the leading load too.
+  EXPECT_NEAR(c.pk, 88.73, 0.005);
 
   tobrin::AnalysisTexts texts;
   tobrin::BuildTexts(a, s, texts);

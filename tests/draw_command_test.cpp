@@ -119,7 +119,7 @@ std::vector<std::string> WrittenDrawings(const std::string& out) {
 // order.
 std::vector<std::string> DrawingViewNumbers(const std::string& info) {
   static const std::regex view(
-      R"rx(^ +([0-9]+): (top slab plan|bottom slab plan|wall plan|section [0-9]+|detail [0-9]+|rebar schedule|)rx"
+      R"rx(^ +([0-9]+): (top slab plan|bottom slab plan|wall plan|section [0-9]+|detail [0-9A-Z]+|rebar schedule|)rx"
       R"rx(material table) \()rx");
   std::vector<std::string> numbers;
   std::istringstream lines(info);
