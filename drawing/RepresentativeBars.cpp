@@ -21,6 +21,30 @@ std::vector<int> RecordsOfNewBar(const ReinPtr& bar, const ReinZonePtr& zone) {
   return std::vector<int>(ExplodePolyline(bar->GetPolyline()).size(), GetSegmentRecord(zone));
 }
 
+// The places across a zone: the runs of its bars that start at one
+// distance across it (a whole bar, or the pieces of one cut by an opening),
+// each as [from, to) in the zone's bars.  Empty when the zone has no bars,
+// no orientation or a missing bar.
+std::vector<std::pair<std::size_t, std::size_t>> PlacesAcrossZone(const ReinZonePtr& zone) {
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  const std::vector<ReinPtr>& reins = zone->GetReins();
+  _3dVector o;
+  if (reins.empty() || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return places;
+  const _3dVector across = o.GetUnitVector();
+  const auto placeOf = [&](const ReinPtr& bar) {
+    const _2dPolyline& line = bar->GetPolyline();
+    if (line.VerNums() == 0) return 0.0;
+    const _3dPoint v = line.GetVertexAt(0);
+    return v.x * across.x + v.y * across.y + v.z * across.z;
+  };
+  for (std::size_t i = 0; i < reins.size(); ++i) {
+    if (!reins[i]) return {};
+    if (i == 0 || std::fabs(placeOf(reins[i]) - placeOf(reins[i - 1])) > 1.0) places.emplace_back(i, i + 1);
+    else places.back().second = i + 1;
+  }
+  return places;
+}
+
 // Wall bars interrupted by an opening are stored as pieces, one after the
 // other, at one place across the zone.  The ratio runs over the places; a
 // place of pieces has no bar between it and its neighbour, so the pieces of
@@ -32,33 +56,19 @@ std::vector<int> RecordsOfNewBar(const ReinPtr& bar, const ReinZonePtr& zone) {
 bool GetPiecesAtPosRatio(const ReinZonePtr& zone, double& q, std::vector<ReinPtr>& bars,
                          std::vector<std::vector<int>>& records) {
   const std::vector<ReinPtr>& reins = zone->GetReins();
-  _3dVector o;
-  if (reins.empty() || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return false;
-  const _3dVector across = o.GetUnitVector();
-  const auto placeOf = [&](const ReinPtr& bar) {
-    const _2dPolyline& line = bar->GetPolyline();
-    if (line.VerNums() == 0) return 0.0;
-    const _3dPoint v = line.GetVertexAt(0);
-    return v.x * across.x + v.y * across.y + v.z * across.z;
-  };
-  std::vector<std::size_t> placeStarts;
-  for (std::size_t i = 0; i < reins.size(); ++i)
-    if (i == 0 || std::fabs(placeOf(reins[i]) - placeOf(reins[i - 1])) > 1.0) placeStarts.push_back(i);
-  if (placeStarts.size() == reins.size()) return false;
-  const auto piecesOf = [&](int place) {
-    const std::size_t p = static_cast<std::size_t>(place);
-    return std::pair(placeStarts[p], p + 1 < placeStarts.size() ? placeStarts[p + 1] : reins.size());
-  };
+  const std::vector<std::pair<std::size_t, std::size_t>> across = PlacesAcrossZone(zone);
+  if (across.empty() || across.size() == reins.size()) return false;
+  const auto piecesOf = [&](int place) { return across[static_cast<std::size_t>(place)]; };
   const auto single = [&](int place) {
     const auto [from, to] = piecesOf(place);
     return to - from == 1;
   };
-  const int places = static_cast<int>(placeStarts.size());
+  const int places = static_cast<int>(across.size());
   const int g = static_cast<int>(std::floor((places - 1) * q));
   const double f = (places - 1) * q - g;
   if (g < 0 || g >= places) return false;
   if (single(g) && (g == places - 1 || single(g + 1))) {
-    if (reins.size() > 1) q = (static_cast<double>(placeStarts[static_cast<std::size_t>(g)]) + f) / (reins.size() - 1.0);
+    if (reins.size() > 1) q = (static_cast<double>(across[static_cast<std::size_t>(g)].first) + f) / (reins.size() - 1.0);
     return false;
   }
   const int place = g < places - 1 && f > 0.5 ? g + 1 : g;
@@ -78,21 +88,8 @@ bool GetPiecesAtPosRatio(const ReinZonePtr& zone, double& q, std::vector<ReinPtr
 bool GetLaidBarClearOfOpenings(const ReinZonePtr& zone, double q, std::vector<ReinPtr>& bars,
                                std::vector<std::vector<int>>& records) {
   const std::vector<ReinPtr>& reins = zone->GetReins();
-  _3dVector o;
-  if (reins.empty() || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return false;
-  const _3dVector across = o.GetUnitVector();
-  const auto placeOf = [&](const ReinPtr& bar) {
-    const _2dPolyline& line = bar->GetPolyline();
-    if (line.VerNums() == 0) return 0.0;
-    const _3dPoint v = line.GetVertexAt(0);
-    return v.x * across.x + v.y * across.y + v.z * across.z;
-  };
-  std::vector<std::pair<std::size_t, std::size_t>> places;  // [from, to) in the zone's bars
-  for (std::size_t i = 0; i < reins.size(); ++i) {
-    if (!reins[i]) return false;
-    if (i == 0 || std::fabs(placeOf(reins[i]) - placeOf(reins[i - 1])) > 1.0) places.emplace_back(i, i + 1);
-    else places.back().second = i + 1;
-  }
+  const std::vector<std::pair<std::size_t, std::size_t>> places = PlacesAcrossZone(zone);  // [from, to)
+  if (places.empty()) return false;
   const double target = std::clamp(q, 0.0, 1.0) * static_cast<double>(places.size() - 1);
   std::size_t chosen = places.size();
   for (std::size_t p = 0; p < places.size(); ++p) {
