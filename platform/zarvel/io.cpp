@@ -898,7 +898,7 @@ struct ZarvelFields {
       const char* name;
       double thickness;
       const char* thicknessField;
-      double cover1, cover2;
+      int cover1, cover2;  // mm, as the settings hold them
       const char* coverField1;
       const char* coverField2;
     };
