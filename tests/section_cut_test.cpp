@@ -6,7 +6,9 @@
 #include "app/ProjectFile.h"
 #include "app/SectionCutCheck.h"
 #include "designer/TankDesigner.h"
+#include "tests/export_readers.h"
 #include "tests/host_run.h"
+#include "view/TextPlacement.h"
 #include "views/WallSectionView.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@
 
 namespace {
 
+using namespace export_readers;
+
 // The kinds of a section's geometry: board outlines, haunch and overhang
 // lines, the slabs' cut outline and bars.  Texts, leaders,
 // dimensions, level marks and the title stand beside the drawing; the break
@@ -32,7 +36,14 @@ struct WindowCheck {
   double left = 0.0, right = 0.0;  // the window's x range on the sheet
   double worst = 0.0;              // how far the farthest geometry lies outside it
   double widest = 0.0;             // the widest geometry entity
+  double strayLeader = 0.0;        // how far the farthest bar leader's nearer end lies off the window
 };
+
+// The drawing's own copy of an entity, as the files are written from it.
+EntityPtr Drawn(const EntityPtr& e) {
+  const EntityPtr shape = e ? g_ViewBoard.GetDrawnShape(e) : EntityPtr();
+  return shape ? shape : e;
+}
 
 // The window of a drawn section: the cut lines where the drawing was cut
 // off; on a side not cut off, the cut's own end or the concrete's,
@@ -57,18 +68,31 @@ WindowCheck CheckWindow(const TankWallReinSectionView& view) {
   view.SplitEntitiesByKind(kGeometryKinds, geometry, others);
   for (const EntityPtr& e : geometry) {
     if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
-    const Extents box = e->GetExtents();
+    const Extents box = Drawn(e)->GetExtents();
     if (box.IsEmpty()) continue;
     c.worst = std::max({c.worst, c.left - box.minX, box.maxX - c.right});
     c.widest = std::max(c.widest, box.maxX - box.minX);
+  }
+  // A bar's first leader starts at its bar: one end lies in the window, over
+  // the concrete's height.
+  EntityList leaders;
+  view.SplitEntitiesByKind(kKindReinFirstLeader, leaders, others);
+  const auto off = [&](const _2dPoint& p) {
+    return std::max({c.left - p.x, p.x - c.right, box.minY - p.y, p.y - box.maxY, 0.0});
+  };
+  for (const EntityPtr& e : leaders) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e) || box.IsEmpty()) continue;
+    const auto line = boost::dynamic_pointer_cast<_2dLine>(Drawn(e));
+    if (!line) continue;
+    c.strayLeader = std::max(c.strayLeader, std::min(off(line->GetStartPoint()), off(line->GetEndPoint())));
   }
   return c;
 }
 
 // A designed example, its plans drawn, with the sections the cuts make.
 struct CutRun {
-  int refused = 0, drawn = 0, leftOut = 0, outside = 0;
-  double worst = 0.0;
+  int refused = 0, drawn = 0, leftOut = 0, outside = 0, strayLeaders = 0;
+  double worst = 0.0, farthestLeader = 0.0;
 };
 
 CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint, _2dPoint>>& cuts,
@@ -106,11 +130,22 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
     }
   });
   run.leftOut = static_cast<int>(designer.GetSectionFailures().size());
+  // As the draw command leaves them: in drawing mode, each drawing's texts
+  // placed, every entity checked as the drawing holds it for the files.
+  designer.SetMode(1, g_ResultFlagsNone);
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v && typeid(*v) == typeid(TankWallReinSectionView)) PlaceDrawingTexts(*v, g_ViewBoard);
   for (const TankViewPtr& v : designer.GetViews()) {
     if (!v || typeid(*v) != typeid(TankWallReinSectionView)) continue;
     ++run.drawn;
     const WindowCheck c = CheckWindow(static_cast<const TankWallReinSectionView&>(*v));
     const double tolerance = 2.0 * v->GetUnit();
+    if (c.strayLeader > tolerance) {
+      ++run.strayLeaders;
+      ADD_FAILURE() << example << ": section " << static_cast<const TankWallReinSectionView&>(*v).GetSection()->GetNumber()
+                    << " has a bar leader starting " << c.strayLeader << " drawing units off its window";
+    }
+    run.farthestLeader = std::max(run.farthestLeader, c.strayLeader);
     if (c.worst > tolerance) {
       ++run.outside;
       const auto& vol = static_cast<const TankWallReinSectionView&>(*v).GetSection()->GetVolume();
@@ -171,12 +206,13 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
       noWall += r.rfind("the cut crosses no wall", 0) == 0;
     }
     EXPECT_EQ(run.outside, 0) << ex.name;
+    EXPECT_EQ(run.strayLeaders, 0) << ex.name;
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
                 "(%d reaching beyond the tank, %d along a wall, %d crossing no wall); farthest geometry %.2f units "
-                "outside its window\n",
+                "outside its window; %d with a bar leader off its window (farthest %.2f units)\n",
                 ex.name, cuts.size(), run.drawn, run.outside, run.leftOut, run.refused, reach, along, noWall,
-                run.worst);
+                run.worst, run.strayLeaders, run.farthestLeader);
   }
 }
 
@@ -202,6 +238,7 @@ TEST_F(SectionCutsOnTheCommandLine, EachCutIsDrawnOrRefusedWithItsReason) {
       {"line:-500,-500,500,500", 0, "section 1 (1:"},                  // through a corner
       {"line:-500,4500,0,150", 0, "section 1 (1:"},                    // oblique near a corner
       {"line:3000,-500,3000,6500", 0, "section 1 (1:"},                // across a cell
+      {"line:0,6000,6000,150", 0, "section 1 (1:"},                    // oblique across a cell
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cut);
@@ -212,6 +249,34 @@ TEST_F(SectionCutsOnTheCommandLine, EachCutIsDrawnOrRefusedWithItsReason) {
     if (c.code == 1) {
       EXPECT_EQ(r.err.find("剖面线必须在且只在一个平面图上"), std::string::npos) << r.err;
       EXPECT_FALSE(std::filesystem::exists(out + "/tank.tkd"));
+    } else {
+      // As written and read back: every thin line (leaders, marks, level
+      // and dimension lines) lies around the concrete and the bars, within
+      // half the section's size of them.
+      const json dxf = ReadWithEzdxf(out + "/section-1.dxf");
+      Extents section;
+      std::vector<std::pair<_2dPoint, _2dPoint>> thin;
+      for (const json& e : dxf["entities"]) {
+        const std::string layer = e["layer"];
+        if (e["type"] == "LINE") {
+          const _2dPoint a(e["start"][0], e["start"][1]), b(e["end"][0], e["end"][1]);
+          if (layer == "细线") thin.push_back({a, b});
+          if (layer == "混凝土") {
+            section.Extend(_3dPoint(a.x, a.y, 0.0));
+            section.Extend(_3dPoint(b.x, b.y, 0.0));
+          }
+        } else if (e["type"] == "LWPOLYLINE" && (layer == "混凝土" || layer == "钢筋")) {
+          for (const json& q : e["points"]) section.Extend(_3dPoint(q[0], q[1], 0.0));
+        }
+      }
+      ASSERT_FALSE(section.IsEmpty());
+      const double reach = 0.5 * std::max(section.maxX - section.minX, section.maxY - section.minY);
+      for (const auto& [a, b] : thin)
+        for (const _2dPoint& p : {a, b})
+          EXPECT_TRUE(section.Contains(p, reach))
+              << "a thin line from (" << a.x << ", " << a.y << ") to (" << b.x << ", " << b.y
+              << ") reaches far beyond the section (" << section.minX << ".." << section.maxX << ", "
+              << section.minY << ".." << section.maxY << ")";
     }
     std::filesystem::remove_all(out);
   }

@@ -259,8 +259,13 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
                                                   hookType == 1 ? hookRoom(n - 1) : unlimited);
     double length = 0.0;
     for (const _2dLine& d : drawn) length += d.GetLength();
-    unlabelled.push_back({bar, rep.first, segments, drawn, std::vector<_2dLine>(mating.begin(), mating.begin() + n),
-                          length});
+    // A segment beside no face line found is drawn where it lies; its label
+    // stands beside the drawn segment itself, not beside the empty line at
+    // the sheet's origin.
+    std::vector<_2dLine> faces(mating.begin(), mating.begin() + n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (g.Equal(faces[i].GetLength(), 0.0, 1e-4)) faces[i] = drawn[i];
+    unlabelled.push_back({bar, rep.first, segments, drawn, faces, length});
     result.push_back(bar);
   }
   const auto labelledPiece =

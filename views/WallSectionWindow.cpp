@@ -57,7 +57,7 @@ void TankWallReinSectionView::ClipToWindow() {
     }
   }
   const double tol = 1e-6 * std::max(1.0, hi - lo);
-  EntityList geometry, others, gone;
+  EntityList geometry, others, gone, trimmed;
   SplitEntitiesByKind(kKindWindowGeometry, geometry, others);
   for (const EntityPtr& e : geometry) {
     if (!e || (GetEntityKind(e) & kKindBreakLine)) continue;
@@ -76,6 +76,7 @@ void TankWallReinSectionView::ClipToWindow() {
       }
       line->SetStartPoint(At(a, b, t0));
       line->SetEndPoint(At(a, b, t1));
+      trimmed.push_back(e);
     } else if (auto* polyline = dynamic_cast<_2dPolyline*>(e.get())) {
       // The longest run of the polyline inside the window stays; a bent
       // segment cut at the window's side is drawn straight.
@@ -128,7 +129,13 @@ void TankWallReinSectionView::ClipToWindow() {
       bestBulges.push_back(0.0);
       polyline->SetVertices(best);
       polyline->SetBulges(bestBulges);
+      trimmed.push_back(e);
     }
   }
+  // The drawing holds its own copy of each entity, taken when the entity
+  // reached it: the copies of the trimmed ones are taken again, or the
+  // drawing (and the files written from it) would keep them whole.
+  if (m_pViewBoard)
+    for (const EntityPtr& e : trimmed) m_pViewBoard->UpdateEntity(e);
   if (!gone.empty()) EraseEntities(gone);
 }
