@@ -67,6 +67,9 @@ struct Slot {
 struct SlotTable {
   std::size_t size = 0;
   Slot* slots = nullptr;
+  // The table this one replaced: kept (the signal handler may still be
+  // reading it) and reachable through the tables after it.
+  SlotTable* previous = nullptr;
 };
 
 std::atomic<SlotTable*> g_table{nullptr};
@@ -104,13 +107,13 @@ void ReserveSlots(std::size_t more) {
   const BlockCancel block;
   std::size_t size = table ? table->size : 64;
   while (size < need) size *= 2;
-  auto* grown = new SlotTable{size, new Slot[size]};
+  auto* grown = new SlotTable{size, new Slot[size], table};
   if (table)
     for (std::size_t i = 0; i < table->size; ++i) {
       grown->slots[i].path.store(table->slots[i].path.load());
       grown->slots[i].state.store(table->slots[i].state.load());
     }
-  g_table.store(grown);  // the old table stays allocated
+  g_table.store(grown);  // the old table stays allocated, linked from the new one
 }
 
 int Register(const fs::path& path, int kind) {
