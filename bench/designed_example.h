@@ -5,6 +5,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
+#include "tests/tank_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,29 @@ namespace benchfx {
 inline std::unique_ptr<TankDesigner> DesignedExample(const std::string& name, benchmark::State& state) {
   auto designer = std::make_unique<TankDesigner>();
   tank::app::BuildNewTank(*designer, tank::app::ReadProject(tank::app::ExampleProject(name), name), name);
+  if (!designer->Analyse()) {
+    state.SkipWithError("analysis failed");
+    return nullptr;
+  }
+  designer->DesignRein(nullptr);
+  designer->SetReinDesigned(true);
+  return designer;
+}
+
+// The 6 × 6-cell covered tank of 6 m cells designed as the host designs a
+// new tank; null (with the state told why) when it cannot be built or
+// analysed.
+inline std::unique_ptr<TankDesigner> DesignedGrid6x6(benchmark::State& state) {
+  auto designer = std::make_unique<TankDesigner>();
+  std::string why;
+  if (!designer->NewTank(fixtures::RegularLayout(6, 6, true, 36000.0, 36000.0), 0, 0, &why)) {
+    state.SkipWithError(why.c_str());
+    return nullptr;
+  }
+  designer->AssignDefaultGrades();
+  designer->MarkOuterWallFaces();
+  designer->ApplyDefaultEdgeRestraints();
+  designer->BuildEars();
   if (!designer->Analyse()) {
     state.SkipWithError("analysis failed");
     return nullptr;

@@ -14,27 +14,6 @@
 
 namespace {
 
-// The 6 × 6-cell tank designed as the host designs a new tank.
-std::unique_ptr<TankDesigner> DesignedGrid6x6(benchmark::State& state) {
-  auto designer = std::make_unique<TankDesigner>();
-  std::string why;
-  if (!designer->NewTank(fixtures::RegularLayout(6, 6, true, 36000.0, 36000.0), 0, 0, &why)) {
-    state.SkipWithError(why.c_str());
-    return nullptr;
-  }
-  designer->AssignDefaultGrades();
-  designer->MarkOuterWallFaces();
-  designer->ApplyDefaultEdgeRestraints();
-  designer->BuildEars();
-  if (!designer->Analyse()) {
-    state.SkipWithError("analysis failed");
-    return nullptr;
-  }
-  designer->DesignRein(nullptr);
-  designer->SetReinDesigned(true);
-  return designer;
-}
-
 // Both slab plans with their bars and automatic dimensions; the plan views
 // of the designer's list afterwards.
 ViewList DrawBothPlans(TankDesigner& designer) {
@@ -66,7 +45,7 @@ void CountEntities(benchmark::State& state, const ViewList& plans) {
 void BM_DrawSlabPlans(benchmark::State& state) {
   g_ViewBoard.Reset();
   const std::unique_ptr<TankDesigner> designer =
-      state.range(0) == 6 ? benchfx::DesignedExample("grid-3x2", state) : DesignedGrid6x6(state);
+      state.range(0) == 6 ? benchfx::DesignedExample("grid-3x2", state) : benchfx::DesignedGrid6x6(state);
   if (!designer) return;
   ViewList plans;
   for (auto _ : state) plans = DrawBothPlans(*designer);

@@ -16,24 +16,7 @@
 namespace {
 
 std::unique_ptr<TankDesigner> Designed(benchmark::State& state) {
-  if (state.range(0) == 6) return benchfx::DesignedExample("grid-3x2", state);
-  auto designer = std::make_unique<TankDesigner>();
-  std::string why;
-  if (!designer->NewTank(fixtures::RegularLayout(6, 6, true, 36000.0, 36000.0), 0, 0, &why)) {
-    state.SkipWithError(why.c_str());
-    return nullptr;
-  }
-  designer->AssignDefaultGrades();
-  designer->MarkOuterWallFaces();
-  designer->ApplyDefaultEdgeRestraints();
-  designer->BuildEars();
-  if (!designer->Analyse()) {
-    state.SkipWithError("analysis failed");
-    return nullptr;
-  }
-  designer->DesignRein(nullptr);
-  designer->SetReinDesigned(true);
-  return designer;
+  return state.range(0) == 6 ? benchfx::DesignedExample("grid-3x2", state) : benchfx::DesignedGrid6x6(state);
 }
 
 void DrawSet(TankDesigner& designer) {
