@@ -8,6 +8,7 @@
 #include "platform/Tobrin.h"
 #include "rebar/ReinDesigner.h"
 #include "tests/host_run.h"
+#include "tests/rebar_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +21,6 @@ namespace {
 
 class DesignedExample : public HostCommandTest, public ::testing::WithParamInterface<const char*> {};
 class DesignedExampleTank : public HostCommandTest {};
-
-// Every zone a bar mark can be given, each once.
-std::vector<ReinZonePtr> MarkedZones(const Tank& tank) {
-  std::vector<ReinZonePtr> zones;
-  std::set<const ReinZone*> seen;
-  const auto add = [&](const ReinZonePtr& z) {
-    if (z && seen.insert(z.get()).second) zones.push_back(z);
-  };
-  for (const BoardPtr& b : ReinDesigner::DesignBoards(tank))
-    for (const ReinZonePtr& z : b->GetAllZones()) add(z);
-  std::vector<BoardPtr> firsts, seconds;
-  std::vector<BoardJointPtr> joints;
-  tank.GetJoints(firsts, seconds, joints);
-  for (const BoardJointPtr& joint : joints) {
-    EarPtr ear;
-    if (GetJointEar(joint, ear))
-      for (const ReinZonePtr& z : ear->GetZones()) add(z);
-    if (GetJointOverhangEar(joint, ear))
-      for (const ReinZonePtr& z : ear->GetZones()) add(z);
-  }
-  for (const ReinZonePtr& z : tank.GetSupportReins()) add(z);
-  return zones;
-}
 
 int KindRank(int kind) {
   switch (kind) {
@@ -76,7 +54,7 @@ TEST_P(DesignedExample, EveryMemberIsReinforcedAndTheMarksRunWithoutGaps) {
   EXPECT_FALSE(tank.GetSupportReins().empty());
 
   // Marks: 1 … N without gaps, in kind order; zones without bars carry none.
-  const std::vector<ReinZonePtr> zones = MarkedZones(tank);
+  const std::vector<ReinZonePtr> zones = rebarfx::EveryZone(tank);
   std::set<int> numbers;
   int lastRank = -1, lastNumber = 0;
   std::vector<ReinZonePtr> byNumber = zones;
@@ -144,7 +122,7 @@ TEST_P(DesignedExample, EveryMemberIsReinforcedAndTheMarksRunWithoutGaps) {
   for (const ReinZonePtr& z : zones) first.push_back(z->GetNumber());
   designer.DesignRein(nullptr);
   std::vector<int> second;
-  for (const ReinZonePtr& z : MarkedZones(designer.GetTank())) second.push_back(z->GetNumber());
+  for (const ReinZonePtr& z : rebarfx::EveryZone(designer.GetTank())) second.push_back(z->GetNumber());
   EXPECT_EQ(second, first);
 }
 
@@ -184,7 +162,7 @@ TEST_F(DesignedExampleTank, JointZonesAWallSharesWithASlabAreWallZones) {
           }
         }
   int lastSlabMark = 0, firstSupportMark = 1 << 30;
-  for (const ReinZonePtr& z : MarkedZones(tank)) {
+  for (const ReinZonePtr& z : rebarfx::EveryZone(tank)) {
     if (z->GetNumber() <= 0) continue;
     if (z->GetKind() == 1 || z->GetKind() == 16) lastSlabMark = std::max(lastSlabMark, z->GetNumber());
     if (z->GetKind() == 4096) firstSupportMark = std::min(firstSupportMark, z->GetNumber());

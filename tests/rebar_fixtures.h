@@ -5,10 +5,12 @@
 #include "platform/Quenby.h"
 #include "platform/Zarvel.h"
 #include "rebar/ReinDesignOptions.h"
+#include "rebar/ReinDesigner.h"
 
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,5 +80,29 @@ struct Design {
   Design() { options.SetSettings(&settings); }
   Design(const Design&) = delete;
 };
+
+// Every zone of a designed tank, each once: the boards' zones, the haunch
+// and overhang zones of the joints, the support zones.
+inline std::vector<ReinZonePtr> EveryZone(const Tank& tank) {
+  std::vector<ReinZonePtr> zones;
+  std::set<const ReinZone*> seen;
+  const auto add = [&](const ReinZonePtr& z) {
+    if (z && seen.insert(z.get()).second) zones.push_back(z);
+  };
+  for (const BoardPtr& b : ReinDesigner::DesignBoards(tank))
+    for (const ReinZonePtr& z : b->GetAllZones()) add(z);
+  std::vector<BoardPtr> firsts, seconds;
+  std::vector<BoardJointPtr> joints;
+  tank.GetJoints(firsts, seconds, joints);
+  for (const BoardJointPtr& joint : joints) {
+    EarPtr ear;
+    if (GetJointEar(joint, ear))
+      for (const ReinZonePtr& z : ear->GetZones()) add(z);
+    if (GetJointOverhangEar(joint, ear))
+      for (const ReinZonePtr& z : ear->GetZones()) add(z);
+  }
+  for (const ReinZonePtr& z : tank.GetSupportReins()) add(z);
+  return zones;
+}
 
 }  // namespace rebarfx

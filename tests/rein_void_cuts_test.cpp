@@ -10,6 +10,7 @@
 #include "rebar/ReinDesigner.h"
 #include "rebar/SectionDesign.h"
 #include "tests/host_run.h"
+#include "tests/rebar_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -30,29 +31,6 @@ std::string Project(int cells, const std::string& openings) {
     "tank": {"origin_mm": [0, 0], "length_x_mm": )" +
          std::to_string(6000 * cells) + R"(, "length_y_mm": 6000, "cells_x": )" + std::to_string(cells) +
          R"(, "cells_y": 1, "openings": [)" + openings + "]}}";
-}
-
-// Every zone of the tank, each once.
-std::vector<ReinZonePtr> AllZones(const Tank& tank) {
-  std::vector<ReinZonePtr> zones;
-  std::set<const ReinZone*> seen;
-  const auto add = [&](const ReinZonePtr& z) {
-    if (z && seen.insert(z.get()).second) zones.push_back(z);
-  };
-  for (const BoardPtr& b : ReinDesigner::DesignBoards(tank))
-    for (const ReinZonePtr& z : b->GetAllZones()) add(z);
-  std::vector<BoardPtr> firsts, seconds;
-  std::vector<BoardJointPtr> joints;
-  tank.GetJoints(firsts, seconds, joints);
-  for (const BoardJointPtr& joint : joints) {
-    EarPtr ear;
-    if (GetJointEar(joint, ear))
-      for (const ReinZonePtr& z : ear->GetZones()) add(z);
-    if (GetJointOverhangEar(joint, ear))
-      for (const ReinZonePtr& z : ear->GetZones()) add(z);
-  }
-  for (const ReinZonePtr& z : tank.GetSupportReins()) add(z);
-  return zones;
 }
 
 // How far (mm) the segment a→b runs inside the opening's void, its sides
@@ -120,7 +98,7 @@ std::vector<VoidBar> BarsInVoids(const Tank& tank) {
   for (const BoardPtr& b : ReinDesigner::DesignBoards(tank))
     for (const HolePtr& h : b->GetHoles())
       if (h) voids.emplace_back(b, h);
-  for (const ReinZonePtr& zone : AllZones(tank))
+  for (const ReinZonePtr& zone : rebarfx::EveryZone(tank))
     for (const ReinPtr& bar : zone->GetReins()) {
       const _2dPolyline& line = bar->GetPolyline();
       double depth = 0.0;
@@ -208,7 +186,7 @@ TEST_F(BarsAndOpenings, NoBarOfAnyZoneEntersAVoid) {
                     << " mm in an opening";
     // The openings did not take the tank's joints or haunches bare: every
     // joint and haunch zone with a bar set keeps bars.
-    for (const ReinZonePtr& zone : AllZones(tank))
+    for (const ReinZonePtr& zone : rebarfx::EveryZone(tank))
       if ((zone->GetCategory() == 1 || zone->GetCategory() == 4) && zone->GetDiameter() > 0) {
         EXPECT_FALSE(zone->GetReins().empty()) << f.name << ": mark " << zone->GetNumber();
       }
@@ -223,7 +201,7 @@ TEST_F(BarsAndOpenings, HaunchBarsBesideADoorStopOrAreLeftOut) {
   const Tank& b = Design(door, Project(2, Fixtures()[0].openings));
   // The haunch bars of the partition: the haunch zones of its joints.
   const auto haunchBars = [](const Tank& tank, std::vector<double>& lengths) {
-    for (const ReinZonePtr& zone : AllZones(tank))
+    for (const ReinZonePtr& zone : rebarfx::EveryZone(tank))
       if (zone->GetCategory() == 4)
         for (const ReinPtr& bar : zone->GetReins()) lengths.push_back(bar->GetLength());
   };
@@ -250,7 +228,7 @@ TEST_F(BarsAndOpenings, EdgesReportTheJointBarsLaidOnThem) {
     TankDesigner designer;
     const Tank& tank = Design(designer, Project(f.cells, f.openings));
     std::map<std::pair<int, int>, std::string> markBars;
-    for (const ReinZonePtr& zone : AllZones(tank))
+    for (const ReinZonePtr& zone : rebarfx::EveryZone(tank))
       if (zone->GetNumber() > 0) {
         const std::string bars = zone->GetGrade() + " " + std::to_string(zone->GetDiameter()) + "@" +
                                  std::to_string(zone->GetSpacing());
