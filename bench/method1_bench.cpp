@@ -8,12 +8,16 @@
 // besides the process's CPU time over the run (cpu_s), its peak resident
 // memory (peak_rss_MB: run one size per process for it, e.g.
 // --benchmark_filter='BM_Method1/10/') and the threads used (the third
-// argument, 0: the process's cores).
+// argument, 0: the process's cores); blas_shared is 1 where the BLAS may be
+// called from several threads at once, so that blocks of basic loadings
+// are solved a few at a time (Debian's libopenblas0-pthread), 0 where they
+// are solved one after the other.
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
 #include "platform/HostServices.h"
 #include "platform/Tobrin.h"
+#include "platform/tobrin/blas.h"
 #include "platform/tobrin/parallel.h"
 
 #include <benchmark/benchmark.h>
@@ -101,6 +105,7 @@ void BM_Method1(benchmark::State& state) {
   state.counters["wall_s"] = wall / rounds;
   state.counters["cpu_s"] = cpu / rounds;
   state.counters["threads"] = tobrin::WorkerThreads();
+  state.counters["blas_shared"] = tobrin::BlasThreadSafe() ? 1 : 0;
   const ShellMeshReport& mesh = GetLastShellMeshReport();
   state.counters["elements"] = static_cast<double>(mesh.elements);
   rusage usage{};

@@ -1,8 +1,12 @@
 // The sparse Cholesky of the shell model against CHOLMOD's own
 // factorise-and-solve: its own permuted copy (exact zeros left out), the
-// in-place solves and the freeing of the matrix and of the factor must
-// not change a single bit of the solutions.
+// in-place solves, the freeing of the matrix and of the factor, the large
+// products cut among the threads and solves made on several threads at
+// once must not change a single bit of the solutions.
 #include "platform/tobrin/cholesky.h"
+
+#include "platform/tobrin/blas.h"
+#include "platform/tobrin/parallel.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -11,9 +15,18 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using tobrin::SparseCholesky;
+
+extern "C" {
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
+            const int* ldc);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb);
+}
 
 namespace {
 
@@ -105,11 +118,15 @@ bool SameBits(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
 }  // namespace
 
 // The large grid's factor has supernodes of more than a page of columns,
-// whose unused upper triangles are handed back after the factorisation.
+// whose unused upper triangles are handed back after the factorisation,
+// and products large enough to be cut among the threads.
 TEST(SparseCholesky, SolutionsAreCholmodsToTheBitForOneOrManyRightHandSides) {
-  for (const auto& [nx, ny, width] : {std::array<int, 3>{12, 9, 1}, {12, 9, 3}, {12, 9, 8}, {90, 90, 8}}) {
+  for (const auto& [nx, ny, width, threads] :
+       {std::array<int, 4>{12, 9, 1, 0}, {12, 9, 3, 0}, {12, 9, 8, 0}, {90, 90, 8, 1}, {90, 90, 8, 4}}) {
+    tobrin::SetWorkerThreads(threads);
     const Eigen::SparseMatrix<double> upper = GridStiffness(nx, ny);
-    SCOPED_TRACE("grid " + std::to_string(nx) + " x " + std::to_string(ny) + ", right-hand sides: " + std::to_string(width));
+    SCOPED_TRACE("grid " + std::to_string(nx) + " x " + std::to_string(ny) + ", right-hand sides: " +
+                 std::to_string(width) + ", threads: " + std::to_string(threads));
     const Eigen::MatrixXd b = RightHandSides(upper.rows(), width);
     const Eigen::MatrixXd expected = CholmodSolution(upper, b);
     SparseCholesky kept, released;
@@ -130,6 +147,83 @@ TEST(SparseCholesky, SolutionsAreCholmodsToTheBitForOneOrManyRightHandSides) {
     const Eigen::SparseMatrix<double> full = upper.selfadjointView<Eigen::Upper>();
     EXPECT_LT((full * x - b).cwiseAbs().maxCoeff(), 1e-10);
   }
+  tobrin::SetWorkerThreads(0);
+}
+
+// Blocks of right-hand sides solved on several threads at once, each with
+// its own workspaces, against the same blocks solved one after the other.
+TEST(SparseCholesky, SolvesAtOnceOnSeveralThreadsAreThoseMadeOneByOne) {
+  if (!tobrin::BlasThreadSafe()) GTEST_SKIP() << "the BLAS in use may not be called from two threads at once";
+  const Eigen::SparseMatrix<double> upper = GridStiffness(40, 30);
+  SparseCholesky chol;
+  std::string why;
+  ASSERT_TRUE(chol.Analyse(upper, why)) << why;
+  ASSERT_TRUE(chol.Factorise(upper, 1e-12, why)) << why;
+  constexpr int kBlocks = 6;
+  std::vector<Eigen::MatrixXd> alone(kBlocks), together(kBlocks);
+  for (int k = 0; k < kBlocks; ++k) {
+    alone[k] = RightHandSides(upper.rows(), 8) * (1.0 + k);
+    together[k] = alone[k];
+    ASSERT_TRUE(chol.SolveInPlace(alone[k]));
+  }
+  // Every block solved many times over, so that the solves overlap.
+  std::vector<int> wrong(kBlocks, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kBlocks; ++k)
+    threads.emplace_back([&, k] {
+      tobrin::SolveScratch scratch;
+      const Eigen::MatrixXd b = together[k];
+      for (int round = 0; round < 20; ++round) {
+        together[k] = b;
+        if (!chol.SolveInPlace(together[k], scratch) || !SameBits(together[k], alone[k])) ++wrong[k];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < kBlocks; ++k) EXPECT_EQ(wrong[k], 0) << "block " << k;
+}
+
+// The factorisation's products cut into pieces of rows, on the threads,
+// give the whole calls' values: every operand form of a product (the
+// pieces of a transposed A start at other columns) and a triangular solve
+// from the right, of sizes that leave a short last piece.
+TEST(SparseCholesky, ProductsCutIntoPiecesAreTheWholeCalls) {
+  const auto values = [](int count, double scale) {
+    std::vector<double> v(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) v[static_cast<std::size_t>(i)] = std::sin(scale * (i + 1)) + (i % 7) * 0.01;
+    return v;
+  };
+  const int m = 2237, n = 130, k = 170;
+  tobrin::SetWorkerThreads(4);
+  for (const char* t : {"NN", "NT", "TN", "TT"}) {
+    SCOPED_TRACE(std::string("product ") + t);
+    const bool ta = t[0] == 'T', tb = t[1] == 'T';
+    const int lda = ta ? k : m, ldb = tb ? n : k, ldc = m + 3;
+    const std::vector<double> a = values(lda * (ta ? m : k), 0.37), b = values(ldb * (tb ? k : n), 0.53);
+    const std::vector<double> c0 = values(ldc * n, 0.11);
+    const double alpha = -1.0, beta = 0.75;
+    std::vector<double> whole = c0, cut = c0;
+    dgemm_(&t[0], &t[1], &m, &n, &k, &alpha, a.data(), &lda, b.data(), &ldb, &beta, whole.data(), &ldc);
+    {
+      const tobrin::SplitProducts split;
+      dgemm_(&t[0], &t[1], &m, &n, &k, &alpha, a.data(), &lda, b.data(), &ldb, &beta, cut.data(), &ldc);
+    }
+    EXPECT_EQ(std::memcmp(whole.data(), cut.data(), whole.size() * sizeof(double)), 0);
+    EXPECT_NE(std::memcmp(whole.data(), c0.data(), whole.size() * sizeof(double)), 0);
+  }
+  // X Lᵀ = B for X, L lower triangular with a dominant diagonal.
+  std::vector<double> l = values(n * n, 0.29);
+  for (int i = 0; i < n; ++i) l[static_cast<std::size_t>(i) * n + i] = 10.0 + i % 3;
+  const int ldb = m + 1;
+  const std::vector<double> b0 = values(ldb * n, 0.71);
+  const double one = 1.0;
+  std::vector<double> whole = b0, cut = b0;
+  dtrsm_("R", "L", "T", "N", &m, &n, &one, l.data(), &n, whole.data(), &ldb);
+  {
+    const tobrin::SplitProducts split;
+    dtrsm_("R", "L", "T", "N", &m, &n, &one, l.data(), &n, cut.data(), &ldb);
+  }
+  EXPECT_EQ(std::memcmp(whole.data(), cut.data(), whole.size() * sizeof(double)), 0);
+  tobrin::SetWorkerThreads(0);
 }
 
 TEST(SparseCholesky, ReleaseEndsTheSolvesUntilFactorisedAgain) {

@@ -1,6 +1,8 @@
 // Supernodal sparse Cholesky through CHOLMOD (see cholesky.h).
 #include "platform/tobrin/cholesky.h"
 
+#include "platform/tobrin/blas.h"
+
 #include <omp.h>
 #include <suitesparse/cholmod.h>
 #include <malloc.h>
@@ -56,14 +58,38 @@ void UseLargePages() {
 
 }  // namespace
 
-struct SparseCholesky::Impl {
+// A solve's own CHOLMOD state: the triangular solves report through it
+// and allocate from it, so solves on several threads each have one.
+struct SolveScratch::Impl {
   cholmod_common common;
-  cholmod_factor* factor = nullptr;
-  // The solve's workspace (the supernodes' scratch), kept from solve to
-  // solve so that a run of solves of the same width reuses it.
+  // The supernodes' scratch.
   cholmod_dense* e = nullptr;
   // One column of scratch for permuting the right-hand sides in place.
   std::vector<double> column;
+
+  Impl() {
+    cholmod_start(&common);
+    common.print = 0;
+  }
+  ~Impl() {
+    Free();
+    cholmod_finish(&common);
+  }
+  void Free() {
+    if (e != nullptr) cholmod_free_dense(&e, &common);
+    std::vector<double>().swap(column);
+  }
+};
+
+SolveScratch::SolveScratch() : m_impl(std::make_unique<Impl>()) {}
+SolveScratch::~SolveScratch() = default;
+void SolveScratch::Free() { m_impl->Free(); }
+
+struct SparseCholesky::Impl {
+  cholmod_common common;
+  cholmod_factor* factor = nullptr;
+  // The workspaces of the solves made without the caller's.
+  SolveScratch scratch;
   bool factorised = false;
   int n = 0;
 
@@ -74,6 +100,7 @@ struct SparseCholesky::Impl {
     // OpenMP region of the process (there is no other) runs in parallel.
     omp_set_max_active_levels(0);
     UseLargePages();
+    KeepBlasOnCallingThread();
     cholmod_start(&common);
     common.print = 0;  // failures are reported through the return values
     common.supernodal = CHOLMOD_SUPERNODAL;
@@ -88,12 +115,7 @@ struct SparseCholesky::Impl {
   }
   ~Impl() {
     if (factor != nullptr) cholmod_free_factor(&factor, &common);
-    FreeSolveWorkspaces();
     cholmod_finish(&common);
-  }
-  void FreeSolveWorkspaces() {
-    if (e != nullptr) cholmod_free_dense(&e, &common);
-    std::vector<double>().swap(column);
   }
 };
 
@@ -275,7 +297,11 @@ bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& upper, Eigen::
     drop();
     if (permuted != nullptr) {
       double beta[2] = {0.0, 0.0};
-      cholmod_super_numeric(permuted, nullptr, beta, d.factor, &d.common);
+      {
+        // The supernodes' large products on the worker threads.
+        const SplitProducts split;
+        cholmod_super_numeric(permuted, nullptr, beta, d.factor, &d.common);
+      }
       cholmod_free_sparse(&permuted, &d.common);
     } else if (d.common.status >= CHOLMOD_OK) {
       d.common.status = CHOLMOD_INVALID;
@@ -338,7 +364,7 @@ bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& upper, Eigen::
 void SparseCholesky::Release() {
   Impl& d = *m_impl;
   d.factorised = false;
-  d.FreeSolveWorkspaces();
+  d.scratch.Free();
   // Back to the symbolic factor: the numeric values are freed.
   if (d.factor != nullptr && d.factor->xtype != CHOLMOD_PATTERN)
     cholmod_change_factor(CHOLMOD_PATTERN, d.factor->is_ll, d.factor->is_super, 1, 1, d.factor, &d.common);
@@ -349,8 +375,11 @@ bool SparseCholesky::Solve(const Eigen::MatrixXd& b, Eigen::MatrixXd& out) const
   return SolveInPlace(out);
 }
 
-bool SparseCholesky::SolveInPlace(Eigen::MatrixXd& b) const {
-  Impl& d = *m_impl;
+bool SparseCholesky::SolveInPlace(Eigen::MatrixXd& b) const { return SolveInPlace(b, m_impl->scratch); }
+
+bool SparseCholesky::SolveInPlace(Eigen::MatrixXd& b, SolveScratch& scratch) const {
+  const Impl& d = *m_impl;
+  SolveScratch::Impl& w = *scratch.m_impl;
   if (!d.factorised || b.rows() != d.n) return false;
   if (b.cols() == 0) return true;
   cholmod_factor* l = d.factor;
@@ -367,23 +396,23 @@ bool SparseCholesky::SolveInPlace(Eigen::MatrixXd& b) const {
   if (!l->is_super) {
     cholmod_dense *x = nullptr, *y = nullptr;
     const bool ok =
-        cholmod_solve2(CHOLMOD_A, l, &block, nullptr, &x, nullptr, &y, &d.e, &d.common) != 0 && x != nullptr;
+        cholmod_solve2(CHOLMOD_A, l, &block, nullptr, &x, nullptr, &y, &w.e, &w.common) != 0 && x != nullptr;
     if (ok) std::memcpy(b.data(), x->x, n * width * sizeof(double));
-    if (x != nullptr) cholmod_free_dense(&x, &d.common);
-    if (y != nullptr) cholmod_free_dense(&y, &d.common);
+    if (x != nullptr) cholmod_free_dense(&x, &w.common);
+    if (y != nullptr) cholmod_free_dense(&y, &w.common);
     return ok && b.allFinite();
   }
   // x = Pᵀ (L⁻ᵀ (L⁻¹ (P b))) in b's own storage, each column permuted
   // through one column of scratch: no second block of the right-hand
   // sides' size is needed.
-  if (cholmod_ensure_dense(&d.e, width, l->maxesize, width, CHOLMOD_REAL, &d.common) == nullptr) return false;
+  if (cholmod_ensure_dense(&w.e, width, l->maxesize, width, CHOLMOD_REAL, &w.common) == nullptr) return false;
   const int* perm = static_cast<const int*>(l->Perm);
   if (perm != nullptr)
-    for (std::size_t j = 0; j < width; ++j) Permute(b.data() + j * n, perm, n, d.column, false);
-  if (!cholmod_super_lsolve(l, &block, d.e, &d.common) || !cholmod_super_ltsolve(l, &block, d.e, &d.common))
+    for (std::size_t j = 0; j < width; ++j) Permute(b.data() + j * n, perm, n, w.column, false);
+  if (!cholmod_super_lsolve(l, &block, w.e, &w.common) || !cholmod_super_ltsolve(l, &block, w.e, &w.common))
     return false;
   if (perm != nullptr)
-    for (std::size_t j = 0; j < width; ++j) Permute(b.data() + j * n, perm, n, d.column, true);
+    for (std::size_t j = 0; j < width; ++j) Permute(b.data() + j * n, perm, n, w.column, true);
   return b.allFinite();
 }
 

@@ -11,6 +11,12 @@
 // column of scratch besides).  Release frees the factor when no more
 // solves will come.
 //
+// Threads: the factorisation's large dense products are cut into pieces of
+// rows fixed by their sizes and run on the worker threads (SplitProducts,
+// blas.h), which changes no value.  Solves may run at the same time on
+// several threads where BlasThreadSafe(), each with its own SolveScratch:
+// the factor is only read.
+//
 // A matrix that is not positive definite, or one with a pivot below
 // `pivotTolerance` times its diagonal entry (a mechanism: a part that moves
 // without resistance, held only by round-off), is refused by Factorise.
@@ -23,6 +29,23 @@
 #include <string>
 
 namespace tobrin {
+
+// The workspaces of one solve at a time, kept from solve to solve so that
+// a run of solves of the same width reuses them.
+class SolveScratch {
+ public:
+  SolveScratch();
+  ~SolveScratch();
+  SolveScratch(const SolveScratch&) = delete;
+  SolveScratch& operator=(const SolveScratch&) = delete;
+  // Frees the workspaces (they are made again by the next solve).
+  void Free();
+
+ private:
+  friend class SparseCholesky;
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
 
 class SparseCholesky {
  public:
@@ -43,6 +66,10 @@ class SparseCholesky {
   // The same, the solutions written over the right-hand sides (no second
   // matrix of their size is held beside the solve's own).
   bool SolveInPlace(Eigen::MatrixXd& b) const;
+  // The same with the caller's workspaces: solves on several threads at
+  // once, each with its own scratch (where BlasThreadSafe()).  The
+  // solutions of a block of right-hand sides are those of SolveInPlace.
+  bool SolveInPlace(Eigen::MatrixXd& b, SolveScratch& scratch) const;
   bool Factorised() const;
   // Frees the factor and the solve's workspaces; the ordering stays, so a
   // matrix of the same pattern can be factorised again.

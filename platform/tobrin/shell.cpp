@@ -5,6 +5,7 @@
 // is 1e-6 N/mm³, and moments in N·mm/mm are 1e-3 kN·m/m.
 #include "platform/tobrin/shell.h"
 
+#include "platform/tobrin/blas.h"
 #include "platform/tobrin/cholesky.h"
 #include "platform/tobrin/parallel.h"
 
@@ -48,6 +49,13 @@ constexpr int kSolveBlock = 32;
 // all kept until the combinations are summed: a narrower block keeps the
 // solve's vectors beside them small (the factor is read a few more times).
 constexpr int kBasicSolveBlock = 8;
+// Blocks of basic loadings solved at the same time on the worker threads.
+// Each solve streams the whole factor from memory, so that a few at once
+// take most of the memory's bandwidth, and each holds its block's
+// right-hand sides and scratch (some 100 bytes per unknown) beside the
+// factor and the basic loadings' moments: two keep the model's peak of
+// memory where the factorisation puts it.
+constexpr int kBlocksAtOnce = 2;
 // Why a model whose last solve freed its factorisation solves no more.
 constexpr const char* kFactorFreed = "the model's factorisation was freed after its last solve";
 
@@ -783,12 +791,14 @@ struct ShellTankModel::Impl {
   bool SolveBlocks(const std::vector<ShellLoading>& loadings, int block, bool reuseBoardLoads,
                    const std::function<void(std::size_t, const Eigen::Ref<const Eigen::VectorXd>&)>& take,
                    int progressFrom, int progressTo, SolveStatus& status, std::string& reason) const;
-  // The same for loadings that repeat no board's loads, the work of each
-  // loading of a block on its own thread: its right-hand side, then (once
-  // the block is solved through the factor) its moments, `take` running
-  // with that thread's scratch.  The blocks are cut as SolveBlocks cuts
-  // them and the solve is the same, so a loading's solution does not depend
-  // on the number of threads.
+  // The same for loadings that repeat no board's loads, on the worker
+  // threads, `take` running with the thread's scratch: where the BLAS may
+  // be called from several threads at once, whole blocks (right-hand sides,
+  // solve, moments) each on a thread; otherwise the loadings of one block
+  // on the threads (their right-hand sides, then, once the block is solved,
+  // their moments).  The blocks are cut as SolveBlocks cuts them and each
+  // is solved alone, so a loading's solution does not depend on the number
+  // of threads.
   bool SolveBlocksInParallel(
       const std::vector<ShellLoading>& loadings, int block,
       const std::function<void(std::size_t, const Eigen::Ref<const Eigen::VectorXd>&, FillScratch&)>& take,
@@ -1760,8 +1770,8 @@ bool ShellTankModel::Impl::SolveBlocksInParallel(
   if (!CheckLoadings(loadings, status, reason)) return false;
   const int n = static_cast<int>(loadings.size());
   const std::size_t boardCount = boards.size();
-  // Per thread: the nodal forces' scratch and the boards' forces, and the
-  // scratch of the moment recovery.
+  // Per loading of a block (or per block): the nodal forces' scratch and
+  // the boards' forces, and the scratch of the moment recovery.
   struct Scratch {
     Eigen::VectorXd forces;
     std::vector<std::vector<double>> boards;
@@ -1770,32 +1780,90 @@ bool ShellTankModel::Impl::SolveBlocksInParallel(
     SolveStatus status = SolveStatus::Ok;
     std::string reason;
   };
+  // Loading i's right-hand side in f (a column of `unknowns` values); false
+  // with the reason in the scratch.
+  const auto rightHandSide = [&](std::size_t i, Scratch& s, double* f) {
+    const ShellLoading& l = loadings[i];
+    if (s.forces.size() == 0) s.forces = Eigen::VectorXd::Zero(6 * static_cast<Eigen::Index>(nodePos.size()));
+    s.boards.resize(boardCount);
+    s.parts.resize(boardCount);
+    for (std::size_t b = 0; b < boardCount; ++b) {
+      if (!BoardLoad(b, &l.loads[b], l.selfWeightFactor, s.forces, s.boards[b], s.reason)) {
+        // The scratch is left as it was (zero) only by good loads.
+        s.forces.setZero();
+        s.status = SolveStatus::InvalidInput;
+        return false;
+      }
+      s.parts[b] = &s.boards[b];
+    }
+    const bool ok = Assemble(s.parts, s.forces, f, s.reason);
+    if (!ok) s.status = SolveStatus::InvalidInput;
+    // The boards' forces are in the right-hand side now: their memory is
+    // not held beside the solve's.
+    FreeStorage(s.boards);
+    return ok;
+  };
+  const auto report = [&](int done) {
+    if (options.progress)
+      options.progress(progressFrom + static_cast<int>((progressTo - progressFrom) * done / n),
+                       "moments of " + std::to_string(done) + " of " + std::to_string(n) + " load cases");
+  };
+  const int threads = WorkerThreads();
+  const int blocks = (n + block - 1) / block;
+  if (threads > 1 && blocks > 1 && BlasThreadSafe()) {
+    // Whole blocks on the threads, kBlocksAtOnce at a time at most: a
+    // block's right-hand sides, their solve (with the block's own
+    // workspaces, the factor only read) and their moments.  A block's
+    // solutions are those of the same block solved alone.
+    struct BlockScratch {
+      Eigen::MatrixXd f;
+      SolveScratch solve;
+      Scratch loading;
+    };
+    // As few blocks at a time as take no more rounds.
+    const int atOnce = std::min({threads, blocks, kBlocksAtOnce});
+    const int rounds = (blocks + atOnce - 1) / atOnce;
+    std::vector<BlockScratch> slots(static_cast<std::size_t>((blocks + rounds - 1) / rounds));
+    for (int firstBlock = 0; firstBlock < blocks; firstBlock += static_cast<int>(slots.size())) {
+      const int round = std::min(static_cast<int>(slots.size()), blocks - firstBlock);
+      ParallelFor(static_cast<std::size_t>(round), [&](std::size_t k) {
+        BlockScratch& slot = slots[k];
+        Scratch& s = slot.loading;
+        const int first = (firstBlock + static_cast<int>(k)) * block;
+        const int width = std::min(block, n - first);
+        slot.f.resize(unknowns, width);
+        for (int j = 0; j < width; ++j)
+          if (!rightHandSide(static_cast<std::size_t>(first + j), s, slot.f.col(j).data())) return;
+        if (!cholesky.SolveInPlace(slot.f, slot.solve)) {
+          s.reason = "the tank's stiffness is too ill-conditioned to solve";
+          s.status = SolveStatus::Singular;
+          return;
+        }
+        for (int j = 0; j < width; ++j) take(static_cast<std::size_t>(first + j), slot.f.col(j), s.fill);
+      });
+      for (int k = 0; k < round; ++k) {
+        const Scratch& s = slots[static_cast<std::size_t>(k)].loading;
+        if (s.status != SolveStatus::Ok) {
+          status = s.status;
+          reason = s.reason;
+          return false;
+        }
+      }
+      report(std::min(n, (firstBlock + round) * block));
+    }
+    status = SolveStatus::Ok;
+    return true;
+  }
+  // One block at a time, the BLAS called from one thread: the block's
+  // right-hand sides a loading on each thread, the block's solve, then its
+  // moments a loading on each thread.
   std::vector<Scratch> scratch(static_cast<std::size_t>(std::min(block, n)));
   Eigen::MatrixXd f;
   for (int first = 0; first < n; first += block) {
     const int width = std::min(block, n - first);
     f.resize(unknowns, width);
-    // The block's right-hand sides, a loading on each thread.
     ParallelFor(static_cast<std::size_t>(width), [&](std::size_t j) {
-      Scratch& s = scratch[j];
-      const ShellLoading& l = loadings[static_cast<std::size_t>(first) + j];
-      if (s.forces.size() == 0) s.forces = Eigen::VectorXd::Zero(6 * static_cast<Eigen::Index>(nodePos.size()));
-      s.boards.resize(boardCount);
-      s.parts.resize(boardCount);
-      for (std::size_t b = 0; b < boardCount; ++b) {
-        if (!BoardLoad(b, &l.loads[b], l.selfWeightFactor, s.forces, s.boards[b], s.reason)) {
-          // The scratch is left as it was (zero) only by good loads.
-          s.forces.setZero();
-          s.status = SolveStatus::InvalidInput;
-          return;
-        }
-        s.parts[b] = &s.boards[b];
-      }
-      if (!Assemble(s.parts, s.forces, f.col(static_cast<Eigen::Index>(j)).data(), s.reason))
-        s.status = SolveStatus::InvalidInput;
-      // The boards' forces are in the right-hand side now: their memory is
-      // not held beside the solve's.
-      FreeStorage(s.boards);
+      rightHandSide(static_cast<std::size_t>(first) + j, scratch[j], f.col(static_cast<Eigen::Index>(j)).data());
     });
     for (int j = 0; j < width; ++j)
       if (scratch[static_cast<std::size_t>(j)].status != SolveStatus::Ok) {
@@ -1808,13 +1876,10 @@ bool ShellTankModel::Impl::SolveBlocksInParallel(
       status = SolveStatus::Singular;
       return false;
     }
-    // Their moments, a loading on each thread.
     ParallelFor(static_cast<std::size_t>(width), [&](std::size_t j) {
       take(static_cast<std::size_t>(first) + j, f.col(static_cast<Eigen::Index>(j)), scratch[j].fill);
     });
-    if (options.progress)
-      options.progress(progressFrom + static_cast<int>((progressTo - progressFrom) * (first + width) / n),
-                       "moments of " + std::to_string(first + width) + " of " + std::to_string(n) + " load cases");
+    report(first + width);
   }
   status = SolveStatus::Ok;
   return true;

@@ -1,0 +1,41 @@
+// The dense linear algebra (BLAS) under the sparse Cholesky: which build of
+// it the process runs on, and how its large products are shared among the
+// worker threads.
+//
+// The system chooses the library (Debian's libblas.so.3 alternative).
+// OpenBLAS is recognised at run time; any other BLAS is taken as one that
+// must not be called from two threads at once.  OpenBLAS built serially is
+// such a one: its calls share buffers without a lock, so two threads'
+// products mix.  OpenBLAS built for threads locks them.
+//
+// OpenBLAS's own threads are kept off: its threaded products and triangular
+// solves cut the rows differently from one thread and round differently.
+// The factorisation's large products are cut instead by SplitProducts, in
+// pieces of rows fixed by the product's sizes alone, each piece a call of
+// its own; the rows of a product (or of a triangular solve from the right)
+// are computed alike whichever rows are called with them, so the values are
+// those of the whole call, and do not depend on the number of threads.
+#pragma once
+
+namespace tobrin {
+
+// True when the BLAS may be called from several threads at once.
+bool BlasThreadSafe();
+
+// Turns the BLAS's own threads off (once for the process); called before
+// the first factorisation.
+void KeepBlasOnCallingThread();
+
+// While it lives, the large products (dgemm) and triangular solves from the
+// right (dtrsm) of the calling thread are cut into pieces of rows, run on
+// the worker threads where the BLAS is thread-safe, else one after the
+// other.  For the factorisation, whose calls come from one thread.
+class SplitProducts {
+ public:
+  SplitProducts();
+  ~SplitProducts();
+  SplitProducts(const SplitProducts&) = delete;
+  SplitProducts& operator=(const SplitProducts&) = delete;
+};
+
+}  // namespace tobrin
