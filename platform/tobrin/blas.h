@@ -11,10 +11,11 @@
 // OpenBLAS's own threads are kept off: its threaded products and triangular
 // solves cut the rows differently from one thread and round differently.
 // The factorisation's large products are cut instead by SplitProducts, in
-// pieces of rows fixed by the product's sizes alone, each piece a call of
-// its own; the rows of a product (or of a triangular solve from the right)
-// are computed alike whichever rows are called with them, so the values are
-// those of the whole call, and do not depend on the number of threads.
+// pieces of whole 64-row blocks fixed by the product's sizes alone, each
+// piece a call of its own.  OpenBLAS computes a row of a product (and of a
+// triangular solve from the right) alike whichever rows are called with it,
+// so the values are those of the whole call (the tests check it), and,
+// the cut being fixed, they do not depend on the number of threads.
 #pragma once
 
 namespace tobrin {
