@@ -53,13 +53,26 @@ bool Footprint(const BoardPtr& wall, WallFootprint& out) {
   return true;
 }
 
-// The cut crosses the face line at `offset` across the wall.
-bool CrossesFace(const WallFootprint& w, const _2dPoint& a, const _2dPoint& b, double offset) {
+// The cut crosses the face line at `offset` across the wall: from one side
+// of it to the other, an end merely on the face not counting (a cut from
+// the face into the wall, or away from it, cuts no wall across).
+// A face crossed inside another wall (where two walls join) is no face of
+// the concrete: the cut must cross it where it shows.
+bool CrossesFace(const WallFootprint& w, const _2dPoint& a, const _2dPoint& b, double offset,
+                 const std::vector<WallFootprint>& walls) {
   const double ta = w.Across(a) - offset, tb = w.Across(b) - offset;
-  if (ta * tb > 0.0 || ta == tb) return false;
+  if (ta * tb > 0.0 || ta == tb || std::fabs(ta) <= kTol || std::fabs(tb) <= kTol) return false;
   const double t = ta / (ta - tb);
   const double s = w.Along(a) + (w.Along(b) - w.Along(a)) * t;
-  return s >= w.from - kTol && s <= w.to + kTol;
+  if (s < w.from - kTol || s > w.to + kTol) return false;
+  const _2dPoint p(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+  for (const WallFootprint& other : walls) {
+    if (other.wall == w.wall) continue;
+    const double so = other.Along(p), to = other.Across(p);
+    if (so > other.from + kTol && so < other.to - kTol && to > -other.lower + kTol && to < other.upper - kTol)
+      return false;
+  }
+  return true;
 }
 
 std::string Mm(double v) { return fmt::format("{:.0f} mm", v); }
@@ -125,7 +138,7 @@ std::string SectionCutProblem(const Tank& tank, const _2dPoint& a, const _2dPoin
   }
   // Across a wall: through at least one face of one wall.
   for (const WallFootprint& w : walls)
-    if (CrossesFace(w, a, b, w.upper) || CrossesFace(w, a, b, -w.lower)) return {};
+    if (CrossesFace(w, a, b, w.upper, walls) || CrossesFace(w, a, b, -w.lower, walls)) return {};
   const _2dPoint mid((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
   for (const WallFootprint& w : walls) {
     const double s = w.Along(mid), t = w.Across(mid);

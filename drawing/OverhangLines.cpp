@@ -66,8 +66,11 @@ bool TankView::GetOverhangCutLine(const Tank& tank, const BoardPtr& slab, int k,
   if (!ve.IsPerpendicularTo(vs)) length /= std::fabs(std::sin(ve.GetAngleTo(vs)));
   const _2dVector u = vs.GetUnitVector(g_ZeroTolerance);
   const _2dPoint plus = a + u * length, minus = a - u * length;
-  // Away from the slab: not back along the trace.
-  out = g_VekGeometryComm.IsPointOnSegment(trace, plus, g_EqualTolerance) ? _2dLine(a, minus) : _2dLine(a, plus);
+  // Away from the slab: not back along the trace.  The trace runs on from
+  // its start along +u, so an overhang at its start runs along -u and one
+  // at its end along +u, however short the trace is against the overhang
+  // (a plane cutting a slab's corner obliquely).
+  out = startOn ? _2dLine(a, minus) : _2dLine(a, plus);
   return true;
 }
 
@@ -95,6 +98,26 @@ void TankView::GetSlabOverhangSectionLines(const Tank& tank, const BoardPtr& sla
     for (std::size_t k = 0; k < edges.size(); ++k) {
       _2dLine piece;
       if (!GetOverhangCutLine(tank, slab, static_cast<int>(k), edges[k], trace, piece)) continue;
+      // A band the section never shows (beyond its window about the origin,
+      // whichever way it runs: the plane grazing a slab's corner far off)
+      // lies back over its slab, where it joins the lines the walk under the
+      // slabs follows, rather than standing apart from them.
+      {
+        const _2dPoint a = piece.GetStartPoint(), away = piece.GetEndPoint();
+        const _2dPoint back(2.0 * a.x - away.x, 2.0 * a.y - away.y);
+        const _2dVector u = trace.GetDirection().GetUnitVector(g_ZeroTolerance);
+        const double len = g.Distance(a, away);
+        const bool backOverSlab = g.IsPointOnSegment(trace, a + u * len, g_EqualTolerance) ||
+                                  g.IsPointOnSegment(trace, a - u * len, g_EqualTolerance);
+        const auto beyond = [&](const _2dPoint& local) {
+          const double x = toDrawing(local).x;
+          const double window = x < 0.0 ? m_viewVolumn.m_bounds[0] : m_viewVolumn.m_bounds[2];
+          return std::isfinite(window) && window > 0.0 && std::fabs(x) > window + 1.0;
+        };
+        if (!backOverSlab && beyond(a) && beyond(away) && beyond(back) &&
+            (toDrawing(a).x < 0.0) == (toDrawing(back).x < 0.0) && g.Distance(a, trace.GetStartPoint()) < g_EqualTolerance)
+          piece = _2dLine(a, back);
+      }
       _2dPoint e = toDrawing(piece.GetStartPoint()), f = toDrawing(piece.GetEndPoint());
       const double d = g.Distance(e, f);
       if (g.IsPointOnSegment(trace, piece.GetStartPoint(), 0.1)) {

@@ -855,6 +855,14 @@ TEST_F(SlabOverhang, PlanLinesAndCutPieces) {
   ASSERT_TRUE(view->GetOverhangCutLine(tank, left, outer, edge, Local(1000 * s, 3000 + 1000 * c, 0, 3000), piece));
   EXPECT_NEAR(piece.GetLength(), 1300, 1e-6);
   EXPECT_LT(World(piece.GetEndPoint()).x, 0);
+  // A trace far shorter than its band (a plane grazing the slab's corner):
+  // the band still runs away from the slab, from either end of the trace.
+  ASSERT_TRUE(view->GetOverhangCutLine(tank, left, outer, edge, Local(0, 3000, 100, 3010), piece));
+  EXPECT_NEAR(World(piece.GetStartPoint()).x, 0, kTol);
+  EXPECT_LT(World(piece.GetEndPoint()).x, -600);
+  ASSERT_TRUE(view->GetOverhangCutLine(tank, left, outer, edge, Local(100, 3010, 0, 3000), piece));
+  EXPECT_NEAR(World(piece.GetStartPoint()).x, 0, kTol);
+  EXPECT_LT(World(piece.GetEndPoint()).x, -600);
   // Along the edge, short of it, or at an edge without overhang: none.
   EXPECT_FALSE(view->GetOverhangCutLine(tank, left, outer, edge, Local(0, 1000, 0, 3000), piece));
   EXPECT_FALSE(view->GetOverhangCutLine(tank, left, outer, edge, Local(500, 3000, 2000, 3000), piece));

@@ -1,7 +1,7 @@
 // Wall sections cut along a line typed in model plan mm: a cut is drawn
-// with nothing outside its window (labels aside), or refused, exit 1, with
-// its real reason: it reaches far beyond the tank, runs along a wall, or
-// crosses no wall.
+// with nothing outside its window (labels aside) and its bars within their
+// concrete, or refused, exit 1, with its real reason: it reaches far beyond
+// the tank, runs along a wall, or crosses no wall.
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "app/SectionCutCheck.h"
@@ -11,13 +11,17 @@
 #include "view/TextPlacement.h"
 #include "views/WallSectionView.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -89,14 +93,282 @@ WindowCheck CheckWindow(const TankWallReinSectionView& view) {
   return c;
 }
 
+
+// --- The concrete a section draws.
+//
+// The drawn concrete: the faces its concrete lines (board outlines, haunch
+// lines) and break lines close.  A point counts as in it when it lies in a
+// bounded face of their arrangement, or on one of the lines.
+class DrawnConcrete {
+ public:
+  explicit DrawnConcrete(const TankView& view) {
+    EntityList lines, others;
+    view.SplitEntitiesByKind(0x2 | 0x4 | kKindBreakLine, lines, others);
+    std::vector<std::pair<_2dPoint, _2dPoint>> raw;
+    for (const EntityPtr& e : lines) {
+      const EntityPtr d = Drawn(e);
+      if (const auto l = boost::dynamic_pointer_cast<_2dLine>(d)) {
+        raw.push_back({l->GetStartPoint(), l->GetEndPoint()});
+        if (!(view.GetEntityKind(e) & kKindBreakLine)) m_concrete.push_back(raw.back());
+      } else if (const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(d); pl && pl->VerNums() >= 2) {
+        // A break line closes the concrete along its chord: its zigzag is
+        // the symbol of the break.
+        const std::vector<_3dPoint>& v = pl->GetVertices();
+        raw.push_back({{v.front().x, v.front().y}, {v.back().x, v.back().y}});
+      }
+    }
+    m_all = raw;
+    BuildFaces(raw);
+  }
+
+  bool Contains(const _2dPoint& p, double tol) const {
+    for (const auto& [a, b] : m_all)
+      if (Distance(p, a, b) <= tol) return true;
+    for (const std::vector<_2dPoint>& face : m_faces) {
+      bool in = false;
+      for (std::size_t i = 0, j = face.size() - 1; i < face.size(); j = i++) {
+        const _2dPoint &u = face[i], &v = face[j];
+        if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x) in = !in;
+      }
+      if (in) return true;
+    }
+    return false;
+  }
+  // The nearest concrete line (not a break line) to the point.
+  double Clearance(const _2dPoint& p) const {
+    double d = std::numeric_limits<double>::infinity();
+    for (const auto& [a, b] : m_concrete) d = std::min(d, Distance(p, a, b));
+    return d;
+  }
+
+  static double Distance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  }
+
+ private:
+  static constexpr int kKindBreakLine = 0x8000000;
+  std::vector<std::pair<_2dPoint, _2dPoint>> m_all, m_concrete;
+  std::vector<std::vector<_2dPoint>> m_faces;  // the bounded faces, counter-clockwise
+
+  // The lines cut where they meet, then each face traced by turning to the
+  // next edge clockwise at every vertex; a face of positive area is bounded.
+  void BuildFaces(const std::vector<std::pair<_2dPoint, _2dPoint>>& raw) {
+    const double tol = 1e-3;
+    std::vector<_2dPoint> points;
+    const auto index = [&](const _2dPoint& p) {
+      for (std::size_t i = 0; i < points.size(); ++i)
+        if (std::hypot(points[i].x - p.x, points[i].y - p.y) <= tol) return i;
+      points.push_back(p);
+      return points.size() - 1;
+    };
+    std::set<std::pair<std::size_t, std::size_t>> edges;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      const auto [a, b] = raw[i];
+      const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+      if (!(len > tol)) continue;
+      std::vector<double> ts{0.0, 1.0};
+      for (std::size_t j = 0; j < raw.size(); ++j) {
+        if (j == i) continue;
+        const auto [c, d] = raw[j];
+        for (const _2dPoint& q : {c, d})
+          if (Distance(q, a, b) <= tol) ts.push_back(((q.x - a.x) * dx + (q.y - a.y) * dy) / (len * len));
+        const double ex = d.x - c.x, ey = d.y - c.y, den = dx * ey - dy * ex;
+        if (std::fabs(den) < 1e-12 * len * std::hypot(ex, ey)) continue;
+        const double t = ((c.x - a.x) * ey - (c.y - a.y) * ex) / den, u = ((c.x - a.x) * dy - (c.y - a.y) * dx) / den;
+        if (t > 0.0 && t < 1.0 && u >= 0.0 && u <= 1.0) ts.push_back(t);
+      }
+      std::sort(ts.begin(), ts.end());
+      for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
+        if ((ts[k + 1] - ts[k]) * len <= tol) continue;
+        const std::size_t u = index({a.x + dx * ts[k], a.y + dy * ts[k]});
+        const std::size_t v = index({a.x + dx * ts[k + 1], a.y + dy * ts[k + 1]});
+        if (u != v) edges.insert({std::min(u, v), std::max(u, v)});
+      }
+    }
+    std::vector<std::vector<std::size_t>> out(points.size());
+    for (const auto& [u, v] : edges) {
+      out[u].push_back(v);
+      out[v].push_back(u);
+    }
+    for (std::size_t u = 0; u < points.size(); ++u)
+      std::sort(out[u].begin(), out[u].end(), [&](std::size_t a, std::size_t b) {
+        return std::atan2(points[a].y - points[u].y, points[a].x - points[u].x) <
+               std::atan2(points[b].y - points[u].y, points[b].x - points[u].x);
+      });
+    std::set<std::pair<std::size_t, std::size_t>> visited;
+    for (std::size_t u0 = 0; u0 < points.size(); ++u0)
+      for (const std::size_t v0 : out[u0]) {
+        if (visited.count({u0, v0})) continue;
+        std::vector<_2dPoint> face;
+        std::size_t u = u0, v = v0;
+        while (visited.insert({u, v}).second) {
+          face.push_back(points[u]);
+          const std::vector<std::size_t>& around = out[v];
+          const std::size_t back = static_cast<std::size_t>(std::find(around.begin(), around.end(), u) - around.begin());
+          const std::size_t next = around[(back + around.size() - 1) % around.size()];
+          u = v;
+          v = next;
+        }
+        double area = 0.0;
+        for (std::size_t i = 0, j = face.size() - 1; i < face.size(); j = i++)
+          area += face[j].x * face[i].y - face[i].x * face[j].y;
+        if (area > 1e-6) m_faces.push_back(face);
+      }
+  }
+};
+
+// The concrete of the model about a point of the section plane: the point
+// lies between a board's faces, over its outline grown at each edge by the
+// faces of the boards joined there (and by the overhang where the slab runs
+// out beyond its walls), and in none of its openings.
+class ModelConcrete {
+ public:
+  explicit ModelConcrete(const Tank& tank) {
+    for (const BoardPtr& board : tank.GetBoards()) {
+      Piece piece;
+      piece.board = board;
+      board->GetLocalOutline(piece.outline);
+      std::vector<BoardPtr> neighbours;
+      std::vector<int> own, other;
+      tank.GetNeighbourBoards(board, neighbours, own, other);
+      piece.growth.assign(piece.outline.size(), 0.0);
+      for (std::size_t k = 0; k < piece.outline.size(); ++k) {
+        for (std::size_t i = 0; i < neighbours.size() && i < own.size(); ++i)
+          if (neighbours[i] && own[i] == static_cast<int>(k))
+            piece.growth[k] = std::max({piece.growth[k], neighbours[i]->GetUpperOffset(), neighbours[i]->GetLowerOffset()});
+        if (double overhang = 0.0; board->GetEdgeOverhang(static_cast<int>(k), overhang))
+          piece.growth[k] += overhang;
+      }
+      m_pieces.push_back(std::move(piece));
+    }
+  }
+
+  bool Contains(const _3dPoint& p, double tol) const {
+    for (const Piece& piece : m_pieces) {
+      const Board& b = *piece.board;
+      const _3dVector n = b.GetNormal();
+      const double w = (p.x - b.GetOrigin().x) * n.x + (p.y - b.GetOrigin().y) * n.y + (p.z - b.GetOrigin().z) * n.z;
+      if (w > b.GetUpperOffset() + tol || w < -b.GetLowerOffset() - tol) continue;
+      const _2dPoint q = b.WorldToLocal(p);
+      bool over = false;
+      const std::vector<_2dPoint>& o = piece.outline;
+      for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++)
+        if ((o[i].y > q.y) != (o[j].y > q.y) && q.x < (o[j].x - o[i].x) * (q.y - o[i].y) / (o[j].y - o[i].y) + o[i].x)
+          over = !over;
+      for (std::size_t k = 0; k < o.size() && !over; ++k)
+        over = DrawnConcrete::Distance(q, o[k], o[(k + 1) % o.size()]) <= piece.growth[k] + tol;
+      if (!over) continue;
+      const bool inOpening = std::any_of(b.GetHoles().begin(), b.GetHoles().end(), [&](const HolePtr& h) {
+        if (const auto c = boost::dynamic_pointer_cast<CircleHole>(h))
+          return std::hypot(q.x - c->GetCenter().x, q.y - c->GetCenter().y) < c->GetRadius() - tol;
+        const auto r = boost::dynamic_pointer_cast<RectangleHole>(h);
+        if (!r || boost::dynamic_pointer_cast<Notch>(h)) return false;
+        const std::vector<_2dPoint> c = r->GetCorners();
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (const _2dPoint& k : c) {
+          lo[0] = std::min(lo[0], k.x), hi[0] = std::max(hi[0], k.x);
+          lo[1] = std::min(lo[1], k.y), hi[1] = std::max(hi[1], k.y);
+        }
+        return q.x > lo[0] + tol && q.x < hi[0] - tol && q.y > lo[1] + tol && q.y < hi[1] - tol;
+      });
+      if (!inOpening) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Piece {
+    BoardPtr board;
+    std::vector<_2dPoint> outline;
+    std::vector<double> growth;
+  };
+  std::vector<Piece> m_pieces;
+};
+
+// The faults of a section's bars and dots against its concrete, by kind.
+struct ConcreteFaults {
+  int bars = 0;      // bar vertices (hooks included) outside the drawn concrete
+  int dots = 0;      // dots outside the drawn concrete
+  int onLines = 0;   // dots less than their radius off a concrete line
+  int offModel = 0;  // bar vertices or dots in the drawn concrete but off the tank's (in a cell, an opening)
+  int Total() const { return bars + dots + onLines + offModel; }
+  ConcreteFaults& operator+=(const ConcreteFaults& o) {
+    bars += o.bars, dots += o.dots, onLines += o.onLines, offModel += o.offModel;
+    return *this;
+  }
+};
+
+// The bars and dots of a section against its concrete: every bar vertex
+// (hooks included) and every dot's centre in the drawn concrete and in the
+// model's (so in no opening and no cell), every dot at least its radius
+// clear of every concrete line.  Each fault is described once in `faults`
+// (when given).
+ConcreteFaults CheckBarsInConcrete(const TankWallReinSectionView& view, const Tank& tank,
+                                   std::vector<std::string>* faults) {
+  const DrawnConcrete drawn(view);
+  const ModelConcrete model(tank);
+  ViewVolumn volume;
+  view.GetViewVolumn(volume);
+  const double f = view.GetDrawingFactor();
+  _3dVector placement;
+  view.GetPlacement(placement);
+  const double tol = 1e-3 * view.GetUnit();
+  const auto modelPoint = [&](const _2dPoint& p) {
+    _3dVector x = volume.m_xAxis, y = volume.m_yAxis;
+    x.Normalize(g_DefaultTolerance);
+    y.Normalize(g_DefaultTolerance);
+    return g_VekGeometryComm.LocalToWorld3d(volume.m_origin, x, y,
+                                            _3dPoint((p.x - placement.x) / f, (p.y - placement.y) / f, 0.0));
+  };
+  ConcreteFaults count;
+  const auto fault = [&](int& kind, const std::string& what, const _2dPoint& p) {
+    ++kind;
+    if (faults)
+      faults->push_back(fmt::format("section {}: {} at ({:.1f}, {:.1f})", view.GetSection()->GetNumber(), what, p.x, p.y));
+  };
+  EntityList bars, others;
+  view.SplitEntitiesByKind(kKindReinLine, bars, others);
+  for (const EntityPtr& e : bars) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+    const auto line = boost::dynamic_pointer_cast<_2dPolyline>(Drawn(e));
+    if (!line) continue;
+    const std::vector<_3dPoint>& v = line->GetVertices();
+    const bool dot = line->IsClosed() && v.size() == 2;
+    std::vector<_2dPoint> points;
+    if (dot) points.emplace_back((v[0].x + v[1].x) / 2, (v[0].y + v[1].y) / 2);
+    else
+      for (const _3dPoint& q : v) points.emplace_back(q.x, q.y);
+    for (const _2dPoint& p : points) {
+      const char* what = dot ? "a dot" : "a bar vertex";
+      if (!drawn.Contains(p, tol)) fault(dot ? count.dots : count.bars, std::string(what) + " outside the drawn concrete", p);
+      else if (!model.Contains(modelPoint(p), 1e-3)) fault(count.offModel, std::string(what) + " off the tank's concrete", p);
+      if (dot) {
+        const double radius = 0.5 * std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
+        if (drawn.Clearance(p) < radius - tol) fault(count.onLines, "a dot on a concrete line", p);
+      }
+    }
+  }
+  return count;
+}
+
 // A designed example, its plans drawn, with the sections the cuts make.
 struct CutRun {
   int refused = 0, drawn = 0, leftOut = 0, outside = 0, strayLeaders = 0;
   double worst = 0.0, farthestLeader = 0.0;
+  // Sections with a bar or dot off their concrete, the faults in all, and
+  // each fault described with its cut.
+  int offConcrete = 0, barFaults = 0;
+  ConcreteFaults kinds;
+  std::vector<std::string> faults;
+  std::map<std::string, ConcreteFaults> byCut;  // the faults of each section drawn, by its cut
 };
 
+// The cuts typed in plan mm, then (with acrossWalls) the cuts across every
+// wall at 0.3, 0.5 and 0.7 of its length, as the automatic sections cut.
 CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint, _2dPoint>>& cuts,
-                std::vector<std::string>* reasons) {
+                std::vector<std::string>* reasons, bool acrossWalls = false) {
   CutRun run;
   g_ViewBoard.Reset();
   TankDesigner designer;
@@ -105,10 +377,12 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
   designer.DesignRein(nullptr);
   designer.SetReinDesigned(true);
   std::vector<std::pair<_2dPoint, _2dPoint>> taken;
+  std::vector<std::string> names;  // each section's cut, by number
   for (const auto& [a, b] : cuts) {
     const std::string problem = tank::app::SectionCutProblem(designer.GetTank(), a, b);
     if (problem.empty()) {
       taken.push_back({a, b});
+      names.push_back(fmt::format("line:{:g},{:g},{:g},{:g}", a.x, a.y, b.x, b.y));
       continue;
     }
     ++run.refused;
@@ -128,6 +402,14 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
                                   {}))
           << a.x << "," << a.y << "," << b.x << "," << b.y;
     }
+    if (acrossWalls)
+      for (const BoardPtr& wall : d.GetTank().GetWalls())
+        for (const double ratio : {0.3, 0.5, 0.7}) {
+          const _2dLine cut = d.SectionLineAcrossWall(wall, ratio);
+          EXPECT_TRUE(d.DefineSection(cut, TankDesigner::SectionSidePoint(cut.GetStartPoint(), cut.GetEndPoint()),
+                                      d.GetNextSectionNumber(), {}, {}));
+          names.push_back(fmt::format("{} at {:g}", tank::app::BoardName(d.GetTank(), wall), ratio));
+        }
   });
   run.leftOut = static_cast<int>(designer.GetSectionFailures().size());
   // As the draw command leaves them: in drawing mode, each drawing's texts
@@ -154,6 +436,18 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
                     << " drawing units outside its window";
     }
     run.worst = std::max(run.worst, c.worst);
+    std::vector<std::string> faults;
+    const auto& view = static_cast<const TankWallReinSectionView&>(*v);
+    const ConcreteFaults found = CheckBarsInConcrete(view, designer.GetTank(), &faults);
+    const int number = view.GetSection()->GetNumber();
+    const std::string name = number >= 1 && number <= static_cast<int>(names.size()) ? names[number - 1] : "";
+    run.byCut[name] += found;
+    run.kinds += found;
+    if (found.Total() > 0) {
+      ++run.offConcrete;
+      run.barFaults += found.Total();
+      for (const std::string& fault : faults) run.faults.push_back(example + " " + name + ": " + fault);
+    }
   }
   g_ViewBoard.Reset();
   return run;
@@ -207,13 +501,88 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
     }
     EXPECT_EQ(run.outside, 0) << ex.name;
     EXPECT_EQ(run.strayLeaders, 0) << ex.name;
+    // Every bar ends within its concrete.
+    EXPECT_EQ(run.kinds.bars, 0) << ex.name;
+    for (const std::string& fault : run.faults)
+      if (fault.find("a bar vertex outside") != std::string::npos) ADD_FAILURE() << fault;
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
                 "(%d reaching beyond the tank, %d along a wall, %d crossing no wall); farthest geometry %.2f units "
-                "outside its window; %d with a bar leader off its window (farthest %.2f units)\n",
+                "outside its window; %d with a bar leader off its window (farthest %.2f units); %d with bars or "
+                "dots off their concrete: %d bar vertices and %d dots outside the drawn concrete, %d dots on a "
+                "concrete line, %d bar vertices or dots in it but off the tank's concrete\n",
                 ex.name, cuts.size(), run.drawn, run.outside, run.leftOut, run.refused, reach, along, noWall,
-                run.worst, run.strayLeaders, run.farthestLeader);
+                run.worst, run.strayLeaders, run.farthestLeader, run.offConcrete, run.kinds.bars, run.kinds.dots,
+                run.kinds.onLines, run.kinds.offModel);
   }
+}
+
+// Cuts of the two-cell tank (axes 0, 6000, 12000 by 0, 6000; walls 300
+// thick; the bottom slab runs out 500 mm beyond the outer faces) of every
+// shape, and the cuts across every wall at 0.3, 0.5 and 0.7 of its length:
+// each is refused with its reason, or drawn with every bar vertex and dot
+// in its concrete.
+TEST(SectionCuts, EachShapeOfCutKeepsItsBarsInTheConcrete) {
+  struct Case {
+    _2dPoint a, b;
+    const char* refusal;  // the reason's start; null: drawn
+    // Drawn with its dots too in the concrete, clear of its lines, and
+    // nothing in a cell or an opening (else only its bars are held to it).
+    bool whole;
+  };
+  const Case cases[] = {
+      {{6000, -500}, {6000, 6500}, "the cut runs along ", false},      // along the partition's axis
+      {{-150, -500}, {-150, 6500}, "the cut runs along ", false},      // along an outer face
+      {{5900, 3000}, {6100, 3000}, "the cut crosses no wall", false},  // inside the partition
+      {{3000, 1000}, {3000, 5000}, "the cut crosses no wall", false},  // inside a cell
+      {{-500, -500}, {500, 500}, nullptr, false},                      // through a corner
+      {{-500, 4500}, {0, 150}, nullptr, false},                        // oblique near a corner, starting outside
+      {{11850, 5850}, {9000, 6500}, nullptr, true},                    // oblique near a corner, ending outside
+      {{-150, -150}, {150, 5850}, "the cut crosses no wall", false},   // from face to face within an outer wall
+      {{9000, 5850}, {6000, 6000}, "the cut crosses no wall", false},  // from a face into a wall and its joint
+      {{6150, -500}, {12000, 150}, nullptr, true},                     // oblique from the partition to a corner
+      {{0, 6000}, {6000, 150}, nullptr, false},                        // diagonal across a cell
+      {{3000, -500}, {3000, 6500}, nullptr, true},                     // square across a cell
+      {{5000, 3000}, {7000, 3000}, nullptr, true},                     // square across the partition
+      {{-1000, 3000}, {200, 3000}, nullptr, true},                     // from outside into an outer wall
+  };
+  std::vector<std::pair<_2dPoint, _2dPoint>> cuts;
+  std::vector<std::string> reasons;
+  int refusals = 0;
+  for (const Case& c : cases) {
+    cuts.push_back({c.a, c.b});
+    if (c.refusal) ++refusals;
+  }
+  const CutRun run = DrawCuts("buried-two-cell", cuts, &reasons, true);
+  ASSERT_EQ(run.refused, refusals);
+  std::size_t next = 0;
+  for (const Case& c : cases)
+    if (c.refusal) {
+      EXPECT_EQ(reasons[next].rfind(c.refusal, 0), 0u) << c.a.x << "," << c.a.y << "," << c.b.x << "," << c.b.y
+                                                        << ": " << reasons[next];
+      ++next;
+    }
+  EXPECT_EQ(run.leftOut, 0);
+  EXPECT_EQ(run.drawn, static_cast<int>(std::size(cases)) - refusals + 7 * 3);
+  EXPECT_EQ(run.outside, 0);
+  EXPECT_EQ(run.strayLeaders, 0);
+  for (const Case& c : cases) {
+    if (c.refusal) continue;
+    const std::string name = fmt::format("line:{:g},{:g},{:g},{:g}", c.a.x, c.a.y, c.b.x, c.b.y);
+    ASSERT_TRUE(run.byCut.count(name)) << name;
+    const ConcreteFaults& f = run.byCut.at(name);
+    EXPECT_EQ(f.bars, 0) << name << ": bar vertices outside the drawn concrete";
+    if (c.whole) {
+      EXPECT_EQ(f.Total(), 0) << name << ": " << f.dots << " dots outside the drawn concrete, " << f.onLines
+                              << " on a concrete line, " << f.offModel << " off the tank's concrete";
+    }
+  }
+  // The cuts across the walls as the automatic sections cut: the whole rule.
+  for (const auto& [name, f] : run.byCut)
+    if (name.find(" at ") != std::string::npos) {
+      EXPECT_EQ(f.Total(), 0) << name;
+    }
+  for (const std::string& fault : run.faults) std::printf("%s\n", fault.c_str());
 }
 
 // The cuts of the two-cell tank (axes 0, 6000, 12000 by 0, 6000; walls 300
@@ -234,6 +603,7 @@ TEST_F(SectionCutsOnTheCommandLine, EachCutIsDrawnOrRefusedWithItsReason) {
       {"line:-150,-500,-150,6500", 1, "the cut runs along wall"},      // wall 1's outer face
       {"line:5900,3000,6100,3000", 1, "it lies inside wall"},          // inside the partition
       {"line:3000,1000,3000,5000", 1, "it lies between the walls"},   // inside a cell
+      {"line:9000,5850,6000,6000", 1, "it lies inside wall"},          // from a face into a wall's joint
       {"line:-100000,3000,100000,3000", 1, "the cut reaches 99350 mm beyond the tank"},  // 200 m long
       {"line:-500,-500,500,500", 0, "section 1 (1:"},                  // through a corner
       {"line:-500,4500,0,150", 0, "section 1 (1:"},                    // oblique near a corner

@@ -276,14 +276,14 @@ void TankWallReinSectionView::DrawSectionOutline() {
   std::vector<BoardPtr> walls;
   for (const auto& [object, entities] : m_objectEntities)
     if (const auto b = boost::dynamic_pointer_cast<Board>(object); b && b->GetKind() == 0) walls.push_back(b);
-  std::vector<boost::shared_ptr<_2dLine>> others;
+  std::vector<boost::shared_ptr<_2dLine>> others, wallLines;
   for (const EntityPtr& e : EntitiesOfKinds(0x10006)) {
     const auto line = boost::dynamic_pointer_cast<_2dLine>(e);
     if (!line) return;
     ObjectPtr owner;
     const bool ofWall = GetEntityOwner(e, owner) &&
                         std::any_of(walls.begin(), walls.end(), [&](const BoardPtr& w) { return w == owner; });
-    if (!ofWall) others.push_back(line);
+    (ofWall ? wallLines : others).push_back(line);
   }
   std::vector<boost::shared_ptr<_2dPolyline>> breaks;
   for (const EntityPtr& e : EntitiesOfKinds(kKindBreakLine)) {
@@ -301,8 +301,16 @@ void TankWallReinSectionView::DrawSectionOutline() {
     for (const auto& l : others)
       for (const _2dPoint& p : {l->GetStartPoint(), l->GetEndPoint()})
         if (G().IsPointOnLine(chord, p, g_DefaultTolerance)) on.push_back(p);
-    if (on.size() < 2) continue;
     std::stable_sort(on.begin(), on.end(), [](const _2dPoint& a, const _2dPoint& b) { return a.y < b.y; });
+    // A window cutting through a wall along its length: the break runs over
+    // the wall's lines ending on it too, or the wall would stand open there.
+    if (on.size() < 2 || G().Equal(on.front().y, on.back().y, g_DefaultTolerance)) {
+      for (const auto& l : wallLines)
+        for (const _2dPoint& p : {l->GetStartPoint(), l->GetEndPoint()})
+          if (G().IsPointOnLine(chord, p, g_DefaultTolerance)) on.push_back(p);
+      std::stable_sort(on.begin(), on.end(), [](const _2dPoint& a, const _2dPoint& b) { return a.y < b.y; });
+      if (on.size() < 2 || G().Equal(on.front().y, on.back().y, g_DefaultTolerance)) continue;
+    }
     const _2dPoint p0 = on.front(), p1 = on.back();
     _2dVector e = (p1 - p0).GetUnitVector(g_DefaultTolerance);
     const _2dLine chordNew(_2dPoint(p0.x - 2 * u * e.x, p0.y - 2 * u * e.y),

@@ -383,6 +383,7 @@ void TankWallReinSectionView::DrawSectionRein(Tank& tank, const ViewSettings& se
 
   // The face zones whose bars were trimmed at a cut line.
   std::vector<ReinZonePtr> trimmed = TrimBarsAtCuts(zones, groups);
+  EndBarsAtConcrete(groups, zones);
   std::erase_if(trimmed, [](const ReinZonePtr& z) { return !z || z->GetCategory() != 2; });
   std::sort(trimmed.begin(), trimmed.end());
   trimmed.erase(std::unique(trimmed.begin(), trimmed.end()), trimmed.end());

@@ -123,6 +123,8 @@ EntityList TankWallReinSectionView::CollectUnsupportedSlabEntities(Tank& tank) c
       if (const EntityList* list = m_objectEntities.Find(slab)) result.insert(result.end(), list->begin(), list->end());
       const auto objects = slab->GetRelatedObjects();
       related.insert(related.end(), objects.begin(), objects.end());
+      // The slab's bars go with its concrete: none is left in the air.
+      for (const ReinZonePtr& zone : slab->GetAllZones()) related.push_back(zone);
     }
     for (const ObjectPtr& object : related)
       if (const EntityList* list = object ? m_objectEntities.Find(object) : nullptr)

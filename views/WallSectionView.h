@@ -64,8 +64,9 @@ class TankWallReinSectionView : public DrawingView {
   // The extent the drawing is placed by: everything but the break lines and
   // the unsupported top slabs.
   Extents GetPlacementExtent(Tank& tank) const;
-  // The entities of the top slabs no wall of the drawing carries, and of
-  // the objects related to those slabs.  Never throws.
+  // The entities of the top slabs no wall of the drawing carries, of the
+  // objects related to those slabs and of their zones (their bars).  Never
+  // throws.
   EntityList CollectUnsupportedSlabEntities(Tank& tank) const;
 
   // The window's x range on the sheet: the cut lines where the drawing was
@@ -120,6 +121,13 @@ class TankWallReinSectionView : public DrawingView {
   // Trims the bars across the cut lines to the window; the zone of each
   // trimmed bar, once per cut.
   std::vector<ReinZonePtr> TrimBarsAtCuts(const std::vector<ReinZonePtr>& zones, const BarGroups& groups) const;
+  // Ends each bar where its concrete ends: a bar running on beyond the
+  // drawn concrete (the faces its lines and the break lines close) keeps
+  // its longest stretch inside, ended the bar's gap short of the concrete's
+  // end, its hook dropped at an end so ended, its label moved onto the part
+  // kept; a bar with nothing inside goes, with its zone's entry when the
+  // group empties.  Bars wholly inside stay as they are.
+  void EndBarsAtConcrete(BarGroups& groups, std::vector<ReinZonePtr>& zones) const;
 
  private:
   std::vector<boost::shared_ptr<_2dLine>> m_cutOutlineLines;
