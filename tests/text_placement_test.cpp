@@ -17,6 +17,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,10 +179,40 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
   }
 }
 
+// A range figure whose line a bar crosses at the middle, the bar running on
+// far beyond any place the line could take: the figure slides along its line
+// off the bar, while the measured points, the line and the value stay.
+TEST_F(Crowded, ARangeFigureOnABarSlidesAlongItsLine) {
+  const double u = GetDrawingUnit();
+  AddBar({-400.0 * u, 0.0}, {400.0 * u, 0.0});
+  auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(0.0, -30.0 * u), _2dPoint(0.0, 30.0 * u),
+                                                       _2dPoint(-10.0 * u, 0.0));
+  range->SetTextHeight(3.0 * u);
+  range->SetArrowSize(1.0 * u);
+  Add(range, kKindRangeDimension);
+  std::vector<std::string> what;
+  ASSERT_GT(CountTextOverlaps(pairs, g_ViewBoard, &what), 0);
+  const std::string value = range->GetDisplayText();
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  EXPECT_EQ(outcome.moved, 1);
+  what.clear();
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  EXPECT_NE(range->GetTextShift(), 0.0);
+  // Not past the line's ends: the figure stays between the ticks.
+  EXPECT_LT(std::abs(range->GetTextShift()), 30.0 * u);
+  EXPECT_DOUBLE_EQ(range->GetLinePoint().x, -10.0 * u);
+  EXPECT_DOUBLE_EQ(range->GetFirstPoint().y, -30.0 * u);
+  EXPECT_EQ(range->GetDisplayText(), value);
+  // Settled: a second pass leaves it.
+  EXPECT_EQ(PlaceDrawingTexts(pairs, g_ViewBoard).moved, 0);
+}
+
 // The drawings of a designed tank as `draw` writes them.
 class DrawnSets : public HostCommandTest {
  protected:
-  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, int planScale = 0) {
+  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, int planScale = 0,
+            const std::string& results = "") {
     tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
     if (planScale > 0) {
       DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
@@ -195,15 +227,17 @@ class DrawnSets : public HostCommandTest {
     designer.SetReinDesigned(true);
     tank::app::DrawOptions options;
     options.design = name;
+    options.results = results;
     std::ostringstream out, err;
     tank::app::HostStreams io{out, err};
     tank::app::DrawAndWriteSet(designer, options, Path(name), io);
     log = out.str();
   }
   // Every fault a reader sees, per drawing: none, unless the pass named
-  // what it could not place clear; a second pass finds every item settled
-  // and moves nothing.  Answers the faults left and the items named.
-  std::pair<int, int> ExpectReadable(const TankDesigner& designer) {
+  // what it could not place clear (strict: none at all, nothing named); a
+  // second pass finds every item settled and moves nothing.  Answers the
+  // faults left and the items named.
+  std::pair<int, int> ExpectReadable(const TankDesigner& designer, bool strict = false) {
     int views = 0, faults = 0, named = 0;
     for (const TankViewPtr& v : designer.GetViews()) {
       if (!v) continue;
@@ -212,6 +246,10 @@ class DrawnSets : public HostCommandTest {
       const int n = CountTextOverlaps(*v, g_ViewBoard, &what);
       const TextPlacementOutcome again = PlaceDrawingTexts(*v, g_ViewBoard);
       EXPECT_EQ(again.moved, 0) << typeid(*v).name();
+      if (strict) {
+        EXPECT_EQ(n, 0) << typeid(*v).name() << ": " << ::testing::PrintToString(what);
+        EXPECT_TRUE(again.unplaced.empty()) << typeid(*v).name() << ": " << ::testing::PrintToString(again.unplaced);
+      }
       EXPECT_TRUE(n == 0 || !again.unplaced.empty()) << typeid(*v).name() << ": " << ::testing::PrintToString(what);
       faults += n;
       named += static_cast<int>(again.unplaced.size());
@@ -230,11 +268,46 @@ TEST_F(DrawnSets, EveryDrawingOfTheExamplesReads) {
     g_ViewBoard.Reset();
     TankDesigner designer;
     Draw(designer, tank::app::ExampleProject(name), name);
-    const auto [faults, named] = ExpectReadable(designer);
+    // Every drawing of the examples reads: no text on another or on a line,
+    // none left where nothing was clear.
+    const auto [faults, named] = ExpectReadable(designer, true);
     RecordProperty(name + "_faults", faults);
-    // The open tank's drawings leave nothing unplaced.
-    if (name == "open-single-cell") EXPECT_EQ(faults + named, 0);
+    EXPECT_EQ(faults + named, 0);
   }
+}
+
+// A figure slid along its dimension line stays there when the design is
+// read back from the file `draw` wrote.
+TEST_F(DrawnSets, SlidFiguresComeBackWithTheDesign) {
+  std::vector<double> drawn;
+  {
+    TankDesigner designer;
+    Draw(designer, tank::app::ExampleProject("buried-two-cell"), "slid");
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v) continue;
+      EntityKindPairs kinds;
+      v->ListEntityKinds(kinds);
+      for (const auto& [e, kind] : kinds)
+        if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e); dim && dim->GetTextShift() != 0.0)
+          drawn.push_back(dim->GetTextShift());
+    }
+  }
+  ASSERT_FALSE(drawn.empty());
+  g_ViewBoard.Reset();
+  TankDesigner reread;
+  OpenDesignFile(reread, (std::filesystem::path(Path("slid")) / "tank.tkd").string());
+  std::vector<double> back;
+  for (const TankViewPtr& v : reread.GetViews()) {
+    if (!v) continue;
+    EntityKindPairs kinds;
+    v->ListEntityKinds(kinds);
+    for (const auto& [e, kind] : kinds)
+      if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e); dim && dim->GetTextShift() != 0.0)
+        back.push_back(dim->GetTextShift());
+  }
+  std::sort(drawn.begin(), drawn.end());
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, drawn);
 }
 
 // A covered 2×2 tank with a hatch near a wall and a door in a partition:
@@ -259,8 +332,18 @@ TEST_F(DrawnSets, EveryDrawingOfACrowdedCoveredTankReads) {
 TEST_F(DrawnSets, EveryDrawingWithPlansAtOneToFiftyReads) {
   TankDesigner designer;
   Draw(designer, tank::app::ExampleProject("buried-two-cell"), "fifty", 50);
-  ExpectReadable(designer);
+  ExpectReadable(designer, true);
   EXPECT_NE(log.find("(1:50)"), std::string::npos) << log;
+}
+
+// With every result set asked for, the sets of a place stand one row each
+// and the stacks of neighbouring places do not pile up on each other.
+TEST_F(DrawnSets, StackedResultSetsRead) {
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("grid-3x2"), "results", 0, "number,thickness,moment,required,provided,crack");
+  const auto [faults, named] = ExpectReadable(designer);
+  RecordProperty("faults", faults);
+  RecordProperty("unplaced", named);
 }
 
 // The heights of the texts shown on the wall plan with its result labels.

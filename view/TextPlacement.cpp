@@ -309,9 +309,18 @@ struct DimensionShape {
   Box text;
   Seg line, first, second;
   _2dVector normal;  // from the measured points towards the dimension line
+  double width = 0.0;   // of the figure, along the line
+  double length = 0.0;  // of the dimension line
 };
 
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
+                       double shift);
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board) {
+  return ShapeOf(dim, linePoint, board, dim.GetTextShift());
+}
+
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
+                       double shift) {
   DimensionShape s;
   const _2dPoint p1 = dim.GetFirstPoint(), p2 = dim.GetSecondPoint();
   _2dVector dir = p2 - p1;
@@ -335,7 +344,9 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   const std::string shown = dim.GetDisplayText();
   const double w = CadTextWidth(shown, h, 0.7);
   const double lift = board.MeasureTextWidth(shown, h, 0.7, 0) <= length ? 0.4 * h : 1.9 * h;
-  const _2dPoint centre = _2dPoint(0.5 * (q1.x + q2.x), 0.5 * (q1.y + q2.y)) + up * (lift + 0.5 * h);
+  const _2dPoint centre = _2dPoint(0.5 * (q1.x + q2.x), 0.5 * (q1.y + q2.y)) + up * (lift + 0.5 * h) + along * shift;
+  s.width = w;
+  s.length = length;
   s.text = {1e300, 1e300, -1e300, -1e300};
   for (const double a : {-0.5 * w, 0.5 * w})
     for (const double b : {-0.5 * h, 0.5 * h}) {
@@ -838,7 +849,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
 // The offsets tried, in order: where it stands; out along its leader; the
 // other side of the bar; then out with the leader turned aside.
 std::vector<_2dVector> Offsets(const Movable& mv) {
-  constexpr int kOut = 24, kAside = 8;
+  constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
   std::vector<_2dVector> v{_2dVector(0.0, 0.0)};
   const double s = mv.step;
   if (mv.hasOut) {
@@ -846,10 +857,24 @@ std::vector<_2dVector> Offsets(const Movable& mv) {
     for (int k = 1; k <= kOut; ++k) v.push_back(d * (k * s));
     double reach = 0.0;
     for (const Leg& leg : mv.legs) reach = std::max(reach, (leg.drawn.b - leg.drawn.a).GetLength());
-    for (int k = 0; k <= kOut / 2; ++k) v.push_back(d * (-2.0 * reach - k * s));
+    for (int k = 0; k <= kOut; ++k) v.push_back(d * (-2.0 * reach - k * s));
     for (int k = 0; k <= kOut; ++k)
       for (int j = 1; j <= kAside; ++j)
         for (const int sign : {1, -1}) v.push_back(d * (k * s) + p * (sign * j * s));
+    // Further out, the leader turned aside by an elbow, on either side of
+    // the bar, nearest first.
+    for (int r = kAside + 1; r <= kElbow; ++r)
+      for (int k = 0; k <= kFar; k += 2)
+        for (const int sign : {1, -1}) {
+          v.push_back(d * (k * s) + p * (sign * r * s));
+          v.push_back(d * (-2.0 * reach - k * s) + p * (sign * r * s));
+        }
+    for (int k = kOut + 1; k <= kFar; ++k)
+      for (int j = 0; j <= kAside; ++j)
+        for (const int sign : {1, -1}) {
+          v.push_back(d * (k * s) + p * (sign * j * s));
+          if (j == 0) break;
+        }
     return v;
   }
   for (int r = 1; r <= kOut; ++r)
@@ -905,6 +930,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
     const int group = static_cast<int>(m);
     _2dVector chosen(0.0, 0.0);
     bool clear = false;
+    bool shifted = false;  // a dimension's figure slid along its line
     if (mv.dim) {
       const _2dPoint line = mv.dimShape->GetLinePoint();
       const DimensionShape here = ShapeOf(*mv.dimShape, line, board);
@@ -916,32 +942,53 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
         offsets.push_back(here.normal * (k * mv.step));
         if (mv.bothWays) offsets.push_back(here.normal * (-k * mv.step));
       }
+      // At each place of the line, the figure at the middle first, then slid
+      // along the line either way (a bar crossing the middle), never past
+      // the line's ends.
+      const double drawnShift = mv.dimShape->GetTextShift();
+      std::vector<double> shifts{drawnShift};
+      const double room = 0.5 * (here.length - here.width) - mv.step;
+      for (int j = 1; j * mv.step <= room; ++j)
+        for (const double sign : {1.0, -1.0}) shifts.push_back(sign * j * mv.step);
       bool found = false, foundHard = false;
       _2dVector firstHard;
+      double chosenShift = drawnShift, firstHardShift = drawnShift;
       for (const _2dVector& v : offsets) {
-        const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board);
-        Item figure;
-        figure.box = s.text;
-        figure.text = true;
-        for (const int id : mv.filed) grid.Kill(id);
-        const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, d.tol);
-        if (verdict.hard && (verdict.soft || v.GetLength() == 0.0)) {
-          chosen = v;
-          found = true;
-          break;
+        for (const double shift : shifts) {
+          const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board, shift);
+          Item figure;
+          figure.box = s.text;
+          figure.text = true;
+          for (const int id : mv.filed) grid.Kill(id);
+          const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, d.tol);
+          const bool drawn = v.GetLength() == 0.0 && shift == drawnShift;
+          if (verdict.hard && (verdict.soft || drawn)) {
+            chosen = v;
+            chosenShift = shift;
+            found = true;
+            break;
+          }
+          if (verdict.hard && !foundHard) {
+            foundHard = true;
+            firstHard = v;
+            firstHardShift = shift;
+          }
         }
-        if (verdict.hard && !foundHard) {
-          foundHard = true;
-          firstHard = v;
-        }
+        if (found) break;
       }
       if (!found && foundHard) {
         chosen = firstHard;
+        chosenShift = firstHardShift;
         found = true;
       }
       clear = found;
       Apply(mv, chosen, board);
-      const DimensionShape s = ShapeOf(*mv.dimShape, line + chosen, board);
+      if (chosenShift != drawnShift) {
+        mv.dim->SetTextShift(chosenShift);
+        board.UpdateEntity(mv.dim);
+        shifted = true;
+      }
+      const DimensionShape s = ShapeOf(*mv.dimShape, line + chosen, board, chosenShift);
       Item text;
       text.box = s.text;
       text.text = true;
@@ -1013,7 +1060,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
         grid.Add(item);
       }
     }
-    if (chosen.GetLength() > 0.0) ++out.moved;
+    if (chosen.GetLength() > 0.0 || shifted) ++out.moved;
     if (!clear) out.unplaced.push_back(mv.name);
   }
   return out;
