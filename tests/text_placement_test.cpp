@@ -6,6 +6,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
+#include "views/DrawingViews.h"
 #include "views/WallPlanView.h"
 #include "platform/HostServices.h"
 #include "platform/Nirvox.h"
@@ -337,13 +338,27 @@ TEST_F(DrawnSets, EveryDrawingWithPlansAtOneToFiftyReads) {
 }
 
 // With every result set asked for, the sets of a place stand one row each
-// and the stacks of neighbouring places do not pile up on each other.
+// and the stacks of neighbouring places, the two sides of an interior edge
+// among them, do not pile up on each other: the slab plans read whole; the
+// wall plan, with a set on each face of every wall, reads wherever the pass
+// did not name what it could not place.
 TEST_F(DrawnSets, StackedResultSetsRead) {
   TankDesigner designer;
   Draw(designer, tank::app::ExampleProject("grid-3x2"), "results", 0, "number,thickness,moment,required,provided,crack");
-  const auto [faults, named] = ExpectReadable(designer);
-  RecordProperty("faults", faults);
-  RecordProperty("unplaced", named);
+  int plans = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v) continue;
+    std::vector<std::string> what;
+    const int n = CountTextOverlaps(*v, g_ViewBoard, &what);
+    RecordProperty(typeid(*v).name(), n);
+    if (typeid(*v) == typeid(TopBoardReinView) || typeid(*v) == typeid(BottomBoardReinView)) {
+      ++plans;
+      EXPECT_EQ(n, 0) << typeid(*v).name() << ": " << ::testing::PrintToString(what);
+    } else if (n > 0) {
+      EXPECT_NE(log.find("could not be placed clear"), std::string::npos) << typeid(*v).name();
+    }
+  }
+  EXPECT_EQ(plans, 2);
 }
 
 // The heights of the texts shown on the wall plan with its result labels.

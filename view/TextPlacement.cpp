@@ -634,6 +634,23 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
       while (parent[static_cast<std::size_t>(k)] != k) k = parent[static_cast<std::size_t>(k)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
       return k;
     };
+    // Each group's members; two groups join only where no text of one lies
+    // on a text of the other, so a group placed whole never carries a
+    // text lying on another (the stacks of two places on one spot stay
+    // apart and are placed each on its own).
+    std::vector<std::vector<int>> members(freeTexts.size());
+    std::vector<Item> shapes;
+    for (std::size_t k = 0; k < freeTexts.size(); ++k) {
+      members[k] = {static_cast<int>(k)};
+      const Entry& en = d.entries[static_cast<std::size_t>(freeTexts[k])];
+      shapes.push_back(ShapeItem(en, en.box));
+    }
+    const auto groupsMeet = [&](int a, int b) {
+      for (const int i : members[static_cast<std::size_t>(a)])
+        for (const int j : members[static_cast<std::size_t>(b)])
+          if (ShapesMeet(shapes[static_cast<std::size_t>(i)], shapes[static_cast<std::size_t>(j)], d.tol)) return true;
+      return false;
+    };
     CellGrid near(d.cell);
     for (std::size_t k = 0; k < freeTexts.size(); ++k) {
       const Entry& en = d.entries[static_cast<std::size_t>(freeTexts[k])];
@@ -646,7 +663,14 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
         const bool alike = ta && tb && std::abs(std::remainder(ta->GetRotation() - tb->GetRotation(), g_Pi)) < 1e-6;
         if (alike && BoxesMeet(other.box, grown, 0.0) && !BoxesMeet(o.box, en.box, d.tol)) {
           const int a = root(static_cast<int>(k)), b = root(other.entity);
-          if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+          if (a != b && !groupsMeet(a, b)) {
+            const int keep = std::min(a, b), gone = std::max(a, b);
+            parent[static_cast<std::size_t>(gone)] = keep;
+            auto& into = members[static_cast<std::size_t>(keep)];
+            auto& from = members[static_cast<std::size_t>(gone)];
+            into.insert(into.end(), from.begin(), from.end());
+            from.clear();
+          }
         }
         return false;
       });
@@ -877,7 +901,8 @@ std::vector<_2dVector> Offsets(const Movable& mv) {
         }
     return v;
   }
-  for (int r = 1; r <= kOut; ++r)
+  // A text without a leader: rings of places around it, nearest first.
+  for (int r = 1; r <= kFar; ++r)
     for (const auto& [x, y] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}})
       v.push_back(_2dVector(x * r * s, y * r * s));
   return v;
