@@ -180,6 +180,37 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
   }
 }
 
+// The labels of a wall's two faces brought level move as one: a text lying
+// on one of them moves both by the same step, or neither.
+TEST_F(Crowded, LabelsBroughtLevelMoveAsOne) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  AddBar({0.0, -30.0 * u}, {100.0 * u, -30.0 * u});
+  const Label upper = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
+  const Label lower = MakeLabel({40.0 * u, -30.0 * u}, {40.0 * u, -20.0 * u}, 7, "12%%13212@150");
+  Add(upper);
+  Add(lower);
+  // A fixed text on the upper label's bubble.
+  auto cover = boost::make_shared<_Text>("B1", _3dPoint(63.0 * u, 10.0 * u, 0.0), 3.0 * u);
+  cover->SetWidth(2.1 * u);
+  cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
+  Add(cover, 0x2000000);
+  const std::vector<EntityList> together{
+      {upper.leg, upper.carrier, upper.mark, upper.text, lower.leg, lower.carrier, lower.mark, lower.text}};
+  const _3dPoint upperAt = upper.text->GetPosition(), lowerAt = lower.text->GetPosition();
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, together, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  const _3dVector upperMoved = upper.text->GetPosition() - upperAt, lowerMoved = lower.text->GetPosition() - lowerAt;
+  EXPECT_GT(upperMoved.GetLength(), 0.0);
+  EXPECT_NEAR(upperMoved.x, lowerMoved.x, 1e-9);
+  EXPECT_NEAR(upperMoved.y, lowerMoved.y, 1e-9);
+  // Each leg still starts on its bar.
+  EXPECT_DOUBLE_EQ(upper.leg->GetStartPoint().y, 0.0);
+  EXPECT_DOUBLE_EQ(lower.leg->GetStartPoint().y, -30.0 * u);
+}
+
 // A range figure whose line a bar crosses at the middle, the bar running on
 // far beyond any place the line could take: the figure slides along its line
 // off the bar, while the measured points, the line and the value stay.

@@ -459,7 +459,7 @@ struct Drawing {
   double cell = 8.0;
 };
 
-Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
+Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {}) {
   Drawing d;
   d.unit = std::max(1, GetDrawingUnit());
   d.tol = 0.2 * d.unit;
@@ -724,6 +724,59 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
     mv.legs.push_back({As<_2dLine>(en.source), SegOf(*line), endMoves});
     d.groupOf[i] = m;
   }
+  // Labels brought level (a wall's two faces) move as one item: the second
+  // label's parts join the first's.
+  if (!together.empty()) {
+    std::unordered_map<const Entity*, std::size_t> entryOf;
+    for (std::size_t i = 0; i < d.entries.size(); ++i) entryOf[d.entries[i].source.get()] = i;
+    std::vector<bool> gone(d.movables.size(), false);
+    for (const EntityList& list : together) {
+      int keep = -1;
+      for (const EntityPtr& e : list) {
+        const auto it = entryOf.find(e.get());
+        if (it == entryOf.end()) continue;
+        const int m = d.groupOf[it->second];
+        if (m < 0 || d.movables[static_cast<std::size_t>(m)].dim) continue;
+        if (keep < 0) {
+          keep = m;
+          continue;
+        }
+        if (m == keep) continue;
+        // Two labels lying on each other already cannot be cleared by one
+        // move: each then moves on its own.
+        bool meet = false;
+        for (std::size_t i = 0; i < d.entries.size() && !meet; ++i) {
+          if (d.groupOf[i] != keep || !(As<_Text>(d.entries[i].shape) || As<Ordinal>(d.entries[i].shape))) continue;
+          const Item a = ShapeItem(d.entries[i], d.entries[i].box);
+          for (std::size_t j = 0; j < d.entries.size() && !meet; ++j) {
+            if (d.groupOf[j] != m || !(As<_Text>(d.entries[j].shape) || As<Ordinal>(d.entries[j].shape))) continue;
+            meet = ShapesMeet(a, ShapeItem(d.entries[j], d.entries[j].box), d.tol);
+          }
+        }
+        if (meet) continue;
+        Movable& into = d.movables[static_cast<std::size_t>(keep)];
+        Movable& from = d.movables[static_cast<std::size_t>(m)];
+        into.bodies.insert(into.bodies.end(), from.bodies.begin(), from.bodies.end());
+        into.legs.insert(into.legs.end(), from.legs.begin(), from.legs.end());
+        into.lines.insert(into.lines.end(), from.lines.begin(), from.lines.end());
+        into.first = std::min(into.first, from.first);
+        from = Movable();
+        gone[static_cast<std::size_t>(m)] = true;
+        for (int& g : d.groupOf)
+          if (g == m) g = keep;
+      }
+    }
+    std::vector<int> renumber(d.movables.size(), -1);
+    std::vector<Movable> kept;
+    for (std::size_t m = 0; m < d.movables.size(); ++m)
+      if (!gone[m]) {
+        renumber[m] = static_cast<int>(kept.size());
+        kept.push_back(std::move(d.movables[m]));
+      }
+    d.movables = std::move(kept);
+    for (int& g : d.groupOf)
+      if (g >= 0) g = renumber[static_cast<std::size_t>(g)];
+  }
   // Range figures carry the small circles where their line crosses the bars.
   CellGrid rangeLines(d.cell);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
@@ -929,8 +982,13 @@ void Apply(Movable& mv, const _2dVector& v, AcadViewBoard& board) {
 }  // namespace
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board) {
+  return PlaceDrawingTexts(entities, {}, board);
+}
+
+TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
+                                       AcadViewBoard& board) {
   TextPlacementOutcome out;
-  Drawing d = Sort(entities, board);
+  Drawing d = Sort(entities, board, together);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -1196,7 +1254,7 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
-  return PlaceDrawingTexts(kinds, board);
+  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board);
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {
