@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -534,6 +535,18 @@ void TankDesigner::Serialize(Archive& ar) {
   filer.WriteViewBoard(running, &g_ViewBoard);
   ar.WriteInt(m_mode);
   ar.WriteInt(m_reinDesigned ? 1 : 0);
+  // The dimension figures slid along their lines (clear of a bar crossing
+  // the middle), by the dimension's place among the drawings' entities; a
+  // file without this list has every figure at its line's middle.
+  std::vector<std::pair<int, double>> shifted;
+  for (std::size_t i = 0; i < running.size(); ++i)
+    if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(running[i]); dim && dim->GetTextShift() != 0.0)
+      shifted.emplace_back(static_cast<int>(i), dim->GetTextShift());
+  ar.WriteInt(static_cast<int>(shifted.size()));
+  for (const auto& [at, shift] : shifted) {
+    ar.WriteInt(at);
+    ar.WriteDouble(shift);
+  }
 }
 
 std::unique_ptr<LoadedDesign> TankDesigner::ReadDesign(Archive& ar) const {
@@ -564,6 +577,25 @@ std::unique_ptr<LoadedDesign> TankDesigner::ReadDesign(Archive& ar) const {
   int designed = 0;
   ar.ReadInt(designed);
   design->reinDesigned = designed != 0;
+  if (ar.Remaining() > 0) {
+    int count = 0;
+    ar.ReadCount(count, 12);
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t at = ar.Tell();
+      int entity = -1;
+      double shift = 0.0;
+      ar.ReadInt(entity);
+      ar.ReadDouble(shift);
+      const auto dim = entity >= 0 && static_cast<std::size_t>(entity) < running.size()
+                           ? boost::dynamic_pointer_cast<_2dAlignedDimension>(running[static_cast<std::size_t>(entity)])
+                           : nullptr;
+      if (!dim || !std::isfinite(shift))
+        throw ArchiveError("archive: expected a dimension of the drawings and a finite shift of its figure at byte " +
+                               std::to_string(at),
+                           at);
+      dim->SetTextShift(shift);
+    }
+  }
   for (std::size_t i = 0; i < records.size(); ++i) ApplyViewRecord(*design->views[i], records[i]);
   return design;
 }

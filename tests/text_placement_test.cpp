@@ -6,6 +6,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
+#include "views/DrawingViews.h"
 #include "views/WallPlanView.h"
 #include "platform/HostServices.h"
 #include "platform/Nirvox.h"
@@ -17,6 +18,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,10 +180,71 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
   }
 }
 
+// The labels of a wall's two faces brought level move as one: a text lying
+// on one of them moves both by the same step, or neither.
+TEST_F(Crowded, LabelsBroughtLevelMoveAsOne) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  AddBar({0.0, -30.0 * u}, {100.0 * u, -30.0 * u});
+  const Label upper = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
+  const Label lower = MakeLabel({40.0 * u, -30.0 * u}, {40.0 * u, -20.0 * u}, 7, "12%%13212@150");
+  Add(upper);
+  Add(lower);
+  // A fixed text on the upper label's bubble.
+  auto cover = boost::make_shared<_Text>("B1", _3dPoint(63.0 * u, 10.0 * u, 0.0), 3.0 * u);
+  cover->SetWidth(2.1 * u);
+  cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
+  Add(cover, 0x2000000);
+  const std::vector<EntityList> together{
+      {upper.leg, upper.carrier, upper.mark, upper.text, lower.leg, lower.carrier, lower.mark, lower.text}};
+  const _3dPoint upperAt = upper.text->GetPosition(), lowerAt = lower.text->GetPosition();
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, together, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  const _3dVector upperMoved = upper.text->GetPosition() - upperAt, lowerMoved = lower.text->GetPosition() - lowerAt;
+  EXPECT_GT(upperMoved.GetLength(), 0.0);
+  EXPECT_NEAR(upperMoved.x, lowerMoved.x, 1e-9);
+  EXPECT_NEAR(upperMoved.y, lowerMoved.y, 1e-9);
+  // Each leg still starts on its bar.
+  EXPECT_DOUBLE_EQ(upper.leg->GetStartPoint().y, 0.0);
+  EXPECT_DOUBLE_EQ(lower.leg->GetStartPoint().y, -30.0 * u);
+}
+
+// A range figure whose line a bar crosses at the middle, the bar running on
+// far beyond any place the line could take: the figure slides along its line
+// off the bar, while the measured points, the line and the value stay.
+TEST_F(Crowded, ARangeFigureOnABarSlidesAlongItsLine) {
+  const double u = GetDrawingUnit();
+  AddBar({-400.0 * u, 0.0}, {400.0 * u, 0.0});
+  auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(0.0, -30.0 * u), _2dPoint(0.0, 30.0 * u),
+                                                       _2dPoint(-10.0 * u, 0.0));
+  range->SetTextHeight(3.0 * u);
+  range->SetArrowSize(1.0 * u);
+  Add(range, kKindRangeDimension);
+  std::vector<std::string> what;
+  ASSERT_GT(CountTextOverlaps(pairs, g_ViewBoard, &what), 0);
+  const std::string value = range->GetDisplayText();
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  EXPECT_EQ(outcome.moved, 1);
+  what.clear();
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  EXPECT_NE(range->GetTextShift(), 0.0);
+  // Not past the line's ends: the figure stays between the ticks.
+  EXPECT_LT(std::abs(range->GetTextShift()), 30.0 * u);
+  EXPECT_DOUBLE_EQ(range->GetLinePoint().x, -10.0 * u);
+  EXPECT_DOUBLE_EQ(range->GetFirstPoint().y, -30.0 * u);
+  EXPECT_EQ(range->GetDisplayText(), value);
+  // Settled: a second pass leaves it.
+  EXPECT_EQ(PlaceDrawingTexts(pairs, g_ViewBoard).moved, 0);
+}
+
 // The drawings of a designed tank as `draw` writes them.
 class DrawnSets : public HostCommandTest {
  protected:
-  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, int planScale = 0) {
+  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, int planScale = 0,
+            const std::string& results = "") {
     tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
     if (planScale > 0) {
       DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
@@ -195,15 +259,17 @@ class DrawnSets : public HostCommandTest {
     designer.SetReinDesigned(true);
     tank::app::DrawOptions options;
     options.design = name;
+    options.results = results;
     std::ostringstream out, err;
     tank::app::HostStreams io{out, err};
     tank::app::DrawAndWriteSet(designer, options, Path(name), io);
     log = out.str();
   }
   // Every fault a reader sees, per drawing: none, unless the pass named
-  // what it could not place clear; a second pass finds every item settled
-  // and moves nothing.  Answers the faults left and the items named.
-  std::pair<int, int> ExpectReadable(const TankDesigner& designer) {
+  // what it could not place clear (strict: none at all, nothing named); a
+  // second pass finds every item settled and moves nothing.  Answers the
+  // faults left and the items named.
+  std::pair<int, int> ExpectReadable(const TankDesigner& designer, bool strict = false) {
     int views = 0, faults = 0, named = 0;
     for (const TankViewPtr& v : designer.GetViews()) {
       if (!v) continue;
@@ -212,6 +278,10 @@ class DrawnSets : public HostCommandTest {
       const int n = CountTextOverlaps(*v, g_ViewBoard, &what);
       const TextPlacementOutcome again = PlaceDrawingTexts(*v, g_ViewBoard);
       EXPECT_EQ(again.moved, 0) << typeid(*v).name();
+      if (strict) {
+        EXPECT_EQ(n, 0) << typeid(*v).name() << ": " << ::testing::PrintToString(what);
+        EXPECT_TRUE(again.unplaced.empty()) << typeid(*v).name() << ": " << ::testing::PrintToString(again.unplaced);
+      }
       EXPECT_TRUE(n == 0 || !again.unplaced.empty()) << typeid(*v).name() << ": " << ::testing::PrintToString(what);
       faults += n;
       named += static_cast<int>(again.unplaced.size());
@@ -230,11 +300,46 @@ TEST_F(DrawnSets, EveryDrawingOfTheExamplesReads) {
     g_ViewBoard.Reset();
     TankDesigner designer;
     Draw(designer, tank::app::ExampleProject(name), name);
-    const auto [faults, named] = ExpectReadable(designer);
+    // Every drawing of the examples reads: no text on another or on a line,
+    // none left where nothing was clear.
+    const auto [faults, named] = ExpectReadable(designer, true);
     RecordProperty(name + "_faults", faults);
-    // The open tank's drawings leave nothing unplaced.
-    if (name == "open-single-cell") EXPECT_EQ(faults + named, 0);
+    EXPECT_EQ(faults + named, 0);
   }
+}
+
+// A figure slid along its dimension line stays there when the design is
+// read back from the file `draw` wrote.
+TEST_F(DrawnSets, SlidFiguresComeBackWithTheDesign) {
+  std::vector<double> drawn;
+  {
+    TankDesigner designer;
+    Draw(designer, tank::app::ExampleProject("buried-two-cell"), "slid");
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v) continue;
+      EntityKindPairs kinds;
+      v->ListEntityKinds(kinds);
+      for (const auto& [e, kind] : kinds)
+        if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e); dim && dim->GetTextShift() != 0.0)
+          drawn.push_back(dim->GetTextShift());
+    }
+  }
+  ASSERT_FALSE(drawn.empty());
+  g_ViewBoard.Reset();
+  TankDesigner reread;
+  OpenDesignFile(reread, (std::filesystem::path(Path("slid")) / "tank.tkd").string());
+  std::vector<double> back;
+  for (const TankViewPtr& v : reread.GetViews()) {
+    if (!v) continue;
+    EntityKindPairs kinds;
+    v->ListEntityKinds(kinds);
+    for (const auto& [e, kind] : kinds)
+      if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e); dim && dim->GetTextShift() != 0.0)
+        back.push_back(dim->GetTextShift());
+  }
+  std::sort(drawn.begin(), drawn.end());
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, drawn);
 }
 
 // A covered 2×2 tank with a hatch near a wall and a door in a partition:
@@ -259,8 +364,32 @@ TEST_F(DrawnSets, EveryDrawingOfACrowdedCoveredTankReads) {
 TEST_F(DrawnSets, EveryDrawingWithPlansAtOneToFiftyReads) {
   TankDesigner designer;
   Draw(designer, tank::app::ExampleProject("buried-two-cell"), "fifty", 50);
-  ExpectReadable(designer);
+  ExpectReadable(designer, true);
   EXPECT_NE(log.find("(1:50)"), std::string::npos) << log;
+}
+
+// With every result set asked for, the sets of a place stand one row each
+// and the stacks of neighbouring places, the two sides of an interior edge
+// among them, do not pile up on each other: the slab plans read whole; the
+// wall plan, with a set on each face of every wall, reads wherever the pass
+// did not name what it could not place.
+TEST_F(DrawnSets, StackedResultSetsRead) {
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("grid-3x2"), "results", 0, "number,thickness,moment,required,provided,crack");
+  int plans = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v) continue;
+    std::vector<std::string> what;
+    const int n = CountTextOverlaps(*v, g_ViewBoard, &what);
+    RecordProperty(typeid(*v).name(), n);
+    if (typeid(*v) == typeid(TopBoardReinView) || typeid(*v) == typeid(BottomBoardReinView)) {
+      ++plans;
+      EXPECT_EQ(n, 0) << typeid(*v).name() << ": " << ::testing::PrintToString(what);
+    } else if (n > 0) {
+      EXPECT_NE(log.find("could not be placed clear"), std::string::npos) << typeid(*v).name();
+    }
+  }
+  EXPECT_EQ(plans, 2);
 }
 
 // The heights of the texts shown on the wall plan with its result labels.

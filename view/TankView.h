@@ -448,6 +448,10 @@ class TankView {
   // A board whose faces do not carry two zones each ends the alignment.
   void AlignWallReinLabels(Tank* tank, std::vector<ReinZonePtr> lineZones, std::vector<ReinZonePtr> dotZones,
                            std::vector<std::vector<LineReinPtr>> lineBars, std::vector<DotReinPtr> dotRows);
+  // The bar labels of each wall's two faces the alignment brought level
+  // (leaders, bubble and texts of both), one list per wall: the placement of
+  // the drawing's texts moves such a pair as one or not at all.
+  const std::vector<EntityList>& GetLevelLabelPairs() const { return m_levelLabelPairs; }
   // One range dimension per dot row, over the extent of its zone's bars
   // along the row's line (kind 0x1000000, under the null owner, shown).
   void DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& lineZones, const std::vector<ReinZonePtr>& dotZones,
@@ -523,6 +527,7 @@ class TankView {
   EntityOwnerMap m_entityOwners;
   SequenceMap<boost::shared_ptr<ReinZone>, boost::shared_ptr<LineReinEntity>> m_zoneLineReins;
   EntityKindMap m_entityKinds;
+  std::vector<EntityList> m_levelLabelPairs;
   AcadViewBoard* m_pViewBoard;
   ViewSettings m_viewSettings;
   ViewVolumn m_viewVolumn;

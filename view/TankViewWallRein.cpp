@@ -151,6 +151,7 @@ void TankView::DrawWallRein(int zoneKinds, Tank* tank,
 
 void TankView::AlignWallReinLabels(Tank* tank, std::vector<ReinZonePtr> lineZones, std::vector<ReinZonePtr> dotZones,
                                    std::vector<std::vector<LineReinPtr>> lineBars, std::vector<DotReinPtr> dotRows) {
+  m_levelLabelPairs.clear();
   if (!tank) return;
   std::map<ReinZonePtr, std::vector<LineReinPtr>> bars;
   for (std::size_t i = 0; i < lineZones.size() && i < lineBars.size(); ++i) bars.emplace(lineZones[i], lineBars[i]);
@@ -181,6 +182,20 @@ void TankView::AlignWallReinLabels(Tank* tank, std::vector<ReinZonePtr> lineZone
         if (g.Equal(dir.GetAngle(), d.GetAngle(), 1e-4)) a->MoveLabels(d);
         else b->MoveLabels(-d);
       }
+      EntityList pair;
+      for (const LineReinPtr& bar : {a, b}) {
+        boost::shared_ptr<_2dLine> first, second;
+        boost::shared_ptr<Ordinal> mark;
+        boost::shared_ptr<_Text> text, secondText;
+        bar->GetFirstLeader(first);
+        bar->GetSecondLeader(second);
+        bar->GetMark(mark);
+        bar->GetLabelText(text);
+        bar->GetSecondLabelText(secondText);
+        for (const EntityPtr& e : EntityList{first, second, mark, text, secondText})
+          if (e) pair.push_back(e);
+      }
+      m_levelLabelPairs.push_back(pair);
       const std::vector<_2dPoint> cu = du->GetDotCenters(), cl = dl->GetDotCenters();
       if (cu.empty() || cl.empty()) continue;
       const _2dVector e = g.GetPerpendicularFootByDirection(cl.front(), pa, dir) -

@@ -309,9 +309,18 @@ struct DimensionShape {
   Box text;
   Seg line, first, second;
   _2dVector normal;  // from the measured points towards the dimension line
+  double width = 0.0;   // of the figure, along the line
+  double length = 0.0;  // of the dimension line
 };
 
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
+                       double shift);
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board) {
+  return ShapeOf(dim, linePoint, board, dim.GetTextShift());
+}
+
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
+                       double shift) {
   DimensionShape s;
   const _2dPoint p1 = dim.GetFirstPoint(), p2 = dim.GetSecondPoint();
   _2dVector dir = p2 - p1;
@@ -335,7 +344,9 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   const std::string shown = dim.GetDisplayText();
   const double w = CadTextWidth(shown, h, 0.7);
   const double lift = board.MeasureTextWidth(shown, h, 0.7, 0) <= length ? 0.4 * h : 1.9 * h;
-  const _2dPoint centre = _2dPoint(0.5 * (q1.x + q2.x), 0.5 * (q1.y + q2.y)) + up * (lift + 0.5 * h);
+  const _2dPoint centre = _2dPoint(0.5 * (q1.x + q2.x), 0.5 * (q1.y + q2.y)) + up * (lift + 0.5 * h) + along * shift;
+  s.width = w;
+  s.length = length;
   s.text = {1e300, 1e300, -1e300, -1e300};
   for (const double a : {-0.5 * w, 0.5 * w})
     for (const double b : {-0.5 * h, 0.5 * h}) {
@@ -448,7 +459,7 @@ struct Drawing {
   double cell = 8.0;
 };
 
-Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
+Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {}) {
   Drawing d;
   d.unit = std::max(1, GetDrawingUnit());
   d.tol = 0.2 * d.unit;
@@ -623,6 +634,23 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
       while (parent[static_cast<std::size_t>(k)] != k) k = parent[static_cast<std::size_t>(k)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
       return k;
     };
+    // Each group's members; two groups join only where no text of one lies
+    // on a text of the other, so a group placed whole never carries a
+    // text lying on another (the stacks of two places on one spot stay
+    // apart and are placed each on its own).
+    std::vector<std::vector<int>> members(freeTexts.size());
+    std::vector<Item> shapes;
+    for (std::size_t k = 0; k < freeTexts.size(); ++k) {
+      members[k] = {static_cast<int>(k)};
+      const Entry& en = d.entries[static_cast<std::size_t>(freeTexts[k])];
+      shapes.push_back(ShapeItem(en, en.box));
+    }
+    const auto groupsMeet = [&](int a, int b) {
+      for (const int i : members[static_cast<std::size_t>(a)])
+        for (const int j : members[static_cast<std::size_t>(b)])
+          if (ShapesMeet(shapes[static_cast<std::size_t>(i)], shapes[static_cast<std::size_t>(j)], d.tol)) return true;
+      return false;
+    };
     CellGrid near(d.cell);
     for (std::size_t k = 0; k < freeTexts.size(); ++k) {
       const Entry& en = d.entries[static_cast<std::size_t>(freeTexts[k])];
@@ -635,7 +663,14 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
         const bool alike = ta && tb && std::abs(std::remainder(ta->GetRotation() - tb->GetRotation(), g_Pi)) < 1e-6;
         if (alike && BoxesMeet(other.box, grown, 0.0) && !BoxesMeet(o.box, en.box, d.tol)) {
           const int a = root(static_cast<int>(k)), b = root(other.entity);
-          if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+          if (a != b && !groupsMeet(a, b)) {
+            const int keep = std::min(a, b), gone = std::max(a, b);
+            parent[static_cast<std::size_t>(gone)] = keep;
+            auto& into = members[static_cast<std::size_t>(keep)];
+            auto& from = members[static_cast<std::size_t>(gone)];
+            into.insert(into.end(), from.begin(), from.end());
+            from.clear();
+          }
         }
         return false;
       });
@@ -688,6 +723,59 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board) {
     Movable& mv = d.movables[static_cast<std::size_t>(m)];
     mv.legs.push_back({As<_2dLine>(en.source), SegOf(*line), endMoves});
     d.groupOf[i] = m;
+  }
+  // Labels brought level (a wall's two faces) move as one item: the second
+  // label's parts join the first's.
+  if (!together.empty()) {
+    std::unordered_map<const Entity*, std::size_t> entryOf;
+    for (std::size_t i = 0; i < d.entries.size(); ++i) entryOf[d.entries[i].source.get()] = i;
+    std::vector<bool> gone(d.movables.size(), false);
+    for (const EntityList& list : together) {
+      int keep = -1;
+      for (const EntityPtr& e : list) {
+        const auto it = entryOf.find(e.get());
+        if (it == entryOf.end()) continue;
+        const int m = d.groupOf[it->second];
+        if (m < 0 || d.movables[static_cast<std::size_t>(m)].dim) continue;
+        if (keep < 0) {
+          keep = m;
+          continue;
+        }
+        if (m == keep) continue;
+        // Two labels lying on each other already cannot be cleared by one
+        // move: each then moves on its own.
+        bool meet = false;
+        for (std::size_t i = 0; i < d.entries.size() && !meet; ++i) {
+          if (d.groupOf[i] != keep || !(As<_Text>(d.entries[i].shape) || As<Ordinal>(d.entries[i].shape))) continue;
+          const Item a = ShapeItem(d.entries[i], d.entries[i].box);
+          for (std::size_t j = 0; j < d.entries.size() && !meet; ++j) {
+            if (d.groupOf[j] != m || !(As<_Text>(d.entries[j].shape) || As<Ordinal>(d.entries[j].shape))) continue;
+            meet = ShapesMeet(a, ShapeItem(d.entries[j], d.entries[j].box), d.tol);
+          }
+        }
+        if (meet) continue;
+        Movable& into = d.movables[static_cast<std::size_t>(keep)];
+        Movable& from = d.movables[static_cast<std::size_t>(m)];
+        into.bodies.insert(into.bodies.end(), from.bodies.begin(), from.bodies.end());
+        into.legs.insert(into.legs.end(), from.legs.begin(), from.legs.end());
+        into.lines.insert(into.lines.end(), from.lines.begin(), from.lines.end());
+        into.first = std::min(into.first, from.first);
+        from = Movable();
+        gone[static_cast<std::size_t>(m)] = true;
+        for (int& g : d.groupOf)
+          if (g == m) g = keep;
+      }
+    }
+    std::vector<int> renumber(d.movables.size(), -1);
+    std::vector<Movable> kept;
+    for (std::size_t m = 0; m < d.movables.size(); ++m)
+      if (!gone[m]) {
+        renumber[m] = static_cast<int>(kept.size());
+        kept.push_back(std::move(d.movables[m]));
+      }
+    d.movables = std::move(kept);
+    for (int& g : d.groupOf)
+      if (g >= 0) g = renumber[static_cast<std::size_t>(g)];
   }
   // Range figures carry the small circles where their line crosses the bars.
   CellGrid rangeLines(d.cell);
@@ -838,7 +926,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
 // The offsets tried, in order: where it stands; out along its leader; the
 // other side of the bar; then out with the leader turned aside.
 std::vector<_2dVector> Offsets(const Movable& mv) {
-  constexpr int kOut = 24, kAside = 8;
+  constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
   std::vector<_2dVector> v{_2dVector(0.0, 0.0)};
   const double s = mv.step;
   if (mv.hasOut) {
@@ -846,13 +934,28 @@ std::vector<_2dVector> Offsets(const Movable& mv) {
     for (int k = 1; k <= kOut; ++k) v.push_back(d * (k * s));
     double reach = 0.0;
     for (const Leg& leg : mv.legs) reach = std::max(reach, (leg.drawn.b - leg.drawn.a).GetLength());
-    for (int k = 0; k <= kOut / 2; ++k) v.push_back(d * (-2.0 * reach - k * s));
+    for (int k = 0; k <= kOut; ++k) v.push_back(d * (-2.0 * reach - k * s));
     for (int k = 0; k <= kOut; ++k)
       for (int j = 1; j <= kAside; ++j)
         for (const int sign : {1, -1}) v.push_back(d * (k * s) + p * (sign * j * s));
+    // Further out, the leader turned aside by an elbow, on either side of
+    // the bar, nearest first.
+    for (int r = kAside + 1; r <= kElbow; ++r)
+      for (int k = 0; k <= kFar; k += 2)
+        for (const int sign : {1, -1}) {
+          v.push_back(d * (k * s) + p * (sign * r * s));
+          v.push_back(d * (-2.0 * reach - k * s) + p * (sign * r * s));
+        }
+    for (int k = kOut + 1; k <= kFar; ++k)
+      for (int j = 0; j <= kAside; ++j)
+        for (const int sign : {1, -1}) {
+          v.push_back(d * (k * s) + p * (sign * j * s));
+          if (j == 0) break;
+        }
     return v;
   }
-  for (int r = 1; r <= kOut; ++r)
+  // A text without a leader: rings of places around it, nearest first.
+  for (int r = 1; r <= kFar; ++r)
     for (const auto& [x, y] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}})
       v.push_back(_2dVector(x * r * s, y * r * s));
   return v;
@@ -879,8 +982,13 @@ void Apply(Movable& mv, const _2dVector& v, AcadViewBoard& board) {
 }  // namespace
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board) {
+  return PlaceDrawingTexts(entities, {}, board);
+}
+
+TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
+                                       AcadViewBoard& board) {
   TextPlacementOutcome out;
-  Drawing d = Sort(entities, board);
+  Drawing d = Sort(entities, board, together);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -905,6 +1013,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
     const int group = static_cast<int>(m);
     _2dVector chosen(0.0, 0.0);
     bool clear = false;
+    bool shifted = false;  // a dimension's figure slid along its line
     if (mv.dim) {
       const _2dPoint line = mv.dimShape->GetLinePoint();
       const DimensionShape here = ShapeOf(*mv.dimShape, line, board);
@@ -916,32 +1025,53 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
         offsets.push_back(here.normal * (k * mv.step));
         if (mv.bothWays) offsets.push_back(here.normal * (-k * mv.step));
       }
+      // At each place of the line, the figure at the middle first, then slid
+      // along the line either way (a bar crossing the middle), never past
+      // the line's ends.
+      const double drawnShift = mv.dimShape->GetTextShift();
+      std::vector<double> shifts{drawnShift};
+      const double room = 0.5 * (here.length - here.width) - mv.step;
+      for (int j = 1; j * mv.step <= room; ++j)
+        for (const double sign : {1.0, -1.0}) shifts.push_back(sign * j * mv.step);
       bool found = false, foundHard = false;
       _2dVector firstHard;
+      double chosenShift = drawnShift, firstHardShift = drawnShift;
       for (const _2dVector& v : offsets) {
-        const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board);
-        Item figure;
-        figure.box = s.text;
-        figure.text = true;
-        for (const int id : mv.filed) grid.Kill(id);
-        const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, d.tol);
-        if (verdict.hard && (verdict.soft || v.GetLength() == 0.0)) {
-          chosen = v;
-          found = true;
-          break;
+        for (const double shift : shifts) {
+          const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board, shift);
+          Item figure;
+          figure.box = s.text;
+          figure.text = true;
+          for (const int id : mv.filed) grid.Kill(id);
+          const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, d.tol);
+          const bool drawn = v.GetLength() == 0.0 && shift == drawnShift;
+          if (verdict.hard && (verdict.soft || drawn)) {
+            chosen = v;
+            chosenShift = shift;
+            found = true;
+            break;
+          }
+          if (verdict.hard && !foundHard) {
+            foundHard = true;
+            firstHard = v;
+            firstHardShift = shift;
+          }
         }
-        if (verdict.hard && !foundHard) {
-          foundHard = true;
-          firstHard = v;
-        }
+        if (found) break;
       }
       if (!found && foundHard) {
         chosen = firstHard;
+        chosenShift = firstHardShift;
         found = true;
       }
       clear = found;
       Apply(mv, chosen, board);
-      const DimensionShape s = ShapeOf(*mv.dimShape, line + chosen, board);
+      if (chosenShift != drawnShift) {
+        mv.dim->SetTextShift(chosenShift);
+        board.UpdateEntity(mv.dim);
+        shifted = true;
+      }
+      const DimensionShape s = ShapeOf(*mv.dimShape, line + chosen, board, chosenShift);
       Item text;
       text.box = s.text;
       text.text = true;
@@ -1013,7 +1143,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
         grid.Add(item);
       }
     }
-    if (chosen.GetLength() > 0.0) ++out.moved;
+    if (chosen.GetLength() > 0.0 || shifted) ++out.moved;
     if (!clear) out.unplaced.push_back(mv.name);
   }
   return out;
@@ -1124,7 +1254,7 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
-  return PlaceDrawingTexts(kinds, board);
+  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board);
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

@@ -29,6 +29,10 @@ struct TextPlacementOutcome {
 // registered them under) as the board draws them; a moved entity is moved
 // in the view and its drawn copy re-taken.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board);
+// The same, each list of `together` (labels brought level) moving as one
+// item or not at all.
+TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
+                                       AcadViewBoard& board);
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board);
 
 // With several result sets shown, the sets a place shows on one spot stand

@@ -899,6 +899,7 @@ void _2dAlignedDimension::Scale(double f) {
   m_textHeight *= f;
   m_arrowSize *= f;
   m_measureScale *= f;
+  m_textShift *= f;
 }
 
 void _2dAlignedDimension::Move(const _3dVector& offset) {

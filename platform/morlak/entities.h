@@ -536,6 +536,12 @@ class _2dAlignedDimension : public Entity {
   // The text shown: the set text, or the measurement rounded to a whole
   // number ("6000").
   std::string GetDisplayText() const;
+  // How far the figure stands from the middle of the dimension line, along
+  // the line in its reading direction, in drawing units (0: at the middle).
+  // A figure slid aside of a bar crossing the middle; the measured points,
+  // the value and the line stay.
+  double GetTextShift() const { return m_textShift; }
+  void SetTextShift(double shift) { m_textShift = shift; }
 
   void Scale(double f) override;
   void Move(const _3dVector& offset) override;
@@ -557,6 +563,7 @@ class _2dAlignedDimension : public Entity {
   // Scale applied since construction, so that a scaled dimension still shows
   // the model length it measures.
   double m_measureScale = 1.0;
+  double m_textShift = 0.0;
 };
 
 // The bar-mark bubble: a circle of the given diameter around the centre with
