@@ -1066,17 +1066,16 @@ ExportSummary AcadViewBoard::WriteDxf(std::ostream& out, const EntityList& entit
   return doc.Write(out);
 }
 
+// Straight into the file, as the sheet: the drawing's text is held once.
 ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const DxfExportOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteDxf(text, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  WriteFileSafely(path, [&](std::ostream& out) { summary = WriteDxf(out, options); }, std::ios::binary);
   return summary;
 }
 
 ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const EntityList& entities,
                                        const DxfExportOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteDxf(text, entities, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  WriteFileSafely(path, [&](std::ostream& out) { summary = WriteDxf(out, entities, options); }, std::ios::binary);
   return summary;
 }

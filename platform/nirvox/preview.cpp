@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -548,21 +550,24 @@ std::string XmlEscape(const std::string& s) {
   return out;
 }
 
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", v);
-  std::string s = buffer;
-  if (s == "-0.00") s = "0.00";
+// The number with `decimals` decimals, as printf's %.Nf writes it (to_chars
+// gives the same digits without the locale and format parsing), and no
+// negative zero.
+std::string Fixed(double v, int decimals) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  if (error != std::errc()) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+  }
+  std::string s(buffer, end);
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }
 
-std::string Num3(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  std::string s = buffer;
-  if (s == "-0.000") s = "0.000";
-  return s;
-}
+std::string Num(double v) { return Fixed(v, 2); }
+
+std::string Num3(double v) { return Fixed(v, 3); }
 
 std::string Hex(unsigned rgb) {
   char buffer[16];
