@@ -59,6 +59,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -955,10 +956,12 @@ void WriteFileSafely(const std::string& path, const std::function<void(std::ostr
   const std::filesystem::path target(path);
   const std::filesystem::path temporary = target.string() + ".part";
   {
-    // One large buffer: the writers put out many short pieces.
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // One large buffer: the writers put out many short pieces.  It is left
+    // uninitialised, so that a small file touches only the pages it fills.
+    constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     std::ofstream f;
-    f.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    f.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(kBufferSize));
     f.open(temporary, mode | std::ios::trunc);
     try {
       if (f) write(f);
