@@ -45,6 +45,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -52,6 +53,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -856,10 +858,22 @@ ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
   Prepared p = Prepare(board, items, options, projections);
   const Page page = FitPage(p.records, options, UnitsPerPaperMm(board));
   HideLines(p.records, p.triangles, page);
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height),
-                     &cairo_surface_destroy);
-  // Drawn on the transparent surface (cairo clears it) and laid over white
-  // as it is encoded: the page is not painted white first.
+  // Drawn on a transparent surface and laid over white as it is encoded:
+  // the page is not painted white first.  The pixels are kept by the thread
+  // from one preview to the next and cleared for each: fresh pages for every
+  // preview cost more to map than to clear.
+  thread_local std::vector<std::uint32_t> pixels;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, page.width);
+  SurfacePtr surface(nullptr, &cairo_surface_destroy);
+  if (stride > 0 && page.width > 0 && page.height > 0) {
+    const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(page.height);
+    if (pixels.size() < words) pixels.resize(words);
+    std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(words), 0u);
+    surface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                      CAIRO_FORMAT_ARGB32, page.width, page.height, stride));
+  } else {
+    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height));
+  }
   ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
   PngSink sink;
   Render(cr.get(), p.records, page, board.GetDrawingStandard().previewFont, sink);
