@@ -867,8 +867,9 @@ ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
   SurfacePtr surface(nullptr, &cairo_surface_destroy);
   if (stride > 0 && page.width > 0 && page.height > 0) {
     const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(page.height);
-    if (pixels.size() < words) pixels.resize(words);
-    std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(words), 0u);
+    // A larger page takes new pixels (the old ones are not copied over).
+    if (pixels.size() < words) pixels.assign(words, 0u);
+    else std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(words), 0u);
     surface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                       CAIRO_FORMAT_ARGB32, page.width, page.height, stride));
   } else {
