@@ -548,10 +548,11 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::lock_guard<std::mutex> lock(progressMutex);
     showWriting(++written);
   };
-  // The sheet's three files, the largest, one after the other in the first
-  // task (the sheet is held once at a time); then each drawing's files.
+  // Each drawing's files; then the sheet's three files, the largest, one
+  // after the other in the last task (the sheet is held once at a time, and
+  // not while the large plans are written).
   const auto writeFile = [&](std::size_t task) {
-    if (task == 0) {
+    if (task == sheetFirst) {
       dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
       fileWritten();
       g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
@@ -560,7 +561,7 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
       fileWritten();
       return;
     }
-    const std::size_t i = task - 1;
+    const std::size_t i = task;
     const std::size_t view = i / 3;
     const std::string& path = staged[i];
     if (i % 3 == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);

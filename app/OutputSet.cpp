@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -374,6 +375,12 @@ void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std:
   if (count == 0) return;
   const std::size_t threads =
       std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency()));
+  // The writers share two heaps: a heap of each writer's own would keep
+  // the largest file that writer held for the rest of the run.  What the
+  // drawing left free goes back to the system before the files are made,
+  // and what the writers left free once they are done.
+  mallopt(M_ARENA_MAX, 2);
+  malloc_trim(0);
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::size_t done = 0;
@@ -406,6 +413,7 @@ void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std:
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
   }
   for (std::thread& t : pool) t.join();
+  malloc_trim(0);
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
 }

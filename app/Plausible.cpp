@@ -16,6 +16,8 @@
 namespace tank::app {
 
 std::string PlausibleRange::Check(double x) const {
+  // Most values pass: the range is written out only for one that does not.
+  if (std::isfinite(x) && x >= lo && x <= hi) return {};
   const std::string span = fmt::format("{}{}{}, from {} to {}", what, *unit ? " in " : "", unit, lo, hi);
   if (!std::isfinite(x)) return fmt::format("must be a finite number ({})", span);
   // A value computed by the model (a corner after an edit) is shown to a

@@ -397,6 +397,34 @@ class RegularTank : public ::testing::Test {
   std::vector<BoardPtr> walls, tops, bottoms;
 };
 
+// Every pair of boards of a tank (walls on walls, walls on slabs, slabs
+// side by side) finds the joint the list of all joints holds for it, in
+// either order; a missing board finds none.
+TEST_F(RegularTank, FindJointAnswersAsTheListOfJoints) {
+  std::vector<BoardPtr> firsts, seconds;
+  std::vector<BoardJointPtr> joints;
+  tank.GetJoints(firsts, seconds, joints);
+  ASSERT_FALSE(joints.empty());
+  const std::vector<BoardPtr> boards = tank.GetBoards();
+  int met = 0;
+  for (const BoardPtr& a : boards)
+    for (const BoardPtr& b : boards) {
+      BoardJointPtr listed;
+      for (std::size_t i = 0; i < joints.size() && !listed; ++i)
+        if ((firsts[i] == a && seconds[i] == b) || (firsts[i] == b && seconds[i] == a)) listed = joints[i];
+      BoardJointPtr found = boost::make_shared<BoardJoint>();
+      EXPECT_EQ(tank.FindJoint(a, b, found), listed != nullptr);
+      EXPECT_EQ(found, listed);
+      if (listed) ++met;
+    }
+  EXPECT_EQ(met, 2 * static_cast<int>(joints.size()));
+  BoardJointPtr none = boost::make_shared<BoardJoint>();
+  EXPECT_FALSE(tank.FindJoint(BoardPtr(), walls.front(), none));
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(tank.FindJoint(walls.front(), BoardPtr(), none));
+  EXPECT_FALSE(tank.FindJoint(walls.front(), MakeWall(0, 0, 0, 1000, kBase, kHeight), none));
+}
+
 TEST_F(RegularTank, BoardNumbersRunPerKindAndSurviveEdits) {
   std::vector<int> numbers;
   for (const BoardPtr& b : tank.GetBoards()) numbers.push_back(b->GetNumber());

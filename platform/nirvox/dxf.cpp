@@ -59,6 +59,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -955,10 +956,12 @@ void WriteFileSafely(const std::string& path, const std::function<void(std::ostr
   const std::filesystem::path target(path);
   const std::filesystem::path temporary = target.string() + ".part";
   {
-    // One large buffer: the writers put out many short pieces.
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // One large buffer: the writers put out many short pieces.  It is left
+    // uninitialised, so that a small file touches only the pages it fills.
+    constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     std::ofstream f;
-    f.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    f.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(kBufferSize));
     f.open(temporary, mode | std::ios::trunc);
     try {
       if (f) write(f);
@@ -1066,17 +1069,16 @@ ExportSummary AcadViewBoard::WriteDxf(std::ostream& out, const EntityList& entit
   return doc.Write(out);
 }
 
+// Straight into the file, as the sheet: the drawing's text is held once.
 ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const DxfExportOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteDxf(text, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  WriteFileSafely(path, [&](std::ostream& out) { summary = WriteDxf(out, options); }, std::ios::binary);
   return summary;
 }
 
 ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const EntityList& entities,
                                        const DxfExportOptions& options) const {
-  std::ostringstream text;
-  const ExportSummary summary = WriteDxf(text, entities, options);
-  nirvox::WriteFileAtomically(path, text.str());
+  ExportSummary summary;
+  WriteFileSafely(path, [&](std::ostream& out) { summary = WriteDxf(out, entities, options); }, std::ios::binary);
   return summary;
 }

@@ -43,13 +43,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -548,21 +552,24 @@ std::string XmlEscape(const std::string& s) {
   return out;
 }
 
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", v);
-  std::string s = buffer;
-  if (s == "-0.00") s = "0.00";
+// The number with `decimals` decimals, as printf's %.Nf writes it (to_chars
+// gives the same digits without the locale and format parsing), and no
+// negative zero.
+std::string Fixed(double v, int decimals) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  if (error != std::errc()) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+  }
+  std::string s(buffer, end);
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }
 
-std::string Num3(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  std::string s = buffer;
-  if (s == "-0.000") s = "0.000";
-  return s;
-}
+std::string Num(double v) { return Fixed(v, 2); }
+
+std::string Num3(double v) { return Fixed(v, 3); }
 
 std::string Hex(unsigned rgb) {
   char buffer[16];
@@ -851,10 +858,23 @@ ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
   Prepared p = Prepare(board, items, options, projections);
   const Page page = FitPage(p.records, options, UnitsPerPaperMm(board));
   HideLines(p.records, p.triangles, page);
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height),
-                     &cairo_surface_destroy);
-  // Drawn on the transparent surface (cairo clears it) and laid over white
-  // as it is encoded: the page is not painted white first.
+  // Drawn on a transparent surface and laid over white as it is encoded:
+  // the page is not painted white first.  The pixels are kept by the thread
+  // from one preview to the next and cleared for each: fresh pages for every
+  // preview cost more to map than to clear.
+  thread_local std::vector<std::uint32_t> pixels;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, page.width);
+  SurfacePtr surface(nullptr, &cairo_surface_destroy);
+  if (stride > 0 && page.width > 0 && page.height > 0) {
+    const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(page.height);
+    // A larger page takes new pixels (the old ones are not copied over).
+    if (pixels.size() < words) pixels.assign(words, 0u);
+    else std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(words), 0u);
+    surface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                      CAIRO_FORMAT_ARGB32, page.width, page.height, stride));
+  } else {
+    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height));
+  }
   ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
   PngSink sink;
   Render(cr.get(), p.records, page, board.GetDrawingStandard().previewFont, sink);

@@ -1,5 +1,6 @@
 // The concrete of a tank as it is cast (see concrete.h).
 #include "platform/quenby/concrete.h"
+#include "platform/quenby/internal.h"
 
 // Boost.Geometry's rescaling policy trips GCC's flow analysis in its own
 // headers; the value it warns about is always set before use.
@@ -488,7 +489,57 @@ std::vector<double> EdgeGrow(const BoardPtr& board, Tank& tank, const ModelOrder
 // The length of the joint line the haunch runs along: at each end the line
 // stops at the face of the boards crossing it there (an overhang haunch,
 // outside the walls, runs on to their outer faces).
-double HaunchLength(const Tank& tank, const BoardJoint& joint, bool outside) {
+// A box about a board's concrete in world coordinates, grown by more than the
+// tolerance a point on the board is allowed: a point the board holds lies in
+// its box, so the boards whose box misses a point need no closer look.
+struct BoardBox {
+  BoardPtr board;
+  _3dPoint lo, hi;
+  bool bounded = false;
+  bool Contains(const _3dPoint& p) const {
+    return !bounded || (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z);
+  }
+};
+
+std::vector<BoardBox> BoardBoxes(const Tank& tank) {
+  std::vector<BoardBox> boxes;
+  for (const BoardPtr& board : tank.GetBoards()) {
+    BoardBox box;
+    box.board = board;
+    std::vector<_2dPoint> local;
+    if (board) board->GetLocalOutline(local);
+    const quenby::PlaneFrame frame = board ? quenby::FrameOf(*board) : quenby::PlaneFrame();
+    if (frame.valid && !local.empty()) {
+      const double grow = 2.0 * quenby::kJoinTolerance + 1.0;
+      double x0 = local.front().x, x1 = x0, y0 = local.front().y, y1 = y0;
+      for (const _2dPoint& q : local) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+      }
+      const double h0 = -board->GetLowerOffset() - grow, h1 = board->GetUpperOffset() + grow;
+      bool first = true;
+      for (double x : {x0 - grow, x1 + grow})
+        for (double y : {y0 - grow, y1 + grow})
+          for (double h : {h0, h1}) {
+            const _3dPoint c = frame.ToWorld(_2dPoint(x, y)) + frame.n * h;
+            if (first) box.lo = box.hi = c;
+            first = false;
+            box.lo = _3dPoint(std::min(box.lo.x, c.x), std::min(box.lo.y, c.y), std::min(box.lo.z, c.z));
+            box.hi = _3dPoint(std::max(box.hi.x, c.x), std::max(box.hi.y, c.y), std::max(box.hi.z, c.z));
+          }
+      box.lo = _3dPoint(box.lo.x - grow, box.lo.y - grow, box.lo.z - grow);
+      box.hi = _3dPoint(box.hi.x + grow, box.hi.y + grow, box.hi.z + grow);
+      box.bounded = std::isfinite(box.lo.x) && std::isfinite(box.lo.y) && std::isfinite(box.lo.z) &&
+                    std::isfinite(box.hi.x) && std::isfinite(box.hi.y) && std::isfinite(box.hi.z);
+    }
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+double HaunchLength(const std::vector<BoardBox>& boards, const BoardJoint& joint, bool outside) {
   const _3dLine line = joint.GetLine();
   const _3dPoint ends[2] = {line.GetStartPoint(), line.GetEndPoint()};
   _3dVector along = ends[1] - ends[0];
@@ -499,8 +550,11 @@ double HaunchLength(const Tank& tank, const BoardJoint& joint, bool outside) {
     const _3dVector outward(-inward.x, -inward.y, -inward.z);
     const PointOnBoardTest onBoard(ends[k]);
     double reach = 0.0;
-    for (const BoardPtr& other : tank.GetBoards()) {
-      if (!other || other == joint.GetFirstBoard() || other == joint.GetSecondBoard() || !onBoard(other)) continue;
+    for (const BoardBox& box : boards) {
+      const BoardPtr& other = box.board;
+      if (!other || other == joint.GetFirstBoard() || other == joint.GetSecondBoard() || !box.Contains(ends[k]) ||
+          !onBoard(other))
+        continue;
       _3dVector n = other->GetNormal();
       if (!n.Normalize(1e-9) || std::fabs(Dot(n, inward)) < 0.7) continue;
       reach = std::max(reach, FaceReach(*other, outside ? outward : inward));
@@ -576,12 +630,13 @@ TankConcrete BuildTankConcrete(Tank& tank) {
   std::vector<BoardPtr> firsts, seconds;
   std::vector<BoardJointPtr> joints;
   tank.GetJoints(firsts, seconds, joints);
+  const std::vector<BoardBox> boxes = BoardBoxes(tank);
   for (const BoardJointPtr& joint : joints) {
     if (!joint) continue;
     EarPtr ear;
-    if (GetJointEar(joint, ear) && ear) out.haunchVolume += HaunchVolume(*ear, HaunchLength(tank, *joint, false));
+    if (GetJointEar(joint, ear) && ear) out.haunchVolume += HaunchVolume(*ear, HaunchLength(boxes, *joint, false));
     if (GetJointOverhangEar(joint, ear) && ear)
-      out.haunchVolume += HaunchVolume(*ear, HaunchLength(tank, *joint, true));
+      out.haunchVolume += HaunchVolume(*ear, HaunchLength(boxes, *joint, true));
   }
   return out;
 }

@@ -343,7 +343,23 @@ bool Structure::HasBottomSlabOverhang() const {
 // Joints
 
 bool Structure::FindJoint(const BoardPtr& a, const BoardPtr& b, BoardJointPtr& joint) const {
-  EnsureTopology();
+  const Topology& topo = EnsureTopology();
+  // A joint of the two boards is one of a's joints, which are listed in the
+  // order of all joints: the first met there is the first of all.
+  const auto matches = [&](const BoardJointPtr& j) {
+    return (j->m_first == a && j->m_second == b) || (j->m_first == b && j->m_second == a);
+  };
+  if (a) {
+    const auto it = topo.jointsOf.find(a.get());
+    if (it != topo.jointsOf.end())
+      for (const BoardJointPtr& j : it->second)
+        if (matches(j)) {
+          joint = j;
+          return true;
+        }
+    joint.reset();
+    return false;
+  }
   for (const BoardJointPtr& j : m_joints) {
     if ((j->m_first == a && j->m_second == b) || (j->m_first == b && j->m_second == a)) {
       joint = j;
