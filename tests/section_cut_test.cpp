@@ -8,6 +8,7 @@
 #include "designer/TankDesigner.h"
 #include "tests/export_readers.h"
 #include "tests/host_run.h"
+#include "view/LineArrangement.h"
 #include "view/TextPlacement.h"
 #include "views/WallSectionView.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -117,106 +119,25 @@ class DrawnConcrete {
         raw.push_back({{v.front().x, v.front().y}, {v.back().x, v.back().y}});
       }
     }
-    m_all = raw;
-    BuildFaces(raw);
+    m_outline = std::make_unique<LineArrangement>(std::move(raw), 1e-3);
   }
 
   bool Contains(const _2dPoint& p, double tol) const {
-    for (const auto& [a, b] : m_all)
-      if (Distance(p, a, b) <= tol) return true;
-    for (const std::vector<_2dPoint>& face : m_faces) {
-      bool in = false;
-      for (std::size_t i = 0, j = face.size() - 1; i < face.size(); j = i++) {
-        const _2dPoint &u = face[i], &v = face[j];
-        if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x) in = !in;
-      }
-      if (in) return true;
-    }
-    return false;
+    for (const auto& [a, b] : m_outline->Lines())
+      if (SegmentDistance(p, a, b) <= tol) return true;
+    return m_outline->Contains(p);
   }
   // The nearest concrete line (not a break line) to the point.
   double Clearance(const _2dPoint& p) const {
     double d = std::numeric_limits<double>::infinity();
-    for (const auto& [a, b] : m_concrete) d = std::min(d, Distance(p, a, b));
+    for (const auto& [a, b] : m_concrete) d = std::min(d, SegmentDistance(p, a, b));
     return d;
-  }
-
-  static double Distance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
   }
 
  private:
   static constexpr int kKindBreakLine = 0x8000000;
-  std::vector<std::pair<_2dPoint, _2dPoint>> m_all, m_concrete;
-  std::vector<std::vector<_2dPoint>> m_faces;  // the bounded faces, counter-clockwise
-
-  // The lines cut where they meet, then each face traced by turning to the
-  // next edge clockwise at every vertex; a face of positive area is bounded.
-  void BuildFaces(const std::vector<std::pair<_2dPoint, _2dPoint>>& raw) {
-    const double tol = 1e-3;
-    std::vector<_2dPoint> points;
-    const auto index = [&](const _2dPoint& p) {
-      for (std::size_t i = 0; i < points.size(); ++i)
-        if (std::hypot(points[i].x - p.x, points[i].y - p.y) <= tol) return i;
-      points.push_back(p);
-      return points.size() - 1;
-    };
-    std::set<std::pair<std::size_t, std::size_t>> edges;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      const auto [a, b] = raw[i];
-      const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-      if (!(len > tol)) continue;
-      std::vector<double> ts{0.0, 1.0};
-      for (std::size_t j = 0; j < raw.size(); ++j) {
-        if (j == i) continue;
-        const auto [c, d] = raw[j];
-        for (const _2dPoint& q : {c, d})
-          if (Distance(q, a, b) <= tol) ts.push_back(((q.x - a.x) * dx + (q.y - a.y) * dy) / (len * len));
-        const double ex = d.x - c.x, ey = d.y - c.y, den = dx * ey - dy * ex;
-        if (std::fabs(den) < 1e-12 * len * std::hypot(ex, ey)) continue;
-        const double t = ((c.x - a.x) * ey - (c.y - a.y) * ex) / den, u = ((c.x - a.x) * dy - (c.y - a.y) * dx) / den;
-        if (t > 0.0 && t < 1.0 && u >= 0.0 && u <= 1.0) ts.push_back(t);
-      }
-      std::sort(ts.begin(), ts.end());
-      for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
-        if ((ts[k + 1] - ts[k]) * len <= tol) continue;
-        const std::size_t u = index({a.x + dx * ts[k], a.y + dy * ts[k]});
-        const std::size_t v = index({a.x + dx * ts[k + 1], a.y + dy * ts[k + 1]});
-        if (u != v) edges.insert({std::min(u, v), std::max(u, v)});
-      }
-    }
-    std::vector<std::vector<std::size_t>> out(points.size());
-    for (const auto& [u, v] : edges) {
-      out[u].push_back(v);
-      out[v].push_back(u);
-    }
-    for (std::size_t u = 0; u < points.size(); ++u)
-      std::sort(out[u].begin(), out[u].end(), [&](std::size_t a, std::size_t b) {
-        return std::atan2(points[a].y - points[u].y, points[a].x - points[u].x) <
-               std::atan2(points[b].y - points[u].y, points[b].x - points[u].x);
-      });
-    std::set<std::pair<std::size_t, std::size_t>> visited;
-    for (std::size_t u0 = 0; u0 < points.size(); ++u0)
-      for (const std::size_t v0 : out[u0]) {
-        if (visited.count({u0, v0})) continue;
-        std::vector<_2dPoint> face;
-        std::size_t u = u0, v = v0;
-        while (visited.insert({u, v}).second) {
-          face.push_back(points[u]);
-          const std::vector<std::size_t>& around = out[v];
-          const std::size_t back = static_cast<std::size_t>(std::find(around.begin(), around.end(), u) - around.begin());
-          const std::size_t next = around[(back + around.size() - 1) % around.size()];
-          u = v;
-          v = next;
-        }
-        double area = 0.0;
-        for (std::size_t i = 0, j = face.size() - 1; i < face.size(); j = i++)
-          area += face[j].x * face[i].y - face[i].x * face[j].y;
-        if (area > 1e-6) m_faces.push_back(face);
-      }
-  }
+  std::vector<std::pair<_2dPoint, _2dPoint>> m_concrete;
+  std::unique_ptr<LineArrangement> m_outline;
 };
 
 // The concrete of the model about a point of the section plane: the point
@@ -258,7 +179,7 @@ class ModelConcrete {
         if ((o[i].y > q.y) != (o[j].y > q.y) && q.x < (o[j].x - o[i].x) * (q.y - o[i].y) / (o[j].y - o[i].y) + o[i].x)
           over = !over;
       for (std::size_t k = 0; k < o.size() && !over; ++k)
-        over = DrawnConcrete::Distance(q, o[k], o[(k + 1) % o.size()]) <= piece.growth[k] + tol;
+        over = SegmentDistance(q, o[k], o[(k + 1) % o.size()]) <= piece.growth[k] + tol;
       if (!over) continue;
       const bool inOpening = std::any_of(b.GetHoles().begin(), b.GetHoles().end(), [&](const HolePtr& h) {
         if (const auto c = boost::dynamic_pointer_cast<CircleHole>(h))
