@@ -233,17 +233,31 @@ void InstallCancelHandler() {
 
 bool ProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
-// Removes what a run that was killed left beside `name` in `dir`: its
-// hidden staged files ".STEM.part-PID-N.EXT" and kept earlier files
-// ".STEM.old-PID-N.EXT" (with anything a writer appended to them), where
-// the process PID no longer runs.
-void RemoveLeftovers(const fs::path& dir, const std::string& name) {
-  const std::string stem = fs::path(name).stem().string();
+// The hidden names in `dir` that look like what a run that was killed
+// leaves: staged files ".STEM.part-PID-N.EXT" and kept earlier files
+// ".STEM.old-PID-N.EXT" (with anything a writer appended to them).  The
+// folder is read once per set, not once per file staged into it.
+std::vector<std::string> LeftoverCandidates(const fs::path& dir) {
+  std::vector<std::string> found;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  std::vector<std::string> gone;
+  if (!d) return found;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view entry(e->d_name);
+    if (entry.size() > 1 && entry[0] == '.' &&
+        (entry.find(".part-") != std::string_view::npos || entry.find(".old-") != std::string_view::npos))
+      found.emplace_back(entry);
+  }
+  ::closedir(d);
+  return found;
+}
+
+// Removes, among the candidates of `dir`, what a run that was killed left
+// beside `name`, where the process PID no longer runs.
+void RemoveLeftovers(const fs::path& dir, const std::vector<std::string>& candidates, const std::string& name) {
+  const std::string stem = fs::path(name).stem().string();
+  std::vector<std::string> gone;
+  for (const std::string& candidate : candidates) {
+    const std::string_view entry(candidate);
     for (const char* kind : {".part-", ".old-"}) {
       const std::string prefix = "." + stem + kind;
       if (entry.rfind(prefix, 0) != 0) continue;
@@ -255,7 +269,6 @@ void RemoveLeftovers(const fs::path& dir, const std::string& name) {
       if (pid != static_cast<long>(::getpid()) && ProcessGone(pid)) gone.emplace_back(entry);
     }
   }
-  ::closedir(d);
   for (const std::string& n : gone) {
     struct stat st {};
     const fs::path p = (dir.empty() ? fs::path(".") : dir) / n;
@@ -344,14 +357,16 @@ std::string OutputSet::StagePath(const std::string& path) {
 }
 
 std::string OutputSet::StageTarget(const fs::path& target) {
-  for (const Entry& e : m_entries)
-    if (e.target == target) return e.temp.string();
+  if (const auto staged = m_staged.find(target.string()); staged != m_staged.end())
+    return m_entries[staged->second].temp.string();
   if (target.filename().empty()) throw std::runtime_error(target.string() + ": cannot write: is a directory");
   if (const std::string why = TargetProblem(target); !why.empty())
     throw std::runtime_error(target.string() + ": cannot write: " + why);
   InstallCancelHandler();
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  RemoveLeftovers(dir, target.filename().string());
+  auto listed = m_leftovers.find(dir.string());
+  if (listed == m_leftovers.end()) listed = m_leftovers.emplace(dir.string(), LeftoverCandidates(dir)).first;
+  RemoveLeftovers(dir, listed->second, target.filename().string());
   const fs::path temp = SideName(dir, target.filename().string(), "part");
   // The temporary file is made now, so that a file that cannot be written
   // is reported before any work is done for it.
@@ -365,6 +380,7 @@ std::string OutputSet::StageTarget(const fs::path& target) {
   }
   ::close(fd);
   m_entries.push_back({target, temp, Register(temp, 2)});
+  m_staged.emplace(target.string(), m_entries.size() - 1);
   return temp.string();
 }
 
@@ -565,6 +581,7 @@ void OutputSet::Discard() noexcept {
     Unregister(e.slot);
   }
   m_entries.clear();
+  m_staged.clear();
   if (m_created.empty() || m_dir.empty()) return;
   // Folders this set made, innermost first, while they are empty.
   for (fs::path p = m_dir; !p.empty(); p = p.parent_path()) {

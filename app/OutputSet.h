@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tank::app {
@@ -97,6 +98,11 @@ class OutputSet {
   // The outermost folder this set created, removed again on failure.
   std::filesystem::path m_created;
   std::vector<Entry> m_entries;
+  // The index in m_entries of each staged target.
+  std::unordered_map<std::string, std::size_t> m_staged;
+  // Per folder staged into, its hidden names that may be a killed run's
+  // leftovers, read when the first file is staged there.
+  std::unordered_map<std::string, std::vector<std::string>> m_leftovers;
   // The files Commit removes.
   std::vector<std::filesystem::path> m_removals;
   // The folders this set made, in the list a cancel removes.
