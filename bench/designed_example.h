@@ -12,14 +12,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace benchfx {
 
-// Null (with the state told why) when the analysis fails.
-inline std::unique_ptr<TankDesigner> DesignedExample(const std::string& name, benchmark::State& state) {
-  auto designer = std::make_unique<TankDesigner>();
-  tank::app::BuildNewTank(*designer, tank::app::ReadProject(tank::app::ExampleProject(name), name), name);
+// The tank analysed and designed as the host designs it; null (with the
+// state told why) when the analysis fails.
+inline std::unique_ptr<TankDesigner> AnalysedAndDesigned(std::unique_ptr<TankDesigner> designer,
+                                                         benchmark::State& state) {
   if (!designer->Analyse()) {
     state.SkipWithError("analysis failed");
     return nullptr;
@@ -27,6 +28,14 @@ inline std::unique_ptr<TankDesigner> DesignedExample(const std::string& name, be
   designer->DesignRein(nullptr);
   designer->SetReinDesigned(true);
   return designer;
+}
+
+// An example project designed; null (with the state told why) when the
+// analysis fails.
+inline std::unique_ptr<TankDesigner> DesignedExample(const std::string& name, benchmark::State& state) {
+  auto designer = std::make_unique<TankDesigner>();
+  tank::app::BuildNewTank(*designer, tank::app::ReadProject(tank::app::ExampleProject(name), name), name);
+  return AnalysedAndDesigned(std::move(designer), state);
 }
 
 // The 6 × 6-cell covered tank of 6 m cells designed as the host designs a
@@ -43,13 +52,7 @@ inline std::unique_ptr<TankDesigner> DesignedGrid6x6(benchmark::State& state) {
   designer->MarkOuterWallFaces();
   designer->ApplyDefaultEdgeRestraints();
   designer->BuildEars();
-  if (!designer->Analyse()) {
-    state.SkipWithError("analysis failed");
-    return nullptr;
-  }
-  designer->DesignRein(nullptr);
-  designer->SetReinDesigned(true);
-  return designer;
+  return AnalysedAndDesigned(std::move(designer), state);
 }
 
 inline std::filesystem::path ScratchPath(const std::string& extension) {
