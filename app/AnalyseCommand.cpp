@@ -49,6 +49,9 @@ void WriteMomentsCsv(const Tank& tank, const std::string& path) {
   csv << "board,face,side,direction_or_edge,basic_kNm_per_m,standard_kNm_per_m,quasi_permanent_kNm_per_m,"
          "governing_case,case_name\n";
   const BoardNameMap names = BoardNames(tank);
+  // The cells the partitions' faces look into are found once for all rows,
+  // not checked anew for every board.
+  const Structure::TopologyFreeze frozen(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
     const std::string name = BoardNameIn(names, board);
     const std::string sides[2] = {FaceSideColumn(tank, *board, true), FaceSideColumn(tank, *board, false)};

@@ -280,9 +280,7 @@ void DefineRequestedSections(TankDesigner& designer, const std::vector<SectionSp
     const std::string name = PrintableMessage(spec.text);
     _2dLine cut;
     if (spec.wall) {
-      int walls = 0;
-      for (const BoardPtr& board : tank.GetBoards())
-        if (BoardName(tank, board).rfind("wall ", 0) == 0) ++walls;
+      const int walls = static_cast<int>(tank.GetWalls().size());
       const BoardPtr wall = FindBoard(tank, fmt::format("wall {}", spec.wallNumber));
       if (!wall)
         throw std::runtime_error(fmt::format("--section {}: wall {} is not a wall (the tank has {})", name,

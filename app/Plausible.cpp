@@ -299,9 +299,10 @@ std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector
     if (!why.empty()) problems.push_back(fmt::format("{}: {}", object, why));
   };
   std::map<const ReinZone*, std::string> zoneBoard;
+  const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
     if (!board) continue;
-    std::string name = BoardName(tank, board);
+    std::string name = BoardNameIn(names, board);
     if (name.empty()) name = fmt::format("board {}", board->GetNumber());
     for (const ReinZonePtr& zone : board->GetAllZones())
       if (zone) zoneBoard.emplace(zone.get(), name);

@@ -114,6 +114,9 @@ void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string
   csv << "board,face,direction_or_edge,required_mm2_per_m,grade,diameter_mm,spacing_mm,provided_mm2_per_m,"
          "crack_width_mm,crack_limit_mm,mark,status,note,governing_mm2_per_m,governed_by,side\n";
   const BoardNameMap names = BoardNames(tank);
+  // The cells the partitions' faces look into are found once for all rows,
+  // not checked anew for every board.
+  const Structure::TopologyFreeze frozen(tank);
   for (const BoardPtr& board : tank.GetBoards()) {
     const std::string name = BoardNameIn(names, board);
     const std::string sides[2] = {FaceSideColumn(tank, *board, true), FaceSideColumn(tank, *board, false)};

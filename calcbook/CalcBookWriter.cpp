@@ -199,6 +199,9 @@ bool CalcBookWriter::WriteForModel(const Tank& tank, ProjectSettings& settings,
                                    const std::vector<MemberPicture>& topPictures,
                                    const std::vector<MemberPicture>& wallPictures, CancelProgressFn fn) {
   m_tank = &tank;
+  // The tank does not change while its book is written: its cells and
+  // joints are found once, not checked anew for every member.
+  const Structure::TopologyFreeze frozen(tank);
   std::vector<BookMember> members;
   if (settings.GetLoadSettings().GetAnalysisMethod() == 1) {
     // Finite element: the components in model order; only boards report.

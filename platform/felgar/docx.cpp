@@ -316,10 +316,15 @@ void AddPicture(pugi::xml_node body, const Picture& pic, bool keepNext) {
   geom.append_child("a:avLst");
 }
 
+// The part's XML text, written straight into the string it is returned in
+// (a large book's document part is not copied through a stream).
 std::string ToString(const pugi::xml_document& doc) {
-  std::ostringstream s;
-  doc.save(s, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + s.str();
+  struct Appender : pugi::xml_writer {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+  } out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(out.text);
 }
 
 const char* const kContentTypes =
