@@ -593,8 +593,11 @@ class PngSink : public Sink {
   void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash) override {
     SetColor(cr, rgb);
     cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // A line a pixel wide looks the same with plain ends and corners, which
+    // cost far less to draw than round ones.
+    const bool hairline = width <= 1.0;
+    cairo_set_line_cap(cr, hairline ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, hairline ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
     cairo_set_dash(cr, dash.empty() ? nullptr : dash.data(), static_cast<int>(dash.size()), 0.0);
     cairo_stroke(cr);
   }
