@@ -636,72 +636,143 @@ std::string Fixed(double v, int decimals) {
   return s;
 }
 
-std::string Num(double v) { return Fixed(v, 2); }
-
-std::string Num3(double v) { return Fixed(v, 3); }
-
 std::string Hex(unsigned rgb) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "#%06X", rgb & 0xFFFFFFu);
   return buffer;
 }
 
+// Appends the number with `decimals` decimals, as Fixed writes it.
+void AppendFixed(std::string& out, double v, int decimals) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  if (error != std::errc()) {
+    out += Fixed(v, decimals);
+    return;
+  }
+  const char* begin = buffer;
+  if (buffer[0] == '-' && std::all_of(buffer + 1, end, [](char c) { return c == '0' || c == '.'; })) ++begin;
+  out.append(begin, static_cast<std::size_t>(end - begin));
+}
+
+// The SVG elements are gathered in a buffer written out a large piece at a
+// time (Flush at the end): a record is many short pieces of text.
 class SvgSink : public Sink {
  public:
-  SvgSink(std::ostream& out, const std::string& font) : m_out(out), m_font(font) {}
+  SvgSink(std::ostream& out, const std::string& font)
+      : m_out(out), m_fontFamily(XmlEscape("'" + font + "', sans-serif")) {
+    m_buffer.reserve(kFlushBytes + 4096);
+  }
   // A <text> element: the words stay in the file and any SVG viewer draws
   // them in the CJK font (or its sans-serif fallback).
   void EmitText(cairo_t* cr, double x, double y, double angle, double size, double stretch, const std::string& text,
                 unsigned rgb) override {
     cairo_new_path(cr);
     const double degrees = -angle * 180.0 / g_Pi;
-    m_out << "<text x=\"0\" y=\"0\" transform=\"translate(" << Num(x) << " " << Num(y) << ")";
-    if (std::fabs(degrees) > 1e-9) m_out << " rotate(" << Num3(degrees) << ")";
-    if (std::fabs(stretch - 1.0) > 1e-6) m_out << " scale(" << Num3(stretch) << " 1)";
-    m_out << "\" font-family=\"" << XmlEscape("'" + m_font + "', sans-serif") << "\" font-size=\"" << Num3(size)
-          << "\" fill=\"" << Hex(rgb) << "\" xml:space=\"preserve\">" << XmlEscape(text) << "</text>\n";
+    std::string& b = m_buffer;
+    b += "<text x=\"0\" y=\"0\" transform=\"translate(";
+    AppendFixed(b, x, 2);
+    b += ' ';
+    AppendFixed(b, y, 2);
+    b += ')';
+    if (std::fabs(degrees) > 1e-9) {
+      b += " rotate(";
+      AppendFixed(b, degrees, 3);
+      b += ')';
+    }
+    if (std::fabs(stretch - 1.0) > 1e-6) {
+      b += " scale(";
+      AppendFixed(b, stretch, 3);
+      b += " 1)";
+    }
+    b += "\" font-family=\"";
+    b += m_fontFamily;
+    b += "\" font-size=\"";
+    AppendFixed(b, size, 3);
+    b += "\" fill=\"";
+    b += Hex(rgb);
+    b += "\" xml:space=\"preserve\">";
+    b += XmlEscape(text);
+    b += "</text>\n";
   }
   void BeginRecord(const DrawnRecord& r) override {
-    m_out << "<g data-type=\"" << r.type << "\" data-layer=\"" << XmlEscape(r.layer) << "\"";
-    if (!r.handle.empty()) m_out << " data-handle=\"" << r.handle << "\"";
-    if (r.type == "TEXT" || r.type == "DIMENSION") m_out << " data-text=\"" << XmlEscape(r.text) << "\"";
-    m_out << ">\n";
+    std::string& b = m_buffer;
+    b += "<g data-type=\"";
+    b += r.type;
+    b += "\" data-layer=\"";
+    b += XmlEscape(r.layer);
+    b += '"';
+    if (!r.handle.empty()) {
+      b += " data-handle=\"";
+      b += r.handle;
+      b += '"';
+    }
+    if (r.type == "TEXT" || r.type == "DIMENSION") {
+      b += " data-text=\"";
+      b += XmlEscape(r.text);
+      b += '"';
+    }
+    b += ">\n";
   }
-  void EndRecord() override { m_out << "</g>\n"; }
+  void EndRecord() override {
+    m_buffer += "</g>\n";
+    if (m_buffer.size() >= kFlushBytes) Flush();
+  }
   void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash) override {
     cairo_path_t* path = cairo_copy_path(cr);
-    std::string d;
+    std::string& b = m_buffer;
+    const std::size_t start = b.size();
+    b += "<path d=\"";
+    const std::size_t pathStart = b.size();
+    const auto point = [&b](const cairo_path_data_t& p) {
+      AppendFixed(b, p.point.x, 2);
+      b += ' ';
+      AppendFixed(b, p.point.y, 2);
+    };
     if (path && path->status == CAIRO_STATUS_SUCCESS) {
       for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
         const cairo_path_data_t* p = &path->data[i];
         switch (p->header.type) {
-          case CAIRO_PATH_MOVE_TO: d += "M" + Num(p[1].point.x) + " " + Num(p[1].point.y); break;
-          case CAIRO_PATH_LINE_TO: d += "L" + Num(p[1].point.x) + " " + Num(p[1].point.y); break;
+          case CAIRO_PATH_MOVE_TO: b += 'M', point(p[1]); break;
+          case CAIRO_PATH_LINE_TO: b += 'L', point(p[1]); break;
           case CAIRO_PATH_CURVE_TO:
-            d += "C" + Num(p[1].point.x) + " " + Num(p[1].point.y) + " " + Num(p[2].point.x) + " " +
-                 Num(p[2].point.y) + " " + Num(p[3].point.x) + " " + Num(p[3].point.y);
+            b += 'C', point(p[1]), b += ' ', point(p[2]), b += ' ', point(p[3]);
             break;
-          case CAIRO_PATH_CLOSE_PATH: d += "Z"; break;
+          case CAIRO_PATH_CLOSE_PATH: b += 'Z'; break;
         }
       }
     }
     cairo_path_destroy(path);
     cairo_new_path(cr);
-    if (d.empty()) return;
-    m_out << "<path d=\"" << d << "\" fill=\"none\" stroke=\"" << Hex(rgb) << "\" stroke-width=\"" << Num(width)
-          << "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
-    if (!dash.empty()) {
-      m_out << " stroke-dasharray=\"";
-      for (std::size_t i = 0; i < dash.size(); ++i) m_out << (i ? " " : "") << Num(dash[i]);
-      m_out << "\"";
+    if (b.size() == pathStart) {  // nothing drawn
+      b.resize(start);
+      return;
     }
-    m_out << "/>\n";
+    b += "\" fill=\"none\" stroke=\"";
+    b += Hex(rgb);
+    b += "\" stroke-width=\"";
+    AppendFixed(b, width, 2);
+    b += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+    if (!dash.empty()) {
+      b += " stroke-dasharray=\"";
+      for (std::size_t i = 0; i < dash.size(); ++i) {
+        if (i) b += ' ';
+        AppendFixed(b, dash[i], 2);
+      }
+      b += '"';
+    }
+    b += "/>\n";
+  }
+  void Flush() {
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    m_buffer.clear();
   }
 
-
  private:
+  static constexpr std::size_t kFlushBytes = 256 * 1024;
   std::ostream& m_out;
-  std::string m_font;
+  std::string m_fontFamily;  // the attribute's value
+  std::string m_buffer;
 };
 
 // cairo keeps the fonts it found through fontconfig in static caches for the
@@ -860,6 +931,7 @@ ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
       << "\" fill=\"#FFFFFF\"/>\n";
   SvgSink sink(out, board.GetDrawingStandard().previewFont);
   Render(cr.get(), p.records, page, board.GetDrawingStandard().previewFont, sink);
+  sink.Flush();
   out << "</svg>\n";
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(std::string("SVG preview: ") + cairo_status_to_string(cairo_status(cr.get())));
