@@ -980,9 +980,13 @@ bool EncodePng(int width, int height, int stride, const std::function<const unsi
       // Cairo's pixels are native 32-bit words 0xAARRGGBB with the colour
       // multiplied by the alpha; the drawing laid over white paper adds the
       // white that shows through (255 - alpha) to each colour.
+      // Most pixels are bare paper: the row starts white and only the
+      // drawn pixels are laid over it.
       const auto* pixels = reinterpret_cast<const std::uint32_t*>(data);
+      std::fill(row.begin(), row.end(), png_byte{0xFF});
       for (int x = 0; x < width; ++x) {
         const std::uint32_t p = pixels[x];
+        if (p == 0u) continue;
         const std::uint32_t paper = 255u - (p >> 24);
         row[3 * x] = static_cast<png_byte>(((p >> 16) & 0xFFu) + paper);
         row[3 * x + 1] = static_cast<png_byte>(((p >> 8) & 0xFFu) + paper);
