@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -77,5 +79,56 @@ void BM_ExportSlabPlans(benchmark::State& state) {
   CountEntities(state, plans);
 }
 BENCHMARK(BM_ExportSlabPlans)->Unit(benchmark::kMillisecond);
+
+// The entities of each plan, in drawing order.
+std::vector<EntityList> PlanEntities(const ViewList& plans) {
+  std::vector<EntityList> lists;
+  for (const TankViewPtr& view : plans) {
+    EntityKindPairs kinds;
+    view->ListEntityKinds(kinds);
+    lists.emplace_back();
+    for (const auto& [entity, kind] : kinds) lists.back().push_back(entity);
+  }
+  return lists;
+}
+
+// The PNG previews of both plans alone, on one thread: drawing the pages and
+// encoding them.
+void BM_PngPreviewSlabPlans(benchmark::State& state) {
+  g_ViewBoard.Reset();
+  const std::unique_ptr<TankDesigner> designer = benchfx::DesignedExample("grid-3x2", state);
+  if (!designer) return;
+  const std::vector<EntityList> lists = PlanEntities(DrawBothPlans(*designer));
+  PreviewOptions preview;
+  preview.projection = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const EntityList& entities : lists) bytes += g_ViewBoard.RenderPng(entities, preview).size();
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngPreviewSlabPlans)->Unit(benchmark::kMillisecond);
+
+// The SVG previews of both plans alone, written to memory.
+void BM_SvgPreviewSlabPlans(benchmark::State& state) {
+  g_ViewBoard.Reset();
+  const std::unique_ptr<TankDesigner> designer = benchfx::DesignedExample("grid-3x2", state);
+  if (!designer) return;
+  const std::vector<EntityList> lists = PlanEntities(DrawBothPlans(*designer));
+  PreviewOptions preview;
+  preview.projection = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const EntityList& entities : lists) {
+      std::ostringstream out;
+      g_ViewBoard.WriteSvg(out, entities, preview);
+      bytes += out.str().size();
+    }
+  }
+  state.counters["svg_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SvgPreviewSlabPlans)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -307,4 +307,103 @@ TEST(PreviewIsometric, FacesHideWhatLiesBehindThem) {
   for (int n : paths(SvgOf(board, all, plan))) EXPECT_GT(n, 0);
 }
 
+
+// The RGB pixels of a PNG preview, row by row (0xRRGGBB).
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<unsigned> rgb;
+  unsigned At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+  bool Inked(int x, int y) const { return At(x, y) != 0xFFFFFFu; }
+};
+
+Pixels DecodePng(const std::vector<std::uint8_t>& bytes) {
+  struct Reader {
+    const std::vector<std::uint8_t>* bytes;
+    std::size_t at = 0;
+  } reader{&bytes};
+  const auto read = [](void* closure, unsigned char* data, unsigned int length) {
+    auto* r = static_cast<Reader*>(closure);
+    if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(r->bytes->data() + r->at, length, data);
+    r->at += length;
+    return CAIRO_STATUS_SUCCESS;
+  };
+  cairo_surface_t* png = cairo_image_surface_create_from_png_stream(read, &reader);
+  Pixels p;
+  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+    p.width = cairo_image_surface_get_width(png);
+    p.height = cairo_image_surface_get_height(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        p.rgb.push_back(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] &
+                        0xFFFFFFu);
+  }
+  cairo_surface_destroy(png);
+  return p;
+}
+
+// The PNG page is drawn a band of rows at a time: a drawing moved up by
+// whole pixels comes out the same, wherever the bands' edges cut its lines,
+// circles and texts, and a frame round the page is drawn unbroken from the
+// top row to the bottom one.
+TEST(PreviewPng, ADrawingLooksTheSameWhereverTheBandsCutIt) {
+  AcadViewBoard board;
+  // A 1000 × 1000 frame on a 1040 × 1040 page with 20 pixels of margin: a
+  // pixel a drawing unit.
+  auto frame = boost::make_shared<_2dPolyline>(
+      std::vector<_3dPoint>{{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, true);
+  board.AddEntity(frame);
+  // Lines, a circle, texts along and across, and a ladder of short thick
+  // rungs 14 rows apart: whatever row a band ends at, some rung's round end
+  // reaches across it.
+  const auto drawing = [&](double up) {
+    EntityList e{frame};
+    e.push_back(boost::make_shared<_2dLine>(_2dPoint(100, 100 + up), _2dPoint(100, 700 + up)));
+    e.push_back(boost::make_shared<_2dLine>(_2dPoint(150, 100 + up), _2dPoint(400, 700 + up)));
+    e.push_back(boost::make_shared<_3dCircle>(_3dPoint(250, 450 + up, 0), 130.0));
+    for (int k = 0; k < 40; ++k) {
+      const double x = 480 + 45 * (k % 8), y = 100 + 14 * k + up;
+      auto rung = boost::make_shared<_2dPolyline>(std::vector<_3dPoint>{{x, y, 0}, {x + 10, y, 0}}, false);
+      rung->SetConstantWidth(30);
+      e.push_back(rung);
+    }
+    e.push_back(boost::make_shared<_Text>("剖面1-1", _3dPoint(450, 690 + up, 0), 60.0));
+    e.push_back(boost::make_shared<_Text>("H=300", _3dPoint(440, 100 + up, 0), 50.0, g_Pi / 2));
+    for (std::size_t k = 1; k < e.size(); ++k) board.AddEntity(e[k]);
+    return e;
+  };
+  PreviewOptions options;
+  options.width = options.height = 1040;
+  options.margin = 20;
+  const Pixels still = DecodePng(board.RenderPng(drawing(0), options));
+  ASSERT_EQ(still.width, 1040);
+  ASSERT_EQ(still.height, 1040);
+
+  // The frame's left and bottom edges, unbroken.
+  for (int y = 22; y < 1018; ++y) EXPECT_TRUE(still.Inked(20, y)) << "row " << y;
+  for (int x = 22; x < 1018; ++x) EXPECT_TRUE(still.Inked(x, 1020)) << "column " << x;
+
+  // Model y 100..750 of the drawing is page rows 270..920 (less `up`).
+  long inked = 0;
+  for (int y = 270; y < 930; ++y)
+    for (int x = 30; x < 1010; ++x) inked += still.Inked(x, y);
+  EXPECT_GT(inked, 8000);
+  for (int up : {37, 150, 211}) {
+    const Pixels moved = DecodePng(board.RenderPng(drawing(up), options));
+    ASSERT_EQ(moved.height, 1040);
+    int differ = 0;
+    for (int y = 270; y < 930; ++y) {
+      for (int x = 30; x < 1010; ++x) {
+        const unsigned a = still.At(x, y), b = moved.At(x, y - up);
+        int d = 0;
+        for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        differ += d > 40;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "moved up " << up << " pixels";
+  }
+}
+
 }  // namespace

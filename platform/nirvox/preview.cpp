@@ -5,9 +5,9 @@
 // writes: an Ordinal is a CIRCLE and a TEXT, a dimension one DIMENSION with
 // its lines, ticks and text.  The page shows the model with y up mapped to
 // y down, fitted into the page with a margin.  cairo builds every path: the
-// PNG is stroked and filled on an image surface; the SVG gets the same paths
-// (cairo_copy_path), one <g data-type data-layer data-handle> group per
-// record.  Texts go to the SVG as <text> elements in the standard's CJK
+// PNG is stroked on an image surface, a band of rows at a time, its texts
+// drawn as the font's glyphs; the SVG gets the same paths (cairo_copy_path),
+// one <g data-type data-layer data-handle> group per record.  Texts go to the SVG as <text> elements in the standard's CJK
 // font (previewFont, Noto Sans CJK SC by default, with a sans-serif
 // fallback), so that their words stay in the file (searchable, selectable)
 // and any SVG viewer draws them.
@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -453,34 +454,67 @@ class Sink {
   virtual ~Sink() = default;
   virtual void BeginRecord(const DrawnRecord&) {}
   virtual void EndRecord() {}
-  // The current path of `cr` is done: stroke it (fill = false) or fill it.
-  virtual void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash, bool fill) = 0;
+  // The current path of `cr` is done: stroke it.
+  virtual void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash) = 0;
   // A text at page point (x, y), its base line turned by `angle` (radians,
   // counter-clockwise on the page), `size` pixels high, stretched along the
   // base line by `stretch`.  The font face and size are set on `cr`.
   virtual void EmitText(cairo_t* cr, double x, double y, double angle, double size, double stretch,
-                        const std::string& text, unsigned rgb) {
-    (void)size;
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, -angle);
-    cairo_scale(cr, stretch, 1.0);
-    cairo_move_to(cr, 0.0, 0.0);
-    cairo_text_path(cr, text.c_str());
-    cairo_restore(cr);
-    Emit(cr, rgb, 0.0, {}, true);
-  }
+                        const std::string& text, unsigned rgb) = 0;
 };
 
 void ReleaseFontCachesAtExit();
 
+// What a band of rows of a page needs to know of each stroke and text (in
+// record order, the strokes of a record before its texts): the rows it may
+// touch, and for a text the stretch that fits it to its width (measured
+// once).  A page drawn band by band skips what misses the band.
+struct DrawnExtent {
+  double top = 0.0, bottom = 0.0;
+  double stretch = -1.0;  // not yet measured
+};
+
+// The bytes of a band of rows of a PNG page: small enough for the cache.
+constexpr int kBandBytes = 512 * 1024;
+
+struct Band {
+  double top = 0.0, bottom = 0.0;  // page rows [top, bottom)
+  std::vector<DrawnExtent> extents;  // filled by the first band drawn
+};
+
+double LineWidth(const Stroke& s, const Page& page) {
+  return s.width > 0.0 ? std::max(s.width * page.scale, 1.0) : 1.0;
+}
+
 void Render(cairo_t* cr, const std::vector<DrawnRecord>& records, const Page& page, const std::string& font,
-            Sink& sink) {
+            Sink& sink, Band* band = nullptr) {
   ReleaseFontCachesAtExit();
   cairo_select_font_face(cr, font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  const bool measured = band && !band->extents.empty();
+  std::size_t item = 0;
+  // Whether the item `item` misses the band (its extent known).
+  const auto misses = [&] {
+    const DrawnExtent& e = band->extents[item];
+    return e.bottom < band->top || e.top > band->bottom;
+  };
   for (const DrawnRecord& r : records) {
     sink.BeginRecord(r);
     for (const Stroke& s : r.strokes) {
+      if (band && !measured) {
+        // Round caps and joins reach half the line width past the points,
+        // antialiasing a pixel more.
+        DrawnExtent e{1e300, -1e300, -1.0};
+        for (const auto& path : s.paths)
+          for (const P2& p : path) e.top = std::min(e.top, page.Y(p.y)), e.bottom = std::max(e.bottom, page.Y(p.y));
+        const double reach = LineWidth(s, page) / 2.0 + 2.0;
+        e.top -= reach, e.bottom += reach;
+        band->extents.push_back(e);
+      }
+      if (band && misses()) {
+        ++item;
+        continue;
+      }
+      ++item;
       cairo_new_path(cr);
       for (std::size_t k = 0; k < s.paths.size(); ++k) {
         const auto& path = s.paths[k];
@@ -497,18 +531,40 @@ void Render(cairo_t* cr, const std::vector<DrawnRecord>& records, const Page& pa
         period += d * page.scale;
       }
       if (period < 4.0) dash.clear();
-      sink.Emit(cr, s.rgb, s.width > 0.0 ? std::max(s.width * page.scale, 1.0) : 1.0, dash, false);
+      sink.Emit(cr, s.rgb, LineWidth(s, page), dash);
     }
     for (const TextItem& t : r.texts) {
       const double h = t.height * page.scale;
       const double w = t.width * page.scale;
-      if (!(h > 0.05) || t.text.empty()) continue;
+      const double x = page.X(t.origin.x), y = page.Y(t.origin.y);
+      if (band && !measured) {
+        // The glyphs' box: the advance along the base line and the height
+        // across it, with room for descenders, accents and overhangs.
+        DrawnExtent e{1e300, -1e300, -1.0};
+        const double c = std::cos(t.angle), sn = std::sin(t.angle);
+        for (double along : {-h, w + h}) {
+          for (double across : {-0.6 * h, 1.6 * h}) {
+            const double py = y - (sn * along + c * across);
+            e.top = std::min(e.top, py - 2.0), e.bottom = std::max(e.bottom, py + 2.0);
+          }
+        }
+        band->extents.push_back(e);
+      }
+      if (!(h > 0.05) || t.text.empty() || (band && misses())) {
+        ++item;
+        continue;
+      }
       cairo_new_path(cr);
       cairo_set_font_size(cr, h);
-      cairo_text_extents_t ext;
-      cairo_text_extents(cr, t.text.c_str(), &ext);
-      const double stretch = ext.x_advance > 0.0 && w > 0.0 ? w / ext.x_advance : 1.0;
-      sink.EmitText(cr, page.X(t.origin.x), page.Y(t.origin.y), t.angle, h, stretch, t.text, t.rgb);
+      double stretch = band ? band->extents[item].stretch : -1.0;
+      if (stretch < 0.0) {
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, t.text.c_str(), &ext);
+        stretch = ext.x_advance > 0.0 && w > 0.0 ? w / ext.x_advance : 1.0;
+        if (band) band->extents[item].stretch = stretch;
+      }
+      ++item;
+      sink.EmitText(cr, x, y, t.angle, h, stretch, t.text, t.rgb);
     }
     sink.EndRecord();
   }
@@ -520,15 +576,28 @@ void SetColor(cairo_t* cr, unsigned rgb) {
 
 class PngSink : public Sink {
  public:
-  void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash, bool fill) override {
+  // The glyphs as the font draws them at this size and stretch (kept by
+  // cairo from one text to the next), not their outlines filled anew.
+  void EmitText(cairo_t* cr, double x, double y, double angle, double size, double stretch, const std::string& text,
+                unsigned rgb) override {
+    (void)size;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, -angle);
+    cairo_scale(cr, stretch, 1.0);
+    cairo_move_to(cr, 0.0, 0.0);
     SetColor(cr, rgb);
-    if (fill) {
-      cairo_fill(cr);
-      return;
-    }
+    cairo_show_text(cr, text.c_str());
+    cairo_restore(cr);
+  }
+  void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash) override {
+    SetColor(cr, rgb);
     cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // A line a pixel wide looks the same with plain ends and corners, which
+    // cost far less to draw than round ones.
+    const bool hairline = width <= 1.0;
+    cairo_set_line_cap(cr, hairline ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, hairline ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
     cairo_set_dash(cr, dash.empty() ? nullptr : dash.data(), static_cast<int>(dash.size()), 0.0);
     cairo_stroke(cr);
   }
@@ -567,76 +636,143 @@ std::string Fixed(double v, int decimals) {
   return s;
 }
 
-std::string Num(double v) { return Fixed(v, 2); }
-
-std::string Num3(double v) { return Fixed(v, 3); }
-
 std::string Hex(unsigned rgb) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "#%06X", rgb & 0xFFFFFFu);
   return buffer;
 }
 
+// Appends the number with `decimals` decimals, as Fixed writes it.
+void AppendFixed(std::string& out, double v, int decimals) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  if (error != std::errc()) {
+    out += Fixed(v, decimals);
+    return;
+  }
+  const char* begin = buffer;
+  if (buffer[0] == '-' && std::all_of(buffer + 1, end, [](char c) { return c == '0' || c == '.'; })) ++begin;
+  out.append(begin, static_cast<std::size_t>(end - begin));
+}
+
+// The SVG elements are gathered in a buffer written out a large piece at a
+// time (Flush at the end): a record is many short pieces of text.
 class SvgSink : public Sink {
  public:
-  SvgSink(std::ostream& out, const std::string& font) : m_out(out), m_font(font) {}
+  SvgSink(std::ostream& out, const std::string& font)
+      : m_out(out), m_fontFamily(XmlEscape("'" + font + "', sans-serif")) {
+    m_buffer.reserve(kFlushBytes + 4096);
+  }
   // A <text> element: the words stay in the file and any SVG viewer draws
   // them in the CJK font (or its sans-serif fallback).
   void EmitText(cairo_t* cr, double x, double y, double angle, double size, double stretch, const std::string& text,
                 unsigned rgb) override {
     cairo_new_path(cr);
     const double degrees = -angle * 180.0 / g_Pi;
-    m_out << "<text x=\"0\" y=\"0\" transform=\"translate(" << Num(x) << " " << Num(y) << ")";
-    if (std::fabs(degrees) > 1e-9) m_out << " rotate(" << Num3(degrees) << ")";
-    if (std::fabs(stretch - 1.0) > 1e-6) m_out << " scale(" << Num3(stretch) << " 1)";
-    m_out << "\" font-family=\"" << XmlEscape("'" + m_font + "', sans-serif") << "\" font-size=\"" << Num3(size)
-          << "\" fill=\"" << Hex(rgb) << "\" xml:space=\"preserve\">" << XmlEscape(text) << "</text>\n";
+    std::string& b = m_buffer;
+    b += "<text x=\"0\" y=\"0\" transform=\"translate(";
+    AppendFixed(b, x, 2);
+    b += ' ';
+    AppendFixed(b, y, 2);
+    b += ')';
+    if (std::fabs(degrees) > 1e-9) {
+      b += " rotate(";
+      AppendFixed(b, degrees, 3);
+      b += ')';
+    }
+    if (std::fabs(stretch - 1.0) > 1e-6) {
+      b += " scale(";
+      AppendFixed(b, stretch, 3);
+      b += " 1)";
+    }
+    b += "\" font-family=\"";
+    b += m_fontFamily;
+    b += "\" font-size=\"";
+    AppendFixed(b, size, 3);
+    b += "\" fill=\"";
+    b += Hex(rgb);
+    b += "\" xml:space=\"preserve\">";
+    b += XmlEscape(text);
+    b += "</text>\n";
   }
   void BeginRecord(const DrawnRecord& r) override {
-    m_out << "<g data-type=\"" << r.type << "\" data-layer=\"" << XmlEscape(r.layer) << "\"";
-    if (!r.handle.empty()) m_out << " data-handle=\"" << r.handle << "\"";
-    if (r.type == "TEXT" || r.type == "DIMENSION") m_out << " data-text=\"" << XmlEscape(r.text) << "\"";
-    m_out << ">\n";
+    std::string& b = m_buffer;
+    b += "<g data-type=\"";
+    b += r.type;
+    b += "\" data-layer=\"";
+    b += XmlEscape(r.layer);
+    b += '"';
+    if (!r.handle.empty()) {
+      b += " data-handle=\"";
+      b += r.handle;
+      b += '"';
+    }
+    if (r.type == "TEXT" || r.type == "DIMENSION") {
+      b += " data-text=\"";
+      b += XmlEscape(r.text);
+      b += '"';
+    }
+    b += ">\n";
   }
-  void EndRecord() override { m_out << "</g>\n"; }
-  void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash, bool fill) override {
+  void EndRecord() override {
+    m_buffer += "</g>\n";
+    if (m_buffer.size() >= kFlushBytes) Flush();
+  }
+  void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash) override {
     cairo_path_t* path = cairo_copy_path(cr);
-    std::string d;
+    std::string& b = m_buffer;
+    const std::size_t start = b.size();
+    b += "<path d=\"";
+    const std::size_t pathStart = b.size();
+    const auto point = [&b](const cairo_path_data_t& p) {
+      AppendFixed(b, p.point.x, 2);
+      b += ' ';
+      AppendFixed(b, p.point.y, 2);
+    };
     if (path && path->status == CAIRO_STATUS_SUCCESS) {
       for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
         const cairo_path_data_t* p = &path->data[i];
         switch (p->header.type) {
-          case CAIRO_PATH_MOVE_TO: d += "M" + Num(p[1].point.x) + " " + Num(p[1].point.y); break;
-          case CAIRO_PATH_LINE_TO: d += "L" + Num(p[1].point.x) + " " + Num(p[1].point.y); break;
+          case CAIRO_PATH_MOVE_TO: b += 'M', point(p[1]); break;
+          case CAIRO_PATH_LINE_TO: b += 'L', point(p[1]); break;
           case CAIRO_PATH_CURVE_TO:
-            d += "C" + Num(p[1].point.x) + " " + Num(p[1].point.y) + " " + Num(p[2].point.x) + " " +
-                 Num(p[2].point.y) + " " + Num(p[3].point.x) + " " + Num(p[3].point.y);
+            b += 'C', point(p[1]), b += ' ', point(p[2]), b += ' ', point(p[3]);
             break;
-          case CAIRO_PATH_CLOSE_PATH: d += "Z"; break;
+          case CAIRO_PATH_CLOSE_PATH: b += 'Z'; break;
         }
       }
     }
     cairo_path_destroy(path);
     cairo_new_path(cr);
-    if (d.empty()) return;
-    if (fill) {
-      m_out << "<path d=\"" << d << "\" fill=\"" << Hex(rgb) << "\" stroke=\"none\"/>\n";
+    if (b.size() == pathStart) {  // nothing drawn
+      b.resize(start);
       return;
     }
-    m_out << "<path d=\"" << d << "\" fill=\"none\" stroke=\"" << Hex(rgb) << "\" stroke-width=\"" << Num(width)
-          << "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+    b += "\" fill=\"none\" stroke=\"";
+    b += Hex(rgb);
+    b += "\" stroke-width=\"";
+    AppendFixed(b, width, 2);
+    b += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
     if (!dash.empty()) {
-      m_out << " stroke-dasharray=\"";
-      for (std::size_t i = 0; i < dash.size(); ++i) m_out << (i ? " " : "") << Num(dash[i]);
-      m_out << "\"";
+      b += " stroke-dasharray=\"";
+      for (std::size_t i = 0; i < dash.size(); ++i) {
+        if (i) b += ' ';
+        AppendFixed(b, dash[i], 2);
+      }
+      b += '"';
     }
-    m_out << "/>\n";
+    b += "/>\n";
+  }
+  void Flush() {
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    m_buffer.clear();
   }
 
-
  private:
+  static constexpr std::size_t kFlushBytes = 256 * 1024;
   std::ostream& m_out;
-  std::string m_font;
+  std::string m_fontFamily;  // the attribute's value
+  std::string m_buffer;
 };
 
 // cairo keeps the fonts it found through fontconfig in static caches for the
@@ -795,6 +931,7 @@ ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
       << "\" fill=\"#FFFFFF\"/>\n";
   SvgSink sink(out, board.GetDrawingStandard().previewFont);
   Render(cr.get(), p.records, page, board.GetDrawingStandard().previewFont, sink);
+  sink.Flush();
   out << "</svg>\n";
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(std::string("SVG preview: ") + cairo_status_to_string(cairo_status(cr.get())));
@@ -804,16 +941,16 @@ ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
 }
 
 // The page as an 8-bit RGB PNG, laid over white paper (so it has no
-// transparency).  Previews are line drawings on white: each row taken as
-// its difference from the row above (mostly zeros) and the fastest
-// compression pack them nearly as tightly as the library's default and
-// several times faster.
-bool EncodePng(cairo_surface_t* surface, std::string& out) {
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  if (!data || width <= 0 || height <= 0) return false;
+// transparency), its rows of cairo pixels (`stride` bytes apart) asked of
+// `rows` a band at a time: rows(y) gives the pixels of row y and of the
+// `count` - 1 rows after it.  Previews are line drawings on white: their
+// rows as they are (long runs of white) and the fastest compression pack
+// them nearly as tightly as the library's default and several times faster;
+// rows taken as their difference from the row above pack no tighter here
+// and cost a pass more.
+bool EncodePng(int width, int height, int stride, const std::function<const unsigned char*(int y, int& count)>& rows,
+               std::string& out) {
+  if (width <= 0 || height <= 0) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -828,61 +965,85 @@ bool EncodePng(cairo_surface_t* surface, std::string& out) {
   };
   png_set_write_fn(png, &out, write, nullptr);
   png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    // Cairo's pixels are native 32-bit words 0xAARRGGBB with the colour
-    // multiplied by the alpha; the drawing laid over white paper adds the
-    // white that shows through (255 - alpha) to each colour.
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = pixels[x];
-      const std::uint32_t paper = 255u - (p >> 24);
-      row[3 * x] = static_cast<png_byte>(((p >> 16) & 0xFFu) + paper);
-      row[3 * x + 1] = static_cast<png_byte>(((p >> 8) & 0xFFu) + paper);
-      row[3 * x + 2] = static_cast<png_byte>((p & 0xFFu) + paper);
+  for (int y = 0; y < height;) {
+    int count = 0;
+    const unsigned char* data = rows(y, count);
+    if (!data || count <= 0) {
+      png_destroy_write_struct(&png, &info);
+      return false;
     }
-    png_write_row(png, row.data());
+    for (const int end = std::min(height, y + count); y < end; ++y, data += stride) {
+      // Cairo's pixels are native 32-bit words 0xAARRGGBB with the colour
+      // multiplied by the alpha; the drawing laid over white paper adds the
+      // white that shows through (255 - alpha) to each colour.
+      // Most pixels are bare paper: the row starts white and only the
+      // drawn pixels are laid over it.
+      const auto* pixels = reinterpret_cast<const std::uint32_t*>(data);
+      std::fill(row.begin(), row.end(), png_byte{0xFF});
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = pixels[x];
+        if (p == 0u) continue;
+        const std::uint32_t paper = 255u - (p >> 24);
+        row[3 * x] = static_cast<png_byte>(((p >> 16) & 0xFFu) + paper);
+        row[3 * x + 1] = static_cast<png_byte>(((p >> 8) & 0xFFu) + paper);
+        row[3 * x + 2] = static_cast<png_byte>((p & 0xFFu) + paper);
+      }
+      png_write_row(png, row.data());
+    }
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-// The PNG bytes of the items' preview.
+// The PNG bytes of the items' preview.  The page is drawn a band of rows at
+// a time into pixels the thread keeps (small enough to stay in the cache),
+// each band with what crosses it, the whole drawing shifted up to the
+// band's top row so that a line crossing from one band into the next is the
+// same line in both; each band is encoded as soon as it is drawn.  Drawn on
+// a transparent band and laid over white as it is encoded: the band is not
+// painted white first.
 ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
                              const std::vector<AcadViewBoard::ExportItem>& items, const PreviewOptions& options,
                              const std::vector<int>& projections = {}) {
   Prepared p = Prepare(board, items, options, projections);
   const Page page = FitPage(p.records, options, UnitsPerPaperMm(board));
   HideLines(p.records, p.triangles, page);
-  // Drawn on a transparent surface and laid over white as it is encoded:
-  // the page is not painted white first.  The pixels are kept by the thread
-  // from one preview to the next and cleared for each: fresh pages for every
-  // preview cost more to map than to clear.
-  thread_local std::vector<std::uint32_t> pixels;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, page.width);
-  SurfacePtr surface(nullptr, &cairo_surface_destroy);
-  if (stride > 0 && page.width > 0 && page.height > 0) {
-    const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(page.height);
-    // A larger page takes new pixels (the old ones are not copied over).
-    if (pixels.size() < words) pixels.assign(words, 0u);
-    else std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(words), 0u);
-    surface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                      CAIRO_FORMAT_ARGB32, page.width, page.height, stride));
-  } else {
-    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height));
-  }
+  if (stride <= 0 || page.width <= 0 || page.height <= 0) throw std::runtime_error("PNG preview: no page to draw");
+  const int bandRows = std::clamp(kBandBytes / stride, 16, page.height);
+  thread_local std::vector<std::uint32_t> pixels;
+  pixels.resize(std::max(pixels.size(), static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(bandRows)));
+  SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                         CAIRO_FORMAT_ARGB32, page.width, bandRows, stride),
+                     &cairo_surface_destroy);
   ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
   PngSink sink;
-  Render(cr.get(), p.records, page, board.GetDrawingStandard().previewFont, sink);
-  cairo_surface_flush(surface.get());
+  Band band;
+  const std::string& font = board.GetDrawingStandard().previewFont;
+  const auto drawBand = [&](int top, int& count) -> const unsigned char* {
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(surface.get());
+    std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(stride / 4) * bandRows, 0u);
+    cairo_surface_mark_dirty(surface.get());
+    band.top = top;
+    band.bottom = top + bandRows;
+    cairo_identity_matrix(cr.get());
+    cairo_translate(cr.get(), 0.0, -static_cast<double>(top));
+    Render(cr.get(), p.records, page, font, sink, &band);
+    cairo_surface_flush(surface.get());
+    count = bandRows;
+    return reinterpret_cast<const unsigned char*>(pixels.data());
+  };
+  const bool encoded = EncodePng(page.width, page.height, stride, drawBand, bytes);
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(std::string("PNG preview: ") + cairo_status_to_string(cairo_status(cr.get())));
   }
-  if (!EncodePng(surface.get(), bytes)) throw std::runtime_error("PNG preview: the image could not be encoded");
+  if (!encoded) throw std::runtime_error("PNG preview: the image could not be encoded");
   return p.summary;
 }
 
