@@ -695,6 +695,9 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     }
   }
   // Leader legs: a line with one end on a carrier follows it with that end.
+  // Two labels drawn from one spot have leaders ending at one point, each on
+  // its own label line: a leader goes to the line holding fewest legs yet.
+  std::vector<int> legsHeld(carrierEntry.size(), 0);
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& en = d.entries[i];
     if (d.groupOf[i] >= 0 || (en.kind != kKindReinFirstLeader && en.kind != kKindOpening)) continue;
@@ -708,7 +711,11 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       const Box probe{p.x - d.tol, p.y - d.tol, p.x + d.tol, p.y + d.tol};
       int best = -1;
       carriers.Any(probe, [&](const Item& c) {
-        if (PointSegDistance(p, c.seg.a, c.seg.b) <= 1e-3 * u && (best < 0 || c.entity < best)) best = c.entity;
+        if (PointSegDistance(p, c.seg.a, c.seg.b) > 1e-3 * u) return false;
+        const int held = legsHeld[static_cast<std::size_t>(c.entity)];
+        if (best < 0 || held < legsHeld[static_cast<std::size_t>(best)] ||
+            (held == legsHeld[static_cast<std::size_t>(best)] && c.entity < best))
+          best = c.entity;
         return false;
       });
       if (best >= 0) {
@@ -719,6 +726,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       }
     }
     if (found < 0) continue;
+    ++legsHeld[static_cast<std::size_t>(found)];
     const int m = movableOf(found);
     Movable& mv = d.movables[static_cast<std::size_t>(m)];
     mv.legs.push_back({As<_2dLine>(en.source), SegOf(*line), endMoves});
