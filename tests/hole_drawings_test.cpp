@@ -8,7 +8,6 @@
 #include "platform/HostServices.h"
 #include "tests/tank_fixtures.h"
 #include "view/DrawingRoutines.h"
-#include "view/LabelClearance.h"
 #include "view/ReinLabel.h"
 #include "view/TextPlacement.h"
 #include "views/HoleDetailView.h"
@@ -155,9 +154,10 @@ TEST_F(HoleDrawings, TwoCellOpeningsAreDimensionedFromTheWallFaces) {
   }
 }
 
-// On the two-cell example's wall plan drawn with its bars, the leader texts
-// of the wall opening stand clear of every bar label and bubble (drawn by
-// default, down to the right, they stood on a label of the wall's bars).
+// On the two-cell example's wall plan drawn with its bars, once the drawing's
+// texts are placed the leader texts of the wall opening stand clear of every
+// bar label, bubble and line (drawn by default, down to the right, they
+// stood on a label of the wall's bars).
 TEST_F(HoleDrawings, OpeningLeaderTextsStandClearOfTheBarLabels) {
   auto designer = Built("buried-two-cell");
   ASSERT_TRUE(designer->Analyse());
@@ -175,13 +175,13 @@ TEST_F(HoleDrawings, OpeningLeaderTextsStandClearOfTheBarLabels) {
   EntityList texts;
   for (const auto& t : EntitiesUnder<_Text>(*wallPlan, jd)) texts.push_back(t);
   ASSERT_EQ(texts.size(), 2u);
-  EntityKindPairs kinds;
-  wallPlan->ListEntityKinds(kinds);
-  EntityList labels;
-  for (const auto& [entity, kind] : kinds)
-    if (kind == kKindReinText || kind == kKindReinMark) labels.push_back(entity);
-  ASSERT_FALSE(labels.empty());
-  EXPECT_FALSE(AnyOverlap(EntityBoxes(texts, g_ViewBoard), EntityBoxes(labels, g_ViewBoard)));
+  PlaceDrawingTexts(*wallPlan, g_ViewBoard);
+  std::vector<std::string> faults;
+  CountTextOverlaps(*wallPlan, g_ViewBoard, &faults);
+  for (const EntityPtr& t : texts) {
+    const std::string text = "\"" + boost::dynamic_pointer_cast<_Text>(t)->GetText() + "\"";
+    for (const std::string& fault : faults) EXPECT_EQ(fault.find(text), std::string::npos) << fault;
+  }
 }
 
 // Outline mode registers the outlines under their board and nothing else;

@@ -544,11 +544,16 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
   // and half its height off it (an opening's half its height); a bubble
   // sits on the leader's line, its radius beyond an end.
   std::vector<int> held(2 * carrierEntry.size(), 0);  // marks and texts each carrier holds
-  const auto carrierNear = [&](const _2dPoint& p, double reach, double offsetA, double offsetB, bool atEnd) {
+  // A bar's label stands on a bar's label line, an opening's text on an
+  // opening's leader, never one on the other's.
+  const auto carrierNear = [&](const _2dPoint& p, double reach, double offsetA, double offsetB, bool atEnd, int kind) {
     int best = -1;
     double least = reach;
     const Box probe{p.x - 4.0 * reach, p.y - 4.0 * reach, p.x + 4.0 * reach, p.y + 4.0 * reach};
     carriers.Any(probe, [&](const Item& c) {
+      const bool opening = d.entries[static_cast<std::size_t>(carrierEntry[static_cast<std::size_t>(c.entity)])].kind ==
+                           kKindOpening;
+      if (opening != (kind == kKindOpening)) return false;
       const _2dVector d = c.seg.b - c.seg.a;
       const double length = d.GetLength();
       if (!(length > 0.0)) return false;
@@ -599,10 +604,10 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       int carrier = -1;
       if (text) {
         const double h = text->GetHeight();
-        carrier = carrierNear(c, u + h, u + 0.5 * h, 0.5 * h, false);
+        carrier = carrierNear(c, u + h, u + 0.5 * h, 0.5 * h, false, en.kind);
       } else {
         carrier = carrierNear(c, 0.5 * u + 0.5 * std::abs(mark->GetDiameter()), 0.5 * std::abs(mark->GetDiameter()), 0.0,
-                              true);
+                              true, en.kind);
       }
       if (carrier >= 0) {
         ++held[2 * static_cast<std::size_t>(carrier) + (text ? 1 : 0)];
