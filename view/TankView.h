@@ -445,6 +445,12 @@ class TankView {
   // (leaders, bubble and texts of both), one list per wall: the placement of
   // the drawing's texts moves such a pair as one or not at all.
   const std::vector<EntityList>& GetLevelLabelPairs() const { return m_levelLabelPairs; }
+  // Leaders that run across a group of bars from their start (an opening
+  // detail's bar groups), each with the length of its run over the bars:
+  // the placement of the drawing's texts may take such a label across the
+  // group, the leader then running over it the other way.
+  const std::vector<std::pair<EntityPtr, double>>& GetLeaderRuns() const { return m_leaderRuns; }
+  void AddLeaderRun(const EntityPtr& leader, double run) { m_leaderRuns.emplace_back(leader, run); }
   // One range dimension per dot row, over the extent of its zone's bars
   // along the row's line (kind 0x1000000, under the null owner, shown).
   void DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& lineZones, const std::vector<ReinZonePtr>& dotZones,
@@ -521,6 +527,7 @@ class TankView {
   SequenceMap<boost::shared_ptr<ReinZone>, boost::shared_ptr<LineReinEntity>> m_zoneLineReins;
   EntityKindMap m_entityKinds;
   std::vector<EntityList> m_levelLabelPairs;
+  std::vector<std::pair<EntityPtr, double>> m_leaderRuns;
   AcadViewBoard* m_pViewBoard;
   ViewSettings m_viewSettings;
   ViewVolumn m_viewVolumn;

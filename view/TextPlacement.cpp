@@ -381,6 +381,13 @@ struct Movable {
   bool bothWays = true;  // a dimension that may also move in towards what it measures
   _2dVector out;         // the direction out along its leader
   bool hasOut = false;
+  // A leader running across a group of bars: the length of its run over
+  // them from its start, and the length of its label line along it.  Taken
+  // across the group, the label stands as far beyond the first bar as it
+  // stood beyond the last, the leader starting at the last bar.
+  double run = 0.0;
+  double along = 0.0;
+  bool runs = false;
   double step = 0.0;
   std::string name;
 };
@@ -459,7 +466,8 @@ struct Drawing {
   double cell = 8.0;
 };
 
-Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {}) {
+Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
+             const std::vector<std::pair<EntityPtr, double>>& runs = {}) {
   Drawing d;
   d.unit = std::max(1, GetDrawingUnit());
   d.tol = 0.2 * d.unit;
@@ -851,6 +859,18 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     }
     mv.step = 0.5 * (height > 0.0 ? height : 3.0 * u);
     if (mv.name.empty()) mv.name = "a label";
+    if (mv.hasOut && mv.legs.size() == 1 && mv.lines.size() == 2) {
+      const auto run = std::find_if(runs.begin(), runs.end(),
+                                    [&](const auto& r) { return r.first.get() == mv.legs.front().source.get(); });
+      if (run != runs.end()) {
+        mv.runs = true;
+        mv.run = run->second;
+        // A label line along the leader is passed over when taken across.
+        const _2dVector c = mv.lines.front().b - mv.lines.front().a;
+        if (std::abs(c.x * mv.out.y - c.y * mv.out.x) <= 1e-6 * std::max(c.GetLength(), u))
+          mv.along = std::abs(c.Dot(mv.out));
+      }
+    }
   }
   std::stable_sort(d.movables.begin(), d.movables.end(), [](const Movable& a, const Movable& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
@@ -936,18 +956,36 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   return v;
 }
 
-// The offsets tried, in order: where it stands; out along its leader; the
-// other side of the bar; then out with the leader turned aside.
-std::vector<_2dVector> Offsets(const Movable& mv) {
+// A place tried: the label moved by `v`; its leaders' moving ends by `v`
+// and `end` more, their fixed ends by `start` (a label taken across the
+// group of bars its leader runs over).
+struct Try {
+  _2dVector v;
+  _2dVector end;
+  _2dVector start;
+  Try(const _2dVector& offset) : v(offset) {}  // NOLINT: a plain move
+  Try(const _2dVector& offset, const _2dVector& endMore, const _2dVector& startMove)
+      : v(offset), end(endMore), start(startMove) {}
+};
+
+// The places tried, in order: where it stands; out along its leader; the
+// other side of the bar (across the group a leader runs over); then out
+// with the leader turned aside.
+std::vector<Try> Offsets(const Movable& mv) {
   constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
-  std::vector<_2dVector> v{_2dVector(0.0, 0.0)};
+  std::vector<Try> v{_2dVector(0.0, 0.0)};
   const double s = mv.step;
   if (mv.hasOut) {
     const _2dVector d = mv.out, p(-d.y, d.x);
     for (int k = 1; k <= kOut; ++k) v.push_back(d * (k * s));
     double reach = 0.0;
     for (const Leg& leg : mv.legs) reach = std::max(reach, (leg.drawn.b - leg.drawn.a).GetLength());
-    for (int k = 0; k <= kOut; ++k) v.push_back(d * (-2.0 * reach - k * s));
+    // The other side: mirrored through the leader's start, or across the
+    // group the leader runs over.
+    const _2dVector across = d * -(2.0 * reach - mv.run + mv.along);
+    const _2dVector end = d * mv.along, start = d * mv.run;
+    const auto other = [&](const _2dVector& w) { return mv.runs ? Try(across + w, end, start) : Try(across + w); };
+    for (int k = 0; k <= kOut; ++k) v.push_back(other(d * (-k * s)));
     for (int k = 0; k <= kOut; ++k)
       for (int j = 1; j <= kAside; ++j)
         for (const int sign : {1, -1}) v.push_back(d * (k * s) + p * (sign * j * s));
@@ -957,7 +995,7 @@ std::vector<_2dVector> Offsets(const Movable& mv) {
       for (int k = 0; k <= kFar; k += 2)
         for (const int sign : {1, -1}) {
           v.push_back(d * (k * s) + p * (sign * r * s));
-          v.push_back(d * (-2.0 * reach - k * s) + p * (sign * r * s));
+          v.push_back(other(d * (-k * s) + p * (sign * r * s)));
         }
     for (int k = kOut + 1; k <= kFar; ++k)
       for (int j = 0; j <= kAside; ++j)
@@ -974,7 +1012,18 @@ std::vector<_2dVector> Offsets(const Movable& mv) {
   return v;
 }
 
-void Apply(Movable& mv, const _2dVector& v, AcadViewBoard& board) {
+// The leg as drawn after the try.
+Seg LegAfter(const Leg& leg, const Try& t) {
+  Seg s = leg.drawn;
+  _2dPoint& moving = leg.endMoves ? s.b : s.a;
+  _2dPoint& fixed = leg.endMoves ? s.a : s.b;
+  moving = moving + t.v + t.end;
+  fixed = fixed + t.start;
+  return s;
+}
+
+void Apply(Movable& mv, const Try& t, AcadViewBoard& board) {
+  const _2dVector& v = t.v;
   if (v.GetLength() == 0.0) return;
   const _3dVector v3(v.x, v.y, 0.0);
   for (const EntityPtr& e : mv.bodies) {
@@ -982,8 +1031,9 @@ void Apply(Movable& mv, const _2dVector& v, AcadViewBoard& board) {
     board.UpdateEntity(e);
   }
   for (Leg& leg : mv.legs) {
-    if (leg.endMoves) leg.source->SetEndPoint(leg.source->GetEndPoint() + v);
-    else leg.source->SetStartPoint(leg.source->GetStartPoint() + v);
+    const Seg s = LegAfter(leg, t);
+    leg.source->SetStartPoint(s.a);
+    leg.source->SetEndPoint(s.b);
     board.UpdateEntity(leg.source);
   }
   if (mv.dim) {
@@ -999,9 +1049,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 }
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
-                                       AcadViewBoard& board) {
+                                       AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs) {
   TextPlacementOutcome out;
-  Drawing d = Sort(entities, board, together);
+  Drawing d = Sort(entities, board, together, runs);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -1100,8 +1150,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       }
     } else {
       bool foundHard = false;
-      _2dVector firstHard;
-      for (const _2dVector& v : Offsets(mv)) {
+      Try firstHard(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
+      for (const Try& t : Offsets(mv)) {
+        const _2dVector& v = t.v;
         std::vector<Item> boxes;
         for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
         std::vector<Seg> lines = mv.lines;
@@ -1118,20 +1169,21 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         lines.resize(lines.size() - mv.legs.size());  // the legs may cross what they must
         const Verdict verdict = Check(grid, boxes, lines, d.tol);
         if (verdict.hard && (verdict.soft || v.GetLength() == 0.0)) {
-          chosen = v;
+          taken = t;
           clear = true;
           break;
         }
         if (verdict.hard && !foundHard) {
           foundHard = true;
-          firstHard = v;
+          firstHard = t;
         }
       }
       if (!clear && foundHard) {
-        chosen = firstHard;
+        taken = firstHard;
         clear = true;
       }
-      Apply(mv, chosen, board);
+      chosen = taken.v;
+      Apply(mv, taken, board);
       for (const Item& b : mv.boxes) {
         Item item = MovedItem(b, chosen);
         item.group = group;
@@ -1145,10 +1197,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         if (i < carriers) {
           item.seg.a = item.seg.a + chosen;
           item.seg.b = item.seg.b + chosen;
-        } else if (mv.legs[i - carriers].endMoves) {
-          item.seg.b = item.seg.b + chosen;
         } else {
-          item.seg.a = item.seg.a + chosen;
+          item.seg = LegAfter(mv.legs[i - carriers], taken);
         }
         item.box = item.seg.Bounds();
         item.hard = false;
@@ -1267,7 +1317,7 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
-  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board);
+  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns());
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

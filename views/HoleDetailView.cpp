@@ -233,7 +233,8 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       // The leader runs across the group from its first bar to its last and
       // on beyond it, the label after it.  A label standing on another is
       // moved by the placement of the finished drawing: further out, or
-      // across the group with the leader running the other way.
+      // across the group with the leader running the other way (the run
+      // over the bars is kept with the view for it).
       _2dLine leader(crossings.front(), crossings.back());
       leader.Scale(f);
       leader.Move(m_placement);
@@ -244,6 +245,9 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       const std::string upper = "上下各" + FormatReinText(spaced ? 3 : 1, grade, reference->GetDiameter(), spacing, count);
       const std::string lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength() + 0.5));
       drawn[begin]->DrawLeaderLabel(upper, lower, leader, m_pViewBoard);
+      boost::shared_ptr<_2dLine> first;
+      drawn[begin]->GetFirstLeader(first);
+      if (first) AddLeaderRun(first, g_VekGeometryComm.Distance(crossings.front(), crossings.back()) * f);
     }
 
     // Under the zone, so that an edit of the zone's bars reaches the labels.
