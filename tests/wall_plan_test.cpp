@@ -7,7 +7,6 @@
 #include "drawing/WallBarPlacement.h"
 #include "drawing/WallPlanBoardDrawer.h"
 #include "view/DotReinMaker.h"
-#include "view/LabelClearance.h"
 #include "view/LineReinConstruct.h"
 #include "view/ReinLabel.h"
 #include "view/ReinMarkLabelMaker.h"
