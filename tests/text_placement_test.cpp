@@ -242,6 +242,32 @@ TEST_F(Crowded, ALabelOverAGroupIsTakenAcrossIt) {
   EXPECT_NEAR(text->GetPosition().y, 2.0 * u, 1e-9);
 }
 
+// A label a quarter from the middle of a long bar, covered above and below:
+// it slides along its bar to the other quarter, its leader with it, still
+// starting on the bar.
+TEST_F(Crowded, ACoveredLabelSlidesToTheOtherQuarterOfItsBar) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {200.0 * u, 0.0});
+  const Label label = MakeLabel({50.0 * u, 0.0}, {50.0 * u, 10.0 * u}, 6, "14%%13214@200");
+  Add(label);
+  for (int i = -20; i <= 20; ++i) {
+    if (i == -1 || i == 0) continue;  // the bar's row
+    auto cover = boost::make_shared<_Text>(std::string(34, '8'), _3dPoint(28.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
+    cover->SetWidth(2.1 * u);
+    Add(cover, 0x2000000);
+  }
+  const _3dPoint at = label.text->GetPosition();
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  EXPECT_NEAR(label.leg->GetStartPoint().x, 150.0 * u, 1e-9);
+  EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-9);
+  EXPECT_NEAR(label.leg->GetEndPoint().x, 150.0 * u, 1e-9);
+  EXPECT_NEAR(label.text->GetPosition().x, at.x + 100.0 * u, 1e-9);
+  EXPECT_NEAR(label.text->GetPosition().y, at.y, 1e-9);
+}
+
 // A range figure whose line a bar crosses at the middle, the bar running on
 // far beyond any place the line could take: the figure slides along its line
 // off the bar, while the measured points, the line and the value stay.

@@ -388,6 +388,11 @@ struct Movable {
   double run = 0.0;
   double along = 0.0;
   bool runs = false;
+  // A label on a long bar may slide along it, its leader with it: to the
+  // place mirrored about the middle of the bar (the other quarter of a slab
+  // bar whose label stands a quarter from its middle).
+  _2dVector slide;
+  bool slides = false;
   double step = 0.0;
   std::string name;
 };
@@ -828,6 +833,20 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     d.movables[static_cast<std::size_t>(owner)].bodies.push_back(en.source);
     d.groupOf[i] = owner;
   }
+  // The bars' segments, where a leader's fixed end may stand.
+  CellGrid bars(d.cell);
+  for (const Entry& en : d.entries)
+    if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
+      std::vector<Seg> segs;
+      PolylineSegs(*p, segs);
+      for (const Seg& seg : segs) {
+        Item item;
+        item.line = true;
+        item.seg = seg;
+        item.box = seg.Bounds();
+        bars.Add(item);
+      }
+    }
   // What each movable item shows now, and how it steps.
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
@@ -869,6 +888,30 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
         const _2dVector c = mv.lines.front().b - mv.lines.front().a;
         if (std::abs(c.x * mv.out.y - c.y * mv.out.x) <= 1e-6 * std::max(c.GetLength(), u))
           mv.along = std::abs(c.Dot(mv.out));
+      }
+    }
+    if (mv.hasOut && mv.legs.size() == 1 && !mv.runs) {
+      const Leg& leg = mv.legs.front();
+      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      const Seg* longest = nullptr;
+      double longestLength = 0.0;
+      bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
+        const double length = (bar.seg.b - bar.seg.a).GetLength();
+        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= 1e-3 * u && length > longestLength + 1e-9) {
+          longest = &bar.seg;
+          longestLength = length;
+        }
+        return false;
+      });
+      if (longest) {
+        const _2dVector e = (longest->b - longest->a) * (1.0 / longestLength);
+        const _2dPoint mid(0.5 * (longest->a.x + longest->b.x), 0.5 * (longest->a.y + longest->b.y));
+        const _2dVector w = e * (-2.0 * (fixed - mid).Dot(e));
+        // Only a slide as far as a few text heights is another place.
+        if (w.GetLength() > 8.0 * mv.step) {
+          mv.slide = w;
+          mv.slides = true;
+        }
       }
     }
   }
@@ -986,6 +1029,10 @@ std::vector<Try> Offsets(const Movable& mv) {
     const _2dVector end = d * mv.along, start = d * mv.run;
     const auto other = [&](const _2dVector& w) { return mv.runs ? Try(across + w, end, start) : Try(across + w); };
     for (int k = 0; k <= kOut; ++k) v.push_back(other(d * (-k * s)));
+    // Slid along its bar to the place mirrored about the bar's middle, and
+    // out along its leader from there.
+    if (mv.slides)
+      for (int k = 0; k <= kOut; ++k) v.push_back(Try(mv.slide + d * (k * s), _2dVector(0.0, 0.0), mv.slide));
     for (int k = 0; k <= kOut; ++k)
       for (int j = 1; j <= kAside; ++j)
         for (const int sign : {1, -1}) v.push_back(d * (k * s) + p * (sign * j * s));
