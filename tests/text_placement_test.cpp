@@ -268,6 +268,28 @@ TEST_F(Crowded, ACoveredLabelSlidesToTheOtherQuarterOfItsBar) {
   EXPECT_NEAR(label.text->GetPosition().y, at.y, 1e-9);
 }
 
+// A label whose place is covered, with the drawing's title just beyond it:
+// out along its leader the first clear place would have the leader run over
+// the title, so the label takes the other side of its bar instead.
+TEST_F(Crowded, ALeaderKeepsOffTheTitleWhereAnotherPlaceIsClear) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  const Label label = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
+  Add(label);
+  for (const auto& [at, n] : {std::pair{_3dPoint(35.0 * u, 9.0 * u, 0.0), 19}, {_3dPoint(0.0, 15.0 * u, 0.0), 60}}) {
+    auto cover = boost::make_shared<_Text>(std::string(static_cast<std::size_t>(n), '8'), at, 3.0 * u);
+    cover->SetWidth(2.1 * u);
+    Add(cover, 0x2000000);
+  }
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  EXPECT_LT(label.text->GetPosition().y, 0.0);
+  EXPECT_DOUBLE_EQ(label.leg->GetStartPoint().y, 0.0);
+  EXPECT_LT(label.leg->GetEndPoint().y, 0.0);
+}
+
 // A range figure whose line a bar crosses at the middle, the bar running on
 // far beyond any place the line could take: the figure slides along its line
 // off the bar, while the measured points, the line and the value stay.

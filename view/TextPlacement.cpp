@@ -154,6 +154,7 @@ struct Item {
   double radius = 0.0;
   bool turned = false;  // a text at a slant: its own rectangle
   _2dPoint corners[4];
+  bool crossing = false;  // a dimension line or the title: better no leader over it
 };
 
 // Separating axes of two rectangles given by their corners (counter-clockwise).
@@ -435,6 +436,7 @@ Item MovedItem(const Item& item, const _2dVector& v) {
 constexpr int kKindOpening = 0x40000;
 constexpr int kResultKinds = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
 constexpr int kBoardLabelKind = 0x4000000;
+constexpr int kKindTitle = 0x2000000;
 
 bool IsLabelKind(int kind) { return kind == kKindReinText || kind == kKindReinMark || kind == kKindOpening; }
 bool IsFreeTextKind(int kind) { return (kind & kResultKinds) != 0 || kind == kBoardLabelKind; }
@@ -893,17 +895,19 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     if (mv.hasOut && mv.legs.size() == 1 && !mv.runs) {
       const Leg& leg = mv.legs.front();
       const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      // Only where the leader starts on one bar alone: where bars cross or
+      // lie on each other, which one it labels is not known here.
       const Seg* longest = nullptr;
       double longestLength = 0.0;
+      int on = 0;
       bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
-        const double length = (bar.seg.b - bar.seg.a).GetLength();
-        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= 1e-3 * u && length > longestLength + 1e-9) {
-          longest = &bar.seg;
-          longestLength = length;
-        }
-        return false;
+        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) > d.tol) return false;
+        ++on;
+        longest = &bar.seg;
+        longestLength = (bar.seg.b - bar.seg.a).GetLength();
+        return on > 1;
       });
-      if (longest) {
+      if (on == 1 && longestLength > 0.0) {
         const _2dVector e = (longest->b - longest->a) * (1.0 / longestLength);
         const _2dPoint mid(0.5 * (longest->a.x + longest->b.x), 0.5 * (longest->a.y + longest->b.y));
         const _2dVector w = e * (-2.0 * (fixed - mid).Dot(e));
@@ -945,9 +949,11 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
     const Entry& en = d.entries[i];
     Item item;
     item.entity = static_cast<int>(i);
+    item.crossing = en.kind == kKindTitle;
     if (As<_Text>(en.shape) || As<Ordinal>(en.shape)) {
       Item shape = ShapeItem(en, en.box);
       shape.entity = item.entity;
+      shape.crossing = item.crossing;
       grid.Add(shape);
       continue;
     }
@@ -975,7 +981,22 @@ struct Verdict {
   bool soft = true;
 };
 
-Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines, double tol) {
+// Whether two segments cross, each away from its ends by more than `tol`.
+bool SegsCross(const Seg& p, const Seg& q, double tol) {
+  const _2dVector r = p.b - p.a, s = q.b - q.a;
+  const double cross = r.x * s.y - r.y * s.x, lr = r.GetLength(), ls = s.GetLength();
+  if (!(lr > 2.0 * tol) || !(ls > 2.0 * tol) || std::abs(cross) <= 1e-12 * lr * ls) return false;
+  const _2dVector w = q.a - p.a;
+  const double t = (w.x * s.y - w.y * s.x) / cross, u = (w.x * r.y - w.y * r.x) / cross;
+  return t * lr > tol && (1.0 - t) * lr > tol && u * ls > tol && (1.0 - u) * ls > tol;
+}
+
+// Whether the place is clear: `hard` of texts, bubbles, bars and dimension
+// lines under its texts and bubbles and of texts under its label lines;
+// `soft` also of outlines under them, and of dimension lines and the title
+// under its leaders (`legs`, which otherwise may cross what they must).
+Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines, double tol,
+              const std::vector<Seg>& legs = {}) {
   Verdict v;
   for (const Item& b : boxes) {
     grid.Any(b.box, [&](const Item& it) {
@@ -995,6 +1016,14 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
       return !v.hard;
     });
     if (!v.hard) return v;
+  }
+  for (const Seg& s : legs) {
+    if (!v.soft) break;
+    grid.Any(s.Bounds(), [&](const Item& it) {
+      if (!it.crossing) return false;
+      if (it.line ? SegsCross(s, it.seg, tol) : SegMeetsBox(s, it.box, tol)) v.soft = false;
+      return !v.soft;
+    });
   }
   return v;
 }
@@ -1109,12 +1138,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     if (!mv.dim) continue;
     const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
     if (!s.valid) continue;
-    for (const Seg& seg : {s.line, s.first, s.second}) {
+    const Seg lines[3] = {s.line, s.first, s.second};
+    for (int k = 0; k < 3; ++k) {
       Item item;
       item.line = true;
-      item.seg = seg;
-      item.box = seg.Bounds();
+      item.seg = lines[k];
+      item.box = lines[k].Bounds();
       item.group = static_cast<int>(m);
+      item.crossing = k == 0;
       mv.filed.push_back(grid.Add(item));
     }
   }
@@ -1187,12 +1218,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       text.text = true;
       text.group = group;
       grid.Add(text);
-      for (const Seg& seg : {s.line, s.first, s.second}) {
+      const Seg lines[3] = {s.line, s.first, s.second};
+      for (int k = 0; k < 3; ++k) {
         Item item;
         item.line = true;
-        item.seg = seg;
-        item.box = seg.Bounds();
+        item.seg = lines[k];
+        item.box = lines[k].Bounds();
         item.group = group;
+        item.crossing = k == 0;
         grid.Add(item);
       }
     } else {
@@ -1214,7 +1247,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
         }
         lines.resize(lines.size() - mv.legs.size());  // the legs may cross what they must
-        const Verdict verdict = Check(grid, boxes, lines, d.tol);
+        std::vector<Seg> legs;
+        for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
+        const Verdict verdict = Check(grid, boxes, lines, d.tol, legs);
         if (verdict.hard && (verdict.soft || v.GetLength() == 0.0)) {
           taken = t;
           clear = true;
