@@ -154,7 +154,7 @@ struct Item {
   double radius = 0.0;
   bool turned = false;  // a text at a slant: its own rectangle
   _2dPoint corners[4];
-  bool crossing = false;  // a dimension line or the title: better no leader over it
+  int crossing = 0;  // better no leader over it: 1 a dimension line, 2 the title
 };
 
 // Separating axes of two rectangles given by their corners (counter-clockwise).
@@ -949,7 +949,7 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
     const Entry& en = d.entries[i];
     Item item;
     item.entity = static_cast<int>(i);
-    item.crossing = en.kind == kKindTitle;
+    item.crossing = en.kind == kKindTitle ? 2 : 0;
     if (As<_Text>(en.shape) || As<Ordinal>(en.shape)) {
       Item shape = ShapeItem(en, en.box);
       shape.entity = item.entity;
@@ -979,6 +979,7 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
 struct Verdict {
   bool hard = true;
   bool soft = true;
+  int crosses = 0;  // its leaders over a dimension line (1) or the title (2)
 };
 
 // Whether two segments cross, each away from its ends by more than `tol`.
@@ -1018,11 +1019,11 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
     if (!v.hard) return v;
   }
   for (const Seg& s : legs) {
-    if (!v.soft) break;
+    if (!v.soft || v.crosses == 2) break;
     grid.Any(s.Bounds(), [&](const Item& it) {
-      if (!it.crossing) return false;
-      if (it.line ? SegsCross(s, it.seg, tol) : SegMeetsBox(s, it.box, tol)) v.soft = false;
-      return !v.soft;
+      if (it.crossing <= v.crosses) return false;
+      if (it.line ? SegsCross(s, it.seg, tol) : SegMeetsBox(s, it.box, tol)) v.crosses = it.crossing;
+      return v.crosses == 2;
     });
   }
   return v;
@@ -1145,7 +1146,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       item.seg = lines[k];
       item.box = lines[k].Bounds();
       item.group = static_cast<int>(m);
-      item.crossing = k == 0;
+      item.crossing = k == 0 ? 1 : 0;
       mv.filed.push_back(grid.Add(item));
     }
   }
@@ -1225,13 +1226,20 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         item.seg = lines[k];
         item.box = lines[k].Bounds();
         item.group = group;
-        item.crossing = k == 0;
+        item.crossing = k == 0 ? 1 : 0;
         grid.Add(item);
       }
     } else {
-      bool foundHard = false;
-      Try firstHard(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
+      // A clear place whose leader crosses the title is kept while the
+      // other places are tried for one whose leader does not; one whose
+      // leader crosses a dimension line only while a few more are tried.
+      constexpr int kLookFurther = 48;
+      bool foundHard = false, foundTitle = false, foundDimension = false;
+      int further = 0;
+      Try firstHard(_2dVector(0.0, 0.0)), firstTitle(_2dVector(0.0, 0.0)), firstDimension(_2dVector(0.0, 0.0)),
+          taken(_2dVector(0.0, 0.0));
       for (const Try& t : Offsets(mv)) {
+        if (foundDimension && ++further > kLookFurther) break;
         const _2dVector& v = t.v;
         std::vector<Item> boxes;
         for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
@@ -1250,18 +1258,26 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         std::vector<Seg> legs;
         for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
         const Verdict verdict = Check(grid, boxes, lines, d.tol, legs);
-        if (verdict.hard && (verdict.soft || v.GetLength() == 0.0)) {
+        if (verdict.hard && ((verdict.soft && verdict.crosses == 0) || v.GetLength() == 0.0)) {
           taken = t;
           clear = true;
           break;
+        }
+        if (verdict.hard && verdict.soft && verdict.crosses == 1 && !foundDimension) {
+          foundDimension = true;
+          firstDimension = t;
+        }
+        if (verdict.hard && verdict.soft && verdict.crosses == 2 && !foundTitle) {
+          foundTitle = true;
+          firstTitle = t;
         }
         if (verdict.hard && !foundHard) {
           foundHard = true;
           firstHard = t;
         }
       }
-      if (!clear && foundHard) {
-        taken = firstHard;
+      if (!clear && (foundDimension || foundTitle || foundHard)) {
+        taken = foundDimension ? firstDimension : foundTitle ? firstTitle : firstHard;
         clear = true;
       }
       chosen = taken.v;
