@@ -4,7 +4,6 @@
 #include "view/TankView.h"
 
 #include "view/DrawingRoutines.h"
-#include "view/LabelClearance.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
@@ -311,36 +310,9 @@ EntityList TankView::AddHoleLeader(ObjectPtr owner, const _2dPoint& anchor, doub
     return EntityList{first, second, text(upper, u), text(lower, -u)};
   };
 
-  EntityList entities = build(-0.25 * g_Pi, 1.0);
-  if (m_pViewBoard) {
-    // The texts stand clear of the bar labels and of the other openings'
-    // texts already on the plan: down to the right first, as drawn by
-    // default, then the other three diagonals, then with longer first legs;
-    // where no place is clear, the one overlapping least.
-    EntityList drawn;
-    for (const auto& [entity, kind] : m_entityKinds)
-      if (entity && (kind == kKindReinText || kind == kKindReinMark || (kind == kKindOpening && typeid(*entity) == typeid(_Text))))
-        drawn.push_back(entity);
-    const std::vector<Extents> taken = EntityBoxes(drawn, *m_pViewBoard);
-    std::vector<std::pair<double, double>> places;
-    for (const double factor : {1.0, 1.5, 2.0})
-      for (const double angle : {-0.25 * g_Pi, 0.25 * g_Pi, -0.75 * g_Pi, 0.75 * g_Pi}) places.emplace_back(angle, factor);
-    double least = -1.0;
-    for (const auto& [angle, factor] : places) {
-      EntityList candidate = build(angle, factor);
-      const std::vector<Extents> boxes = EntityBoxes({candidate[2], candidate[3]}, *m_pViewBoard);
-      if (!AnyOverlap(boxes, taken)) {
-        entities = candidate;
-        break;
-      }
-      double area = 0.0;
-      for (const Extents& box : boxes) area += OverlapArea(box, taken);
-      if (least < 0.0 || area < least) {
-        least = area;
-        entities = candidate;
-      }
-    }
-  }
+  // Down to the right, as drawn by default; the placement of the finished
+  // drawing moves the texts where they stand on another.
+  const EntityList entities = build(-0.25 * g_Pi, 1.0);
   AddEntities(entities, std::move(owner), std::vector<int>(entities.size(), kKindOpening), {});
   return entities;
 }

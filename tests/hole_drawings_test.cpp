@@ -8,8 +8,8 @@
 #include "platform/HostServices.h"
 #include "tests/tank_fixtures.h"
 #include "view/DrawingRoutines.h"
-#include "view/LabelClearance.h"
 #include "view/ReinLabel.h"
+#include "view/TextPlacement.h"
 #include "views/HoleDetailView.h"
 #include "views/WallPlanView.h"
 
@@ -154,9 +154,10 @@ TEST_F(HoleDrawings, TwoCellOpeningsAreDimensionedFromTheWallFaces) {
   }
 }
 
-// On the two-cell example's wall plan drawn with its bars, the leader texts
-// of the wall opening stand clear of every bar label and bubble (drawn by
-// default, down to the right, they stood on a label of the wall's bars).
+// On the two-cell example's wall plan drawn with its bars, once the drawing's
+// texts are placed the leader texts of the wall opening stand clear of every
+// bar label, bubble and line (drawn by default, down to the right, they
+// stood on a label of the wall's bars).
 TEST_F(HoleDrawings, OpeningLeaderTextsStandClearOfTheBarLabels) {
   auto designer = Built("buried-two-cell");
   ASSERT_TRUE(designer->Analyse());
@@ -174,13 +175,13 @@ TEST_F(HoleDrawings, OpeningLeaderTextsStandClearOfTheBarLabels) {
   EntityList texts;
   for (const auto& t : EntitiesUnder<_Text>(*wallPlan, jd)) texts.push_back(t);
   ASSERT_EQ(texts.size(), 2u);
-  EntityKindPairs kinds;
-  wallPlan->ListEntityKinds(kinds);
-  EntityList labels;
-  for (const auto& [entity, kind] : kinds)
-    if (kind == kKindReinText || kind == kKindReinMark) labels.push_back(entity);
-  ASSERT_FALSE(labels.empty());
-  EXPECT_FALSE(AnyOverlap(EntityBoxes(texts, g_ViewBoard), EntityBoxes(labels, g_ViewBoard)));
+  PlaceDrawingTexts(*wallPlan, g_ViewBoard);
+  std::vector<std::string> faults;
+  CountTextOverlaps(*wallPlan, g_ViewBoard, &faults);
+  for (const EntityPtr& t : texts) {
+    const std::string text = "\"" + boost::dynamic_pointer_cast<_Text>(t)->GetText() + "\"";
+    for (const std::string& fault : faults) EXPECT_EQ(fault.find(text), std::string::npos) << fault;
+  }
 }
 
 // Outline mode registers the outlines under their board and nothing else;
@@ -628,9 +629,10 @@ TEST_F(HoleDrawings, EveryExampleDetailFramesItsBarsAndCountsItsGroups) {
 }
 
 // The labels of a detail's bar groups (the straight bars and the diagonal
-// bars at the corners of an opening) stand clear of one another: a label
-// that would stand on one drawn before runs the other way across its group
-// or further out.
+// bars at the corners of an opening) stand clear of one another and of the
+// lines once the drawing's texts are placed (a label that would stand on
+// another runs the other way across its group, or further out), and each
+// leader still crosses its whole group.
 TEST_F(HoleDrawings, DetailLabelsStandClearOfEachOther) {
   int texts = 0;
   for (const char* example : kExamples) {
@@ -641,30 +643,13 @@ TEST_F(HoleDrawings, DetailLabelsStandClearOfEachOther) {
     ASSERT_TRUE(designer.DrawAllHoleDetails(true, p));
     for (const TankViewPtr& v : designer.GetViews()) {
       if (typeid(*v) != typeid(HoleDetailView)) continue;
-      ObjectEntityPairs pairs;
-      v->ListObjectEntities(pairs);
-      // Each label: its bars text and, after it, its length text.
-      std::vector<std::pair<Extents, std::string>> boxes;
-      std::vector<int> label;
-      for (const auto& [owner, entities] : pairs) {
-        if (!boost::dynamic_pointer_cast<ReinZone>(owner)) continue;
-        for (const EntityPtr& e : entities)
-          if (const auto t = boost::dynamic_pointer_cast<_Text>(e)) {
-            Extents box;
-            g_ViewBoard.GetExtents(box, {e});
-            const bool first = t->GetText().rfind("上下各", 0) == 0 || label.empty();
-            label.push_back(first ? static_cast<int>(label.size()) : label.back());
-            boxes.emplace_back(box, t->GetText());
-          }
-      }
-      texts += static_cast<int>(boxes.size());
-      for (std::size_t i = 0; i < boxes.size(); ++i)
-        for (std::size_t j = i + 1; j < boxes.size(); ++j)
-          if (label[i] != label[j])
-            EXPECT_FALSE(AnyOverlap({boxes[i].first}, {boxes[j].first}))
-              << boxes[i].second << " at " << boxes[i].first.GetCenter().x << "," << boxes[i].first.GetCenter().y
-              << " on " << boxes[j].second << " at " << boxes[j].first.GetCenter().x << ","
-              << boxes[j].first.GetCenter().y;
+      PlaceDrawingTexts(*v, g_ViewBoard);
+      std::vector<std::string> faults;
+      EXPECT_EQ(CountTextOverlaps(*v, g_ViewBoard, &faults), 0) << ::testing::PrintToString(faults);
+      EntityKindPairs kinds;
+      v->ListEntityKinds(kinds);
+      for (const auto& [e, kind] : kinds)
+        if (kind == kKindReinText) ++texts;
     }
   }
   EXPECT_GT(texts, 4);

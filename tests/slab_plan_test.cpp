@@ -12,6 +12,7 @@
 #include "view/LineReinEntity.h"
 #include "view/ReinLabel.h"
 #include "view/SlabPlanRein.h"
+#include "view/TextPlacement.h"
 #include "views/DrawingViews.h"
 
 #include <gtest/gtest.h>
@@ -683,36 +684,10 @@ TEST_P(SlabPlanExamples, ResultLabelsStateTheSlabsValues) {
   }
 }
 
-// The box of a dimension's text as the view board draws it: the shown
-// length, centred over the middle of the dimension line on the side it reads
-// from, lifted 0.4 of its height.
-Extents DimensionTextBox(const _2dAlignedDimension& dim) {
-  const _2dPoint p = dim.GetFirstPoint(), q = dim.GetSecondPoint();
-  const double h = dim.GetTextHeight();
-  const double w = g_ViewBoard.MeasureTextWidth(dim.GetDisplayText(), h, 0.7, 0);
-  double angle = std::atan2(q.y - p.y, q.x - p.x);
-  if (angle > 0.5 * g_Pi + 1e-9) angle -= g_Pi;
-  if (angle <= -0.5 * g_Pi + 1e-9) angle += g_Pi;
-  const _2dVector along(std::cos(angle), std::sin(angle)), up(-std::sin(angle), std::cos(angle));
-  const _2dPoint centre((p.x + q.x) / 2 + up.x * 0.9 * h, (p.y + q.y) / 2 + up.y * 0.9 * h);
-  Extents box;
-  for (const double a : {-0.5 * w, 0.5 * w})
-    for (const double b : {-0.5 * h, 0.5 * h})
-      box.Extend(_3dPoint(centre.x + along.x * a + up.x * b, centre.y + along.y * a + up.y * b, 0));
-  return box;
-}
-
-// Two boxes overlap by more than a tenth of a millimetre on paper (texts
-// that merely touch do not count).
-bool BoxesOverlap(const Extents& a, const Extents& b) {
-  const double touch = 0.1 * GetDrawingUnit();
-  return std::min(a.maxX, b.maxX) > std::max(a.minX, b.minX) + touch &&
-         std::min(a.maxY, b.maxY) > std::max(a.minY, b.minY) + touch;
-}
-
-// The range dimensions write their lengths over the middle of the slabs:
-// no such text stands on another, nor on the labels of a slab (number,
-// thickness, level) at its centre.
+// The range dimensions write their lengths over the middle of the slabs,
+// where the slabs' own labels (number, thickness, level) stand too: once the
+// drawing's texts are placed, no such figure or label lies on another text
+// or on a line (boxes as a CAD program draws the texts).
 TEST_P(SlabPlanExamples, RangeDimensionTextsKeepClearOfEachOtherAndOfTheSlabLabels) {
   Tank& tank = GetTank();
   for (int kind : PlanKinds(tank)) {
@@ -720,67 +695,37 @@ TEST_P(SlabPlanExamples, RangeDimensionTextsKeepClearOfEachOtherAndOfTheSlabLabe
     const auto view = DrawSlabPlan(Designer(), kind, Settings());
     ASSERT_TRUE(view);
     view->DrawLabels(tank, 7);
+    PlaceDrawingTexts(*view, g_ViewBoard);
+    std::vector<std::string> faults;
+    CountTextOverlaps(*view, g_ViewBoard, &faults);
     EntityKindPairs kinds;
     view->ListEntityKinds(kinds);
-    std::vector<std::pair<Extents, std::string>> ranges, labels;
+    std::vector<std::string> named;
     for (const auto& [e, k] : kinds) {
       if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e);
           dim && k == kKindRangeDimension && dim->GetLayer() == GetLayerName(16))
-        ranges.emplace_back(DimensionTextBox(*dim), dim->GetDisplayText());
-      if (k == 0x4000000) {
-        Extents box;
-        g_ViewBoard.GetExtents(box, {e});
-        const auto t = boost::dynamic_pointer_cast<_Text>(e);
-        labels.emplace_back(box, t ? t->GetText() : "level mark");
-      }
+        named.push_back(dim->GetDisplayText());
+      if (const auto t = boost::dynamic_pointer_cast<_Text>(e); t && k == 0x4000000) named.push_back(t->GetText());
     }
-    ASSERT_FALSE(ranges.empty());
-    ASSERT_FALSE(labels.empty());
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-      for (std::size_t j = i + 1; j < ranges.size(); ++j)
-        EXPECT_FALSE(BoxesOverlap(ranges[i].first, ranges[j].first))
-            << ranges[i].second << " at " << ranges[i].first.GetCenter().x << "," << ranges[i].first.GetCenter().y
-            << " on " << ranges[j].second << " at " << ranges[j].first.GetCenter().x << ","
-            << ranges[j].first.GetCenter().y;
-      for (const auto& [box, text] : labels)
-        EXPECT_FALSE(BoxesOverlap(ranges[i].first, box))
-            << ranges[i].second << " at " << ranges[i].first.GetCenter().x << "," << ranges[i].first.GetCenter().y
-            << " on " << text << " at " << box.GetCenter().x << "," << box.GetCenter().y;
-    }
+    ASSERT_FALSE(named.empty());
+    for (const std::string& fault : faults)
+      for (const std::string& text : named) EXPECT_EQ(fault.find("\"" + text + "\""), std::string::npos) << fault;
     g_ViewBoard.Reset();
   }
 }
 
 // The labels of the face bars on the viewer's side (the slabs' upper faces
-// seen from above) stand clear of each other: a label that would stand on
-// an earlier one takes the other quarter of its bar.
+// seen from above) stand clear of each other and of the lines once the
+// drawing's texts are placed.
 TEST_P(SlabPlanExamples, NearFaceBarLabelsKeepClearOfEachOther) {
   Tank& tank = GetTank();
   for (int kind : PlanKinds(tank)) {
     SCOPED_TRACE(testing::Message() << "plan " << kind);
     const auto view = DrawSlabPlan(Designer(), kind, Settings());
     ASSERT_TRUE(view);
-    std::vector<std::pair<Extents, std::string>> labels;
-    for (const BoardPtr& slab : Slabs(kind))
-      for (const ReinZonePtr& zone : slab->GetUpperZones()) {
-        EntityList entities;
-        if (!view->GetObjectEntities(zone, entities)) continue;
-        for (const EntityPtr& e : entities) {
-          const int k = view->GetEntityKind(e);
-          if (k != kKindReinText && k != kKindReinMark) continue;
-          Extents box;
-          g_ViewBoard.GetExtents(box, {e});
-          labels.emplace_back(box, "zone " + std::to_string(zone->GetNumber()));
-        }
-      }
-    ASSERT_FALSE(labels.empty());
-    for (std::size_t i = 0; i < labels.size(); ++i)
-      for (std::size_t j = i + 1; j < labels.size(); ++j)
-        if (labels[i].second != labels[j].second && BoxesOverlap(labels[i].first, labels[j].first)) {
-          ADD_FAILURE() << labels[i].second << " at " << labels[i].first.GetCenter().x << ","
-                        << labels[i].first.GetCenter().y << " on " << labels[j].second << " at "
-                        << labels[j].first.GetCenter().x << "," << labels[j].first.GetCenter().y;
-        }
+    PlaceDrawingTexts(*view, g_ViewBoard);
+    std::vector<std::string> faults;
+    EXPECT_EQ(CountTextOverlaps(*view, g_ViewBoard, &faults), 0) << ::testing::PrintToString(faults);
     g_ViewBoard.Reset();
   }
 }

@@ -211,6 +211,85 @@ TEST_F(Crowded, LabelsBroughtLevelMoveAsOne) {
   EXPECT_DOUBLE_EQ(lower.leg->GetStartPoint().y, -30.0 * u);
 }
 
+// An opening detail's label: its leader runs across a group of three bars
+// and on, the label line along it.  With everything beyond covered, the
+// label is taken across the group: the leader starts at the last bar and
+// runs back over the group, ending where the label line starts, as far
+// beyond the first bar as it stood beyond the last.
+TEST_F(Crowded, ALabelOverAGroupIsTakenAcrossIt) {
+  const double u = GetDrawingUnit();
+  for (const double x : {0.0, 5.0, 10.0}) AddBar({x * u, -20.0 * u}, {x * u, 20.0 * u});
+  const auto leg = boost::make_shared<_2dLine>(_2dPoint(0.0, 0.0), _2dPoint(16.0 * u, 0.0));
+  const auto carrier = boost::make_shared<_2dLine>(_2dPoint(16.0 * u, 0.0), _2dPoint(36.0 * u, 0.0));
+  const auto text = boost::make_shared<_Text>("3%%13112@50", _3dPoint(26.0 * u, 2.0 * u, 0.0), 3.0 * u);
+  text->SetWidth(2.1 * u);
+  text->SetAlignment(_Text::kCenter, _Text::kMiddle);
+  Add(leg, kKindReinFirstLeader);
+  Add(carrier, kKindReinSecondLeader);
+  Add(text, kKindReinText);
+  auto cover = boost::make_shared<_Text>(std::string(60, '8'), _3dPoint(12.0 * u, 0.5 * u, 0.0), 3.0 * u);
+  cover->SetWidth(2.1 * u);
+  Add(cover, 0x2000000);
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, {}, g_ViewBoard, {{leg, 10.0 * u}});
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  EXPECT_NEAR(leg->GetStartPoint().x, 10.0 * u, 1e-9);
+  EXPECT_NEAR(leg->GetEndPoint().x, -6.0 * u, 1e-9);
+  EXPECT_NEAR(carrier->GetStartPoint().x, -26.0 * u, 1e-9);
+  EXPECT_NEAR(carrier->GetEndPoint().x, -6.0 * u, 1e-9);
+  EXPECT_NEAR(text->GetPosition().x, -16.0 * u, 1e-9);
+  EXPECT_NEAR(text->GetPosition().y, 2.0 * u, 1e-9);
+}
+
+// A label a quarter from the middle of a long bar, covered above and below:
+// it slides along its bar to the other quarter, its leader with it, still
+// starting on the bar.
+TEST_F(Crowded, ACoveredLabelSlidesToTheOtherQuarterOfItsBar) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {200.0 * u, 0.0});
+  const Label label = MakeLabel({50.0 * u, 0.0}, {50.0 * u, 10.0 * u}, 6, "14%%13214@200");
+  Add(label);
+  for (int i = -20; i <= 20; ++i) {
+    if (i == -1 || i == 0) continue;  // the bar's row
+    auto cover = boost::make_shared<_Text>(std::string(34, '8'), _3dPoint(28.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
+    cover->SetWidth(2.1 * u);
+    Add(cover, 0x2000000);
+  }
+  const _3dPoint at = label.text->GetPosition();
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  EXPECT_NEAR(label.leg->GetStartPoint().x, 150.0 * u, 1e-9);
+  EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-9);
+  EXPECT_NEAR(label.leg->GetEndPoint().x, 150.0 * u, 1e-9);
+  EXPECT_NEAR(label.text->GetPosition().x, at.x + 100.0 * u, 1e-9);
+  EXPECT_NEAR(label.text->GetPosition().y, at.y, 1e-9);
+}
+
+// A label whose place is covered, with the drawing's title just beyond it:
+// out along its leader the first clear place would have the leader run over
+// the title, so the label takes the other side of its bar instead.
+TEST_F(Crowded, ALeaderKeepsOffTheTitleWhereAnotherPlaceIsClear) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  const Label label = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
+  Add(label);
+  for (const auto& [at, n] : {std::pair{_3dPoint(35.0 * u, 9.0 * u, 0.0), 19}, {_3dPoint(0.0, 15.0 * u, 0.0), 60}}) {
+    auto cover = boost::make_shared<_Text>(std::string(static_cast<std::size_t>(n), '8'), at, 3.0 * u);
+    cover->SetWidth(2.1 * u);
+    Add(cover, 0x2000000);
+  }
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  EXPECT_LT(label.text->GetPosition().y, 0.0);
+  EXPECT_DOUBLE_EQ(label.leg->GetStartPoint().y, 0.0);
+  EXPECT_LT(label.leg->GetEndPoint().y, 0.0);
+}
+
 // A range figure whose line a bar crosses at the middle, the bar running on
 // far beyond any place the line could take: the figure slides along its line
 // off the bar, while the measured points, the line and the value stay.

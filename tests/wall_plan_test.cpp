@@ -7,10 +7,10 @@
 #include "drawing/WallBarPlacement.h"
 #include "drawing/WallPlanBoardDrawer.h"
 #include "view/DotReinMaker.h"
-#include "view/LabelClearance.h"
 #include "view/LineReinConstruct.h"
 #include "view/ReinLabel.h"
 #include "view/ReinMarkLabelMaker.h"
+#include "view/TextPlacement.h"
 #include "views/WallPlanView.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 namespace {
 
 // A designed tank of an example with its wall plan drawn at 1:100 and the
-// bars of its tallest walls.
+// bars of its tallest walls, its texts placed as on the finished drawing.
 class DesignedWallPlan {
  public:
   explicit DesignedWallPlan(const char* example) {
@@ -36,6 +36,8 @@ class DesignedWallPlan {
       if (auto p = boost::dynamic_pointer_cast<TankWallReinPlanView>(v)) view = p;
     EXPECT_TRUE(view);
     if (view) view->DrawAllRein(designer.GetTank(), designer.GetSettings().GetViewSettings());
+    // The finished drawing's texts placed clear, as `draw` places them.
+    if (view) PlaceDrawingTexts(*view, g_ViewBoard);
   }
   ~DesignedWallPlan() {
     view.reset();
@@ -527,26 +529,24 @@ TEST(WallPlan, RangeDimensionsOfTheDotRowsAndOneView) {
             1);
 }
 
-// The two faces of a wall carry a dot row each, a wall thickness apart: the
-// texts of their range dimensions stand clear of each other and of the bar
-// labels (each text on its own face's side), while every dimension still
-// measures from the row's first bar to its last along the row.
+// The two faces of a wall carry a dot row each, a wall thickness apart: once
+// the drawing's texts are placed, the texts of their range dimensions stand
+// clear of each other, of the bar labels and of the lines, while every
+// dimension still measures from the row's first bar to its last along the
+// row.
 TEST(WallPlan, RangeDimensionTextsOfTheTwoFacesStandClear) {
   for (const std::string& example : tank::app::ExampleNames()) {
     SCOPED_TRACE(example);
     DesignedWallPlan plan(example.c_str());
     ASSERT_TRUE(plan.view);
-    std::vector<Extents> texts, labels;
     std::vector<std::pair<_2dPoint, _2dPoint>> rows;
     const TankReinZones zones = plan.GetTank().GetReinZones();
     for (const ReinZonePtr& zone : zones.GetZones()) {
-      for (const int kind : {kKindReinMark, kKindReinText}) {
-        const std::vector<Extents> boxes = EntityBoxes(plan.Of(zone, kind), g_ViewBoard);
-        labels.insert(labels.end(), boxes.begin(), boxes.end());
-      }
       const EntityList dots = plan.Of(zone, kKindReinLine);
       if (zone->GetCategory() == 2 && dots.size() >= 2) rows.emplace_back(DotCentre(dots.front()), DotCentre(dots.back()));
     }
+    std::vector<std::string> faults;
+    CountTextOverlaps(*plan.view, g_ViewBoard, &faults);
     EntityList all;
     plan.view->GetObjectEntities(g_NullOwner, all);
     int dims = 0;
@@ -554,13 +554,8 @@ TEST(WallPlan, RangeDimensionTextsOfTheTwoFacesStandClear) {
       const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e);
       if (!dim || plan.view->GetEntityKind(e) != kKindRangeDimension) continue;
       ++dims;
-      const Extents box = DimensionTextBox(*dim, g_ViewBoard);
-      for (const Extents& other : texts)
-        EXPECT_FALSE(AnyOverlap({box}, {other})) << dim->GetDisplayText() << " at " << box.GetCenter().x << ","
-                                                  << box.GetCenter().y;
-      EXPECT_FALSE(AnyOverlap({box}, labels)) << dim->GetDisplayText() << " at " << box.GetCenter().x << ","
-                                               << box.GetCenter().y << " on a bar label";
-      texts.push_back(box);
+      const std::string figure = "\"" + dim->GetDisplayText() + "\"";
+      for (const std::string& fault : faults) EXPECT_EQ(fault.find(figure), std::string::npos) << fault;
       EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
         return g_VekGeometryComm.IsCollinear(row.first, row.second, dim->GetFirstPoint(), 1e-6) &&
                g_VekGeometryComm.IsCollinear(row.first, row.second, dim->GetSecondPoint(), 1e-6);
@@ -570,23 +565,20 @@ TEST(WallPlan, RangeDimensionTextsOfTheTwoFacesStandClear) {
   }
 }
 
-// On every example's wall plan the labels of different zones stand clear of
-// one another (bubbles and texts as the board draws them), every leader
-// still reaches its bar or dots, and the texts read their zones.
+// On every example's wall plan, its texts placed, no text or bubble lies on
+// another or on a bar or dimension line (boxes as a CAD program draws the
+// texts), every leader still reaches its bar or dots, and the texts read
+// their zones.
 TEST(WallPlan, LabelsOfDifferentZonesStandClear) {
   const double dotRadius = 0.5 * GetDrawingUnit() * GetReinDotSize() + 1e-6;
   for (const std::string& example : tank::app::ExampleNames()) {
     SCOPED_TRACE(example);
     DesignedWallPlan plan(example.c_str());
     ASSERT_TRUE(plan.view);
-    std::vector<std::pair<int, std::vector<Extents>>> labels;
     const TankReinZones zones = plan.GetTank().GetReinZones();
     for (const ReinZonePtr& zone : zones.GetZones()) {
-      EntityList members = plan.Of(zone, kKindReinMark);
       const EntityList texts = plan.Of(zone, kKindReinText);
-      members.insert(members.end(), texts.begin(), texts.end());
-      if (members.empty()) continue;
-      labels.emplace_back(zone->GetNumber(), EntityBoxes(members, g_ViewBoard));
+      if (texts.empty() && plan.Of(zone, kKindReinMark).empty()) continue;
       for (const EntityPtr& t : texts) {
         const std::string text = boost::dynamic_pointer_cast<_Text>(t)->GetText();
         if (zone->GetCategory() == 5)
@@ -637,9 +629,7 @@ TEST(WallPlan, LabelsOfDifferentZonesStandClear) {
         EXPECT_GT(reaching, 0) << "zone " << zone->GetNumber();
       }
     }
-    for (std::size_t i = 0; i < labels.size(); ++i)
-      for (std::size_t j = i + 1; j < labels.size(); ++j)
-        EXPECT_FALSE(AnyOverlap(labels[i].second, labels[j].second))
-            << "marks " << labels[i].first << " and " << labels[j].first;
+    std::vector<std::string> what;
+    EXPECT_EQ(CountTextOverlaps(*plan.view, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
   }
 }

@@ -7,8 +7,8 @@
 #include "designer/TankDesigner.h"
 #include "drawing/WallSectionDimensions.h"
 #include "view/DrawingRoutines.h"
-#include "view/LabelClearance.h"
 #include "view/ReinLabel.h"
+#include "view/TextPlacement.h"
 #include "tests/tank_fixtures.h"
 #include "views/DrawingViews.h"
 
@@ -1200,9 +1200,10 @@ TEST(SectionExamples, EveryCutOfATankWithOpeningsKeepsItsBarsInTheConcrete) {
 }
 
 // A wall section shows a dot row at each face of the cut wall, the two a
-// wall thickness apart: their range dimensions' texts stand clear of each
-// other and of the bar labels, and each dimension still measures along its
-// row (its two points on the line of the row's dots).
+// wall thickness apart: once the drawing's texts are placed, their range
+// dimensions' texts stand clear of each other, of the bar labels and of the
+// lines, and each dimension still measures along its row (its two points
+// on the line of the row's dots).
 TEST(SectionExamples, RangeDimensionTextsOfTheTwoFacesStandClear) {
   for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
     SCOPED_TRACE(name);
@@ -1214,25 +1215,23 @@ TEST(SectionExamples, RangeDimensionTextsOfTheTwoFacesStandClear) {
       const auto view = boost::dynamic_pointer_cast<TankWallReinSectionView>(v);
       if (!view) continue;
       const int n = view->GetSection()->GetNumber();
-      std::vector<Extents> labels;
-      for (const int kind : {kKindReinMark, kKindReinText}) {
-        const std::vector<Extents> boxes = EntityBoxes(EntitiesOfKind(*view, kind), g_ViewBoard);
-        labels.insert(labels.end(), boxes.begin(), boxes.end());
-      }
+      PlaceDrawingTexts(*view, g_ViewBoard);
+      std::vector<std::string> faults;
+      CountTextOverlaps(*view, g_ViewBoard, &faults);
       std::vector<_2dPoint> dots;
       for (const EntityPtr& e : EntitiesOfKind(*view, kKindReinLine))
         if (const auto line = boost::dynamic_pointer_cast<_2dPolyline>(e); line && line->IsClosed() && line->VerNums() == 2) {
           const _3dPoint m = g_VekGeometryComm.GetMidPoint3d(line->GetVertexAt(0), line->GetVertexAt(1));
           dots.emplace_back(m.x, m.y);
         }
-      std::vector<Extents> texts;
+      std::vector<std::string> texts;
       for (const EntityPtr& e : EntitiesOfKind(*view, kKindRangeDimension)) {
         const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e);
         if (!dim) continue;
-        const Extents box = DimensionTextBox(*dim, g_ViewBoard);
-        EXPECT_FALSE(AnyOverlap({box}, texts)) << "section " << n << ": " << dim->GetDisplayText() << " on another";
-        EXPECT_FALSE(AnyOverlap({box}, labels)) << "section " << n << ": " << dim->GetDisplayText() << " on a label";
-        texts.push_back(box);
+        const std::string figure = "\"" + dim->GetDisplayText() + "\"";
+        for (const std::string& fault : faults)
+          EXPECT_EQ(fault.find(figure), std::string::npos) << "section " << n << ": " << fault;
+        texts.push_back(figure);
         bool onRow = false;
         for (std::size_t a = 0; a < dots.size() && !onRow; ++a)
           for (std::size_t b = a + 1; b < dots.size() && !onRow; ++b)

@@ -250,26 +250,19 @@ class TankView {
   // The label of one group [begin, end) of zones: the lowest (leftmost)
   // zone by ZoneBarInterceptLess, its bars and the two ends of the label
   // line across the boards of the lowest and the highest zone, 5 units
-  // forward (or back) of the middle of the bars.  With boxes to keep clear
-  // the line may stand further out, in steps of 2.5 units while it stays in
-  // the middle three quarters of the bars' run: the first place where the
-  // text of the range dimension along it is clear of the boxes, else the
-  // place where it overlaps them least; that text's box joins the boxes.
-  // An empty group throws std::invalid_argument, bars giving fewer than two
-  // end points std::logic_error.
+  // forward (or back) of the middle of the bars.  An empty group throws
+  // std::invalid_argument, bars giving fewer than two end points
+  // std::logic_error.
   void GetDrawInfo(std::vector<ReinZonePtr>::const_iterator begin, std::vector<ReinZonePtr>::const_iterator end,
                    const ZoneBarMap& barMap, const ZoneBoardMap& boardMap, ReinZonePtr& zone,
-                   std::vector<LineReinPtr>& bars, bool forward, std::vector<_2dPoint>& ends,
-                   std::vector<Extents>* keepClear = nullptr) const;
+                   std::vector<LineReinPtr>& bars, bool forward, std::vector<_2dPoint>& ends) const;
   // Groups runs of zones of one mark whose drawn bars overlap and gives the
-  // label zone, bars and label-line ends of each group (boxes to keep clear:
-  // see GetDrawInfo).  Zones without a drawn line form no group.  Lets no
-  // exception out.
+  // label zone, bars and label-line ends of each group (see GetDrawInfo).
+  // Zones without a drawn line form no group.  Lets no exception out.
   void MatchReinZonesToEntities(std::vector<ReinZonePtr> zones, std::vector<std::vector<LineReinPtr>> barLists,
                                 const ZoneBoardMap& zoneBoards, std::vector<ReinZonePtr>& labelZones,
                                 std::vector<std::vector<LineReinPtr>>& labelBars, bool forward,
-                                std::vector<std::vector<_2dPoint>>& labelEnds,
-                                std::vector<Extents>* keepClear = nullptr) const;
+                                std::vector<std::vector<_2dPoint>>& labelEnds) const;
 
   // The bar drawn for a face zone of a slab plan (null when none); adding
   // keeps an earlier bar of the zone.
@@ -452,6 +445,12 @@ class TankView {
   // (leaders, bubble and texts of both), one list per wall: the placement of
   // the drawing's texts moves such a pair as one or not at all.
   const std::vector<EntityList>& GetLevelLabelPairs() const { return m_levelLabelPairs; }
+  // Leaders that run across a group of bars from their start (an opening
+  // detail's bar groups), each with the length of its run over the bars:
+  // the placement of the drawing's texts may take such a label across the
+  // group, the leader then running over it the other way.
+  const std::vector<std::pair<EntityPtr, double>>& GetLeaderRuns() const { return m_leaderRuns; }
+  void AddLeaderRun(const EntityPtr& leader, double run) { m_leaderRuns.emplace_back(leader, run); }
   // One range dimension per dot row, over the extent of its zone's bars
   // along the row's line (kind 0x1000000, under the null owner, shown).
   void DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& lineZones, const std::vector<ReinZonePtr>& dotZones,
@@ -528,6 +527,7 @@ class TankView {
   SequenceMap<boost::shared_ptr<ReinZone>, boost::shared_ptr<LineReinEntity>> m_zoneLineReins;
   EntityKindMap m_entityKinds;
   std::vector<EntityList> m_levelLabelPairs;
+  std::vector<std::pair<EntityPtr, double>> m_leaderRuns;
   AcadViewBoard* m_pViewBoard;
   ViewSettings m_viewSettings;
   ViewVolumn m_viewVolumn;

@@ -2,7 +2,6 @@
 // line of slab plans and the projection of boards into the drawing.
 #include "drawing/DimensionChain.h"
 #include "view/DrawingRoutines.h"
-#include "view/LabelClearance.h"
 #include "view/TankView.h"
 
 #include <boost/make_shared.hpp>
@@ -91,24 +90,10 @@ void TankView::DrawRangeDim(const std::vector<std::vector<_2dPoint>>& info,
   }
 }
 
-namespace {
-
-// The box of the text a range dimension from p to q shows: its measured
-// length, a dimension text of the standard's height, centred over the
-// middle of the line on the side it reads from (as the view board draws it).
-Extents RangeTextBox(const _2dPoint& p, const _2dPoint& q, double scale, double unit, const AcadViewBoard& board) {
-  EntityList dims;
-  std::vector<int> kinds;
-  DrawDimensionChain({p, q}, 0.0, 0.0, 1, false, dims, kinds, scale, unit, kKindRangeDimension, 16, "");
-  return DimensionTextBox(*boost::dynamic_pointer_cast<_2dAlignedDimension>(dims.at(0)), board);
-}
-
-}  // namespace
-
 void TankView::GetDrawInfo(std::vector<ReinZonePtr>::const_iterator begin,
                            std::vector<ReinZonePtr>::const_iterator end, const ZoneBarMap& barMap,
                            const ZoneBoardMap& boardMap, ReinZonePtr& zone, std::vector<LineReinPtr>& bars,
-                           bool forward, std::vector<_2dPoint>& ends, std::vector<Extents>* keepClear) const {
+                           bool forward, std::vector<_2dPoint>& ends) const {
   if (end - begin <= 0) throw std::invalid_argument("itrEnd - itrBegin <= 0 in TankView::GetDrawInfo");
   const ZoneBarInterceptLess less(barMap);
   const ReinZonePtr first = *std::min_element(begin, end, less);
@@ -159,38 +144,13 @@ void TankView::GetDrawInfo(std::vector<ReinZonePtr>::const_iterator begin,
     return std::vector<_2dPoint>{*std::min_element(kept.begin(), kept.end(), order),
                                  *std::max_element(kept.begin(), kept.end(), order)};
   };
-  if (!keepClear || !m_pViewBoard) {
-    ends = endsAt(5.0 * u);
-    return;
-  }
-  // The range dimension writes its length over the middle of the label
-  // line, where the labels of the slab itself and of the other layers'
-  // bars may stand: the line moves out along the bars until its text is
-  // clear of them.
-  std::vector<_2dPoint> best;
-  Extents chosen;
-  double least = 0.0;
-  for (double shift = 5.0 * u; shift <= std::max(5.0 * u, 0.375 * s.GetLength()); shift += 2.5 * u) {
-    const std::vector<_2dPoint> candidate = endsAt(shift);
-    if (candidate.size() != 2) continue;
-    const Extents box = RangeTextBox(candidate[0], candidate[1], m_scale, m_unit, *m_pViewBoard);
-    const double overlap = OverlapArea(box, *keepClear);
-    if (best.empty() || overlap < least) {
-      best = candidate;
-      chosen = box;
-      least = overlap;
-    }
-    if (overlap <= 0.0) break;
-  }
-  if (!best.empty()) keepClear->push_back(chosen);
-  ends = best;
+  ends = endsAt(5.0 * u);
 }
 
 void TankView::MatchReinZonesToEntities(std::vector<ReinZonePtr> zones, std::vector<std::vector<LineReinPtr>> barLists,
                                         const ZoneBoardMap& zoneBoards, std::vector<ReinZonePtr>& labelZones,
                                         std::vector<std::vector<LineReinPtr>>& labelBars, bool forward,
-                                        std::vector<std::vector<_2dPoint>>& labelEnds,
-                                        std::vector<Extents>* keepClear) const {
+                                        std::vector<std::vector<_2dPoint>>& labelEnds) const {
   try {
     if (zones.empty()) throw std::logic_error("reinZones.empty()");
     if (zones.size() != barLists.size()) throw std::logic_error("reinZones.size() != lineReinEnts.size()");
@@ -221,7 +181,7 @@ void TankView::MatchReinZonesToEntities(std::vector<ReinZonePtr> zones, std::vec
       std::vector<_2dPoint> ends;
       try {
         GetDrawInfo(zones.begin() + static_cast<std::ptrdiff_t>(from), zones.begin() + static_cast<std::ptrdiff_t>(to),
-                    barMap, zoneBoards, zone, bars, forward, ends, keepClear);
+                    barMap, zoneBoards, zone, bars, forward, ends);
       } catch (const std::invalid_argument&) {
         continue;
       } catch (...) {

@@ -9,7 +9,6 @@
 #include "platform/morlak/helpers.h"
 #include "platform/morlak/polygon.h"
 #include "view/BoardReinZoneCollector.h"
-#include "view/LabelClearance.h"
 #include "view/LineReinConstruct.h"
 #include "view/LineReinEntity.h"
 
@@ -90,59 +89,6 @@ std::array<std::string, 3> SlabLabelTexts(const Board& slab) {
   return texts;
 }
 
-// The boxes the full column of a slab's labels takes at its centre c (see
-// TankView::DrawBoardLabels): number, thickness and level texts, and the
-// level mark's rule with its triangle reaching 6 u left of its text.
-std::vector<Extents> SlabLabelFootprint(const _2dPoint& c, const Board& slab, const AcadViewBoard& board) {
-  double hf = 0.0, w = 0.0;
-  GetTextSize(0, hf, w);
-  const double u = GetDrawingUnit();
-  const double h = hf * u, g = u;
-  const int style = GetTextStyle(0);
-  const std::array<std::string, 3> texts = SlabLabelTexts(slab);
-  const double ys[3] = {c.y + g + h, c.y, c.y - h - g};
-  std::vector<Extents> boxes;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const double half = 0.5 * board.MeasureTextWidth(texts[i], h, w, style);
-    boxes.emplace_back(c.x - half, ys[i] - 0.5 * h, 0.0, c.x + half, ys[i] + 0.5 * h, 0.0);
-    if (i == 2) {
-      const double rule = ys[i] - (u + 0.5 * h);
-      boxes.emplace_back(c.x - half - 6.0 * u, rule - 3.0 * u, 0.0, c.x + half, rule, 0.0);
-    }
-  }
-  return boxes;
-}
-
-// A bar's label stands a quarter of the bar from its middle towards the
-// upper left.  Where it stands on a label or text already on the plan, or on
-// the column of a slab's own labels, it moves to the other quarter of the
-// bar when it stands better there: on fewer labels and texts, or on as many
-// and clear of the slab's labels.  The label's boxes join the others.
-void KeepLabelClear(LineReinEntity& bar, std::vector<Extents>& placed, const std::vector<Extents>& columns,
-                    const AcadViewBoard& board) {
-  const std::vector<Extents> boxes = LabelBoxes(bar, board);
-  if (boxes.empty()) return;
-  const auto standing = [&](const std::vector<Extents>& label) {
-    return std::make_pair(AnyOverlap(label, placed), AnyOverlap(label, columns));
-  };
-  const auto here = standing(boxes);
-  const boost::shared_ptr<_2dPolyline> line = bar.GetReinLine();
-  if ((here.first || here.second) && line && line->VerNums() >= 2) {
-    const _2dLine main = GetReinMainSegment(line);
-    _2dVector quarter = (main.GetEndPoint() - main.GetStartPoint()) * 0.25;
-    const double a = quarter.GetAngle();
-    if (a < 0.25 * g_Pi || a >= 1.25 * g_Pi) quarter = -quarter;
-    bar.MoveLabels(quarter * -2.0);
-    const std::vector<Extents> other = LabelBoxes(bar, board);
-    if (standing(other) < here) {
-      placed.insert(placed.end(), other.begin(), other.end());
-      return;
-    }
-    bar.MoveLabels(quarter * 2.0);
-  }
-  placed.insert(placed.end(), boxes.begin(), boxes.end());
-}
-
 }  // namespace
 
 void TankView::DrawBoardRein(Tank& tank, const std::vector<boost::shared_ptr<StructureComponent>>& slabs,
@@ -203,33 +149,13 @@ void TankView::DrawBoardRein(Tank& tank, const std::vector<boost::shared_ptr<Str
       for (std::size_t i = 0; i < pairs[g].size(); ++i) bars[g].push_back(construct(pairs[g][i], options[g][i]));
     }
 
-    // What the range dimensions' texts keep clear of: the labels of every
-    // drawn bar and the column of each slab's own labels at its centre.
-    std::vector<Extents> keepClear, columns;
-    if (m_pViewBoard) {
-      for (const auto& group : bars)
-        for (const auto& list : group)
-          for (const LineReinPtr& bar : list)
-            if (bar) {
-              const std::vector<Extents> label = LabelBoxes(*bar, *m_pViewBoard);
-              keepClear.insert(keepClear.end(), label.begin(), label.end());
-            }
-      for (const BoardPtr& b : boards)
-        if (b) {
-          const std::vector<Extents> column = SlabLabelFootprint(GetProjectedBoardCenter(b), *b, *m_pViewBoard);
-          columns.insert(columns.end(), column.begin(), column.end());
-        }
-      keepClear.insert(keepClear.end(), columns.begin(), columns.end());
-    }
-    const std::size_t beforeRanges = keepClear.size();
-
     // Range dimensions keep only the zones whose label could be placed.
     auto rangeDims = [&](int g, bool near) {
       if (zones[g].empty()) return;
       std::vector<ReinZonePtr> kept;
       std::vector<std::vector<LineReinPtr>> keptBars;
       std::vector<std::vector<_2dPoint>> info;
-      MatchReinZonesToEntities(zones[g], bars[g], *groups[g], kept, keptBars, near, info, &keepClear);
+      MatchReinZonesToEntities(zones[g], bars[g], *groups[g], kept, keptBars, near, info);
       DrawRangeDim(info, keptBars);
       zones[g] = kept;
       bars[g] = keptBars;
@@ -238,15 +164,6 @@ void TankView::DrawBoardRein(Tank& tank, const std::vector<boost::shared_ptr<Str
     if (settings->m_bFarRangeDims) rangeDims(1, false), rangeDims(3, false);
 
     const int order[4] = {0, 2, 1, 3};
-    // Labels of the bars drawn, in drawing order, clear of those before them,
-    // of the range texts and of the slabs' own labels where they can be.
-    if (m_pViewBoard) {
-      std::vector<Extents> placed(keepClear.begin() + static_cast<std::ptrdiff_t>(beforeRanges), keepClear.end());
-      for (int g : order)
-        for (const auto& list : bars[g])
-          for (const LineReinPtr& bar : list)
-            if (bar) KeepLabelClear(*bar, placed, columns, *m_pViewBoard);
-    }
     for (int g : order)
       for (std::size_t i = 0; i < zones[g].size() && i < bars[g].size(); ++i)
         AddLineReinEntities(zones[g][i], ObjectList(bars[g][i].begin(), bars[g][i].end()));

@@ -8,7 +8,6 @@
 #include "view/BoardReinZoneCollector.h"
 #include "view/DotReinMaker.h"
 #include "view/DrawingRoutines.h"
-#include "view/LabelClearance.h"
 #include "view/LineReinConstruct.h"
 #include "view/ReinMarkLabelMaker.h"
 
@@ -253,7 +252,7 @@ _2dVector OutwardOf(const RowRange& row, const std::vector<RowRange>& rows, doub
 
 void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*lineZones*/,
                                  const std::vector<ReinZonePtr>& dotZones,
-                                 const std::vector<std::vector<LineReinPtr>>& lineBars,
+                                 const std::vector<std::vector<LineReinPtr>>& /*lineBars*/,
                                  const std::vector<DotReinPtr>& dotRows) {
   const double factor = GetDrawingFactor();
   std::vector<RowRange> ranges;
@@ -292,10 +291,9 @@ void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*l
   // The two faces' rows of a wall lie close together, and a text on the
   // side of its line facing the other row stands on the other row's text.
   // Each text stands on the row's own face side: a row whose text would
-  // face the other row has its dimension line moved out beyond its text,
-  // and a line whose text stands on a label or a text placed before moves
-  // further out, by half text heights up to two, until it is clear (else
-  // where it overlaps least).  The measured points stay on the row.
+  // face the other row has its dimension line moved out beyond its text.
+  // The measured points stay on the row; the placement of the finished
+  // drawing moves a line whose text stands on a label further out.
   double thickness = 0.0;
   if (tank)
     for (const auto& c : tank->GetComponents())
@@ -303,21 +301,6 @@ void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*l
         if (b->GetKind() == 0) thickness = std::max(thickness, b->GetThickness());
   const double reach = thickness * factor;
   const double h = GetDimensionTextHeight() * m_unit;
-  std::vector<Extents> placed;
-  if (m_pViewBoard) {
-    for (const auto& bars : lineBars)
-      for (const LineReinPtr& bar : bars)
-        if (bar) {
-          const std::vector<Extents> boxes = LabelBoxes(*bar, *m_pViewBoard);
-          placed.insert(placed.end(), boxes.begin(), boxes.end());
-        }
-    for (const DotReinPtr& row : dotRows)
-      if (row) {
-        const std::vector<Extents> boxes = LabelBoxes(*row, *m_pViewBoard);
-        placed.insert(placed.end(), boxes.begin(), boxes.end());
-      }
-  }
-  constexpr int kSteps = 4;
   for (const RowRange& range : ranges) {
     const _2dVector outward = OutwardOf(range, ranges, reach);
     const _2dVector toLeft = range.ends[1] - range.ends[0];
@@ -325,34 +308,13 @@ void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*l
     // A text facing the other row stands between its line and the row: the
     // line goes a text height and its gaps out.
     const double start = TextSide(range.ends[0], range.ends[1]).Dot(outward) > 0.0 ? 0.0 : 1.6 * h;
-    EntityList best;
-    std::vector<int> bestKinds;
-    Extents chosen;
-    double least = 0.0;
-    for (int k = 0; k <= kSteps; ++k) {
-      EntityList entities;
-      std::vector<int> kinds;
-      const double offset = (start + 0.5 * h * k) / m_unit;
-      DrawDimensionChain(range.ends, offset, 0.0, side, false, entities, kinds, m_scale, m_unit, kKindRangeDimension,
-                         16, "");
-      if (entities.empty()) break;
-      if (!m_pViewBoard) {
-        best = entities, bestKinds = kinds;
-        break;
-      }
-      const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(entities.front());
-      const Extents box = DimensionTextBox(*dim, *m_pViewBoard);
-      const double overlap = OverlapArea(box, placed);
-      const bool clear = !AnyOverlap({box}, placed);
-      if (best.empty() || clear || overlap < least) {
-        best = entities, bestKinds = kinds, chosen = box, least = overlap;
-      }
-      if (clear) break;
-    }
-    if (best.empty()) continue;
-    if (m_pViewBoard) placed.push_back(chosen);
-    AddEntities(best, g_NullOwner, bestKinds, EntityHandleList());
+    EntityList dims;
+    std::vector<int> kinds;
+    DrawDimensionChain(range.ends, start / m_unit, 0.0, side, false, dims, kinds, m_scale, m_unit,
+                       kKindRangeDimension, 16, "");
+    if (dims.empty()) continue;
+    AddEntities(dims, g_NullOwner, kinds, EntityHandleList());
     if (m_pViewBoard)
-      for (const EntityPtr& e : best) m_pViewBoard->ShowEntity(e);
+      for (const EntityPtr& e : dims) m_pViewBoard->ShowEntity(e);
   }
 }

@@ -154,6 +154,7 @@ struct Item {
   double radius = 0.0;
   bool turned = false;  // a text at a slant: its own rectangle
   _2dPoint corners[4];
+  int crossing = 0;  // better no leader over it: 1 a dimension line, 2 the title
 };
 
 // Separating axes of two rectangles given by their corners (counter-clockwise).
@@ -381,6 +382,18 @@ struct Movable {
   bool bothWays = true;  // a dimension that may also move in towards what it measures
   _2dVector out;         // the direction out along its leader
   bool hasOut = false;
+  // A leader running across a group of bars: the length of its run over
+  // them from its start, and the length of its label line along it.  Taken
+  // across the group, the label stands as far beyond the first bar as it
+  // stood beyond the last, the leader starting at the last bar.
+  double run = 0.0;
+  double along = 0.0;
+  bool runs = false;
+  // A label on a long bar may slide along it, its leader with it: to the
+  // place mirrored about the middle of the bar (the other quarter of a slab
+  // bar whose label stands a quarter from its middle).
+  _2dVector slide;
+  bool slides = false;
   double step = 0.0;
   std::string name;
 };
@@ -423,6 +436,7 @@ Item MovedItem(const Item& item, const _2dVector& v) {
 constexpr int kKindOpening = 0x40000;
 constexpr int kResultKinds = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
 constexpr int kBoardLabelKind = 0x4000000;
+constexpr int kKindTitle = 0x2000000;
 
 bool IsLabelKind(int kind) { return kind == kKindReinText || kind == kKindReinMark || kind == kKindOpening; }
 bool IsFreeTextKind(int kind) { return (kind & kResultKinds) != 0 || kind == kBoardLabelKind; }
@@ -459,7 +473,8 @@ struct Drawing {
   double cell = 8.0;
 };
 
-Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {}) {
+Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
+             const std::vector<std::pair<EntityPtr, double>>& runs = {}) {
   Drawing d;
   d.unit = std::max(1, GetDrawingUnit());
   d.tol = 0.2 * d.unit;
@@ -544,11 +559,16 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
   // and half its height off it (an opening's half its height); a bubble
   // sits on the leader's line, its radius beyond an end.
   std::vector<int> held(2 * carrierEntry.size(), 0);  // marks and texts each carrier holds
-  const auto carrierNear = [&](const _2dPoint& p, double reach, double offsetA, double offsetB, bool atEnd) {
+  // A bar's label stands on a bar's label line, an opening's text on an
+  // opening's leader, never one on the other's.
+  const auto carrierNear = [&](const _2dPoint& p, double reach, double offsetA, double offsetB, bool atEnd, int kind) {
     int best = -1;
     double least = reach;
     const Box probe{p.x - 4.0 * reach, p.y - 4.0 * reach, p.x + 4.0 * reach, p.y + 4.0 * reach};
     carriers.Any(probe, [&](const Item& c) {
+      const bool opening = d.entries[static_cast<std::size_t>(carrierEntry[static_cast<std::size_t>(c.entity)])].kind ==
+                           kKindOpening;
+      if (opening != (kind == kKindOpening)) return false;
       const _2dVector d = c.seg.b - c.seg.a;
       const double length = d.GetLength();
       if (!(length > 0.0)) return false;
@@ -599,10 +619,10 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       int carrier = -1;
       if (text) {
         const double h = text->GetHeight();
-        carrier = carrierNear(c, u + h, u + 0.5 * h, 0.5 * h, false);
+        carrier = carrierNear(c, u + h, u + 0.5 * h, 0.5 * h, false, en.kind);
       } else {
         carrier = carrierNear(c, 0.5 * u + 0.5 * std::abs(mark->GetDiameter()), 0.5 * std::abs(mark->GetDiameter()), 0.0,
-                              true);
+                              true, en.kind);
       }
       if (carrier >= 0) {
         ++held[2 * static_cast<std::size_t>(carrier) + (text ? 1 : 0)];
@@ -695,6 +715,9 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     }
   }
   // Leader legs: a line with one end on a carrier follows it with that end.
+  // Two labels drawn from one spot have leaders ending at one point, each on
+  // its own label line: a leader goes to the line holding fewest legs yet.
+  std::vector<int> legsHeld(carrierEntry.size(), 0);
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& en = d.entries[i];
     if (d.groupOf[i] >= 0 || (en.kind != kKindReinFirstLeader && en.kind != kKindOpening)) continue;
@@ -708,7 +731,11 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       const Box probe{p.x - d.tol, p.y - d.tol, p.x + d.tol, p.y + d.tol};
       int best = -1;
       carriers.Any(probe, [&](const Item& c) {
-        if (PointSegDistance(p, c.seg.a, c.seg.b) <= 1e-3 * u && (best < 0 || c.entity < best)) best = c.entity;
+        if (PointSegDistance(p, c.seg.a, c.seg.b) > 1e-3 * u) return false;
+        const int held = legsHeld[static_cast<std::size_t>(c.entity)];
+        if (best < 0 || held < legsHeld[static_cast<std::size_t>(best)] ||
+            (held == legsHeld[static_cast<std::size_t>(best)] && c.entity < best))
+          best = c.entity;
         return false;
       });
       if (best >= 0) {
@@ -719,6 +746,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       }
     }
     if (found < 0) continue;
+    ++legsHeld[static_cast<std::size_t>(found)];
     const int m = movableOf(found);
     Movable& mv = d.movables[static_cast<std::size_t>(m)];
     mv.legs.push_back({As<_2dLine>(en.source), SegOf(*line), endMoves});
@@ -807,6 +835,20 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     d.movables[static_cast<std::size_t>(owner)].bodies.push_back(en.source);
     d.groupOf[i] = owner;
   }
+  // The bars' segments, where a leader's fixed end may stand.
+  CellGrid bars(d.cell);
+  for (const Entry& en : d.entries)
+    if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
+      std::vector<Seg> segs;
+      PolylineSegs(*p, segs);
+      for (const Seg& seg : segs) {
+        Item item;
+        item.line = true;
+        item.seg = seg;
+        item.box = seg.Bounds();
+        bars.Add(item);
+      }
+    }
   // What each movable item shows now, and how it steps.
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
@@ -838,6 +880,44 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     }
     mv.step = 0.5 * (height > 0.0 ? height : 3.0 * u);
     if (mv.name.empty()) mv.name = "a label";
+    if (mv.hasOut && mv.legs.size() == 1 && mv.lines.size() == 2) {
+      const auto run = std::find_if(runs.begin(), runs.end(),
+                                    [&](const auto& r) { return r.first.get() == mv.legs.front().source.get(); });
+      if (run != runs.end()) {
+        mv.runs = true;
+        mv.run = run->second;
+        // A label line along the leader is passed over when taken across.
+        const _2dVector c = mv.lines.front().b - mv.lines.front().a;
+        if (std::abs(c.x * mv.out.y - c.y * mv.out.x) <= 1e-6 * std::max(c.GetLength(), u))
+          mv.along = std::abs(c.Dot(mv.out));
+      }
+    }
+    if (mv.hasOut && mv.legs.size() == 1 && !mv.runs) {
+      const Leg& leg = mv.legs.front();
+      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      // Only where the leader starts on one bar alone: where bars cross or
+      // lie on each other, which one it labels is not known here.
+      const Seg* longest = nullptr;
+      double longestLength = 0.0;
+      int on = 0;
+      bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
+        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) > d.tol) return false;
+        ++on;
+        longest = &bar.seg;
+        longestLength = (bar.seg.b - bar.seg.a).GetLength();
+        return on > 1;
+      });
+      if (on == 1 && longestLength > 0.0) {
+        const _2dVector e = (longest->b - longest->a) * (1.0 / longestLength);
+        const _2dPoint mid(0.5 * (longest->a.x + longest->b.x), 0.5 * (longest->a.y + longest->b.y));
+        const _2dVector w = e * (-2.0 * (fixed - mid).Dot(e));
+        // Only a slide as far as a few text heights is another place.
+        if (w.GetLength() > 8.0 * mv.step) {
+          mv.slide = w;
+          mv.slides = true;
+        }
+      }
+    }
   }
   std::stable_sort(d.movables.begin(), d.movables.end(), [](const Movable& a, const Movable& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
@@ -869,9 +949,11 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
     const Entry& en = d.entries[i];
     Item item;
     item.entity = static_cast<int>(i);
+    item.crossing = en.kind == kKindTitle ? 2 : 0;
     if (As<_Text>(en.shape) || As<Ordinal>(en.shape)) {
       Item shape = ShapeItem(en, en.box);
       shape.entity = item.entity;
+      shape.crossing = item.crossing;
       grid.Add(shape);
       continue;
     }
@@ -897,9 +979,25 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
 struct Verdict {
   bool hard = true;
   bool soft = true;
+  int crosses = 0;  // its leaders over a dimension line (1) or the title (2)
 };
 
-Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines, double tol) {
+// Whether two segments cross, each away from its ends by more than `tol`.
+bool SegsCross(const Seg& p, const Seg& q, double tol) {
+  const _2dVector r = p.b - p.a, s = q.b - q.a;
+  const double cross = r.x * s.y - r.y * s.x, lr = r.GetLength(), ls = s.GetLength();
+  if (!(lr > 2.0 * tol) || !(ls > 2.0 * tol) || std::abs(cross) <= 1e-12 * lr * ls) return false;
+  const _2dVector w = q.a - p.a;
+  const double t = (w.x * s.y - w.y * s.x) / cross, u = (w.x * r.y - w.y * r.x) / cross;
+  return t * lr > tol && (1.0 - t) * lr > tol && u * ls > tol && (1.0 - u) * ls > tol;
+}
+
+// Whether the place is clear: `hard` of texts, bubbles, bars and dimension
+// lines under its texts and bubbles and of texts under its label lines;
+// `soft` also of outlines under them, and of dimension lines and the title
+// under its leaders (`legs`, which otherwise may cross what they must).
+Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines, double tol,
+              const std::vector<Seg>& legs = {}) {
   Verdict v;
   for (const Item& b : boxes) {
     grid.Any(b.box, [&](const Item& it) {
@@ -920,21 +1018,51 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
     });
     if (!v.hard) return v;
   }
+  for (const Seg& s : legs) {
+    if (!v.soft || v.crosses == 2) break;
+    grid.Any(s.Bounds(), [&](const Item& it) {
+      if (it.crossing <= v.crosses) return false;
+      if (it.line ? SegsCross(s, it.seg, tol) : SegMeetsBox(s, it.box, tol)) v.crosses = it.crossing;
+      return v.crosses == 2;
+    });
+  }
   return v;
 }
 
-// The offsets tried, in order: where it stands; out along its leader; the
-// other side of the bar; then out with the leader turned aside.
-std::vector<_2dVector> Offsets(const Movable& mv) {
+// A place tried: the label moved by `v`; its leaders' moving ends by `v`
+// and `end` more, their fixed ends by `start` (a label taken across the
+// group of bars its leader runs over).
+struct Try {
+  _2dVector v;
+  _2dVector end;
+  _2dVector start;
+  Try(const _2dVector& offset) : v(offset) {}  // NOLINT: a plain move
+  Try(const _2dVector& offset, const _2dVector& endMore, const _2dVector& startMove)
+      : v(offset), end(endMore), start(startMove) {}
+};
+
+// The places tried, in order: where it stands; out along its leader; the
+// other side of the bar (across the group a leader runs over); then out
+// with the leader turned aside.
+std::vector<Try> Offsets(const Movable& mv) {
   constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
-  std::vector<_2dVector> v{_2dVector(0.0, 0.0)};
+  std::vector<Try> v{_2dVector(0.0, 0.0)};
   const double s = mv.step;
   if (mv.hasOut) {
     const _2dVector d = mv.out, p(-d.y, d.x);
     for (int k = 1; k <= kOut; ++k) v.push_back(d * (k * s));
     double reach = 0.0;
     for (const Leg& leg : mv.legs) reach = std::max(reach, (leg.drawn.b - leg.drawn.a).GetLength());
-    for (int k = 0; k <= kOut; ++k) v.push_back(d * (-2.0 * reach - k * s));
+    // The other side: mirrored through the leader's start, or across the
+    // group the leader runs over.
+    const _2dVector across = d * -(2.0 * reach - mv.run + mv.along);
+    const _2dVector end = d * mv.along, start = d * mv.run;
+    const auto other = [&](const _2dVector& w) { return mv.runs ? Try(across + w, end, start) : Try(across + w); };
+    for (int k = 0; k <= kOut; ++k) v.push_back(other(d * (-k * s)));
+    // Slid along its bar to the place mirrored about the bar's middle, and
+    // out along its leader from there.
+    if (mv.slides)
+      for (int k = 0; k <= kOut; ++k) v.push_back(Try(mv.slide + d * (k * s), _2dVector(0.0, 0.0), mv.slide));
     for (int k = 0; k <= kOut; ++k)
       for (int j = 1; j <= kAside; ++j)
         for (const int sign : {1, -1}) v.push_back(d * (k * s) + p * (sign * j * s));
@@ -944,7 +1072,7 @@ std::vector<_2dVector> Offsets(const Movable& mv) {
       for (int k = 0; k <= kFar; k += 2)
         for (const int sign : {1, -1}) {
           v.push_back(d * (k * s) + p * (sign * r * s));
-          v.push_back(d * (-2.0 * reach - k * s) + p * (sign * r * s));
+          v.push_back(other(d * (-k * s) + p * (sign * r * s)));
         }
     for (int k = kOut + 1; k <= kFar; ++k)
       for (int j = 0; j <= kAside; ++j)
@@ -961,7 +1089,18 @@ std::vector<_2dVector> Offsets(const Movable& mv) {
   return v;
 }
 
-void Apply(Movable& mv, const _2dVector& v, AcadViewBoard& board) {
+// The leg as drawn after the try.
+Seg LegAfter(const Leg& leg, const Try& t) {
+  Seg s = leg.drawn;
+  _2dPoint& moving = leg.endMoves ? s.b : s.a;
+  _2dPoint& fixed = leg.endMoves ? s.a : s.b;
+  moving = moving + t.v + t.end;
+  fixed = fixed + t.start;
+  return s;
+}
+
+void Apply(Movable& mv, const Try& t, AcadViewBoard& board) {
+  const _2dVector& v = t.v;
   if (v.GetLength() == 0.0) return;
   const _3dVector v3(v.x, v.y, 0.0);
   for (const EntityPtr& e : mv.bodies) {
@@ -969,8 +1108,9 @@ void Apply(Movable& mv, const _2dVector& v, AcadViewBoard& board) {
     board.UpdateEntity(e);
   }
   for (Leg& leg : mv.legs) {
-    if (leg.endMoves) leg.source->SetEndPoint(leg.source->GetEndPoint() + v);
-    else leg.source->SetStartPoint(leg.source->GetStartPoint() + v);
+    const Seg s = LegAfter(leg, t);
+    leg.source->SetStartPoint(s.a);
+    leg.source->SetEndPoint(s.b);
     board.UpdateEntity(leg.source);
   }
   if (mv.dim) {
@@ -986,9 +1126,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 }
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
-                                       AcadViewBoard& board) {
+                                       AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs) {
   TextPlacementOutcome out;
-  Drawing d = Sort(entities, board, together);
+  Drawing d = Sort(entities, board, together, runs);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -999,12 +1139,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     if (!mv.dim) continue;
     const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
     if (!s.valid) continue;
-    for (const Seg& seg : {s.line, s.first, s.second}) {
+    const Seg lines[3] = {s.line, s.first, s.second};
+    for (int k = 0; k < 3; ++k) {
       Item item;
       item.line = true;
-      item.seg = seg;
-      item.box = seg.Bounds();
+      item.seg = lines[k];
+      item.box = lines[k].Bounds();
       item.group = static_cast<int>(m);
+      item.crossing = k == 0 ? 1 : 0;
       mv.filed.push_back(grid.Add(item));
     }
   }
@@ -1077,18 +1219,28 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       text.text = true;
       text.group = group;
       grid.Add(text);
-      for (const Seg& seg : {s.line, s.first, s.second}) {
+      const Seg lines[3] = {s.line, s.first, s.second};
+      for (int k = 0; k < 3; ++k) {
         Item item;
         item.line = true;
-        item.seg = seg;
-        item.box = seg.Bounds();
+        item.seg = lines[k];
+        item.box = lines[k].Bounds();
         item.group = group;
+        item.crossing = k == 0 ? 1 : 0;
         grid.Add(item);
       }
     } else {
-      bool foundHard = false;
-      _2dVector firstHard;
-      for (const _2dVector& v : Offsets(mv)) {
+      // A clear place whose leader crosses the title is kept while the
+      // other places are tried for one whose leader does not; one whose
+      // leader crosses a dimension line only while a few more are tried.
+      constexpr int kLookFurther = 48;
+      bool foundHard = false, foundTitle = false, foundDimension = false;
+      int further = 0;
+      Try firstHard(_2dVector(0.0, 0.0)), firstTitle(_2dVector(0.0, 0.0)), firstDimension(_2dVector(0.0, 0.0)),
+          taken(_2dVector(0.0, 0.0));
+      for (const Try& t : Offsets(mv)) {
+        if (foundDimension && ++further > kLookFurther) break;
+        const _2dVector& v = t.v;
         std::vector<Item> boxes;
         for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
         std::vector<Seg> lines = mv.lines;
@@ -1103,22 +1255,33 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
         }
         lines.resize(lines.size() - mv.legs.size());  // the legs may cross what they must
-        const Verdict verdict = Check(grid, boxes, lines, d.tol);
-        if (verdict.hard && (verdict.soft || v.GetLength() == 0.0)) {
-          chosen = v;
+        std::vector<Seg> legs;
+        for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
+        const Verdict verdict = Check(grid, boxes, lines, d.tol, legs);
+        if (verdict.hard && ((verdict.soft && verdict.crosses == 0) || v.GetLength() == 0.0)) {
+          taken = t;
           clear = true;
           break;
         }
+        if (verdict.hard && verdict.soft && verdict.crosses == 1 && !foundDimension) {
+          foundDimension = true;
+          firstDimension = t;
+        }
+        if (verdict.hard && verdict.soft && verdict.crosses == 2 && !foundTitle) {
+          foundTitle = true;
+          firstTitle = t;
+        }
         if (verdict.hard && !foundHard) {
           foundHard = true;
-          firstHard = v;
+          firstHard = t;
         }
       }
-      if (!clear && foundHard) {
-        chosen = firstHard;
+      if (!clear && (foundDimension || foundTitle || foundHard)) {
+        taken = foundDimension ? firstDimension : foundTitle ? firstTitle : firstHard;
         clear = true;
       }
-      Apply(mv, chosen, board);
+      chosen = taken.v;
+      Apply(mv, taken, board);
       for (const Item& b : mv.boxes) {
         Item item = MovedItem(b, chosen);
         item.group = group;
@@ -1132,10 +1295,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         if (i < carriers) {
           item.seg.a = item.seg.a + chosen;
           item.seg.b = item.seg.b + chosen;
-        } else if (mv.legs[i - carriers].endMoves) {
-          item.seg.b = item.seg.b + chosen;
         } else {
-          item.seg.a = item.seg.a + chosen;
+          item.seg = LegAfter(mv.legs[i - carriers], taken);
         }
         item.box = item.seg.Bounds();
         item.hard = false;
@@ -1254,7 +1415,7 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
-  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board);
+  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns());
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

@@ -31,8 +31,12 @@ struct TextPlacementOutcome {
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board);
 // The same, each list of `together` (labels brought level) moving as one
 // item or not at all.
+// A leader of `runs` (with the length of its run over a group of bars from
+// its start) may also take its label across the group, running over the
+// bars the other way.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
-                                       AcadViewBoard& board);
+                                       AcadViewBoard& board,
+                                       const std::vector<std::pair<EntityPtr, double>>& runs = {});
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board);
 
 // With several result sets shown, the sets a place shows on one spot stand
