@@ -26,6 +26,9 @@ void dgemm_(const char* transa, const char* transb, const int* m, const int* n, 
             const int* ldc);
 void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
             const double* alpha, const double* a, const int* lda, double* b, const int* ldb);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
+            const int* lda, const double* beta, double* c, const int* ldc);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
 }
 
 namespace {
@@ -223,6 +226,81 @@ TEST(SparseCholesky, ProductsCutIntoPiecesAreTheWholeCalls) {
     dtrsm_("R", "L", "T", "N", &m, &n, &one, l.data(), &n, cut.data(), &ldb);
   }
   EXPECT_EQ(std::memcmp(whole.data(), cut.data(), whole.size() * sizeof(double)), 0);
+  tobrin::SetWorkerThreads(0);
+}
+
+// The lower triangle of a symmetric n × n block as the factorisation holds
+// it, column-major with leading dimension ld; the upper triangle is not
+// part of the result.
+bool SameLowerTriangle(const std::vector<double>& a, const std::vector<double>& b, int n, int ld) {
+  for (int j = 0; j < n; ++j) {
+    const std::size_t at = static_cast<std::size_t>(j) * ld + j;
+    if (std::memcmp(a.data() + at, b.data() + at, sizeof(double) * static_cast<std::size_t>(n - j)) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Rank-k updates cut into pieces of rows are the whole calls, for depths
+// taken in one slice, in two halves and in full slices with a rest, as
+// the factorisation calls them (C = A Aᵀ, and C − A Aᵀ of a trailing
+// block); and a large diagonal block factorised a block of columns at a
+// time is the whole factorisation, on one thread or four, down to the
+// column a matrix that is not positive definite fails at.
+TEST(SparseCholesky, RankUpdatesAndFactorisationsCutIntoPiecesAreTheWholeCalls) {
+  const auto values = [](std::size_t count, double scale) {
+    std::vector<double> v(count);
+    for (std::size_t i = 0; i < count; ++i) v[i] = std::sin(scale * static_cast<double>(i + 1)) + (i % 5) * 0.02;
+    return v;
+  };
+  struct Update {
+    int n, k;
+    double alpha, beta;
+  };
+  for (const int threads : {1, 4}) {
+    tobrin::SetWorkerThreads(threads);
+    for (const Update u : {Update{1100, 200, 1.0, 0.0}, Update{900, 390, 1.0, 0.0}, Update{700, 1100, 1.0, 0.0},
+                           Update{1500, 256, -1.0, 1.0}}) {
+      SCOPED_TRACE("rank-" + std::to_string(u.k) + " update of " + std::to_string(u.n) + " rows on " +
+                   std::to_string(threads) + " threads");
+      const int lda = u.n + 5, ldc = u.n + 2;
+      const std::vector<double> a = values(static_cast<std::size_t>(lda) * u.k, 0.41);
+      const std::vector<double> c0 = values(static_cast<std::size_t>(ldc) * u.n, 0.13);
+      std::vector<double> whole = c0, cut = c0;
+      dsyrk_("L", "N", &u.n, &u.k, &u.alpha, a.data(), &lda, &u.beta, whole.data(), &ldc);
+      {
+        const tobrin::SplitProducts split;
+        dsyrk_("L", "N", &u.n, &u.k, &u.alpha, a.data(), &lda, &u.beta, cut.data(), &ldc);
+      }
+      EXPECT_TRUE(SameLowerTriangle(whole, cut, u.n, ldc));
+      EXPECT_FALSE(SameLowerTriangle(whole, c0, u.n, ldc));
+    }
+    // A symmetric positive definite block (a dominant diagonal), and the
+    // same with a negative pivot at column 1000.
+    for (const int n : {600, 1300}) {
+      const int ld = n + 3;
+      std::vector<double> spd = values(static_cast<std::size_t>(ld) * n, 0.23);
+      for (int i = 0; i < n; ++i) spd[static_cast<std::size_t>(i) * ld + i] = n + 1.0 + i % 4;
+      std::vector<double> failing = spd;
+      if (n > 1000) failing[static_cast<std::size_t>(1000) * ld + 1000] = -1.0;
+      for (const std::vector<double>* start : {&spd, &failing}) {
+        SCOPED_TRACE("factorisation of order " + std::to_string(n) + (start == &spd ? "" : ", failing") + " on " +
+                     std::to_string(threads) + " threads");
+        std::vector<double> whole = *start, cut = *start;
+        int wholeInfo = -1, cutInfo = -1;
+        dpotrf_("L", &n, whole.data(), &ld, &wholeInfo);
+        {
+          const tobrin::SplitProducts split;
+          dpotrf_("L", &n, cut.data(), &ld, &cutInfo);
+        }
+        EXPECT_EQ(cutInfo, wholeInfo);
+        EXPECT_EQ(wholeInfo, start == &spd || n <= 1000 ? 0 : 1001);
+        if (wholeInfo == 0) {
+          EXPECT_TRUE(SameLowerTriangle(whole, cut, n, ld));
+        }
+      }
+    }
+  }
   tobrin::SetWorkerThreads(0);
 }
 

@@ -10,12 +10,16 @@
 //
 // OpenBLAS's own threads are kept off: its threaded products and triangular
 // solves cut the rows differently from one thread and round differently.
-// The factorisation's large products are cut instead by SplitProducts, in
-// pieces of whole 64-row blocks fixed by the product's sizes alone, each
-// piece a call of its own.  OpenBLAS computes a row of a product (and of a
-// triangular solve from the right) alike whichever rows are called with it,
-// so the values are those of the whole call (the tests check it), and,
-// the cut being fixed, they do not depend on the number of threads.
+// The factorisation's large products, triangular solves, rank-k updates
+// and the Cholesky factorisations of its large diagonal blocks are cut
+// instead by SplitProducts, in pieces of whole 64-row blocks fixed by the
+// call's sizes alone, each piece a call of its own.  OpenBLAS computes a
+// row of a product (and of a triangular solve from the right) alike
+// whichever rows are called with it; a rank-k update's pieces take its
+// columns in the slices the whole update takes, and a factorisation is
+// worked in OpenBLAS's own blocks of columns; so the values are those of
+// the whole call (the tests check it), and, the cut being fixed, they do
+// not depend on the number of threads.
 #pragma once
 
 namespace tobrin {
@@ -27,10 +31,11 @@ bool BlasThreadSafe();
 // the first factorisation.
 void KeepBlasOnCallingThread();
 
-// While it lives, the large products (dgemm) and triangular solves from the
-// right (dtrsm) of the calling thread are cut into pieces of rows, run on
-// the worker threads where the BLAS is thread-safe, else one after the
-// other.  For the factorisation, whose calls come from one thread.
+// While it lives, the large products (dgemm), triangular solves from the
+// right (dtrsm), lower rank-k updates (dsyrk) and lower Cholesky
+// factorisations (dpotrf) of the calling thread are cut into pieces of
+// rows, run on the worker threads where the BLAS is thread-safe, else one
+// after the other.  For the factorisation, whose calls come from one thread.
 class SplitProducts {
  public:
   SplitProducts();

@@ -21,21 +21,35 @@ namespace tobrin {
 
 namespace {
 
-// CHOLMOD's large blocks (the factor, its update workspace) are touched
-// page by page as the factorisation first writes them; with 4 KiB pages
-// that costs a page fault every 512 values, a third of the time of a large
-// factorisation.  Blocks of 8 MiB and more are therefore aligned to 2 MiB
-// and offered to the kernel as huge pages (where the kernel leaves that to
-// the program); they are ordinary heap blocks for realloc and free.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-void* LargeMalloc(std::size_t size) {
-  if (size < 4 * kHugePage) return std::malloc(size);
-  const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+}  // namespace
+
+void* LargeAlloc(std::size_t bytes) {
+  if (bytes < 4 * kHugePage) return std::malloc(std::max<std::size_t>(bytes, 1));
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = std::aligned_alloc(kHugePage, rounded);
   if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);  // only advice: failure changes nothing
   return p;
 }
+
+void AdviseHugePages(void* block, std::size_t bytes) {
+  if (block == nullptr || bytes < 4 * kHugePage) return;
+  const auto from = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (from + kHugePage - 1) / kHugePage * kHugePage;
+  const std::uintptr_t last = (from + bytes) / kHugePage * kHugePage;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+namespace {
+
+// CHOLMOD's large blocks (the factor, its update workspace) are touched
+// page by page as the factorisation first writes them; with 4 KiB pages
+// that costs a page fault every 512 values, a third of the time of a large
+// factorisation.  They are taken from LargeAlloc; they are ordinary heap
+// blocks for realloc and free.
+
+void* LargeMalloc(std::size_t size) { return LargeAlloc(size); }
 
 void* LargeCalloc(std::size_t count, std::size_t size) {
   if (size != 0 && count > static_cast<std::size_t>(-1) / size) return nullptr;

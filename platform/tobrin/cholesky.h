@@ -25,10 +25,22 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace tobrin {
+
+// Memory for large arrays.  A first touch of fresh memory costs a page
+// fault per 4 KiB page, and on a virtual machine a fault costs far more
+// than writing the page: blocks of 8 MiB and more are therefore aligned
+// to 2 MiB and offered to the kernel as huge pages (where the kernel
+// leaves that to the program).  LargeAlloc's blocks are not zeroed and are
+// freed by std::free; nullptr when out of memory.
+void* LargeAlloc(std::size_t bytes);
+// Offers the whole 2 MiB pages of a fresh block (not yet written) to the
+// kernel as huge pages; for blocks other code allocates.
+void AdviseHugePages(void* block, std::size_t bytes);
 
 // The workspaces of one solve at a time, kept from solve to solve so that
 // a run of solves of the same width reuses them.

@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -62,6 +65,11 @@ constexpr const char* kFactorFreed = "the model's factorisation was freed after 
 // Natural coordinates of the four corners, counter-clockwise.
 constexpr double kCornerXi[4] = {-1.0, 1.0, 1.0, -1.0};
 constexpr double kCornerEta[4] = {-1.0, -1.0, 1.0, 1.0};
+
+// Frees a block of LargeAlloc.
+struct FreeBlock {
+  void operator()(double* block) const { std::free(block); }
+};
 
 // Frees a container's storage (clear() keeps it).
 template <class Container>
@@ -1260,6 +1268,9 @@ void ShellTankModel::Build(const std::vector<BoardPtr>& boards, const std::vecto
     forEachRow([&outer](int col, int) { ++outer[static_cast<std::size_t>(col) + 1]; });
     for (int c = 0; c < count; ++c) outer[c + 1] += outer[c];
     k.resizeNonZeros(static_cast<Eigen::Index>(outer[count]));
+    // The matrix's largest arrays, written here for the first time.
+    AdviseHugePages(k.innerIndexPtr(), sizeof(int) * static_cast<std::size_t>(outer[count]));
+    AdviseHugePages(k.valuePtr(), sizeof(double) * static_cast<std::size_t>(outer[count]));
     std::copy(outer.begin(), outer.end(), k.outerIndexPtr());
     int* inner = k.innerIndexPtr();
     forEachRow([&inner](int, int row) { *inner++ = row; });
@@ -1968,8 +1979,13 @@ SolveStatus ShellTankModel::SolveCombined(const std::vector<ShellLoading>& basic
   const std::size_t width = offset[boardCount];
   if (impl.options.progress) impl.options.progress(50, "solving " + std::to_string(basics.size()) + " basic loadings");
   // The moments of every basic loading in the directions the extremes are
-  // taken in (Project), one loading after the other.
-  std::vector<double> nodal(width * basics.size());
+  // taken in (Project), one loading after the other; every value is
+  // written by its loading's solve before the combinations read it, so the
+  // block is not zeroed first (LargeAlloc).
+  const std::unique_ptr<double[], FreeBlock> nodalBlock(
+      static_cast<double*>(LargeAlloc(sizeof(double) * width * basics.size())));
+  if (!nodalBlock) throw std::bad_alloc();
+  double* const nodal = nodalBlock.get();
   SolveStatus status = SolveStatus::Ok;
   const bool ok = impl.SolveBlocksInParallel(
       basics, kBasicSolveBlock,
@@ -1978,7 +1994,7 @@ SolveStatus ShellTankModel::SolveCombined(const std::vector<ShellLoading>& basic
         for (std::size_t b = 0; b < boardCount; ++b) {
           fillScratch.nodal.resize(3 * impl.boards[b].nodes.size());
           impl.NodalMoments(b, fillScratch.u, fillScratch, fillScratch.nodal.data());
-          impl.Project(b, fillScratch.nodal.data(), nodal.data() + i * width + offset[b]);
+          impl.Project(b, fillScratch.nodal.data(), nodal + i * width + offset[b]);
         }
       },
       50, 80, status, reason);
@@ -2013,7 +2029,7 @@ SolveStatus ShellTankModel::SolveCombined(const std::vector<ShellLoading>& basic
       else
         std::fill(sum, sum + count, 0.0);
       for (const ShellTerm& t : c.terms) {
-        const double* v = nodal.data() + t.basic * width + from;
+        const double* v = nodal + t.basic * width + from;
         const double f = t.factor;
         for (std::size_t k = 0; k < count; ++k) sum[k] += f * v[k];
       }
