@@ -576,8 +576,9 @@ void SetColor(cairo_t* cr, unsigned rgb) {
 
 class PngSink : public Sink {
  public:
-  // The glyphs as the font draws them at this size and stretch (kept by
-  // cairo from one text to the next), not their outlines filled anew.
+  // The glyphs' outlines filled.  Cairo's own glyph images (show_text)
+  // would be cheaper, but its cache of them is not safe while previews are
+  // drawn on several threads at once (it aborts the process now and then).
   void EmitText(cairo_t* cr, double x, double y, double angle, double size, double stretch, const std::string& text,
                 unsigned rgb) override {
     (void)size;
@@ -586,9 +587,10 @@ class PngSink : public Sink {
     cairo_rotate(cr, -angle);
     cairo_scale(cr, stretch, 1.0);
     cairo_move_to(cr, 0.0, 0.0);
-    SetColor(cr, rgb);
-    cairo_show_text(cr, text.c_str());
+    cairo_text_path(cr, text.c_str());
     cairo_restore(cr);
+    SetColor(cr, rgb);
+    cairo_fill(cr);
   }
   void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash) override {
     SetColor(cr, rgb);
