@@ -151,6 +151,15 @@ void Archive::Send() {
 Archive::Archive(std::istream& in) : m_storing(false) {
   if (!in) throw ArchiveError("archive: the stream cannot be read (a file that did not open?)", 0);
   std::vector<std::uint8_t> bytes;
+  // A file's remaining size is known: room for it at once, not grown by
+  // doubling (a large design would hold twice its size for a moment).
+  const std::istream::pos_type at = in.tellg();
+  if (at != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+    const std::istream::pos_type end = in.tellg();
+    in.seekg(at);
+    if (end != std::istream::pos_type(-1) && end > at) bytes.reserve(static_cast<std::size_t>(end - at));
+  }
+  in.clear(in.rdstate() & ~std::ios::failbit);
   char chunk[65536];
   while (in) {
     in.read(chunk, sizeof(chunk));
