@@ -548,20 +548,10 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::lock_guard<std::mutex> lock(progressMutex);
     showWriting(++written);
   };
-  // The sheet's three files, the largest, one after the other in the first
-  // task (the sheet is held once at a time), the longest task begun first
-  // so that the drawings' files are written meanwhile; then each drawing's
-  // files, the drawings of fewer entities first: the large plans come last,
-  // once the sheet is done, and not while it is held.
-  std::vector<std::size_t> order{sheetFirst};
-  std::vector<std::size_t> views(drawn.size());
-  for (std::size_t v = 0; v < views.size(); ++v) views[v] = v;
-  std::stable_sort(views.begin(), views.end(),
-                   [&](std::size_t a, std::size_t b) { return entities[a].size() < entities[b].size(); });
-  for (std::size_t v : views)
-    for (std::size_t k = 0; k < 3; ++k) order.push_back(3 * v + k);
-  const auto writeFile = [&](std::size_t at) {
-    const std::size_t task = order[at];
+  // Each drawing's files; then the sheet's three files, the largest, one
+  // after the other in the last task (the sheet is held once at a time, and
+  // not while the large plans are written).
+  const auto writeFile = [&](std::size_t task) {
     if (task == sheetFirst) {
       dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
       fileWritten();
