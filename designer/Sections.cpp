@@ -194,6 +194,7 @@ bool TankDesigner::DrawWallSection(boost::shared_ptr<Section> section, bool plac
   AddViewOfClass(view, m_views, GetSettings().GetViewSettings(), section->GetVolume());
   view->SetFoundationLevel(GetFoundationLevel());
   view->SetSection(section);
+  if (m_sectionFacePartners) view->UseFacePartners(m_sectionFacePartners);
   const DetailingSettings& detailing = GetSettings().GetDetailingSettings();
   const double scale = placeAtPoint ? detailing.GetDrawingEntry(kDrawingSection).scale : GetCurrentScale();
   if (!view->Draw(GetTank(), scale, ViewSettings(), placeAtPoint, insertPoint)) return false;
@@ -229,6 +230,12 @@ bool TankDesigner::DrawAllSections(_3dPoint& insertPoint, int* progress, unsigne
   const auto reached = [&](std::size_t done) {
     return base + static_cast<int>(step > 0 ? step * done : share * done / sections.size());
   };
+  // The face zones paired across each board face, for every section.
+  m_sectionFacePartners = std::make_shared<const std::map<ReinZonePtr, ReinZonePtr>>(PairedFaceZones(GetTank()));
+  struct LetGo {
+    std::shared_ptr<const std::map<ReinZonePtr, ReinZonePtr>>& partners;
+    ~LetGo() { partners.reset(); }
+  } letGo{m_sectionFacePartners};
   Extents row;
   bool all = true;
   for (std::size_t i = 0; i < sections.size(); ++i) {

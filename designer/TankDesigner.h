@@ -38,6 +38,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -543,6 +544,10 @@ class TankDesigner : public VekObject {
   ReinDesigner m_reinDesigner;
   ViewList m_views;
   std::vector<SectionDrawFailure> m_sectionFailures;
+  // While DrawAllSections runs: the face zones paired across each board
+  // face, found once for all its sections (the tank does not change
+  // meanwhile).
+  std::shared_ptr<const std::map<ReinZonePtr, ReinZonePtr>> m_sectionFacePartners;
   TankModeler m_modeler;
   Project m_project;
   CalcBookWriter m_calcBook;

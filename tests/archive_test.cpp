@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -577,16 +578,43 @@ TEST(ArchiveFiles, CloseInsistsOnTheWholePayload) {
   EXPECT_THROW(ar.ReadInt(v), ArchiveError);  // nothing more to read
 }
 
+// An output stream that cannot go back (a pipe): tellp answers -1.
+class PipeBuffer : public std::streambuf {
+ public:
+  std::string text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) text.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+};
+
 TEST(ArchiveFiles, StoringWritesOnceOnCloseOrOnDestruction) {
-  std::ostringstream closed;
+  // Into a stream that cannot go back nothing goes before Close.
+  PipeBuffer pipe;
+  std::ostream piped(&pipe);
   {
-    Archive ar(closed);
+    Archive ar(piped);
     ar.WriteInt(5);
-    EXPECT_TRUE(closed.str().empty()) << "nothing reaches the stream before Close";
+    EXPECT_TRUE(pipe.text.empty()) << "nothing reaches the stream before Close";
     ar.Close();
     ar.Close();
     EXPECT_THROW(ar.WriteInt(6), std::logic_error);
   }
+  std::ostringstream closed;
+  {
+    Archive ar(closed);
+    ar.WriteInt(5);
+    ar.Close();
+    ar.Close();
+    EXPECT_THROW(ar.WriteInt(6), std::logic_error);
+  }
+  EXPECT_EQ(closed.str(), pipe.text);
   std::ostringstream forgotten;
   {
     Archive ar(forgotten);
@@ -595,15 +623,23 @@ TEST(ArchiveFiles, StoringWritesOnceOnCloseOrOnDestruction) {
   EXPECT_EQ(closed.str(), forgotten.str());
   EXPECT_EQ(closed.str().size(), kHeader + 4 + 4);
 
-  // Records left incomplete by an exception are not written as a whole file.
+  // Records left incomplete by an exception are not written as a whole
+  // file: nothing into a pipe; into a file, what went out names no payload
+  // and does not load.
+  PipeBuffer unwoundPipe;
+  std::ostream unwoundPiped(&unwoundPipe);
   std::ostringstream unwound;
-  try {
-    Archive ar(unwound);
-    ar.WriteInt(5);
-    throw std::runtime_error("a model object failed to file itself");
-  } catch (const std::runtime_error&) {
+  for (std::ostream* out : {static_cast<std::ostream*>(&unwoundPiped), static_cast<std::ostream*>(&unwound)}) {
+    try {
+      Archive ar(*out);
+      ar.WriteInt(5);
+      throw std::runtime_error("a model object failed to file itself");
+    } catch (const std::runtime_error&) {
+    }
   }
-  EXPECT_TRUE(unwound.str().empty());
+  EXPECT_TRUE(unwoundPipe.text.empty());
+  std::istringstream left(unwound.str());
+  EXPECT_THROW(Archive{left}, ArchiveError);
 
   // A file that did not open is an ArchiveError too.
   std::ifstream missing("/nonexistent/tank.vek", std::ios::binary);
@@ -616,6 +652,53 @@ TEST(ArchiveFiles, StoringWritesOnceOnCloseOrOnDestruction) {
   ar.ReadInt(v);
   ar.Close();
   EXPECT_EQ(v, 5);
+}
+
+// A payload of several pieces goes out as it is filed: the same bytes as
+// written at once into a pipe, after whatever the stream held before, and it
+// loads back.
+TEST(ArchiveFiles, LargePayloadStreamedAsFiledIsTheSameFile) {
+  const auto file = [](Archive& ar) {
+    for (int i = 0; i < 700000; ++i) ar.WriteInt(i % 65536 * 7919);
+    ar.WriteString(std::string(3u << 20, 'x'));
+    ar.WriteDouble(0.25);
+    ar.Close();
+  };
+  PipeBuffer pipe;
+  std::ostream piped(&pipe);
+  {
+    Archive ar(piped);
+    file(ar);
+  }
+  std::ostringstream streamed;
+  streamed << "lead";
+  {
+    Archive ar(streamed);
+    EXPECT_EQ(ar.Tell(), kHeader);
+    file(ar);
+    EXPECT_EQ(ar.Tell(), kHeader + 700000 * 4 + 4 + (3u << 20) + 8);
+  }
+  ASSERT_GT(pipe.text.size(), 5u << 20);
+  // (Compared whole: a failure must not print megabytes.)
+  const std::string expected = "lead" + pipe.text;
+  const std::string got = streamed.str();
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_EQ(std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin(),
+            static_cast<std::ptrdiff_t>(got.size()))
+      << "the first byte that differs";
+
+  std::istringstream in(pipe.text);
+  Archive ar(in);
+  int v = 0;
+  for (int i = 0; i < 700000; ++i) ar.ReadInt(v);
+  EXPECT_EQ(v, 699999 % 65536 * 7919);
+  std::string s;
+  ar.ReadString(s);
+  double d = 0.0;
+  ar.ReadDouble(d);
+  ar.Close();
+  EXPECT_EQ(s.size(), 3u << 20);
+  EXPECT_EQ(d, 0.25);
 }
 
 TEST(ArchiveFiles, StreamFailureRaisesOnCloseAndIsSwallowedByTheDestructor) {

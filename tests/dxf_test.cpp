@@ -326,6 +326,56 @@ TEST_F(DxfDrawing, OneViewGoesToItsOwnFile) {
   EXPECT_EQ(ReadSvg(ReadFile(svg)).counts, expected);
 }
 
+// An output stream that cannot go back (a pipe): the drawing is built whole
+// before it is written.
+class PipeBuffer : public std::streambuf {
+ public:
+  std::string text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) text.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+};
+
+// A file is written as the drawing is made, its header put right at the
+// end: the same bytes as a drawing built whole, also when the next free
+// handle the header names grows a hex digit wider than the first free one
+// (the drawing is then written once more) and when the text runs to many
+// pieces.
+TEST_F(DxfDrawing, FileWrittenAsMadeIsTheDrawingBuiltWhole) {
+  for (const std::size_t vertices : {std::size_t{10}, std::size_t{4000}, std::size_t{70000}}) {
+    // Each vertex of a space polyline takes a handle of its own.
+    std::vector<_3dPoint> points;
+    for (std::size_t i = 0; i < vertices; ++i)
+      points.emplace_back(static_cast<double>(i), static_cast<double>(i % 7), static_cast<double>(i % 3));
+    const EntityList view = {title, dimension, Make<_3dPolyline>(bars, points, false), line};
+    PipeBuffer pipe;
+    std::ostream piped(&pipe);
+    const ExportSummary whole = board.WriteDxf(piped, view);
+    const std::string path = TestTempPath("streamed.dxf");
+    const ExportSummary streamed = board.ExportDxf(path, view);
+    const std::string file = ReadFile(path);
+    EXPECT_EQ(streamed.entities, whole.entities) << vertices;
+    EXPECT_EQ(streamed.records, whole.records) << vertices;
+    ASSERT_EQ(file.size(), pipe.text.size()) << vertices;
+    EXPECT_TRUE(file == pipe.text) << vertices;
+    const std::smatch seed = [&] {
+      std::smatch m;
+      std::regex_search(file, m, std::regex("\\$HANDSEED\n  5\n([0-9A-F]+)\n"));
+      return m;
+    }();
+    ASSERT_FALSE(seed.empty()) << vertices;
+    EXPECT_GT(std::stoul(seed[1].str(), nullptr, 16), vertices) << vertices;
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(DxfDrawing, PlacedDrawingIsExportedWhereTheBoardDrawsIt) {
   // Placing moves the board's drawing, not the line itself.
   board.MoveEntities({line}, _3dVector(100, 200, 0));

@@ -389,7 +389,10 @@ void TankWallReinSectionView::DrawSectionRein(Tank& tank, const ViewSettings& se
   trimmed.erase(std::unique(trimmed.begin(), trimmed.end()), trimmed.end());
   // A face zone's dot row stays unless the other zone of its face runs
   // across a cut line.
-  const std::map<ReinZonePtr, ReinZonePtr> partners = PairedFaceZones(tank);
+  const std::shared_ptr<const FacePartners> found =
+      m_facePartners ? std::move(m_facePartners) : std::make_shared<const FacePartners>(PairedFaceZones(tank));
+  m_facePartners.reset();
+  const FacePartners& partners = *found;
   std::vector<ReinZonePtr> keptZones;
   DotRows keptRows;
   for (std::size_t i = 0; i < dotZones1.size() && i < dots1.size(); ++i) {

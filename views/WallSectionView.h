@@ -15,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,11 @@ class TankWallReinSectionView : public DrawingView {
       : DrawingView(board, settings, volume) {}
 
   void SetSection(const boost::shared_ptr<Section>& section) { m_spSection = section; }
+  // The face zones paired across each board face (PairedFaceZones), found
+  // once for a whole batch of sections; without them the section finds them
+  // itself.  Let go once the bars are drawn.
+  using FacePartners = std::map<ReinZonePtr, ReinZonePtr>;
+  void UseFacePartners(std::shared_ptr<const FacePartners> partners) { m_facePartners = std::move(partners); }
   boost::shared_ptr<Section> GetSection() const { return m_spSection; }
   void SetFoundationLevel(double level) { m_foundationLevel = level; }
   double GetFoundationLevel() const { return m_foundationLevel; }
@@ -139,6 +145,7 @@ class TankWallReinSectionView : public DrawingView {
   boost::shared_ptr<_2dLine> m_spRightCut;
   std::vector<boost::shared_ptr<_2dPolyline>> m_probedBars;
   bool m_barsProbed = false;
+  std::shared_ptr<const FacePartners> m_facePartners;
   // While the haunch bars are probed only the line bars are wanted.
   bool m_probing = false;
   // The boards the plane meets, found once per drawing.

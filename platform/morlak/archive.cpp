@@ -124,11 +124,42 @@ ArchiveError::ArchiveError(const std::string& what, std::uint64_t offset)
 // ---------------------------------------------------------------------------
 // Construction, closing
 
-Archive::Archive(std::ostream& out) : m_storing(true), m_out(&out), m_uncaught(std::uncaught_exceptions()) {}
+// The payload goes out in pieces of this size where the stream can go back.
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+Archive::Archive(std::ostream& out) : m_storing(true), m_out(&out), m_uncaught(std::uncaught_exceptions()) {
+  m_start = out.tellp();
+  if (m_start == std::streampos(-1)) return;
+  // A header naming an empty payload for now: a file cut short keeps it,
+  // and no load takes the file for whole.
+  m_streaming = true;
+  std::vector<std::uint8_t> head;
+  head.insert(head.end(), kMagic, kMagic + kMagicSize);
+  PutLittle<std::uint32_t>(head, kFormatVersion);
+  PutLittle<std::uint64_t>(head, 0);
+  out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+}
+
+void Archive::Send() {
+  if (m_buffer.empty()) return;
+  m_sentCrc = static_cast<std::uint32_t>(crc32_z(m_sentCrc, m_buffer.data(), m_buffer.size()));
+  m_out->write(reinterpret_cast<const char*>(m_buffer.data()), static_cast<std::streamsize>(m_buffer.size()));
+  m_sent += m_buffer.size();
+  m_buffer.clear();
+}
 
 Archive::Archive(std::istream& in) : m_storing(false) {
   if (!in) throw ArchiveError("archive: the stream cannot be read (a file that did not open?)", 0);
   std::vector<std::uint8_t> bytes;
+  // A file's remaining size is known: room for it at once, not grown by
+  // doubling (a large design would hold twice its size for a moment).
+  const std::istream::pos_type at = in.tellg();
+  if (at != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+    const std::istream::pos_type end = in.tellg();
+    in.seekg(at);
+    if (end != std::istream::pos_type(-1) && end > at) bytes.reserve(static_cast<std::size_t>(end - at));
+  }
+  in.clear(in.rdstate() & ~std::ios::failbit);
   char chunk[65536];
   while (in) {
     in.read(chunk, sizeof(chunk));
@@ -199,25 +230,42 @@ void Archive::Close() {
   if (m_closed) return;
   if (m_storing) {
     m_closed = true;  // whatever happens below, the destructor must not write again
+    const std::uint64_t payload = m_sent + m_buffer.size();
     std::vector<std::uint8_t> head;
     head.reserve(kHeaderSize);
     head.insert(head.end(), kMagic, kMagic + kMagicSize);
     PutLittle<std::uint32_t>(head, kFormatVersion);
-    PutLittle<std::uint64_t>(head, m_buffer.size());
+    PutLittle<std::uint64_t>(head, payload);
     std::uint32_t crc = Crc32(head.data(), head.size());
-    // zlib restarts the checksum when handed a null buffer, which an empty
-    // payload's data() may be.
-    if (!m_buffer.empty()) crc = static_cast<std::uint32_t>(crc32_z(crc, m_buffer.data(), m_buffer.size()));
+    if (m_streaming) {
+      // The checksum of header and payload, from the payload's own, taken as
+      // it went out.
+      Send();
+      if (m_sent > 0)
+        crc = static_cast<std::uint32_t>(crc32_combine(crc, m_sentCrc, static_cast<z_off_t>(m_sent)));
+    } else if (!m_buffer.empty()) {
+      // zlib restarts the checksum when handed a null buffer, which an empty
+      // payload's data() may be.
+      crc = static_cast<std::uint32_t>(crc32_z(crc, m_buffer.data(), m_buffer.size()));
+    }
     std::vector<std::uint8_t> tail;
     PutLittle<std::uint32_t>(tail, crc);
 
-    m_out->write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    m_out->write(reinterpret_cast<const char*>(m_buffer.data()), static_cast<std::streamsize>(m_buffer.size()));
-    m_out->write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    if (m_streaming) {
+      m_out->write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+      const std::streampos end = m_out->tellp();
+      m_out->seekp(m_start);
+      m_out->write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+      m_out->seekp(end);
+    } else {
+      m_out->write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+      m_out->write(reinterpret_cast<const char*>(m_buffer.data()), static_cast<std::streamsize>(m_buffer.size()));
+      m_out->write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    }
     m_out->flush();
     if (!*m_out)
       throw ArchiveError("archive: the stream failed while writing " +
-                             std::to_string(kHeaderSize + m_buffer.size() + kTrailerSize) + " bytes",
+                             std::to_string(kHeaderSize + payload + kTrailerSize) + " bytes",
                          0);
   } else {
     if (m_pos != m_payloadEnd)
@@ -228,7 +276,7 @@ void Archive::Close() {
   }
 }
 
-std::uint64_t Archive::Tell() const { return m_storing ? kHeaderSize + m_buffer.size() : m_pos; }
+std::uint64_t Archive::Tell() const { return m_storing ? kHeaderSize + m_sent + m_buffer.size() : m_pos; }
 
 std::size_t Archive::Remaining() const { return m_storing ? 0 : m_payloadEnd - m_pos; }
 
@@ -242,6 +290,7 @@ void Archive::Put(const void* data, std::size_t n) {
   if (m_closed) throw std::logic_error("archive: writing to an archive that is already closed");
   const auto* p = static_cast<const std::uint8_t*>(data);
   m_buffer.insert(m_buffer.end(), p, p + n);
+  if (m_streaming && m_buffer.size() >= kPieceSize) Send();
 }
 
 void Archive::Take(void* data, std::size_t n, const char* what) {

@@ -117,8 +117,12 @@ class Archive {
  public:
   static constexpr std::uint32_t kFormatVersion = 1;
 
-  // An archive that stores into `out`.  Nothing reaches the stream before
-  // Close() (or the destructor) writes header, payload and checksum at once.
+  // An archive that stores into `out`.  Into a stream that can go back (a
+  // file) the payload goes out in pieces as it is filed, after a header that
+  // Close() (or the destructor) puts right in place, followed by the
+  // checksum; an archive left unclosed leaves a header that names no
+  // payload, which no load takes for whole.  Into any other stream nothing
+  // goes before Close() writes header, payload and checksum at once.
   explicit Archive(std::ostream& out);
   // An archive that loads from `in`: the stream is read whole and verified at
   // once; a damaged stream throws ArchiveError from this constructor.
@@ -187,7 +191,14 @@ class Archive {
   bool m_storing;
   bool m_closed = false;
   std::ostream* m_out = nullptr;
-  std::vector<std::uint8_t> m_buffer;  // storing: the payload; loading: the whole file
+  // Storing into a stream that can go back: where the header stands, the
+  // payload's bytes already gone out and their checksum.
+  bool m_streaming = false;
+  std::streampos m_start;
+  std::uint64_t m_sent = 0;
+  std::uint32_t m_sentCrc = 0;
+  void Send();
+  std::vector<std::uint8_t> m_buffer;  // storing: the payload (not yet sent); loading: the whole file
   std::size_t m_pos = 0;               // loading: read position in m_buffer
   std::size_t m_payloadEnd = 0;        // loading: end of the payload in m_buffer
   int m_depth = 0;                     // nesting of objects filed through pointers

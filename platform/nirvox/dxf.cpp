@@ -91,12 +91,25 @@ std::string Upper(std::string s) {
 }
 
 // dxflib's writer with its output kept in memory, so that the header, which
-// names the last handle, can be written after the rest.  Every group is
+// names the last handle, can be written after the rest; or, once given a
+// stream to drain into, passed on to it a piece at a time.  Every group is
 // formatted in place at the end of the one buffer, without a string of its
 // own.
 class MemoryWriter : public DL_WriterA {
  public:
   MemoryWriter() : DL_WriterA("/dev/null", DL_VERSION_2000) {}
+
+  // From now on the text goes on to `out` whenever a piece is full.
+  void DrainInto(std::ostream& out) {
+    m_sink = &out;
+    Drain();
+  }
+  // Passes on what the buffer holds.
+  void Drain() const {
+    if (!m_sink || m_text.empty()) return;
+    m_sink->write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+    m_text.clear();
+  }
 
   void dxfReal(int gc, double value) const override {
     char buffer[64];
@@ -154,8 +167,11 @@ class MemoryWriter : public DL_WriterA {
       for (std::size_t i = start; i < m_text.size(); ++i)
         if (m_text[i] == '\n' || m_text[i] == '\r') m_text[i] = ' ';
     m_text.push_back('\n');
+    if (m_sink && m_text.size() >= kPiece) Drain();
   }
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
   mutable std::string m_text;
+  std::ostream* m_sink = nullptr;
 };
 
 // Arbitrary-axis rule: the object coordinate system of a normal.
@@ -285,7 +301,16 @@ class DxfDocument {
               unsigned long firstFree)
       : m_standard(standard), m_items(items), m_firstFree(std::max(firstFree, kFirstFreeHandle)) {}
 
+  // The whole drawing built in memory, then written: for a stream that
+  // cannot go back.
   ExportSummary Write(std::ostream& out);
+  // The drawing written as it is made, its header naming `seed` as the next
+  // free handle (0: the first handle new records take) and rewritten in
+  // place at the end with the true one.  False when the true one is written
+  // wider than the one named (the header would not fit): `seed` is then the
+  // true one, and the stream holds a drawing to be written over from where
+  // it started.
+  bool Stream(std::ostream& out, unsigned long& seed, ExportSummary& summary);
 
   // --- used by Survey and RecordWriter
   // A layer the standard does not know takes the colour of the first entity
@@ -401,7 +426,11 @@ class DxfDocument {
 
  private:
   void Prepare();
-  void WriteHeader(std::string& out, const Extents& box);
+  // Sets the first free handle and surveys the items; the extent of what is
+  // written.
+  Extents Start();
+  void WriteBody(ExportSummary& summary);
+  void WriteHeader(std::string& out, const Extents& box, unsigned long seed);
   void WriteTables();
   void WriteBlocks();
   void WriteEntities(ExportSummary& summary);
@@ -867,7 +896,7 @@ void DxfDocument::WriteObjects() {
   w.sectionEnd();
 }
 
-void DxfDocument::WriteHeader(std::string& out, const Extents& box) {
+void DxfDocument::WriteHeader(std::string& out, const Extents& box, unsigned long seed) {
   MemoryWriter h;
   h.comment("tankdesign view board");
   h.sectionHeader();
@@ -876,7 +905,7 @@ void DxfDocument::WriteHeader(std::string& out, const Extents& box) {
   h.dxfString(9, "$DWGCODEPAGE");
   h.dxfString(3, "ANSI_936");
   h.dxfString(9, "$HANDSEED");
-  h.Hex(5, m_w.NextHandle());
+  h.Hex(5, seed);
   h.dxfString(9, "$INSBASE");
   h.Point(10, 0.0, 0.0, 0.0);
   h.dxfString(9, "$EXTMIN");
@@ -916,7 +945,7 @@ void DxfDocument::WriteHeader(std::string& out, const Extents& box) {
   out = h.Text();
 }
 
-ExportSummary DxfDocument::Write(std::ostream& out) {
+Extents DxfDocument::Start() {
   // Handles of new records start above every handle of the drawing.
   unsigned long first = m_firstFree;
   for (const auto& item : m_items) {
@@ -931,8 +960,10 @@ ExportSummary DxfDocument::Write(std::ostream& out) {
     const Extents e = nirvox::DrawnExtents(*m_items[i].shape);
     if (!e.IsEmpty()) box.Extend(e);
   }
+  return box;
+}
 
-  ExportSummary summary;
+void DxfDocument::WriteBody(ExportSummary& summary) {
   m_w.sectionClasses();
   m_w.sectionEnd();
   WriteTables();
@@ -940,12 +971,66 @@ ExportSummary DxfDocument::Write(std::ostream& out) {
   WriteEntities(summary);
   WriteObjects();
   m_w.dxfEOF();
+}
 
+ExportSummary DxfDocument::Write(std::ostream& out) {
+  const Extents box = Start();
+  ExportSummary summary;
+  WriteBody(summary);
   std::string header;
-  WriteHeader(header, box);
+  WriteHeader(header, box, m_w.NextHandle());
   out.write(header.data(), static_cast<std::streamsize>(header.size()));
   out.write(m_w.Text().data(), static_cast<std::streamsize>(m_w.Text().size()));
   if (!out) throw std::runtime_error("the DXF drawing could not be written");
+  return summary;
+}
+
+bool DxfDocument::Stream(std::ostream& out, unsigned long& seed, ExportSummary& summary) {
+  const std::streampos start = out.tellp();
+  const Extents box = Start();
+  std::string header;
+  WriteHeader(header, box, seed != 0 ? seed : m_w.NextHandle());
+  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  m_w.DrainInto(out);
+  WriteBody(summary);
+  m_w.Drain();
+  seed = m_w.NextHandle();
+  std::string final;
+  WriteHeader(final, box, seed);
+  if (final.size() != header.size()) return false;
+  const std::streampos end = out.tellp();
+  out.seekp(start);
+  out.write(final.data(), static_cast<std::streamsize>(final.size()));
+  out.seekp(end);
+  if (!out) throw std::runtime_error("the DXF drawing could not be written");
+  return true;
+}
+
+// Writes the drawing of the items to `out`: as it is made where the stream
+// can go back to put the header right (a file), else built in memory first.
+// Either way the same bytes.
+ExportSummary WriteDxfDocument(const DrawingStandard& standard, const std::vector<AcadViewBoard::ExportItem>& items,
+                               unsigned long firstFree, std::ostream& out) {
+  const std::streampos start = out.tellp();
+  if (start == std::streampos(-1)) {
+    DxfDocument doc(standard, items, firstFree);
+    return doc.Write(out);
+  }
+  // The header names the next free handle, known only at the end: written
+  // first with the first free handle, which the true one never falls short
+  // of, and put right in place when the true one is as wide.  Else the
+  // drawing is written once more over the first, now naming the true one;
+  // being as long or longer, it leaves nothing of the first behind.
+  unsigned long seed = 0;
+  {
+    DxfDocument doc(standard, items, firstFree);
+    ExportSummary summary;
+    if (doc.Stream(out, seed, summary)) return summary;
+  }
+  out.seekp(start);
+  DxfDocument doc(standard, items, firstFree);
+  ExportSummary summary;
+  if (!doc.Stream(out, seed, summary)) throw std::logic_error("the DXF drawing's handles changed between two writes");
   return summary;
 }
 
@@ -1049,27 +1134,30 @@ ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const std::vecto
                                        const DxfExportOptions& options) const {
   std::vector<ExportItem> items = CollectExport(parts, options.includeHidden);
   nirvox::PlacePartsApart(items);
-  DxfDocument doc(m_standard, items, static_cast<unsigned long>(GetNextHandleId()));
-  // Straight into the file: the drawing's text is not copied again.
+  // Straight into the file as it is made: the drawing's text is never held
+  // whole.
   ExportSummary summary;
-  WriteFileSafely(path, [&](std::ostream& out) { summary = doc.Write(out); }, std::ios::binary);
+  WriteFileSafely(
+      path,
+      [&](std::ostream& out) {
+        summary = WriteDxfDocument(m_standard, items, static_cast<unsigned long>(GetNextHandleId()), out);
+      },
+      std::ios::binary);
   return summary;
 }
 
 ExportSummary AcadViewBoard::WriteDxf(std::ostream& out, const DxfExportOptions& options) const {
   const std::vector<ExportItem> items = CollectExport(options.includeHidden);
-  DxfDocument doc(m_standard, items, static_cast<unsigned long>(GetNextHandleId()));
-  return doc.Write(out);
+  return WriteDxfDocument(m_standard, items, static_cast<unsigned long>(GetNextHandleId()), out);
 }
 
 ExportSummary AcadViewBoard::WriteDxf(std::ostream& out, const EntityList& entities,
                                       const DxfExportOptions& options) const {
   const std::vector<ExportItem> items = CollectExport(entities, options.includeHidden);
-  DxfDocument doc(m_standard, items, static_cast<unsigned long>(GetNextHandleId()));
-  return doc.Write(out);
+  return WriteDxfDocument(m_standard, items, static_cast<unsigned long>(GetNextHandleId()), out);
 }
 
-// Straight into the file, as the sheet: the drawing's text is held once.
+// Straight into the file, as the sheet.
 ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const DxfExportOptions& options) const {
   ExportSummary summary;
   WriteFileSafely(path, [&](std::ostream& out) { summary = WriteDxf(out, options); }, std::ios::binary);
