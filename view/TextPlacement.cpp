@@ -228,6 +228,8 @@ constexpr double kClearanceShare = 1.0 / 3.0;
 // How much further (in the item's steps of half a text height) a label may
 // go for a place whose leaders cross no dimension line, title or text.
 constexpr double kLeaderReach = 8.0;
+// How many places it tries for that, at most.
+constexpr int kLeaderTries = 48;
 
 // The tolerance two filed shapes are held to: a clearance between two
 // readable items, the plain tolerance otherwise and within one label (its
@@ -307,24 +309,23 @@ class CellGrid {
       ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(id); });
       return id;
     }
-    // A line is filed in the cells it crosses, column by column.
-    const Seg& s = item.seg;
-    const double pad = s.half;
-    const Box bounds = s.Bounds();
-    const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    for (long ix = ix0; ix <= ix1; ++ix) {
-      double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
-      if (std::abs(dx) > 1e-12) {
-        const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
-        const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
-        const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
-        ya = std::min(y1, y2);
-        yb = std::max(y1, y2);
-      }
-      for (long iy = Index(ya - pad); iy <= Index(yb + pad); ++iy) m_cells[Key(ix, iy)].push_back(id);
-    }
+    // A line is filed in the cells it crosses.
+    ForSegCells(item.seg, [&](std::int64_t key) { m_cells[key].push_back(id); });
     return id;
+  }
+
+  // As Any, for the items filed in the cells a line crosses.
+  template <class F>
+  bool AnyAlong(const Seg& s, F f) {
+    ++m_now;
+    bool hit = false;
+    for (const int id : m_big) {
+      if (m_dead[static_cast<std::size_t>(id)]) continue;
+      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      if (f(m_items[static_cast<std::size_t>(id)])) return true;
+    }
+    ForSegCells(s, [&](std::int64_t key) { hit = hit || Visit(key, f); });
+    return hit;
   }
 
   // Calls f(item) for every item filed in a cell the box meets, once each,
@@ -338,19 +339,7 @@ class CellGrid {
       m_stamps[static_cast<std::size_t>(id)] = m_now;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
-    ForCells(box, [&](std::int64_t key) {
-      if (hit) return;
-      const auto it = m_cells.find(key);
-      if (it == m_cells.end()) return;
-      for (const int id : it->second) {
-        if (m_stamps[static_cast<std::size_t>(id)] == m_now || m_dead[static_cast<std::size_t>(id)]) continue;
-        m_stamps[static_cast<std::size_t>(id)] = m_now;
-        if (f(m_items[static_cast<std::size_t>(id)])) {
-          hit = true;
-          return;
-        }
-      }
-    });
+    ForCells(box, [&](std::int64_t key) { hit = hit || Visit(key, f); });
     return hit;
   }
 
@@ -359,6 +348,38 @@ class CellGrid {
   void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
 
  private:
+  // Calls f for the items of one cell not yet seen in this search; answers
+  // whether f answered true.
+  template <class F>
+  bool Visit(std::int64_t key, F& f) {
+    const auto it = m_cells.find(key);
+    if (it == m_cells.end()) return false;
+    for (const int id : it->second) {
+      if (m_stamps[static_cast<std::size_t>(id)] == m_now || m_dead[static_cast<std::size_t>(id)]) continue;
+      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      if (f(m_items[static_cast<std::size_t>(id)])) return true;
+    }
+    return false;
+  }
+  // The cells a line (widened by its half width) crosses, column by column.
+  template <class G>
+  void ForSegCells(const Seg& s, G g) const {
+    const double pad = s.half;
+    const Box bounds = s.Bounds();
+    const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    for (long ix = ix0; ix <= ix1; ++ix) {
+      double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
+      if (std::abs(dx) > 1e-12) {
+        const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
+        const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
+        const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
+        ya = std::min(y1, y2);
+        yb = std::max(y1, y2);
+      }
+      for (long iy = Index(ya - pad); iy <= Index(yb + pad); ++iy) g(Key(ix, iy));
+    }
+  }
   long Index(double v) const { return static_cast<long>(std::floor(v / m_cell)); }
   static std::int64_t Key(long ix, long iy) {
     return (static_cast<std::int64_t>(ix) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(iy));
@@ -990,6 +1011,11 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
   }
 }
 
+// When the legs of a place matter: never (the item's own place, kept
+// wherever no text lies on it), only where the place is clear otherwise, or
+// always.
+enum class LegsWanted { kNever, kWhereClear, kAlways };
+
 struct Verdict {
   bool hard = true;
   bool soft = true;
@@ -1000,7 +1026,7 @@ struct Verdict {
 // its text, a dimension's lines) and its legs (leaders from the bar,
 // stretched as it moves) would meet at a place.
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
-              const std::vector<Seg>& legs, double tol) {
+              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways) {
   Verdict v;
   for (const Item& b : boxes) {
     grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
@@ -1015,7 +1041,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   }
   // The level lines run over no text, and cross no dimension line or title.
   for (const Seg& s : lines) {
-    grid.Any(s.Bounds(), [&](const Item& it) {
+    grid.AnyAlong(s, [&](const Item& it) {
       if (it.line) {
         if (it.barrier && SegsCross(s, it.seg, tol)) v.lead = false;
         return false;
@@ -1025,10 +1051,11 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
     });
     if (!v.hard) return v;
   }
-  // Nor do the legs, wherever the place is clear so far.
+  // Nor do the legs, wherever the place is clear so far and the answer
+  // wanted.
   for (const Seg& s : legs) {
-    if (!v.lead) break;
-    grid.Any(s.Bounds(), [&](const Item& it) {
+    if (!v.lead || legsWanted == LegsWanted::kNever || (legsWanted == LegsWanted::kWhereClear && !v.soft)) break;
+    grid.AnyAlong(s, [&](const Item& it) {
       if (it.line ? it.barrier && SegsCross(s, it.seg, tol) : it.text && SegMeetsBox(s, it.box, tol)) v.lead = false;
       return !v.lead;
     });
@@ -1286,30 +1313,38 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         grid.Add(item);
       }
     } else {
-      bool foundHard = false, foundLead = false, foundNear = false;
-      _2dVector firstHard, firstLead, firstNear;
+      bool foundHard = false, foundNear = false;
+      _2dVector firstHard, firstNear;
+      double reach2 = 0.0;  // the square of how far a place may be once one clear but for its leaders is found
+      int beyondNear = 0;   // places tried since
+      const std::size_t carriers = mv.lines.size() - mv.legs.size();
+      std::vector<Item> boxes;
+      std::vector<Seg> lines, legs;
       for (const _2dVector& v : Offsets(mv)) {
         // A place whose leaders cross nothing is worth a few text heights
         // more than the nearest place clear but for its leaders, no more.
-        if (foundNear && v.GetLength() > firstNear.GetLength() + kLeaderReach * mv.step) continue;
-        std::vector<Item> boxes;
+        const double length2 = v.x * v.x + v.y * v.y;
+        if (foundNear && (length2 > reach2 || ++beyondNear > kLeaderTries)) continue;
+        boxes.clear();
         for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-        std::vector<Seg> lines = mv.lines;
-        const std::size_t carriers = lines.size() - mv.legs.size();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The legs may cross bars and outlines as they must.
+        lines.clear();
+        legs.clear();
+        for (std::size_t i = 0; i < mv.lines.size(); ++i) {
+          Seg l = mv.lines[i];
           if (i < carriers) {
-            lines[i].a = lines[i].a + v;
-            lines[i].b = lines[i].b + v;
+            l.a = l.a + v;
+            l.b = l.b + v;
+            lines.push_back(l);
           } else {
             const Leg& leg = mv.legs[i - carriers];
-            (leg.endMoves ? lines[i].b : lines[i].a) = (leg.endMoves ? lines[i].b : lines[i].a) + v;
+            (leg.endMoves ? l.b : l.a) = (leg.endMoves ? l.b : l.a) + v;
+            legs.push_back(l);
           }
         }
-        // The legs may cross bars and outlines as they must.
-        const std::vector<Seg> legs(lines.begin() + static_cast<std::ptrdiff_t>(carriers), lines.end());
-        lines.resize(carriers);
-        const Verdict verdict = Check(grid, boxes, lines, legs, d.tol);
-        if (verdict.hard && (v.GetLength() == 0.0 || (verdict.lead && verdict.soft))) {
+        const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
+        const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted);
+        if (verdict.hard && (length2 == 0.0 || (verdict.lead && verdict.soft))) {
           chosen = v;
           clear = true;
           break;
@@ -1317,20 +1352,18 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         if (verdict.hard && verdict.soft && !foundNear) {
           foundNear = true;
           firstNear = v;
-        }
-        if (verdict.hard && verdict.lead && !foundLead) {
-          foundLead = true;
-          firstLead = v;
+          const double reach = std::sqrt(length2) + kLeaderReach * mv.step;
+          reach2 = reach * reach;
         }
         if (verdict.hard && !foundHard) {
           foundHard = true;
           firstHard = v;
         }
       }
-      // Else the nearest place clear but for its leaders; one clear but
-      // for outlines; the first place no text lies on.
+      // Else the nearest place clear but for its leaders; else the first
+      // place no text lies on.
       if (!clear && foundHard) {
-        chosen = foundNear ? firstNear : foundLead ? firstLead : firstHard;
+        chosen = foundNear ? firstNear : firstHard;
         clear = true;
       }
       Apply(mv, chosen, board);
