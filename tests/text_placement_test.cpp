@@ -128,8 +128,8 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
       case kNowhereClear: {
         // A result text under a field of fixed texts reaching further than
         // any place the pass tries; both it and the bar label stay put.
-        for (int i = -40; i <= 40; ++i) {
-          auto cover = boost::make_shared<_Text>(std::string(120, '8'), _3dPoint(-60.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
+        for (int i = -100; i <= 100; ++i) {
+          auto cover = boost::make_shared<_Text>(std::string(240, '8'), _3dPoint(-200.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
           cover->SetWidth(2.1 * u);
           Add(cover, 0x2000000);
         }

@@ -1065,10 +1065,10 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
 
 // The offsets tried, in order: where it stands; out along its leader; the
 // other side of the bar; then out with the leader turned aside.
-std::vector<_2dVector> Offsets(const Movable& mv) {
+std::vector<_2dVector> Offsets(const Movable& mv, double stride = 1.0) {
   constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
   std::vector<_2dVector> v{_2dVector(0.0, 0.0)};
-  const double s = mv.step;
+  const double s = mv.step * stride;
   if (mv.hasOut) {
     const _2dVector d = mv.out, p(-d.y, d.x);
     for (int k = 1; k <= kOut; ++k) v.push_back(d * (k * s));
@@ -1320,44 +1320,49 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       const std::size_t carriers = mv.lines.size() - mv.legs.size();
       std::vector<Item> boxes;
       std::vector<Seg> lines, legs;
-      for (const _2dVector& v : Offsets(mv)) {
-        // A place whose leaders cross nothing is worth a few text heights
-        // more than the nearest place clear but for its leaders, no more.
-        const double length2 = v.x * v.x + v.y * v.y;
-        if (foundNear && (length2 > reach2 || ++beyondNear > kLeaderTries)) continue;
-        boxes.clear();
-        for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-        // The legs may cross bars and outlines as they must.
-        lines.clear();
-        legs.clear();
-        for (std::size_t i = 0; i < mv.lines.size(); ++i) {
-          Seg l = mv.lines[i];
-          if (i < carriers) {
-            l.a = l.a + v;
-            l.b = l.b + v;
-            lines.push_back(l);
-          } else {
-            const Leg& leg = mv.legs[i - carriers];
-            (leg.endMoves ? l.b : l.a) = (leg.endMoves ? l.b : l.a) + v;
-            legs.push_back(l);
+      // Where every place is taken by a text or a bar, the same pattern of
+      // places at twice the stride, reaching twice as far.
+      for (const double stride : {1.0, 2.0}) {
+        if (stride > 1.0 && (clear || foundHard)) break;
+        for (const _2dVector& v : Offsets(mv, stride)) {
+          // A place whose leaders cross nothing is worth a few text heights
+          // more than the nearest place clear but for its leaders, no more.
+          const double length2 = v.x * v.x + v.y * v.y;
+          if (foundNear && (length2 > reach2 || ++beyondNear > kLeaderTries)) continue;
+          boxes.clear();
+          for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+          // The legs may cross bars and outlines as they must.
+          lines.clear();
+          legs.clear();
+          for (std::size_t i = 0; i < mv.lines.size(); ++i) {
+            Seg l = mv.lines[i];
+            if (i < carriers) {
+              l.a = l.a + v;
+              l.b = l.b + v;
+              lines.push_back(l);
+            } else {
+              const Leg& leg = mv.legs[i - carriers];
+              (leg.endMoves ? l.b : l.a) = (leg.endMoves ? l.b : l.a) + v;
+              legs.push_back(l);
+            }
           }
-        }
-        const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
-        const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted);
-        if (verdict.hard && (length2 == 0.0 || (verdict.lead && verdict.soft))) {
-          chosen = v;
-          clear = true;
-          break;
-        }
-        if (verdict.hard && verdict.soft && !foundNear) {
-          foundNear = true;
-          firstNear = v;
-          const double reach = std::sqrt(length2) + kLeaderReach * mv.step;
-          reach2 = reach * reach;
-        }
-        if (verdict.hard && !foundHard) {
-          foundHard = true;
-          firstHard = v;
+          const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
+          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted);
+          if (verdict.hard && (length2 == 0.0 || (verdict.lead && verdict.soft))) {
+            chosen = v;
+            clear = true;
+            break;
+          }
+          if (verdict.hard && verdict.soft && !foundNear) {
+            foundNear = true;
+            firstNear = v;
+            const double reach = std::sqrt(length2) + kLeaderReach * mv.step;
+            reach2 = reach * reach;
+          }
+          if (verdict.hard && !foundHard) {
+            foundHard = true;
+            firstHard = v;
+          }
         }
       }
       // Else the nearest place clear but for its leaders; else the first
