@@ -128,8 +128,8 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
       case kNowhereClear: {
         // A result text under a field of fixed texts reaching further than
         // any place the pass tries; both it and the bar label stay put.
-        for (int i = -40; i <= 40; ++i) {
-          auto cover = boost::make_shared<_Text>(std::string(120, '8'), _3dPoint(-60.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
+        for (int i = -100; i <= 100; ++i) {
+          auto cover = boost::make_shared<_Text>(std::string(240, '8'), _3dPoint(-200.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
           cover->SetWidth(2.1 * u);
           Add(cover, 0x2000000);
         }
@@ -250,9 +250,12 @@ TEST_F(Crowded, ACoveredLabelSlidesToTheOtherQuarterOfItsBar) {
   AddBar({0.0, 0.0}, {200.0 * u, 0.0});
   const Label label = MakeLabel({50.0 * u, 0.0}, {50.0 * u, 10.0 * u}, 6, "14%%13214@200");
   Add(label);
-  for (int i = -20; i <= 20; ++i) {
-    if (i == -1 || i == 0) continue;  // the bar's row
-    auto cover = boost::make_shared<_Text>(std::string(34, '8'), _3dPoint(28.0 * u, i * 3.0 * u, 0.0), 3.0 * u);
+  // Rows of texts a clearance apart (a third of their height), too close
+  // for a label between them.
+  for (int i = -15; i <= 15; ++i) {
+    if (i == 0) continue;  // the bar's row
+    auto cover =
+        boost::make_shared<_Text>(std::string(34, '8'), _3dPoint(28.0 * u, (4.0 * i - 1.0) * u, 0.0), 3.0 * u);
     cover->SetWidth(2.1 * u);
     Add(cover, 0x2000000);
   }
@@ -263,7 +266,9 @@ TEST_F(Crowded, ACoveredLabelSlidesToTheOtherQuarterOfItsBar) {
   EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
   EXPECT_NEAR(label.leg->GetStartPoint().x, 150.0 * u, 1e-9);
   EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-9);
-  EXPECT_NEAR(label.leg->GetEndPoint().x, 150.0 * u, 1e-9);
+  // The leg still meets the label line (lengthened at both ends where the
+  // text would run into its bubble).
+  EXPECT_NEAR(g_VekGeometryComm.Distance(label.leg->GetEndPoint(), label.carrier->GetStartPoint()), 0.0, 1e-9);
   EXPECT_NEAR(label.text->GetPosition().x, at.x + 100.0 * u, 1e-9);
   EXPECT_NEAR(label.text->GetPosition().y, at.y, 1e-9);
 }
@@ -288,6 +293,119 @@ TEST_F(Crowded, ALeaderKeepsOffTheTitleWhereAnotherPlaceIsClear) {
   EXPECT_LT(label.text->GetPosition().y, 0.0);
   EXPECT_DOUBLE_EQ(label.leg->GetStartPoint().y, 0.0);
   EXPECT_LT(label.leg->GetEndPoint().y, 0.0);
+}
+
+// The metric and the clearance: two figures of a chain a few tenths of a
+// unit apart read as one number ("500500"); two labels clear in a CAD
+// font's box but not as a viewer without the grade font prints them; a
+// label whose text runs into its own bubble.  Each is a fault before the
+// pass and clear after it.
+TEST_F(Crowded, TextsStandApartAsBothRenderingsDrawThem) {
+  const double u = GetDrawingUnit();
+  enum Case { kFlushFigures, kViewerWideLabels, kTextOnItsBubble };
+  for (const Case c : {kFlushFigures, kViewerWideLabels, kTextOnItsBubble}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    g_ViewBoard.Reset();
+    pairs.clear();
+    boost::shared_ptr<_2dAlignedDimension> firstDim, secondDim;
+    Label label;
+    boost::shared_ptr<_Text> left, right;
+    switch (c) {
+      case kFlushFigures: {
+        // "500" is 4.66 units wide on its 5-unit line: 0.34 between figures.
+        for (const double x : {0.0, 5.0 * u}) {
+          auto dim = boost::make_shared<_2dAlignedDimension>(_2dPoint(x, 0.0), _2dPoint(x + 5.0 * u, 0.0),
+                                                             _2dPoint(x, 8.0 * u));
+          dim->SetTextHeight(3.0 * u);
+          dim->SetArrowSize(1.0 * u);
+          Add(dim, kKindDimension);
+          (firstDim ? secondDim : firstDim) = dim;
+        }
+        break;
+      }
+      case kViewerWideLabels: {
+        // Two result texts 16 units apart: a CAD font draws each 14 wide
+        // (the grade code one glyph), a viewer without it about 22.
+        for (const double x : {0.0, 16.0 * u}) {
+          auto t = boost::make_shared<_Text>("14%%13114@200", _3dPoint(x, 0.0, 0.0), 3.0 * u);
+          t->SetWidth(2.1 * u);
+          Add(t, 0x80);
+          (left ? right : left) = t;
+        }
+        break;
+      }
+      case kTextOnItsBubble:
+        // The view sized the 20-unit leader for the CAD font's 14 units;
+        // the viewer's 22.4 run into the bubble.
+        AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+        label = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
+        Add(label);
+        break;
+    }
+    std::vector<std::string> what;
+    EXPECT_GT(CountTextOverlaps(pairs, g_ViewBoard, &what), 0);
+    const _2dPoint firstLine = firstDim ? firstDim->GetLinePoint() : _2dPoint();
+    const _2dPoint secondLine = secondDim ? secondDim->GetLinePoint() : _2dPoint();
+    const _3dPoint leftAt = left ? left->GetPosition() : _3dPoint();
+    const _3dPoint textAt = label.text ? label.text->GetPosition() : _3dPoint();
+    const double leaderLength = label.carrier ? label.carrier->GetLength() : 0.0;
+    const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+    EXPECT_TRUE(outcome.unplaced.empty());
+    what.clear();
+    EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+    // Settled: a second pass leaves everything.
+    EXPECT_EQ(PlaceDrawingTexts(pairs, g_ViewBoard).moved, 0);
+    switch (c) {
+      case kFlushFigures:
+        // The first keeps its place; only the figure that touched moves.
+        EXPECT_DOUBLE_EQ(firstDim->GetLinePoint().y, firstLine.y);
+        EXPECT_NE(secondDim->GetLinePoint().y, secondLine.y);
+        break;
+      case kViewerWideLabels:
+        EXPECT_DOUBLE_EQ(left->GetPosition().x, leftAt.x);
+        EXPECT_DOUBLE_EQ(left->GetPosition().y, leftAt.y);
+        break;
+      case kTextOnItsBubble: {
+        // The text keeps its place; the leader reaches out at both ends,
+        // the bubble with it, and the leg still meets the leader.
+        EXPECT_DOUBLE_EQ(label.text->GetPosition().x, textAt.x);
+        EXPECT_DOUBLE_EQ(label.text->GetPosition().y, textAt.y);
+        EXPECT_GT(label.carrier->GetLength(), leaderLength + 2.0 * u);
+        EXPECT_NEAR(label.mark->GetCenter().x - label.carrier->GetEndPoint().x, 3.0 * u, 1e-9);
+        EXPECT_NEAR(g_VekGeometryComm.Distance(label.leg->GetEndPoint(), label.carrier->GetStartPoint()), 0.0, 1e-9);
+        EXPECT_DOUBLE_EQ(label.leg->GetStartPoint().y, 0.0);
+        break;
+      }
+    }
+  }
+}
+
+// A label that must leave its place prefers one whose leg crosses no
+// dimension line: above the bar its leg would cross the dimension line
+// running over the label, so it goes to the other side of the bar.
+TEST_F(Crowded, AMovedLabelsLegCrossesNoDimensionLine) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  const Label label = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
+  Add(label);
+  // A fixed text on the label, and a dimension line just above it.
+  auto cover = boost::make_shared<_Text>("B1", _3dPoint(50.0 * u, 12.5 * u, 0.0), 3.0 * u);
+  cover->SetWidth(2.1 * u);
+  cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
+  Add(cover, 0x2000000);
+  auto dim = boost::make_shared<_2dAlignedDimension>(_2dPoint(0.0, 5.0 * u), _2dPoint(100.0 * u, 5.0 * u),
+                                                     _2dPoint(0.0, 18.0 * u));
+  dim->SetTextHeight(3.0 * u);
+  dim->SetArrowSize(1.0 * u);
+  Add(dim, kKindDimension);
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  EXPECT_TRUE(outcome.unplaced.empty());
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  // The leg runs from the bar down, away from the dimension line.
+  EXPECT_DOUBLE_EQ(label.leg->GetStartPoint().y, 0.0);
+  EXPECT_LT(label.leg->GetEndPoint().y, 0.0);
+  EXPECT_LT(label.text->GetPosition().y, 0.0);
 }
 
 // A range figure whose line a bar crosses at the middle, the bar running on

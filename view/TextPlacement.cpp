@@ -63,26 +63,72 @@ double PointSegDistance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b)
   return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
-// --- The text metric of a CAD program drawing the DXF: a Latin letter or
-// digit of the style's font advances 0.74 of the height times the width
-// factor (the last glyph's overshoot included), a Chinese character stands
-// a full height square, and a control code ("%%131" of a bar grade, "%%c")
-// is the one glyph it draws.
+// Two segments cross each other, each passing the other's line by more
+// than `tol` on both sides (touching or running along is no crossing).
+bool SegsCross(const Seg& p, const Seg& q, double tol) {
+  const auto side = [](const Seg& s, const _2dPoint& c) {
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, len = std::hypot(dx, dy);
+    return len > 0.0 ? (dx * (c.y - s.a.y) - dy * (c.x - s.a.x)) / len : 0.0;
+  };
+  const double a = side(q, p.a), b = side(q, p.b), c = side(p, q.a), e = side(p, q.b);
+  return ((a > tol && b < -tol) || (a < -tol && b > tol)) && ((c > tol && e < -tol) || (c < -tol && e > tol));
+}
 
-double CadTextWidth(const std::string& s, double height, double widthFactor) {
+// --- The text metric: the box of a text wide enough for the two ways the
+// DXF is read.  A CAD program with the style's fonts (a GB Latin font, a
+// Chinese big font, a bar font holding the grade glyphs) advances a Latin
+// letter or digit 0.74 of the height times the width factor (the last
+// glyph's overshoot included), stands a Chinese character a full height
+// square, and draws a grade code ("%%131") or a control code ("%%c") as one
+// glyph.  A viewer without those fonts (LibreCAD) draws the Latin texts in
+// its own stroke font and prints a grade code as its five characters: a
+// label "14%%13114@200" stands about 1.7 times as wide there.  A text clear
+// in the wider of the two boxes is clear in both drawings.
+
+// The advance of an ASCII character in the stroke font of a viewer, in
+// ninths of the height (glyph and letter spacing; the last glyph's spacing
+// is taken off the text): narrow strokes, the digit one, common glyphs,
+// broad capitals, and the widest ("%", "@", "W").
+double ViewerAdvance(unsigned char c) {
+  switch (c) {
+    case ' ': return 6.75;
+    case '.': case ',': case ':': case ';': case '!': case '\'': case '|': case 'i': case 'I': case 'l': return 4.0;
+    case '1': case '(': case ')': case '[': case ']': case 'j': return 5.0;
+    case '0': case '2': case '3': case '5': case '6': case '7': case '8': case '9': case '-': case '+': case '=':
+    case '/': case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h': case 'k': case 'n':
+    case 'o': case 'p': case 'q': case 'r': case 's': case 't': case 'u': case 'v': case 'x': case 'y': case 'z':
+    case 'B': case 'C': case 'E': case 'F': case 'J': case 'L': case 'P': case 'S':
+      return 7.0;
+    case 'A': case 'M': case 'V': case 'X': case 'Y': case '#': case '&': case '*': case 'm': case 'w': return 9.0;
+    case '%': case '@': case 'W': case '_': return 11.0;
+    default: return 8.0;
+  }
+}
+
+// The width of a text in the CAD font at `widthFactor`, and in the viewer's
+// font at `viewerFactor` (the viewer draws dimension figures at their
+// font's own width, whatever the style says).
+struct TextWidths {
+  double cad = 0.0, viewer = 0.0;
+};
+
+TextWidths MeasureText(const std::string& s, double height, double widthFactor, double viewerFactor) {
   if (widthFactor <= 0.0) widthFactor = 0.7;
-  double latin = 0.0, square = 0.0;
+  double latin = 0.0, square = 0.0;  // the CAD font's glyphs
+  double viewer = 0.0;               // the viewer's advances, in ninths
   for (std::size_t i = 0; i < s.size();) {
     if (s.compare(i, 2, "%%") == 0 && i + 2 < s.size()) {
       const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 2])));
       if (i + 4 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
           std::isdigit(static_cast<unsigned char>(s[i + 3])) && std::isdigit(static_cast<unsigned char>(s[i + 4]))) {
         latin += 1.0;
+        for (std::size_t k = i; k < i + 5; ++k) viewer += ViewerAdvance(static_cast<unsigned char>(s[k]));
         i += 5;
         continue;
       }
       if (c == 'c' || c == 'd' || c == 'p') {
         latin += 1.0;
+        viewer += 8.0;
         i += 3;
         continue;
       }
@@ -90,15 +136,27 @@ double CadTextWidth(const std::string& s, double height, double widthFactor) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       latin += 1.0;
+      viewer += ViewerAdvance(c);
       ++i;
       continue;
     }
+    // A viewer without the Chinese font draws a narrower placeholder in
+    // the square's place.
     std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     square += c >= 0xE0 ? 1.0 : 0.0;
     latin += c >= 0xE0 ? 0.0 : 1.0;
+    viewer += c >= 0xE0 ? 0.0 : 8.0;
     i += n;
   }
-  return 0.74 * height * widthFactor * latin + height * square;
+  TextWidths w;
+  w.cad = 0.74 * height * widthFactor * latin + height * square;
+  w.viewer = viewer > 0.0 ? (viewer - 3.0) / 9.0 * height * viewerFactor + height * square : w.cad;
+  return w;
+}
+
+double CadTextWidth(const std::string& s, double height, double widthFactor) {
+  const TextWidths w = MeasureText(s, height, widthFactor, widthFactor > 0.0 ? widthFactor : 0.7);
+  return std::max(w.cad, w.viewer);
 }
 
 // The corners of a text as a CAD program draws it (see CadTextWidth),
@@ -154,8 +212,32 @@ struct Item {
   double radius = 0.0;
   bool turned = false;  // a text at a slant: its own rectangle
   _2dPoint corners[4];
-  int crossing = 0;  // better no leader over it: 1 a dimension line, 2 the title
+  double height = 0.0;  // of a text or figure; of a bubble, its radius
+  bool barrier = false;  // a line no leader may cross: a dimension line, a title's line
+  bool leader = false;   // a placed label's leader
+  int owner = -1;        // the movable item of a counted text or bubble
 };
+
+// Two texts or bubbles read as one where less than a clearance stands
+// between them: "300" flush against "800" reads "300800".  The stroke fonts
+// space letters about a fifth of the height apart (a word about half), so a
+// third of the smaller height keeps two items clearly further apart than
+// two letters of one word.  Lines keep only the drawing's tolerance.
+constexpr double kClearanceShare = 1.0 / 3.0;
+
+// How much further (in the item's steps of half a text height) a label may
+// go for a place whose leaders cross no dimension line, title or text.
+constexpr double kLeaderReach = 8.0;
+// How many places it tries for that, at most.
+constexpr int kLeaderTries = 48;
+
+// The tolerance two filed shapes are held to: a clearance between two
+// readable items, the plain tolerance otherwise and within one label (its
+// bubble by its text as the view laid them out).
+double PairTolerance(const Item& p, const Item& q, double tol) {
+  if (!p.text || !q.text || (p.owner >= 0 && p.owner == q.owner)) return tol;
+  return -kClearanceShare * std::min(p.height, q.height);
+}
 
 // Separating axes of two rectangles given by their corners (counter-clockwise).
 bool RectanglesMeet(const _2dPoint (&a)[4], const _2dPoint (&b)[4], double tol) {
@@ -227,24 +309,23 @@ class CellGrid {
       ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(id); });
       return id;
     }
-    // A line is filed in the cells it crosses, column by column.
-    const Seg& s = item.seg;
-    const double pad = s.half;
-    const Box bounds = s.Bounds();
-    const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    for (long ix = ix0; ix <= ix1; ++ix) {
-      double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
-      if (std::abs(dx) > 1e-12) {
-        const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
-        const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
-        const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
-        ya = std::min(y1, y2);
-        yb = std::max(y1, y2);
-      }
-      for (long iy = Index(ya - pad); iy <= Index(yb + pad); ++iy) m_cells[Key(ix, iy)].push_back(id);
-    }
+    // A line is filed in the cells it crosses.
+    ForSegCells(item.seg, [&](std::int64_t key) { m_cells[key].push_back(id); });
     return id;
+  }
+
+  // As Any, for the items filed in the cells a line crosses.
+  template <class F>
+  bool AnyAlong(const Seg& s, F f) {
+    ++m_now;
+    bool hit = false;
+    for (const int id : m_big) {
+      if (m_dead[static_cast<std::size_t>(id)]) continue;
+      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      if (f(m_items[static_cast<std::size_t>(id)])) return true;
+    }
+    ForSegCells(s, [&](std::int64_t key) { hit = hit || Visit(key, f); });
+    return hit;
   }
 
   // Calls f(item) for every item filed in a cell the box meets, once each,
@@ -258,19 +339,7 @@ class CellGrid {
       m_stamps[static_cast<std::size_t>(id)] = m_now;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
-    ForCells(box, [&](std::int64_t key) {
-      if (hit) return;
-      const auto it = m_cells.find(key);
-      if (it == m_cells.end()) return;
-      for (const int id : it->second) {
-        if (m_stamps[static_cast<std::size_t>(id)] == m_now || m_dead[static_cast<std::size_t>(id)]) continue;
-        m_stamps[static_cast<std::size_t>(id)] = m_now;
-        if (f(m_items[static_cast<std::size_t>(id)])) {
-          hit = true;
-          return;
-        }
-      }
-    });
+    ForCells(box, [&](std::int64_t key) { hit = hit || Visit(key, f); });
     return hit;
   }
 
@@ -279,6 +348,38 @@ class CellGrid {
   void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
 
  private:
+  // Calls f for the items of one cell not yet seen in this search; answers
+  // whether f answered true.
+  template <class F>
+  bool Visit(std::int64_t key, F& f) {
+    const auto it = m_cells.find(key);
+    if (it == m_cells.end()) return false;
+    for (const int id : it->second) {
+      if (m_stamps[static_cast<std::size_t>(id)] == m_now || m_dead[static_cast<std::size_t>(id)]) continue;
+      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      if (f(m_items[static_cast<std::size_t>(id)])) return true;
+    }
+    return false;
+  }
+  // The cells a line (widened by its half width) crosses, column by column.
+  template <class G>
+  void ForSegCells(const Seg& s, G g) const {
+    const double pad = s.half;
+    const Box bounds = s.Bounds();
+    const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    for (long ix = ix0; ix <= ix1; ++ix) {
+      double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
+      if (std::abs(dx) > 1e-12) {
+        const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
+        const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
+        const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
+        ya = std::min(y1, y2);
+        yb = std::max(y1, y2);
+      }
+      for (long iy = Index(ya - pad); iy <= Index(yb + pad); ++iy) g(Key(ix, iy));
+    }
+  }
   long Index(double v) const { return static_cast<long>(std::floor(v / m_cell)); }
   static std::int64_t Key(long ix, long iy) {
     return (static_cast<std::int64_t>(ix) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(iy));
@@ -312,6 +413,7 @@ struct DimensionShape {
   _2dVector normal;  // from the measured points towards the dimension line
   double width = 0.0;   // of the figure, along the line
   double length = 0.0;  // of the dimension line
+  bool lifted = false;  // a figure too long for its line, drawn clear above it
 };
 
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
@@ -344,12 +446,14 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   const _2dVector along(std::cos(angle), std::sin(angle)), up(-std::sin(angle), std::cos(angle));
   const std::string shown = dim.GetDisplayText();
   const double w = CadTextWidth(shown, h, 0.7);
+  const double from = -0.5 * w, to = 0.5 * w;
   const double lift = board.MeasureTextWidth(shown, h, 0.7, 0) <= length ? 0.4 * h : 1.9 * h;
   const _2dPoint centre = _2dPoint(0.5 * (q1.x + q2.x), 0.5 * (q1.y + q2.y)) + up * (lift + 0.5 * h) + along * shift;
   s.width = w;
+  s.lifted = lift > 0.4 * h;
   s.length = length;
   s.text = {1e300, 1e300, -1e300, -1e300};
-  for (const double a : {-0.5 * w, 0.5 * w})
+  for (const double a : {from, to})
     for (const double b : {-0.5 * h, 0.5 * h}) {
       const _2dPoint c = centre + along * a + up * b;
       s.text = {std::min(s.text.x0, c.x), std::min(s.text.y0, c.y), std::max(s.text.x1, c.x), std::max(s.text.y1, c.y)};
@@ -414,7 +518,9 @@ Item ShapeItem(const Entry& en, const Box& box) {
     item.round = true;
     item.centre = box.Centre();
     item.radius = 0.5 * std::abs(o->GetDiameter());
+    item.height = item.radius;
   } else if (const auto t = boost::dynamic_pointer_cast<_Text>(en.shape)) {
+    item.height = t->GetHeight();
     const double quarter = std::remainder(t->GetRotation(), 0.5 * g_Pi);
     if (std::abs(quarter) > 1e-6) {
       item.turned = true;
@@ -436,7 +542,7 @@ Item MovedItem(const Item& item, const _2dVector& v) {
 constexpr int kKindOpening = 0x40000;
 constexpr int kResultKinds = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
 constexpr int kBoardLabelKind = 0x4000000;
-constexpr int kKindTitle = 0x2000000;
+constexpr int kTitleKind = 0x2000000;
 
 bool IsLabelKind(int kind) { return kind == kKindReinText || kind == kKindReinMark || kind == kKindOpening; }
 bool IsFreeTextKind(int kind) { return (kind & kResultKinds) != 0 || kind == kBoardLabelKind; }
@@ -668,7 +774,9 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     const auto groupsMeet = [&](int a, int b) {
       for (const int i : members[static_cast<std::size_t>(a)])
         for (const int j : members[static_cast<std::size_t>(b)])
-          if (ShapesMeet(shapes[static_cast<std::size_t>(i)], shapes[static_cast<std::size_t>(j)], d.tol)) return true;
+          if (const Item &p = shapes[static_cast<std::size_t>(i)], &q = shapes[static_cast<std::size_t>(j)];
+              ShapesMeet(p, q, PairTolerance(p, q, d.tol)))
+            return true;
       return false;
     };
     CellGrid near(d.cell);
@@ -681,7 +789,9 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
         const Entry& o = d.entries[static_cast<std::size_t>(freeTexts[static_cast<std::size_t>(other.entity)])];
         const auto ta = As<_Text>(en.shape), tb = As<_Text>(o.shape);
         const bool alike = ta && tb && std::abs(std::remainder(ta->GetRotation() - tb->GetRotation(), g_Pi)) < 1e-6;
-        if (alike && BoxesMeet(other.box, grown, 0.0) && !BoxesMeet(o.box, en.box, d.tol)) {
+        const Item& p = shapes[k];
+        const Item& q = shapes[static_cast<std::size_t>(other.entity)];
+        if (alike && BoxesMeet(other.box, grown, 0.0) && !ShapesMeet(p, q, PairTolerance(p, q, d.tol))) {
           const int a = root(static_cast<int>(k)), b = root(other.entity);
           if (a != b && !groupsMeet(a, b)) {
             const int keep = std::min(a, b), gone = std::max(a, b);
@@ -778,7 +888,8 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
           const Item a = ShapeItem(d.entries[i], d.entries[i].box);
           for (std::size_t j = 0; j < d.entries.size() && !meet; ++j) {
             if (d.groupOf[j] != m || !(As<_Text>(d.entries[j].shape) || As<Ordinal>(d.entries[j].shape))) continue;
-            meet = ShapesMeet(a, ShapeItem(d.entries[j], d.entries[j].box), d.tol);
+            const Item b = ShapeItem(d.entries[j], d.entries[j].box);
+            meet = ShapesMeet(a, b, PairTolerance(a, b, d.tol));
           }
         }
         if (meet) continue;
@@ -922,6 +1033,9 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
   std::stable_sort(d.movables.begin(), d.movables.end(), [](const Movable& a, const Movable& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     if (a.length != b.length) return a.length > b.length;
+    // Labels with more legs (two labels brought level) are the hardest to
+    // place: they go before single labels.
+    if (a.legs.size() != b.legs.size()) return a.legs.size() > b.legs.size();
     return a.first < b.first;
   });
   // Entries point at their item by position after the sort.
@@ -949,11 +1063,9 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
     const Entry& en = d.entries[i];
     Item item;
     item.entity = static_cast<int>(i);
-    item.crossing = en.kind == kKindTitle ? 2 : 0;
     if (As<_Text>(en.shape) || As<Ordinal>(en.shape)) {
       Item shape = ShapeItem(en, en.box);
       shape.entity = item.entity;
-      shape.crossing = item.crossing;
       grid.Add(shape);
       continue;
     }
@@ -971,59 +1083,59 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
       item.seg = s;
       item.box = s.Bounds();
       item.hard = en.kind == kKindReinLine;
+      item.barrier = en.kind == kTitleKind;
       grid.Add(item);
     }
   }
 }
 
+// When the legs of a place matter: never (the item's own place, kept
+// wherever no text lies on it), only where the place is clear otherwise, or
+// always.
+enum class LegsWanted { kNever, kWhereClear, kAlways };
+
 struct Verdict {
   bool hard = true;
   bool soft = true;
-  int crosses = 0;  // its leaders over a dimension line (1) or the title (2)
+  bool lead = true;  // its leaders cross no dimension line, title or text, and no leader runs over it
 };
 
-// Whether two segments cross, each away from its ends by more than `tol`.
-bool SegsCross(const Seg& p, const Seg& q, double tol) {
-  const _2dVector r = p.b - p.a, s = q.b - q.a;
-  const double cross = r.x * s.y - r.y * s.x, lr = r.GetLength(), ls = s.GetLength();
-  if (!(lr > 2.0 * tol) || !(ls > 2.0 * tol) || std::abs(cross) <= 1e-12 * lr * ls) return false;
-  const _2dVector w = q.a - p.a;
-  const double t = (w.x * s.y - w.y * s.x) / cross, u = (w.x * r.y - w.y * r.x) / cross;
-  return t * lr > tol && (1.0 - t) * lr > tol && u * ls > tol && (1.0 - u) * ls > tol;
-}
-
-// Whether the place is clear: `hard` of texts, bubbles, bars and dimension
-// lines under its texts and bubbles and of texts under its label lines;
-// `soft` also of outlines under them, and of dimension lines and the title
-// under its leaders (`legs`, which otherwise may cross what they must).
-Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines, double tol,
-              const std::vector<Seg>& legs = {}) {
+// What the item's boxes, its level lines (`lines`: a label's leader under
+// its text, a dimension's lines) and its legs (leaders from the bar,
+// stretched as it moves) would meet at a place.
+Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
+              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways) {
   Verdict v;
   for (const Item& b : boxes) {
-    grid.Any(b.box, [&](const Item& it) {
-      const bool meets = it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, tol);
+    grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
+      const bool meets = it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
       if (!meets) return false;
       if (it.hard) v.hard = false;
+      else if (it.leader) v.lead = false;
       else v.soft = false;
       return !v.hard;
     });
     if (!v.hard) return v;
   }
-  // The item's own leaders do not run over a text.
+  // The level lines run over no text, and cross no dimension line or title.
   for (const Seg& s : lines) {
-    grid.Any(s.Bounds(), [&](const Item& it) {
-      if (!it.text || it.line) return false;
-      if (SegMeetsBox(s, it.box, tol)) v.hard = false;
+    grid.AnyAlong(s, [&](const Item& it) {
+      if (it.line) {
+        if (it.barrier && SegsCross(s, it.seg, tol)) v.lead = false;
+        return false;
+      }
+      if (it.text && SegMeetsBox(s, it.box, tol)) v.hard = false;
       return !v.hard;
     });
     if (!v.hard) return v;
   }
+  // Nor do the legs, wherever the place is clear so far and the answer
+  // wanted.
   for (const Seg& s : legs) {
-    if (!v.soft || v.crosses == 2) break;
-    grid.Any(s.Bounds(), [&](const Item& it) {
-      if (it.crossing <= v.crosses) return false;
-      if (it.line ? SegsCross(s, it.seg, tol) : SegMeetsBox(s, it.box, tol)) v.crosses = it.crossing;
-      return v.crosses == 2;
+    if (!v.lead || legsWanted == LegsWanted::kNever || (legsWanted == LegsWanted::kWhereClear && !v.soft)) break;
+    grid.AnyAlong(s, [&](const Item& it) {
+      if (it.line ? it.barrier && SegsCross(s, it.seg, tol) : it.text && SegMeetsBox(s, it.box, tol)) v.lead = false;
+      return !v.lead;
     });
   }
   return v;
@@ -1044,10 +1156,10 @@ struct Try {
 // The places tried, in order: where it stands; out along its leader; the
 // other side of the bar (across the group a leader runs over); then out
 // with the leader turned aside.
-std::vector<Try> Offsets(const Movable& mv) {
+std::vector<Try> Offsets(const Movable& mv, double stride = 1.0) {
   constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
   std::vector<Try> v{_2dVector(0.0, 0.0)};
-  const double s = mv.step;
+  const double s = mv.step * stride;
   if (mv.hasOut) {
     const _2dVector d = mv.out, p(-d.y, d.x);
     for (int k = 1; k <= kOut; ++k) v.push_back(d * (k * s));
@@ -1119,6 +1231,84 @@ void Apply(Movable& mv, const Try& t, AcadViewBoard& board) {
   }
 }
 
+// A label's text runs into its own bubble where its box (the wider of the
+// two renderings) is longer than the level leader the view drew it over:
+// the leader reaches out at both ends by what is missing, the bubble moves
+// out with its end and the leg from the bar follows the other end, so the
+// text keeps its place with a clearance to its bubble.  Answers whether
+// any label was lengthened.
+bool FitLabels(const Drawing& d, AcadViewBoard& board) {
+  bool fitted = false;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    const Movable& mv = d.movables[m];
+    if (mv.dim) continue;
+    std::vector<std::size_t> texts, marks, carriers;
+    for (std::size_t i = 0; i < d.entries.size(); ++i) {
+      if (d.groupOf[i] != static_cast<int>(m)) continue;
+      const Entry& en = d.entries[i];
+      if (As<_Text>(en.shape)) texts.push_back(i);
+      else if (As<Ordinal>(en.shape)) marks.push_back(i);
+      else if (en.kind == kKindReinSecondLeader && As<_2dLine>(en.shape)) carriers.push_back(i);
+    }
+    for (const std::size_t c : carriers) {
+      const auto line = As<_2dLine>(d.entries[c].shape);
+      const _2dPoint a = line->GetStartPoint(), b = line->GetEndPoint();
+      const double length = (b - a).GetLength();
+      if (!(length > 0.0)) continue;
+      const _2dPoint mid(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+      // The bubble beyond one end, and the texts over the middle.
+      for (const std::size_t k : marks) {
+        const Item bubble = ShapeItem(d.entries[k], d.entries[k].box);
+        const bool atEnd = (bubble.centre - b).GetLength() < (bubble.centre - a).GetLength();
+        const _2dPoint end = atEnd ? b : a;
+        const _2dVector t = (end - (atEnd ? a : b)) * (1.0 / length);
+        if (std::abs((bubble.centre - end).Dot(_2dVector(-t.y, t.x))) > 0.5 * bubble.radius ||
+            (bubble.centre - end).GetLength() > bubble.radius + d.unit)
+          continue;
+        double reach = -1e300;  // how far the texts over the middle reach towards the bubble
+        double height = 0.0;
+        std::vector<std::size_t> over;
+        for (const std::size_t j : texts) {
+          const Item text = ShapeItem(d.entries[j], d.entries[j].box);
+          const _2dVector off = text.box.Centre() - mid;
+          if (std::abs(off.Dot(t)) > 0.25 * length || std::abs(off.Dot(_2dVector(-t.y, t.x))) > d.unit + text.height)
+            continue;
+          _2dPoint corners[4];
+          if (text.turned) std::copy(std::begin(text.corners), std::end(text.corners), corners);
+          else BoxCorners(text.box, corners);
+          for (const _2dPoint& p : corners) reach = std::max(reach, (p - mid).Dot(t));
+          height = std::max(height, text.height);
+          over.push_back(j);
+        }
+        if (over.empty()) continue;
+        const double room = (bubble.centre - mid).Dot(t) - bubble.radius;
+        const double lack = reach + kClearanceShare * height - room;
+        if (!(lack > d.tol)) continue;
+        // Both ends reach out by the lack: the text stays where the view
+        // put it, the bubble moves out and the leg from the bar follows the
+        // leader's other end.
+        const _2dVector out = t * lack;
+        const _2dPoint elbow = atEnd ? a : b;
+        const auto source = As<_2dLine>(d.entries[c].source);
+        source->SetEndPoint(source->GetEndPoint() + (atEnd ? out : out * -1.0));
+        source->SetStartPoint(source->GetStartPoint() + (atEnd ? out * -1.0 : out));
+        board.UpdateEntity(source);
+        d.entries[k].source->Move(_3dVector(out.x, out.y, 0.0));
+        board.UpdateEntity(d.entries[k].source);
+        for (const Leg& leg : mv.legs) {
+          const _2dPoint end = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+          if ((end - elbow).GetLength() > 1e-3 * d.unit) continue;
+          if (leg.endMoves) leg.source->SetEndPoint(leg.source->GetEndPoint() - out);
+          else leg.source->SetStartPoint(leg.source->GetStartPoint() - out);
+          board.UpdateEntity(leg.source);
+        }
+        fitted = true;
+      }
+    }
+  }
+  return fitted;
+}
+
 }  // namespace
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board) {
@@ -1129,6 +1319,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                                        AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs) {
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs);
+  if (FitLabels(d, board)) d = Sort(entities, board, together, runs);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -1139,14 +1330,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     if (!mv.dim) continue;
     const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
     if (!s.valid) continue;
-    const Seg lines[3] = {s.line, s.first, s.second};
-    for (int k = 0; k < 3; ++k) {
+    for (const Seg* seg : {&s.line, &s.first, &s.second}) {
       Item item;
       item.line = true;
-      item.seg = lines[k];
-      item.box = lines[k].Bounds();
+      item.seg = *seg;
+      item.box = seg->Bounds();
+      item.barrier = seg == &s.line;
       item.group = static_cast<int>(m);
-      item.crossing = k == 0 ? 1 : 0;
       mv.filed.push_back(grid.Add(item));
     }
   }
@@ -1172,7 +1362,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       // the line's ends.
       const double drawnShift = mv.dimShape->GetTextShift();
       std::vector<double> shifts{drawnShift};
-      const double room = 0.5 * (here.length - here.width) - mv.step;
+      // A figure on its line stays between the line's ends; a figure lifted
+      // clear of a short line may stand beside it, past the end by its width
+      // (a chain of short dimensions: a figure clear of its neighbour's).
+      const double room =
+          here.lifted ? 0.5 * here.length + here.width : 0.5 * (here.length - here.width) - mv.step;
       for (int j = 1; j * mv.step <= room; ++j)
         for (const double sign : {1.0, -1.0}) shifts.push_back(sign * j * mv.step);
       bool found = false, foundHard = false;
@@ -1184,8 +1378,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           Item figure;
           figure.box = s.text;
           figure.text = true;
+          figure.height = 2.0 * mv.step;
           for (const int id : mv.filed) grid.Kill(id);
-          const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, d.tol);
+          const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, {}, d.tol);
           const bool drawn = v.GetLength() == 0.0 && shift == drawnShift;
           if (verdict.hard && (verdict.soft || drawn)) {
             chosen = v;
@@ -1217,67 +1412,71 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       Item text;
       text.box = s.text;
       text.text = true;
+      text.height = 2.0 * mv.step;
       text.group = group;
       grid.Add(text);
-      const Seg lines[3] = {s.line, s.first, s.second};
-      for (int k = 0; k < 3; ++k) {
+      for (const Seg* seg : {&s.line, &s.first, &s.second}) {
         Item item;
         item.line = true;
-        item.seg = lines[k];
-        item.box = lines[k].Bounds();
+        item.seg = *seg;
+        item.box = seg->Bounds();
+        item.barrier = seg == &s.line;
         item.group = group;
-        item.crossing = k == 0 ? 1 : 0;
         grid.Add(item);
       }
     } else {
-      // A clear place whose leader crosses the title is kept while the
-      // other places are tried for one whose leader does not; one whose
-      // leader crosses a dimension line only while a few more are tried.
-      constexpr int kLookFurther = 48;
-      bool foundHard = false, foundTitle = false, foundDimension = false;
-      int further = 0;
-      Try firstHard(_2dVector(0.0, 0.0)), firstTitle(_2dVector(0.0, 0.0)), firstDimension(_2dVector(0.0, 0.0)),
-          taken(_2dVector(0.0, 0.0));
-      for (const Try& t : Offsets(mv)) {
-        if (foundDimension && ++further > kLookFurther) break;
-        const _2dVector& v = t.v;
-        std::vector<Item> boxes;
-        for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-        std::vector<Seg> lines = mv.lines;
-        const std::size_t carriers = lines.size() - mv.legs.size();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-          if (i < carriers) {
-            lines[i].a = lines[i].a + v;
-            lines[i].b = lines[i].b + v;
-          } else {
-            const Leg& leg = mv.legs[i - carriers];
-            (leg.endMoves ? lines[i].b : lines[i].a) = (leg.endMoves ? lines[i].b : lines[i].a) + v;
+      bool foundHard = false, foundNear = false;
+      Try firstHard(_2dVector(0.0, 0.0)), firstNear(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
+      double reach2 = 0.0;  // the square of how far a place may be once one clear but for its leaders is found
+      int beyondNear = 0;   // places tried since
+      const std::size_t carriers = mv.lines.size() - mv.legs.size();
+      std::vector<Item> boxes;
+      std::vector<Seg> lines, legs;
+      // Where every place is taken by a text or a bar, the same pattern of
+      // places at twice the stride, reaching twice as far.
+      for (const double stride : {1.0, 2.0}) {
+        if (stride > 1.0 && (clear || foundHard)) break;
+        for (const Try& t : Offsets(mv, stride)) {
+          const _2dVector& v = t.v;
+          // A place whose leaders cross nothing is worth a few text heights
+          // more than the nearest place clear but for its leaders, no more.
+          const double length2 = v.x * v.x + v.y * v.y;
+          if (foundNear && (length2 > reach2 || ++beyondNear > kLeaderTries)) continue;
+          boxes.clear();
+          for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+          // The legs may cross bars and outlines as they must.
+          lines.clear();
+          legs.clear();
+          for (std::size_t i = 0; i < carriers; ++i) {
+            Seg l = mv.lines[i];
+            l.a = l.a + v;
+            l.b = l.b + v;
+            lines.push_back(l);
+          }
+          for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
+          const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
+          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted);
+          if (verdict.hard && (length2 == 0.0 || (verdict.lead && verdict.soft))) {
+            taken = t;
+            clear = true;
+            break;
+          }
+          if (verdict.hard && verdict.soft && !foundNear) {
+            foundNear = true;
+            firstNear = t;
+            const double reach = std::sqrt(length2) + kLeaderReach * mv.step;
+            reach2 = reach * reach;
+          }
+          if (verdict.hard && !foundHard) {
+            foundHard = true;
+            firstHard = t;
           }
         }
-        lines.resize(lines.size() - mv.legs.size());  // the legs may cross what they must
-        std::vector<Seg> legs;
-        for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
-        const Verdict verdict = Check(grid, boxes, lines, d.tol, legs);
-        if (verdict.hard && ((verdict.soft && verdict.crosses == 0) || v.GetLength() == 0.0)) {
-          taken = t;
-          clear = true;
-          break;
-        }
-        if (verdict.hard && verdict.soft && verdict.crosses == 1 && !foundDimension) {
-          foundDimension = true;
-          firstDimension = t;
-        }
-        if (verdict.hard && verdict.soft && verdict.crosses == 2 && !foundTitle) {
-          foundTitle = true;
-          firstTitle = t;
-        }
-        if (verdict.hard && !foundHard) {
-          foundHard = true;
-          firstHard = t;
-        }
       }
-      if (!clear && (foundDimension || foundTitle || foundHard)) {
-        taken = foundDimension ? firstDimension : foundTitle ? firstTitle : firstHard;
+      // Else the nearest place clear but for its leaders; else the first
+      // place no text lies on.
+      if (!clear && foundHard) {
+        taken = foundNear ? firstNear : firstHard;
         clear = true;
       }
       chosen = taken.v;
@@ -1291,7 +1490,6 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         Item item;
         item.line = true;
         item.seg = mv.lines[i];
-        const std::size_t carriers = mv.lines.size() - mv.legs.size();
         if (i < carriers) {
           item.seg.a = item.seg.a + chosen;
           item.seg.b = item.seg.b + chosen;
@@ -1300,6 +1498,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         }
         item.box = item.seg.Bounds();
         item.hard = false;
+        item.leader = true;
         item.group = group;
         grid.Add(item);
       }
@@ -1429,6 +1628,7 @@ int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& boar
     Item item;
     item.entity = static_cast<int>(names.size());
     item.group = d.groupOf[i] >= 0 && !d.movables[static_cast<std::size_t>(d.groupOf[i])].dim ? -1 : static_cast<int>(i);
+    item.owner = d.groupOf[i];
     if (As<_Text>(en.shape) || As<Ordinal>(en.shape)) {
       const Item shape = ShapeItem(en, en.box);
       item.box = shape.box;
@@ -1436,6 +1636,8 @@ int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& boar
       item.centre = shape.centre;
       item.radius = shape.radius;
       item.turned = shape.turned;
+      item.text = true;
+      item.height = shape.height;
       std::copy(std::begin(shape.corners), std::end(shape.corners), item.corners);
       readables.Add(item);
       names.push_back(NameOf(en.shape));
@@ -1443,14 +1645,17 @@ int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& boar
       const DimensionShape s = ShapeOf(*dim, dim->GetLinePoint(), board);
       if (!s.valid) continue;
       item.box = s.text;
+      item.text = true;
+      item.height = std::abs(dim->GetTextHeight());
       item.group = static_cast<int>(i);
       readables.Add(item);
       names.push_back(NameOf(en.shape));
-      for (const Seg& seg : {s.line, s.first, s.second}) {
+      for (const Seg* seg : {&s.line, &s.first, &s.second}) {
         Item l;
         l.line = true;
-        l.seg = seg;
-        l.box = seg.Bounds();
+        l.seg = *seg;
+        l.box = seg->Bounds();
+        l.barrier = seg == &s.line;
         l.group = static_cast<int>(i);
         l.entity = static_cast<int>(names.size()) - 1;
         lines.Add(l);
@@ -1474,9 +1679,9 @@ int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& boar
     const Item& p = items[a];
     const std::string& pn = names[static_cast<std::size_t>(p.entity)];
     if (pn.empty()) continue;
-    readables.Any(p.box, [&](const Item& q) {
+    readables.Any(p.box.Grown(kClearanceShare * p.height), [&](const Item& q) {
       if (q.entity <= p.entity || names[static_cast<std::size_t>(q.entity)].empty()) return false;
-      if (!ShapesMeet(p, q, d.tol)) return false;
+      if (!ShapesMeet(p, q, PairTolerance(p, q, d.tol))) return false;
       ++count;
       if (what) what->push_back("\"" + pn + "\" on \"" + names[static_cast<std::size_t>(q.entity)] + "\"");
       return false;
