@@ -19,6 +19,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "tests/pipe_buffer.h"
 #include "platform/Morlak.h"
 
 namespace {
@@ -578,21 +579,6 @@ TEST(ArchiveFiles, CloseInsistsOnTheWholePayload) {
   EXPECT_THROW(ar.ReadInt(v), ArchiveError);  // nothing more to read
 }
 
-// An output stream that cannot go back (a pipe): tellp answers -1.
-class PipeBuffer : public std::streambuf {
- public:
-  std::string text;
-
- protected:
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) text.push_back(static_cast<char>(c));
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text.append(s, static_cast<std::size_t>(n));
-    return n;
-  }
-};
 
 TEST(ArchiveFiles, StoringWritesOnceOnCloseOrOnDestruction) {
   // Into a stream that cannot go back nothing goes before Close.

@@ -1,5 +1,6 @@
 // The view board's drawing leaves the machine as DXF (checked with an
 // independent reader, ezdxf), SVG and PNG holding the same entities.
+#include "tests/pipe_buffer.h"
 #include "drawing/DimensionChain.h"
 #include "platform/Nirvox.h"
 #include "platform/Morlak.h"
@@ -326,22 +327,6 @@ TEST_F(DxfDrawing, OneViewGoesToItsOwnFile) {
   EXPECT_EQ(ReadSvg(ReadFile(svg)).counts, expected);
 }
 
-// An output stream that cannot go back (a pipe): the drawing is built whole
-// before it is written.
-class PipeBuffer : public std::streambuf {
- public:
-  std::string text;
-
- protected:
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) text.push_back(static_cast<char>(c));
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text.append(s, static_cast<std::size_t>(n));
-    return n;
-  }
-};
 
 // A file is written as the drawing is made, its header put right at the
 // end: the same bytes as a drawing built whole, also when the next free

@@ -317,30 +317,14 @@ class CellGrid {
   // As Any, for the items filed in the cells a line crosses.
   template <class F>
   bool AnyAlong(const Seg& s, F f) {
-    ++m_now;
-    bool hit = false;
-    for (const int id : m_big) {
-      if (m_dead[static_cast<std::size_t>(id)]) continue;
-      m_stamps[static_cast<std::size_t>(id)] = m_now;
-      if (f(m_items[static_cast<std::size_t>(id)])) return true;
-    }
-    ForSegCells(s, [&](std::int64_t key) { hit = hit || Visit(key, f); });
-    return hit;
+    return AnyInCells([&](const auto& each) { ForSegCells(s, each); }, f);
   }
 
   // Calls f(item) for every item filed in a cell the box meets, once each,
   // until f answers true; answers whether it did.
   template <class F>
   bool Any(const Box& box, F f) {
-    ++m_now;
-    bool hit = false;
-    for (const int id : m_big) {
-      if (m_dead[static_cast<std::size_t>(id)]) continue;
-      m_stamps[static_cast<std::size_t>(id)] = m_now;
-      if (f(m_items[static_cast<std::size_t>(id)])) return true;
-    }
-    ForCells(box, [&](std::int64_t key) { hit = hit || Visit(key, f); });
-    return hit;
+    return AnyInCells([&](const auto& each) { ForCells(box, each); }, f);
   }
 
   const std::vector<Item>& Items() const { return m_items; }
@@ -348,6 +332,22 @@ class CellGrid {
   void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
 
  private:
+  // The items kept aside (frames), then those of the cells `cells` names
+  // (it calls its argument with each cell's key), each once, until f
+  // answers true.
+  template <class Cells, class F>
+  bool AnyInCells(const Cells& cells, F& f) {
+    ++m_now;
+    for (const int id : m_big) {
+      if (m_dead[static_cast<std::size_t>(id)]) continue;
+      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      if (f(m_items[static_cast<std::size_t>(id)])) return true;
+    }
+    bool hit = false;
+    cells([&](std::int64_t key) { hit = hit || Visit(key, f); });
+    return hit;
+  }
+
   // Calls f for the items of one cell not yet seen in this search; answers
   // whether f answered true.
   template <class F>
