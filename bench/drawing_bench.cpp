@@ -92,9 +92,11 @@ std::vector<EntityList> PlanEntities(const ViewList& plans) {
   return lists;
 }
 
-// The PNG previews of both plans alone, on one thread: drawing the pages and
-// encoding them.
-void BM_PngPreviewSlabPlans(benchmark::State& state) {
+// Times the previews of both plans of grid-3x2, on one thread: `write`
+// makes one drawing's preview and answers its size in bytes, counted as
+// `counter`.
+template <class Write>
+void PreviewBothPlans(benchmark::State& state, const char* counter, const Write& write) {
   g_ViewBoard.Reset();
   const std::unique_ptr<TankDesigner> designer = benchfx::DesignedExample("grid-3x2", state);
   if (!designer) return;
@@ -104,30 +106,26 @@ void BM_PngPreviewSlabPlans(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (const EntityList& entities : lists) bytes += g_ViewBoard.RenderPng(entities, preview).size();
+    for (const EntityList& entities : lists) bytes += write(entities, preview);
   }
-  state.counters["png_bytes"] = static_cast<double>(bytes);
+  state.counters[counter] = static_cast<double>(bytes);
+}
+
+// The PNG previews: drawing the pages and encoding them.
+void BM_PngPreviewSlabPlans(benchmark::State& state) {
+  PreviewBothPlans(state, "png_bytes", [](const EntityList& entities, const PreviewOptions& preview) {
+    return g_ViewBoard.RenderPng(entities, preview).size();
+  });
 }
 BENCHMARK(BM_PngPreviewSlabPlans)->Unit(benchmark::kMillisecond);
 
-// The SVG previews of both plans alone, written to memory.
+// The SVG previews, written to memory.
 void BM_SvgPreviewSlabPlans(benchmark::State& state) {
-  g_ViewBoard.Reset();
-  const std::unique_ptr<TankDesigner> designer = benchfx::DesignedExample("grid-3x2", state);
-  if (!designer) return;
-  const std::vector<EntityList> lists = PlanEntities(DrawBothPlans(*designer));
-  PreviewOptions preview;
-  preview.projection = 0;
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    for (const EntityList& entities : lists) {
-      std::ostringstream out;
-      g_ViewBoard.WriteSvg(out, entities, preview);
-      bytes += out.str().size();
-    }
-  }
-  state.counters["svg_bytes"] = static_cast<double>(bytes);
+  PreviewBothPlans(state, "svg_bytes", [](const EntityList& entities, const PreviewOptions& preview) {
+    std::ostringstream out;
+    g_ViewBoard.WriteSvg(out, entities, preview);
+    return out.str().size();
+  });
 }
 BENCHMARK(BM_SvgPreviewSlabPlans)->Unit(benchmark::kMillisecond);
 

@@ -218,6 +218,17 @@ struct Item {
   int owner = -1;        // the movable item of a counted text or bubble
 };
 
+// A line filed as an item of the movable item `group` (-1 a fixed one):
+// its segment and the box it spans.
+Item LineItem(const Seg& seg, int group = -1) {
+  Item item;
+  item.line = true;
+  item.seg = seg;
+  item.box = seg.Bounds();
+  item.group = group;
+  return item;
+}
+
 // Two texts or bubbles read as one where less than a clearance stands
 // between them: "300" flush against "800" reads "300800".  The stroke fonts
 // space letters about a fifth of the height apart (a word about half), so a
@@ -612,10 +623,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     const Entry& en = d.entries[i];
     const auto line = As<_2dLine>(en.shape);
     if (!line || en.kind != kKindReinSecondLeader) continue;
-    Item item;
-    item.line = true;
-    item.seg = SegOf(*line);
-    item.box = item.seg.Bounds();
+    Item item = LineItem(SegOf(*line));
     item.entity = static_cast<int>(carrierEntry.size());
     carriers.Add(item);
     carrierEntry.push_back(static_cast<int>(i));
@@ -636,10 +644,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       if (holdsText) break;
     }
     if (!holdsText) continue;
-    Item item;
-    item.line = true;
-    item.seg = SegOf(*line);
-    item.box = item.seg.Bounds();
+    Item item = LineItem(SegOf(*line));
     item.entity = static_cast<int>(carrierEntry.size());
     carriers.Add(item);
     carrierEntry.push_back(static_cast<int>(i));
@@ -923,12 +928,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     if (!mv.dim || mv.rank != 1) continue;
     const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
     if (!s.valid) continue;
-    Item item;
-    item.line = true;
-    item.seg = s.line;
-    item.box = s.line.Bounds();
-    item.group = static_cast<int>(m);
-    rangeLines.Add(item);
+    rangeLines.Add(LineItem(s.line, static_cast<int>(m)));
   }
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& en = d.entries[i];
@@ -952,13 +952,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
       std::vector<Seg> segs;
       PolylineSegs(*p, segs);
-      for (const Seg& seg : segs) {
-        Item item;
-        item.line = true;
-        item.seg = seg;
-        item.box = seg.Bounds();
-        bars.Add(item);
-      }
+      for (const Seg& seg : segs) bars.Add(LineItem(seg));
     }
   // What each movable item shows now, and how it steps.
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
@@ -1331,12 +1325,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
     if (!s.valid) continue;
     for (const Seg* seg : {&s.line, &s.first, &s.second}) {
-      Item item;
-      item.line = true;
-      item.seg = *seg;
-      item.box = seg->Bounds();
+      Item item = LineItem(*seg, static_cast<int>(m));
       item.barrier = seg == &s.line;
-      item.group = static_cast<int>(m);
       mv.filed.push_back(grid.Add(item));
     }
   }
@@ -1416,12 +1406,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       text.group = group;
       grid.Add(text);
       for (const Seg* seg : {&s.line, &s.first, &s.second}) {
-        Item item;
-        item.line = true;
-        item.seg = *seg;
-        item.box = seg->Bounds();
+        Item item = LineItem(*seg, group);
         item.barrier = seg == &s.line;
-        item.group = group;
         grid.Add(item);
       }
     } else {
@@ -1651,26 +1637,15 @@ int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& boar
       readables.Add(item);
       names.push_back(NameOf(en.shape));
       for (const Seg* seg : {&s.line, &s.first, &s.second}) {
-        Item l;
-        l.line = true;
-        l.seg = *seg;
-        l.box = seg->Bounds();
+        Item l = LineItem(*seg, static_cast<int>(i));
         l.barrier = seg == &s.line;
-        l.group = static_cast<int>(i);
         l.entity = static_cast<int>(names.size()) - 1;
         lines.Add(l);
       }
     } else if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
       std::vector<Seg> segs;
       PolylineSegs(*p, segs);
-      for (const Seg& seg : segs) {
-        Item l;
-        l.line = true;
-        l.seg = seg;
-        l.box = seg.Bounds();
-        l.group = -2;
-        lines.Add(l);
-      }
+      for (const Seg& seg : segs) lines.Add(LineItem(seg, -2));
     }
   }
   int count = 0;
