@@ -212,11 +212,12 @@ struct DxfExportOptions {
 struct PreviewOptions {
   // Page width in pixels (SVG user units); 0: from the drawing's size on
   // paper, pixelsPerPaperMm pixels per paper millimetre (the drawing unit u
-  // drawing units make one paper millimetre), the longer side capped at
-  // maxPixels and the shorter side at least minPixels.
+  // drawing units make one paper millimetre; 4 shows the drawing at its
+  // plotted size on a common screen), the longer side capped at maxPixels
+  // and the shorter side at least minPixels.
   int width = 0;
   int height = 0;          // 0: from the drawing's aspect ratio
-  double pixelsPerPaperMm = 6.0;
+  double pixelsPerPaperMm = 4.0;
   int maxPixels = 2000;
   int minPixels = 320;
   double margin = 20.0;    // blank border in pixels

@@ -75,6 +75,7 @@ Eigen::MatrixXd RightHandSides(Eigen::Index n, Eigen::Index width) {
 
 // CHOLMOD's own supernodal factorisation and solve with the same ordering.
 Eigen::MatrixXd CholmodSolution(const Eigen::SparseMatrix<double>& upper, const Eigen::MatrixXd& b) {
+  tobrin::KeepBlasOnCallingThread();  // the BLAS as our solver runs it
   cholmod_common c;
   cholmod_start(&c);
   c.print = 0;

@@ -2,6 +2,7 @@
 // cut into pieces of rows (see blas.h).
 #include "platform/tobrin/blas.h"
 
+#include "platform/tobrin/cholmod_library.h"
 #include "platform/tobrin/parallel.h"
 
 #include <dlfcn.h>
@@ -24,6 +25,7 @@ struct OpenBlas {
 
 const OpenBlas& Library() {
   static const OpenBlas library = [] {
+    LoadSolverLibraries();  // the BLAS comes with the solver
     OpenBlas l;
     l.getParallel = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_parallel"));
     l.setThreads = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
@@ -111,12 +113,12 @@ void RunPieces(int count, const Piece& piece) {
     for (int p = 0; p < count; ++p) piece(p);
 }
 
-// The BLAS's own threads off from the start: a product the process makes
-// before its first factorisation rounds as the later ones do.
-const bool g_blasOnCallingThread = (KeepBlasOnCallingThread(), true);
-
+// The library's own entry point, taken at the first call through ours;
+// the BLAS's own threads are off from then on, so that every product of
+// the process rounds alike.
 template <class Fn>
 Fn Next(const char* name) {
+  KeepBlasOnCallingThread();
   return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 

@@ -2,6 +2,7 @@
 #include "platform/tobrin/cholesky.h"
 
 #include "platform/tobrin/blas.h"
+#include "platform/tobrin/cholmod_library.h"
 
 #include <omp.h>
 #include <suitesparse/cholmod.h>
@@ -82,15 +83,15 @@ struct SolveScratch::Impl {
   std::vector<double> column;
 
   Impl() {
-    cholmod_start(&common);
+    Cholmod().start(&common);
     common.print = 0;
   }
   ~Impl() {
     Free();
-    cholmod_finish(&common);
+    Cholmod().finish(&common);
   }
   void Free() {
-    if (e != nullptr) cholmod_free_dense(&e, &common);
+    if (e != nullptr) Cholmod().free_dense(&e, &common);
     std::vector<double>().swap(column);
   }
 };
@@ -115,7 +116,7 @@ struct SparseCholesky::Impl {
     omp_set_max_active_levels(0);
     UseLargePages();
     KeepBlasOnCallingThread();
-    cholmod_start(&common);
+    Cholmod().start(&common);
     common.print = 0;  // failures are reported through the return values
     common.supernodal = CHOLMOD_SUPERNODAL;
     common.final_ll = 1;
@@ -128,8 +129,8 @@ struct SparseCholesky::Impl {
     common.postorder = 1;
   }
   ~Impl() {
-    if (factor != nullptr) cholmod_free_factor(&factor, &common);
-    cholmod_finish(&common);
+    if (factor != nullptr) Cholmod().free_factor(&factor, &common);
+    Cholmod().finish(&common);
   }
 };
 
@@ -179,7 +180,7 @@ cholmod_sparse* PermutedLower(const Eigen::SparseMatrix<double>& upper, const in
       if (value[p] != 0.0) ++start[static_cast<std::size_t>(std::min(position[inner[p]], position[c])) + 1];
   for (int j = 0; j < n; ++j) start[static_cast<std::size_t>(j) + 1] += start[static_cast<std::size_t>(j)];
   const std::size_t entries = static_cast<std::size_t>(start[static_cast<std::size_t>(n)]);
-  cholmod_sparse* out = cholmod_allocate_sparse(static_cast<std::size_t>(n), static_cast<std::size_t>(n),
+  cholmod_sparse* out = Cholmod().allocate_sparse(static_cast<std::size_t>(n), static_cast<std::size_t>(n),
                                                 std::max<std::size_t>(entries, 1), 0, 1, -1, CHOLMOD_REAL, &common);
   if (out == nullptr) return nullptr;
   int* columns = static_cast<int*>(out->p);
@@ -257,13 +258,13 @@ bool SparseCholesky::Factorised() const { return m_impl->factorised; }
 bool SparseCholesky::Analyse(const Eigen::SparseMatrix<double>& upper, std::string& why) {
   Impl& d = *m_impl;
   d.factorised = false;
-  if (d.factor != nullptr) cholmod_free_factor(&d.factor, &d.common);
+  if (d.factor != nullptr) Cholmod().free_factor(&d.factor, &d.common);
   if (upper.rows() != upper.cols() || upper.rows() == 0 || !upper.isCompressed()) {
     why = "the stiffness is not a square compressed matrix";
     return false;
   }
   cholmod_sparse a = View(upper);
-  d.factor = cholmod_analyze(&a, &d.common);
+  d.factor = Cholmod().analyze(&a, &d.common);
   if (d.factor == nullptr || d.common.status < CHOLMOD_OK) {
     why = d.common.status == CHOLMOD_OUT_OF_MEMORY ? "out of memory ordering the stiffness"
                                                    : "the stiffness could not be ordered";
@@ -271,7 +272,7 @@ bool SparseCholesky::Analyse(const Eigen::SparseMatrix<double>& upper, std::stri
   }
   d.n = static_cast<int>(upper.rows());
   // The ordering's workspace goes before the factorisation takes its own.
-  cholmod_free_work(&d.common);
+  Cholmod().free_work(&d.common);
   return true;
 }
 
@@ -314,19 +315,19 @@ bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& upper, Eigen::
       {
         // The supernodes' large products on the worker threads.
         const SplitProducts split;
-        cholmod_super_numeric(permuted, nullptr, beta, d.factor, &d.common);
+        Cholmod().super_numeric(permuted, nullptr, beta, d.factor, &d.common);
       }
-      cholmod_free_sparse(&permuted, &d.common);
+      Cholmod().free_sparse(&permuted, &d.common);
     } else if (d.common.status >= CHOLMOD_OK) {
       d.common.status = CHOLMOD_INVALID;
     }
   } else {
     cholmod_sparse a = View(upper);
-    cholmod_factorize(&a, d.factor, &d.common);
+    Cholmod().factorize(&a, d.factor, &d.common);
     drop();
   }
   // Nor is the factorisation's needed by the solves.
-  cholmod_free_work(&d.common);
+  Cholmod().free_work(&d.common);
   if (d.common.status == CHOLMOD_OUT_OF_MEMORY) {
     why = "out of memory factorising the stiffness";
     return false;
@@ -381,7 +382,7 @@ void SparseCholesky::Release() {
   d.scratch.Free();
   // Back to the symbolic factor: the numeric values are freed.
   if (d.factor != nullptr && d.factor->xtype != CHOLMOD_PATTERN)
-    cholmod_change_factor(CHOLMOD_PATTERN, d.factor->is_ll, d.factor->is_super, 1, 1, d.factor, &d.common);
+    Cholmod().change_factor(CHOLMOD_PATTERN, d.factor->is_ll, d.factor->is_super, 1, 1, d.factor, &d.common);
 }
 
 bool SparseCholesky::Solve(const Eigen::MatrixXd& b, Eigen::MatrixXd& out) const {
@@ -410,20 +411,20 @@ bool SparseCholesky::SolveInPlace(Eigen::MatrixXd& b, SolveScratch& scratch) con
   if (!l->is_super) {
     cholmod_dense *x = nullptr, *y = nullptr;
     const bool ok =
-        cholmod_solve2(CHOLMOD_A, l, &block, nullptr, &x, nullptr, &y, &w.e, &w.common) != 0 && x != nullptr;
+        Cholmod().solve2(CHOLMOD_A, l, &block, nullptr, &x, nullptr, &y, &w.e, &w.common) != 0 && x != nullptr;
     if (ok) std::memcpy(b.data(), x->x, n * width * sizeof(double));
-    if (x != nullptr) cholmod_free_dense(&x, &w.common);
-    if (y != nullptr) cholmod_free_dense(&y, &w.common);
+    if (x != nullptr) Cholmod().free_dense(&x, &w.common);
+    if (y != nullptr) Cholmod().free_dense(&y, &w.common);
     return ok && b.allFinite();
   }
   // x = Pᵀ (L⁻ᵀ (L⁻¹ (P b))) in b's own storage, each column permuted
   // through one column of scratch: no second block of the right-hand
   // sides' size is needed.
-  if (cholmod_ensure_dense(&w.e, width, l->maxesize, width, CHOLMOD_REAL, &w.common) == nullptr) return false;
+  if (Cholmod().ensure_dense(&w.e, width, l->maxesize, width, CHOLMOD_REAL, &w.common) == nullptr) return false;
   const int* perm = static_cast<const int*>(l->Perm);
   if (perm != nullptr)
     for (std::size_t j = 0; j < width; ++j) Permute(b.data() + j * n, perm, n, w.column, false);
-  if (!cholmod_super_lsolve(l, &block, w.e, &w.common) || !cholmod_super_ltsolve(l, &block, w.e, &w.common))
+  if (!Cholmod().super_lsolve(l, &block, w.e, &w.common) || !Cholmod().super_ltsolve(l, &block, w.e, &w.common))
     return false;
   if (perm != nullptr)
     for (std::size_t j = 0; j < width; ++j) Permute(b.data() + j * n, perm, n, w.column, true);
