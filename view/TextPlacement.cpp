@@ -1470,6 +1470,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     }
     return result;
   };
+  // Per item: whether it moved off its first place, and whether it stands
+  // clear (a range figure that gave way is placed twice).
+  std::vector<bool> movedOf(d.movables.size(), false), clearOf(d.movables.size(), true);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     const int group = static_cast<int>(m);
@@ -1507,7 +1510,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
             Movable& other = d.movables[static_cast<std::size_t>(b)];
             for (const int id : other.placed) grid.Kill(id);
             const Placed anew = placeDimension(other, b);
-            if (!anew.clear) out.unplaced.push_back(other.name);
+            clearOf[static_cast<std::size_t>(b)] = anew.clear;
+            movedOf[static_cast<std::size_t>(b)] = movedOf[static_cast<std::size_t>(b)] || anew.moved;
           }
         }
       }
@@ -1609,8 +1613,12 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         grid.Add(item);
       }
     }
-    if (chosen.GetLength() > 0.0 || moved) ++out.moved;
-    if (!clear) out.unplaced.push_back(mv.name);
+    movedOf[m] = movedOf[m] || chosen.GetLength() > 0.0 || moved;
+    clearOf[m] = clear;
+  }
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    if (movedOf[m]) ++out.moved;
+    if (!clearOf[m]) out.unplaced.push_back(d.movables[m].name);
   }
   return out;
 }
