@@ -555,7 +555,7 @@ const char* const kCrowded = R"({
 TEST_F(DrawnSets, EveryDrawingOfACrowdedCoveredTankReads) {
   TankDesigner designer;
   Draw(designer, kCrowded, "crowded");
-  ExpectReadable(designer);
+  ExpectReadable(designer, true);
 }
 
 TEST_F(DrawnSets, EveryDrawingWithPlansAtOneToFiftyReads) {

@@ -241,6 +241,12 @@ constexpr double kClearanceShare = 1.0 / 3.0;
 constexpr double kLeaderReach = 8.0;
 // How many places it tries for that, at most.
 constexpr int kLeaderTries = 48;
+// What a leader over a text or across a title costs, against one crossing
+// of a dimension line or of another leader.
+constexpr int kBlindCost = 1000;
+// How many places it tries, at any distance, while every place clear but
+// for its leaders has a leader over a text or across a title.
+constexpr int kBlindTries = 96;
 
 // The tolerance two filed shapes are held to: a clearance between two
 // readable items, the plain tolerance otherwise and within one label (its
@@ -487,6 +493,7 @@ struct Movable {
   int rank = 0;  // the order items are placed in: dimensions, range figures, labels, free texts
   double length = 0.0;  // a dimension's: the longer are placed first
   std::vector<int> filed;  // a dimension's lines as filed before its turn
+  std::vector<int> placed;  // a dimension's figure and lines as filed where it was placed
   int first = 0;  // position of its first entity, for a stable order
   EntityList bodies;              // moved whole
   std::vector<Leg> legs;          // stretched
@@ -1092,6 +1099,11 @@ struct Verdict {
   bool hard = true;
   bool soft = true;
   bool lead = true;  // its leaders cross no dimension line, title or text, and no leader runs over it
+  // What a reader sees of its leaders: how often they cross a dimension
+  // line or another label's leader (or a leader runs over its texts), and
+  // whether one runs over a text or across a title.
+  int crossings = 0;
+  bool blind = false;
 };
 
 // What the item's boxes, its level lines (`lines`: a label's leader under
@@ -1105,8 +1117,10 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
       const bool meets = it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
       if (!meets) return false;
       if (it.hard) v.hard = false;
-      else if (it.leader) v.lead = false;
-      else v.soft = false;
+      else if (it.leader) {
+        v.lead = false;
+        ++v.crossings;
+      } else v.soft = false;
       return !v.hard;
     });
     if (!v.hard) return v;
@@ -1115,7 +1129,11 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   for (const Seg& s : lines) {
     grid.AnyAlong(s, [&](const Item& it) {
       if (it.line) {
-        if (it.barrier && SegsCross(s, it.seg, tol)) v.lead = false;
+        if (it.barrier && SegsCross(s, it.seg, tol)) {
+          v.lead = false;
+          ++v.crossings;
+          v.blind = v.blind || it.group < 0;
+        }
         return false;
       }
       if (it.text && SegMeetsBox(s, it.box, tol)) v.hard = false;
@@ -1124,12 +1142,20 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
     if (!v.hard) return v;
   }
   // Nor do the legs, wherever the place is clear so far and the answer
-  // wanted.
+  // wanted; each crossing of a dimension line or of another label's leader
+  // is counted, a leg over a text or across a title ends the count.
   for (const Seg& s : legs) {
-    if (!v.lead || legsWanted == LegsWanted::kNever || (legsWanted == LegsWanted::kWhereClear && !v.soft)) break;
+    if (v.blind || legsWanted == LegsWanted::kNever || (legsWanted == LegsWanted::kWhereClear && !v.soft)) break;
     grid.AnyAlong(s, [&](const Item& it) {
-      if (it.line ? it.barrier && SegsCross(s, it.seg, tol) : it.text && SegMeetsBox(s, it.box, tol)) v.lead = false;
-      return !v.lead;
+      if (!it.line) {
+        if (it.text && SegMeetsBox(s, it.box, tol)) v.blind = true;
+      } else if ((it.barrier || it.leader) && SegsCross(s, it.seg, tol)) {
+        ++v.crossings;
+        if (it.barrier) v.lead = false;
+        if (it.barrier && it.group < 0) v.blind = true;
+      }
+      if (v.blind) v.lead = false;
+      return v.blind;
     });
   }
   return v;
@@ -1147,11 +1173,48 @@ struct Try {
       : v(offset), end(endMore), start(startMove) {}
 };
 
+// A place aside of a label's leader, in steps: out along the leader, aside
+// of it, and whether on the other side of the bar.
+struct Aside {
+  int out = 0, aside = 0;
+  bool other = false;
+};
+
+// The places aside, nearest first: a few steps aside at every distance out,
+// then as far as an elbow turns the leader (every second step out, either
+// side of the bar), then straight out further.  One list for every label.
+const std::vector<Aside>& AsidePlaces() {
+  static const std::vector<Aside> places = [] {
+    constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
+    std::vector<Aside> a;
+    for (int k = 0; k <= kOut; ++k)
+      for (int j = 1; j <= kAside; ++j)
+        for (const int sign : {1, -1}) a.push_back({k, sign * j, false});
+    for (int r = kAside + 1; r <= kElbow; ++r)
+      for (int k = 0; k <= kFar; k += 2)
+        for (const int sign : {1, -1}) {
+          a.push_back({k, sign * r, false});
+          a.push_back({k, sign * r, true});
+        }
+    for (int k = kOut + 1; k <= kFar; ++k)
+      for (int j = 0; j <= kAside; ++j)
+        for (const int sign : {1, -1}) {
+          a.push_back({k, sign * j, false});
+          if (j == 0) break;
+        }
+    std::stable_sort(a.begin(), a.end(), [](const Aside& x, const Aside& y) {
+      return x.out * x.out + x.aside * x.aside < y.out * y.out + y.aside * y.aside;
+    });
+    return a;
+  }();
+  return places;
+}
+
 // The places tried, in order: where it stands; out along its leader; the
 // other side of the bar (across the group a leader runs over); then out
 // with the leader turned aside.
 std::vector<Try> Offsets(const Movable& mv, double stride = 1.0) {
-  constexpr int kOut = 24, kAside = 8, kFar = 48, kElbow = 24;
+  constexpr int kOut = 24, kFar = 48;
   std::vector<Try> v{_2dVector(0.0, 0.0)};
   const double s = mv.step * stride;
   if (mv.hasOut) {
@@ -1169,23 +1232,15 @@ std::vector<Try> Offsets(const Movable& mv, double stride = 1.0) {
     // out along its leader from there.
     if (mv.slides)
       for (int k = 0; k <= kOut; ++k) v.push_back(Try(mv.slide + d * (k * s), _2dVector(0.0, 0.0), mv.slide));
-    for (int k = 0; k <= kOut; ++k)
-      for (int j = 1; j <= kAside; ++j)
-        for (const int sign : {1, -1}) v.push_back(d * (k * s) + p * (sign * j * s));
-    // Further out, the leader turned aside by an elbow, on either side of
-    // the bar, nearest first.
-    for (int r = kAside + 1; r <= kElbow; ++r)
-      for (int k = 0; k <= kFar; k += 2)
-        for (const int sign : {1, -1}) {
-          v.push_back(d * (k * s) + p * (sign * r * s));
-          v.push_back(other(d * (-k * s) + p * (sign * r * s)));
-        }
-    for (int k = kOut + 1; k <= kFar; ++k)
-      for (int j = 0; j <= kAside; ++j)
-        for (const int sign : {1, -1}) {
-          v.push_back(d * (k * s) + p * (sign * j * s));
-          if (j == 0) break;
-        }
+    // Then out with the leader turned aside, and further out with it turned
+    // by an elbow on either side of the bar, the shortest leaders first.
+    // A leader turned more than half a right angle off its way out would
+    // run along its bar rather than away from it: those places are left.
+    for (const Aside& a : AsidePlaces()) {
+      if (std::abs(a.aside) * s > reach + a.out * s) continue;
+      const _2dVector w = d * (a.out * s) + p * (a.aside * s);
+      v.push_back(a.other ? other(d * (-a.out * s) + p * (a.aside * s)) : Try(w));
+    }
     return v;
   }
   // A text without a leader: rings of places around it, nearest first.
@@ -1330,89 +1385,141 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       mv.filed.push_back(grid.Add(item));
     }
   }
+  // Places a dimension's figure: its line moved out or in, the figure slid
+  // along it, the first place clear of everything (or clear but for
+  // outlines); files what it takes.
+  struct Placed {
+    bool valid = false, clear = false, moved = false;
+  };
+  const auto placeDimension = [&](Movable& mv, int group) {
+    Placed result;
+    const _2dPoint line = mv.dimShape->GetLinePoint();
+    const DimensionShape here = ShapeOf(*mv.dimShape, line, board);
+    if (!here.valid) return result;
+    result.valid = true;
+    std::vector<_2dVector> offsets{_2dVector(0.0, 0.0)};
+    // A range figure may have to pass the end of a bar it stands on.
+    const int steps = mv.rank == 1 ? 48 : 16;
+    for (int k = 1; k <= steps; ++k) {
+      offsets.push_back(here.normal * (k * mv.step));
+      if (mv.bothWays) offsets.push_back(here.normal * (-k * mv.step));
+    }
+    // At each place of the line, the figure at the middle first, then slid
+    // along the line either way (a bar crossing the middle), never past
+    // the line's ends.
+    const double drawnShift = mv.dimShape->GetTextShift();
+    std::vector<double> shifts{drawnShift};
+    // A figure on its line stays between the line's ends; a figure lifted
+    // clear of a short line may stand beside it, past the end by its width
+    // (a chain of short dimensions: a figure clear of its neighbour's).
+    const double room = here.lifted ? 0.5 * here.length + here.width : 0.5 * (here.length - here.width) - mv.step;
+    for (int j = 1; j * mv.step <= room; ++j)
+      for (const double sign : {1.0, -1.0}) shifts.push_back(sign * j * mv.step);
+    bool found = false, foundHard = false;
+    _2dVector chosen(0.0, 0.0), firstHard;
+    double chosenShift = drawnShift, firstHardShift = drawnShift;
+    for (const _2dVector& v : offsets) {
+      for (const double shift : shifts) {
+        const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board, shift);
+        Item figure;
+        figure.box = s.text;
+        figure.text = true;
+        figure.height = 2.0 * mv.step;
+        for (const int id : mv.filed) grid.Kill(id);
+        const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, {}, d.tol);
+        const bool drawn = v.GetLength() == 0.0 && shift == drawnShift;
+        if (verdict.hard && (verdict.soft || drawn)) {
+          chosen = v;
+          chosenShift = shift;
+          found = true;
+          break;
+        }
+        if (verdict.hard && !foundHard) {
+          foundHard = true;
+          firstHard = v;
+          firstHardShift = shift;
+        }
+      }
+      if (found) break;
+    }
+    if (!found && foundHard) {
+      chosen = firstHard;
+      chosenShift = firstHardShift;
+      found = true;
+    }
+    result.clear = found;
+    Apply(mv, chosen, board);
+    result.moved = chosen.GetLength() > 0.0;
+    if (chosenShift != drawnShift) {
+      mv.dim->SetTextShift(chosenShift);
+      board.UpdateEntity(mv.dim);
+      result.moved = true;
+    }
+    const DimensionShape s = ShapeOf(*mv.dimShape, line + chosen, board, chosenShift);
+    Item text;
+    text.box = s.text;
+    text.text = true;
+    text.height = 2.0 * mv.step;
+    text.group = group;
+    mv.placed.clear();
+    mv.placed.push_back(grid.Add(text));
+    for (const Seg* seg : {&s.line, &s.first, &s.second}) {
+      Item item = LineItem(*seg, group);
+      item.barrier = seg == &s.line;
+      mv.placed.push_back(grid.Add(item));
+    }
+    return result;
+  };
+  // Per item: whether it moved off its first place, and whether it stands
+  // clear (a range figure that gave way is placed twice).
+  std::vector<bool> movedOf(d.movables.size(), false), clearOf(d.movables.size(), true);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     const int group = static_cast<int>(m);
     _2dVector chosen(0.0, 0.0);
     bool clear = false;
-    bool shifted = false;  // a dimension's figure slid along its line
+    bool moved = false;  // a dimension's line moved or its figure slid along it
     if (mv.dim) {
-      const _2dPoint line = mv.dimShape->GetLinePoint();
-      const DimensionShape here = ShapeOf(*mv.dimShape, line, board);
-      if (!here.valid) continue;
-      std::vector<_2dVector> offsets{_2dVector(0.0, 0.0)};
-      // A range figure may have to pass the end of a bar it stands on.
-      const int steps = mv.rank == 1 ? 48 : 16;
-      for (int k = 1; k <= steps; ++k) {
-        offsets.push_back(here.normal * (k * mv.step));
-        if (mv.bothWays) offsets.push_back(here.normal * (-k * mv.step));
-      }
-      // At each place of the line, the figure at the middle first, then slid
-      // along the line either way (a bar crossing the middle), never past
-      // the line's ends.
-      const double drawnShift = mv.dimShape->GetTextShift();
-      std::vector<double> shifts{drawnShift};
-      // A figure on its line stays between the line's ends; a figure lifted
-      // clear of a short line may stand beside it, past the end by its width
-      // (a chain of short dimensions: a figure clear of its neighbour's).
-      const double room =
-          here.lifted ? 0.5 * here.length + here.width : 0.5 * (here.length - here.width) - mv.step;
-      for (int j = 1; j * mv.step <= room; ++j)
-        for (const double sign : {1.0, -1.0}) shifts.push_back(sign * j * mv.step);
-      bool found = false, foundHard = false;
-      _2dVector firstHard;
-      double chosenShift = drawnShift, firstHardShift = drawnShift;
-      for (const _2dVector& v : offsets) {
-        for (const double shift : shifts) {
-          const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board, shift);
-          Item figure;
-          figure.box = s.text;
-          figure.text = true;
-          figure.height = 2.0 * mv.step;
-          for (const int id : mv.filed) grid.Kill(id);
-          const Verdict verdict = Check(grid, {figure}, {s.line, s.first, s.second}, {}, d.tol);
-          const bool drawn = v.GetLength() == 0.0 && shift == drawnShift;
-          if (verdict.hard && (verdict.soft || drawn)) {
-            chosen = v;
-            chosenShift = shift;
-            found = true;
-            break;
-          }
-          if (verdict.hard && !foundHard) {
-            foundHard = true;
-            firstHard = v;
-            firstHardShift = shift;
+      const Placed placed = placeDimension(mv, group);
+      if (!placed.valid) continue;
+      clear = placed.clear;
+      moved = placed.moved;
+      if (!clear && mv.rank == 1) {
+        // A range figure whose every place an earlier range figure's line
+        // crosses: those figures give way (taken up again, and placed anew
+        // after it), so that the figure with less room takes its place
+        // first.
+        std::vector<int> blocking;
+        const DimensionShape here = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
+        grid.Any(here.text, [&](const Item& it) {
+          if (it.line && it.barrier && it.group >= 0 && it.group < group &&
+              d.movables[static_cast<std::size_t>(it.group)].rank == 1 && SegMeetsBox(it.seg, here.text, d.tol) &&
+              std::find(blocking.begin(), blocking.end(), it.group) == blocking.end())
+            blocking.push_back(it.group);
+          return false;
+        });
+        std::sort(blocking.begin(), blocking.end());
+        if (!blocking.empty()) {
+          for (const int b : blocking)
+            for (const int id : d.movables[static_cast<std::size_t>(b)].placed) grid.Kill(id);
+          for (const int id : mv.placed) grid.Kill(id);
+          const Placed again = placeDimension(mv, group);
+          clear = again.clear;
+          moved = moved || again.moved;
+          for (const int b : blocking) {
+            Movable& other = d.movables[static_cast<std::size_t>(b)];
+            for (const int id : other.placed) grid.Kill(id);
+            const Placed anew = placeDimension(other, b);
+            clearOf[static_cast<std::size_t>(b)] = anew.clear;
+            movedOf[static_cast<std::size_t>(b)] = movedOf[static_cast<std::size_t>(b)] || anew.moved;
           }
         }
-        if (found) break;
-      }
-      if (!found && foundHard) {
-        chosen = firstHard;
-        chosenShift = firstHardShift;
-        found = true;
-      }
-      clear = found;
-      Apply(mv, chosen, board);
-      if (chosenShift != drawnShift) {
-        mv.dim->SetTextShift(chosenShift);
-        board.UpdateEntity(mv.dim);
-        shifted = true;
-      }
-      const DimensionShape s = ShapeOf(*mv.dimShape, line + chosen, board, chosenShift);
-      Item text;
-      text.box = s.text;
-      text.text = true;
-      text.height = 2.0 * mv.step;
-      text.group = group;
-      grid.Add(text);
-      for (const Seg* seg : {&s.line, &s.first, &s.second}) {
-        Item item = LineItem(*seg, group);
-        item.barrier = seg == &s.line;
-        grid.Add(item);
       }
     } else {
       bool foundHard = false, foundNear = false;
-      Try firstHard(_2dVector(0.0, 0.0)), firstNear(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
+      Try firstHard(_2dVector(0.0, 0.0)), best(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
+      int bestCost = 0;        // of the best place clear but for its leaders: what they cross
+      double bestLength = 0.0;  // and how long they are
       double reach2 = 0.0;  // the square of how far a place may be once one clear but for its leaders is found
       int beyondNear = 0;   // places tried since
       const std::size_t carriers = mv.lines.size() - mv.legs.size();
@@ -1425,9 +1532,16 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         for (const Try& t : Offsets(mv, stride)) {
           const _2dVector& v = t.v;
           // A place whose leaders cross nothing is worth a few text heights
-          // more than the nearest place clear but for its leaders, no more.
+          // more than the nearest place clear but for its leaders, no more;
+          // while every such place has a leader over a text or across the
+          // title, the search goes on.
           const double length2 = v.x * v.x + v.y * v.y;
-          if (foundNear && (length2 > reach2 || ++beyondNear > kLeaderTries)) continue;
+          if (foundNear && bestCost < kBlindCost) {
+            if (length2 > reach2) continue;
+            if (++beyondNear > kLeaderTries) break;
+          } else if (foundNear && ++beyondNear > kBlindTries) {
+            break;
+          }
           boxes.clear();
           for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
           // The legs may cross bars and outlines as they must.
@@ -1442,16 +1556,26 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
           const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
           const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted);
-          if (verdict.hard && (length2 == 0.0 || (verdict.lead && verdict.soft))) {
+          if (verdict.hard && (length2 == 0.0 || (verdict.soft && verdict.crossings == 0 && !verdict.blind))) {
             taken = t;
             clear = true;
             break;
           }
-          if (verdict.hard && verdict.soft && !foundNear) {
-            foundNear = true;
-            firstNear = t;
-            const double reach = std::sqrt(length2) + kLeaderReach * mv.step;
-            reach2 = reach * reach;
+          if (verdict.hard && verdict.soft) {
+            // Fewest crossings, then the shortest leaders.
+            const int cost = verdict.crossings + (verdict.blind ? kBlindCost : 0);
+            double length = 0.0;
+            for (const Seg& l : legs) length += (l.b - l.a).GetLength();
+            if (!foundNear || cost < bestCost || (cost == bestCost && length < bestLength - d.tol)) {
+              best = t;
+              bestCost = cost;
+              bestLength = length;
+            }
+            if (!foundNear) {
+              foundNear = true;
+              const double reach = std::sqrt(length2) + kLeaderReach * mv.step;
+              reach2 = reach * reach;
+            }
           }
           if (verdict.hard && !foundHard) {
             foundHard = true;
@@ -1459,10 +1583,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
         }
       }
-      // Else the nearest place clear but for its leaders; else the first
+      // Else the best place clear but for its leaders; else the first
       // place no text lies on.
       if (!clear && foundHard) {
-        taken = foundNear ? firstNear : firstHard;
+        taken = foundNear ? best : firstHard;
         clear = true;
       }
       chosen = taken.v;
@@ -1489,8 +1613,12 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         grid.Add(item);
       }
     }
-    if (chosen.GetLength() > 0.0 || shifted) ++out.moved;
-    if (!clear) out.unplaced.push_back(mv.name);
+    movedOf[m] = movedOf[m] || chosen.GetLength() > 0.0 || moved;
+    clearOf[m] = clear;
+  }
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    if (movedOf[m]) ++out.moved;
+    if (!clearOf[m]) out.unplaced.push_back(d.movables[m].name);
   }
   return out;
 }
