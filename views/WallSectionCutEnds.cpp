@@ -87,7 +87,23 @@ std::vector<boost::shared_ptr<_2dPolyline>> TankWallReinSectionView::DrawCutEnds
     if (G().Lessthan(xR, e.maxX, kTol)) boardRight = true;
   }
 
-  if (boardRight && G().Lessthan(xR, box.maxX, kTol)) {
+  const bool cutRight = boardRight && G().Lessthan(xR, box.maxX, kTol);
+  const bool cutLeft = boardLeft && G().Lessthan(box.minX, xL, kTol);
+  // The haunch bars probed for the cut lines: those that may reach a cut
+  // line where it stands before it moves outward.  A bar lies within a
+  // board's thickness of its own bars' range (beside its face line), its
+  // hooks within ten units.
+  m_probeCutXs.clear();
+  if (cutRight) m_probeCutXs.push_back(xR);
+  if (cutLeft) m_probeCutXs.push_back(xL);
+  double thickest = 0.0;
+  if (tank)
+    for (const auto& component : tank->GetComponents())
+      if (const auto board = boost::dynamic_pointer_cast<Board>(component))
+        thickest = std::max(thickest, board->GetThickness());
+  m_probeMargin = 10.0 * m_unit + 2.0 * thickest * f;
+
+  if (cutRight) {
     _2dLine cut(_2dPoint(xR, box.minY), _2dPoint(xR, box.maxY));
     AdjustCutLine(tank, settings, cut, 1);
     if (ClipAtCutLine(drawing, cut, false)) {
@@ -95,7 +111,7 @@ std::vector<boost::shared_ptr<_2dPolyline>> TankWallReinSectionView::DrawCutEnds
       if (auto line = MakeBreakLine(cut)) result.push_back(line);
     }
   }
-  if (boardLeft && G().Lessthan(box.minX, xL, kTol)) {
+  if (cutLeft) {
     _2dLine cut(_2dPoint(xL, box.minY), _2dPoint(xL, box.maxY));
     AdjustCutLine(tank, settings, cut, 0);
     if (ClipAtCutLine(drawing, cut, true)) {

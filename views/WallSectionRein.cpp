@@ -215,16 +215,15 @@ void TankWallReinSectionView::FindOuterWalls(Tank& tank) {
   m_outerWallsFound = true;
 }
 
-bool TankWallReinSectionView::ZoneMayShow(const ReinZonePtr& zone) const {
-  if (m_probing && boost::dynamic_pointer_cast<SupportRein>(zone)) return false;
-  if (!zone || (!m_spLeftCut && !m_spRightCut)) return true;
+bool TankWallReinSectionView::ZoneDrawnXRange(const ReinZonePtr& zone, double& lo, double& hi) const {
   const double f = GetDrawingFactor();
   // The drawing x of a point: along the view's x axis (normalised, as the
   // frame mapping of the bars takes it), scaled and placed.
   const _3dPoint& o = m_viewVolumn.m_origin;
   _3dVector x = m_viewVolumn.m_xAxis;
-  if (!x.Normalize(g_DefaultTolerance)) return true;
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  if (!zone || !x.Normalize(g_DefaultTolerance)) return false;
+  lo = std::numeric_limits<double>::infinity();
+  hi = -lo;
   for (const ReinPtr& rein : zone->GetReins()) {
     if (!rein) continue;
     for (const _3dPoint& p : rein->GetPolyline().GetVertices()) {
@@ -233,7 +232,23 @@ bool TankWallReinSectionView::ZoneMayShow(const ReinZonePtr& zone) const {
       hi = std::max(hi, d);
     }
   }
-  if (lo > hi) return true;
+  return lo <= hi;
+}
+
+bool TankWallReinSectionView::ZoneMayReachProbeCuts(const ReinZonePtr& zone) const {
+  if (m_probeCutXs.empty()) return true;
+  double lo = 0.0, hi = 0.0;
+  if (!ZoneDrawnXRange(zone, lo, hi)) return true;
+  return std::any_of(m_probeCutXs.begin(), m_probeCutXs.end(),
+                     [&](double cut) { return lo - m_probeMargin <= cut && cut <= hi + m_probeMargin; });
+}
+
+bool TankWallReinSectionView::ZoneMayShow(const ReinZonePtr& zone) const {
+  // The probe wants the haunch bars that may cross a cut line, no more.
+  if (m_probing) return !boost::dynamic_pointer_cast<SupportRein>(zone) && ZoneMayReachProbeCuts(zone);
+  if (!zone || (!m_spLeftCut && !m_spRightCut)) return true;
+  double lo = 0.0, hi = 0.0;
+  if (!ZoneDrawnXRange(zone, lo, hi)) return true;
   const double margin = 10.0 * m_unit;
   if (m_spLeftCut && hi < std::min(m_spLeftCut->GetStartPoint().x, m_spLeftCut->GetEndPoint().x) - margin)
     return false;
@@ -425,4 +440,12 @@ void TankWallReinSectionView::DrawSectionRein(Tank& tank, const ViewSettings& se
     for (const DotReinPtr& row : *rows)
       if (row) row->GetEntities(shown);
   std::for_each(shown.begin(), shown.end(), BoardEntityOperation(m_pViewBoard, 0));
+
+  // The copies of the cut's outline lines and the probed haunch bars served
+  // the bars only: the finished drawing holds none of them.
+  std::vector<boost::shared_ptr<_2dLine>>().swap(m_cutOutlineLines);
+  std::vector<_2dLine>().swap(m_cutExtraLines);
+  std::vector<_2dLine>().swap(m_cutBoardLines);
+  std::vector<boost::shared_ptr<_2dPolyline>>().swap(m_probedBars);
+  m_probeCutXs.clear();
 }
