@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace {
 
@@ -252,13 +253,13 @@ void TankWallReinSectionView::AdjustCutLine(Tank* tank, const ViewSettings* sett
 bool TankWallReinSectionView::ClipAtCutLine(EntityList& drawing, _2dLine cut, bool keepRight) {
   bool changed = false;
   const double xc = (cut.GetStartPoint().x + cut.GetEndPoint().x) * 0.5;
-  EntityList kept;
+  EntityList kept, gone;
   for (const EntityPtr& e : drawing) {
     if (!e) continue;
     const Extents box = e->GetExtents();
     const bool outside = keepRight ? G().Lessthan(box.maxX, xc, kTol) : G().Lessthan(xc, box.minX, kTol);
     if (outside) {
-      UnregisterEntity(e);
+      gone.push_back(e);
       changed = true;
       continue;
     }
@@ -275,17 +276,20 @@ bool TankWallReinSectionView::ClipAtCutLine(EntityList& drawing, _2dLine cut, bo
     else line.SetEndPoint(p);
     changed = true;
   }
+  UnregisterEntities(gone);
   drawing = std::move(kept);
   return changed;
 }
 
-void TankWallReinSectionView::UnregisterEntity(const EntityPtr& entity) {
-  m_objectEntities.ForEachValue([&](const ObjectPtr&, EntityList& list) {
-    list.erase(std::remove(list.begin(), list.end(), entity), list.end());
-  });
+void TankWallReinSectionView::UnregisterEntities(const EntityList& entities) {
+  if (entities.empty()) return;
+  std::unordered_set<const Entity*> gone;
+  for (const EntityPtr& e : entities) gone.insert(e.get());
+  const auto isGone = [&gone](const EntityPtr& e) { return gone.count(e.get()) != 0; };
+  m_objectEntities.ForEachValue([&](const ObjectPtr&, EntityList& list) { std::erase_if(list, isGone); });
   m_objectEntities.EraseIf([](const ObjectPtr&, const EntityList& list) { return list.empty(); });
-  m_entityOwners.EraseIf([&](const EntityPtr& e, const ObjectList&) { return e == entity; });
-  m_entityKinds.EraseIf([&](const EntityPtr& e, int) { return e == entity; });
+  m_entityOwners.EraseIf([&](const EntityPtr& e, const ObjectList&) { return isGone(e); });
+  m_entityKinds.EraseIf([&](const EntityPtr& e, int) { return isGone(e); });
 }
 
 void TankWallReinSectionView::DrawSectionOutline() {

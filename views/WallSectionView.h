@@ -105,8 +105,9 @@ class TankWallReinSectionView : public DrawingView {
   // Drops the entities wholly outside the cut (left of it with keepRight)
   // and shortens the lines across it to it; true when anything changed.
   bool ClipAtCutLine(EntityList& drawing, _2dLine cut, bool keepRight);
-  // Removes the entity from the registries (not from the board).
-  void UnregisterEntity(const EntityPtr& entity);
+  // Removes the entities from the registries (not from the board), in one
+  // pass over each registry.
+  void UnregisterEntities(const EntityList& entities);
   // Fits each break line to the ends of the non-wall outline lines lying on
   // it, 2 units beyond the outermost, once the unsupported slabs are gone.
   void DrawSectionOutline();
