@@ -167,12 +167,29 @@ void TankDesigner::MakeAutoSections() {
       if (o && o != g_NullOwner && seen.insert(o.get()).second) candidates.push_back(o);
   }
 
+  // The numbers in use, found once: each cut takes the least one free (as
+  // GetNextSectionNumber finds it), which only grows while cuts are added.
+  std::set<int> used;
+  for (const auto& section : GetSections()) used.insert(section->GetNumber());
+  int next = 1;
   for (const ObjectPtr& candidate : candidates) {
+    _2dLine cut;
     try {
-      const _2dLine cut = CutAcrossWall(*plan, candidate, 0.5, plan->GetUnit() * height);
-      DefineSection(cut, SectionSidePoint(cut.GetStartPoint(), cut.GetEndPoint()), GetNextSectionNumber(), {}, {});
+      cut = CutAcrossWall(*plan, candidate, 0.5, plan->GetUnit() * height);
     } catch (...) {
       // A wall that gives no cut is skipped.
+      continue;
+    }
+    while (used.count(next)) ++next;
+    try {
+      if (DefineSection(cut, SectionSidePoint(cut.GetStartPoint(), cut.GetEndPoint()), next, {}, {}))
+        used.insert(next);
+    } catch (...) {
+      // A section half defined may hold its number: the numbers are found
+      // again.
+      used.clear();
+      for (const auto& section : GetSections()) used.insert(section->GetNumber());
+      next = 1;
     }
   }
 }

@@ -167,9 +167,12 @@ int TankView::GetEntityKind(EntityPtr entity) const {
 }
 
 bool TankView::CrossesBoardLines(const _2dLine& line) const {
-  for (const EntityPtr& e : EntitiesOfKinds(kKindMaskBoardLines))
-    if (const auto* board = dynamic_cast<const _2dLine*>(e.get()))
-      if (g_VekGeometryComm.LinesIntersect(*board, line)) return true;
+  // Straight over the registry: no list of the lines is built for a test
+  // that stops at the first crossing.
+  for (const auto& [entity, kind] : m_entityKinds)
+    if (Meets(kind, kKindMaskBoardLines))
+      if (const auto* board = dynamic_cast<const _2dLine*>(entity.get()))
+        if (g_VekGeometryComm.LinesIntersect(*board, line)) return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace {
 
@@ -87,7 +88,23 @@ std::vector<boost::shared_ptr<_2dPolyline>> TankWallReinSectionView::DrawCutEnds
     if (G().Lessthan(xR, e.maxX, kTol)) boardRight = true;
   }
 
-  if (boardRight && G().Lessthan(xR, box.maxX, kTol)) {
+  const bool cutRight = boardRight && G().Lessthan(xR, box.maxX, kTol);
+  const bool cutLeft = boardLeft && G().Lessthan(box.minX, xL, kTol);
+  // The haunch bars probed for the cut lines: those that may reach a cut
+  // line where it stands before it moves outward.  A bar lies within a
+  // board's thickness of its own bars' range (beside its face line), its
+  // hooks within ten units.
+  m_probeCutXs.clear();
+  if (cutRight) m_probeCutXs.push_back(xR);
+  if (cutLeft) m_probeCutXs.push_back(xL);
+  double thickest = 0.0;
+  if (tank)
+    for (const auto& component : tank->GetComponents())
+      if (const auto board = boost::dynamic_pointer_cast<Board>(component))
+        thickest = std::max(thickest, board->GetThickness());
+  m_probeMargin = 10.0 * m_unit + 2.0 * thickest * f;
+
+  if (cutRight) {
     _2dLine cut(_2dPoint(xR, box.minY), _2dPoint(xR, box.maxY));
     AdjustCutLine(tank, settings, cut, 1);
     if (ClipAtCutLine(drawing, cut, false)) {
@@ -95,7 +112,7 @@ std::vector<boost::shared_ptr<_2dPolyline>> TankWallReinSectionView::DrawCutEnds
       if (auto line = MakeBreakLine(cut)) result.push_back(line);
     }
   }
-  if (boardLeft && G().Lessthan(box.minX, xL, kTol)) {
+  if (cutLeft) {
     _2dLine cut(_2dPoint(xL, box.minY), _2dPoint(xL, box.maxY));
     AdjustCutLine(tank, settings, cut, 0);
     if (ClipAtCutLine(drawing, cut, true)) {
@@ -236,13 +253,13 @@ void TankWallReinSectionView::AdjustCutLine(Tank* tank, const ViewSettings* sett
 bool TankWallReinSectionView::ClipAtCutLine(EntityList& drawing, _2dLine cut, bool keepRight) {
   bool changed = false;
   const double xc = (cut.GetStartPoint().x + cut.GetEndPoint().x) * 0.5;
-  EntityList kept;
+  EntityList kept, gone;
   for (const EntityPtr& e : drawing) {
     if (!e) continue;
     const Extents box = e->GetExtents();
     const bool outside = keepRight ? G().Lessthan(box.maxX, xc, kTol) : G().Lessthan(xc, box.minX, kTol);
     if (outside) {
-      UnregisterEntity(e);
+      gone.push_back(e);
       changed = true;
       continue;
     }
@@ -259,17 +276,20 @@ bool TankWallReinSectionView::ClipAtCutLine(EntityList& drawing, _2dLine cut, bo
     else line.SetEndPoint(p);
     changed = true;
   }
+  UnregisterEntities(gone);
   drawing = std::move(kept);
   return changed;
 }
 
-void TankWallReinSectionView::UnregisterEntity(const EntityPtr& entity) {
-  m_objectEntities.ForEachValue([&](const ObjectPtr&, EntityList& list) {
-    list.erase(std::remove(list.begin(), list.end(), entity), list.end());
-  });
+void TankWallReinSectionView::UnregisterEntities(const EntityList& entities) {
+  if (entities.empty()) return;
+  std::unordered_set<const Entity*> gone;
+  for (const EntityPtr& e : entities) gone.insert(e.get());
+  const auto isGone = [&gone](const EntityPtr& e) { return gone.count(e.get()) != 0; };
+  m_objectEntities.ForEachValue([&](const ObjectPtr&, EntityList& list) { std::erase_if(list, isGone); });
   m_objectEntities.EraseIf([](const ObjectPtr&, const EntityList& list) { return list.empty(); });
-  m_entityOwners.EraseIf([&](const EntityPtr& e, const ObjectList&) { return e == entity; });
-  m_entityKinds.EraseIf([&](const EntityPtr& e, int) { return e == entity; });
+  m_entityOwners.EraseIf([&](const EntityPtr& e, const ObjectList&) { return isGone(e); });
+  m_entityKinds.EraseIf([&](const EntityPtr& e, int) { return isGone(e); });
 }
 
 void TankWallReinSectionView::DrawSectionOutline() {

@@ -74,6 +74,24 @@ void JoinBarEndsToCrossingBars(const std::vector<SectionReinRecord>& records, co
   }
 }
 
+// A board's plane frame as Board::LocalToWorld builds it on every call,
+// built here once per board: the x axis normalised, the y axis made square
+// to it and normalised, the world axes where either fails.
+struct BoardPlaneFrame {
+  _3dPoint origin;
+  _3dVector ux{1, 0, 0}, uy{0, 1, 0};
+  explicit BoardPlaneFrame(const Board& board) : origin(board.GetOrigin()) {
+    _3dVector x = board.GetXAxis();
+    if (!x.Normalize(1e-12)) return;
+    const _3dVector yAxis = board.GetYAxis();
+    _3dVector y = yAxis - x * yAxis.DotProduct(x);
+    if (!y.Normalize(1e-12)) return;
+    ux = x;
+    uy = y;
+  }
+  _3dPoint ToWorld(const _2dPoint& p) const { return origin + ux * p.x + uy * p.y; }
+};
+
 std::vector<_2dPoint> BarPoints(const LineReinEntity& bar) {
   std::vector<_2dPoint> points;
   if (const auto line = bar.GetReinLine())
@@ -215,16 +233,15 @@ void TankWallReinSectionView::FindOuterWalls(Tank& tank) {
   m_outerWallsFound = true;
 }
 
-bool TankWallReinSectionView::ZoneMayShow(const ReinZonePtr& zone) const {
-  if (m_probing && boost::dynamic_pointer_cast<SupportRein>(zone)) return false;
-  if (!zone || (!m_spLeftCut && !m_spRightCut)) return true;
+bool TankWallReinSectionView::ZoneDrawnXRange(const ReinZonePtr& zone, double& lo, double& hi) const {
   const double f = GetDrawingFactor();
   // The drawing x of a point: along the view's x axis (normalised, as the
   // frame mapping of the bars takes it), scaled and placed.
   const _3dPoint& o = m_viewVolumn.m_origin;
   _3dVector x = m_viewVolumn.m_xAxis;
-  if (!x.Normalize(g_DefaultTolerance)) return true;
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  if (!zone || !x.Normalize(g_DefaultTolerance)) return false;
+  lo = std::numeric_limits<double>::infinity();
+  hi = -lo;
   for (const ReinPtr& rein : zone->GetReins()) {
     if (!rein) continue;
     for (const _3dPoint& p : rein->GetPolyline().GetVertices()) {
@@ -233,7 +250,23 @@ bool TankWallReinSectionView::ZoneMayShow(const ReinZonePtr& zone) const {
       hi = std::max(hi, d);
     }
   }
-  if (lo > hi) return true;
+  return lo <= hi;
+}
+
+bool TankWallReinSectionView::ZoneMayReachProbeCuts(const ReinZonePtr& zone) const {
+  if (m_probeCutXs.empty()) return true;
+  double lo = 0.0, hi = 0.0;
+  if (!ZoneDrawnXRange(zone, lo, hi)) return true;
+  return std::any_of(m_probeCutXs.begin(), m_probeCutXs.end(),
+                     [&](double cut) { return lo - m_probeMargin <= cut && cut <= hi + m_probeMargin; });
+}
+
+bool TankWallReinSectionView::ZoneMayShow(const ReinZonePtr& zone) const {
+  // The probe wants the haunch bars that may cross a cut line, no more.
+  if (m_probing) return !boost::dynamic_pointer_cast<SupportRein>(zone) && ZoneMayReachProbeCuts(zone);
+  if (!zone || (!m_spLeftCut && !m_spRightCut)) return true;
+  double lo = 0.0, hi = 0.0;
+  if (!ZoneDrawnXRange(zone, lo, hi)) return true;
   const double margin = 10.0 * m_unit;
   if (m_spLeftCut && hi < std::min(m_spLeftCut->GetStartPoint().x, m_spLeftCut->GetEndPoint().x) - margin)
     return false;
@@ -314,9 +347,10 @@ std::vector<boost::shared_ptr<StructureComponent>> TankWallReinSectionView::Boar
   for (const auto& component : tank.GetComponents()) {
     const auto board = boost::dynamic_pointer_cast<Board>(component);
     if (!board) continue;
+    const BoardPlaneFrame frame(*board);
     const bool met = std::any_of(board->GetEdges().begin(), board->GetEdges().end(), [&](const BoardEdge& edge) {
-      const _2dLine local = edge.GetLine();
-      return onPlane(_3dLine(board->LocalToWorld(local.GetStartPoint()), board->LocalToWorld(local.GetEndPoint())));
+      const _2dLine& local = edge.GetLine();
+      return onPlane(_3dLine(frame.ToWorld(local.GetStartPoint()), frame.ToWorld(local.GetEndPoint())));
     });
     if (met) boards.push_back(component);
   }
@@ -425,4 +459,12 @@ void TankWallReinSectionView::DrawSectionRein(Tank& tank, const ViewSettings& se
     for (const DotReinPtr& row : *rows)
       if (row) row->GetEntities(shown);
   std::for_each(shown.begin(), shown.end(), BoardEntityOperation(m_pViewBoard, 0));
+
+  // The copies of the cut's outline lines and the probed haunch bars served
+  // the bars only: the finished drawing holds none of them.
+  std::vector<boost::shared_ptr<_2dLine>>().swap(m_cutOutlineLines);
+  std::vector<_2dLine>().swap(m_cutExtraLines);
+  std::vector<_2dLine>().swap(m_cutBoardLines);
+  std::vector<boost::shared_ptr<_2dPolyline>>().swap(m_probedBars);
+  m_probeCutXs.clear();
 }

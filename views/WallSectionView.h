@@ -105,8 +105,9 @@ class TankWallReinSectionView : public DrawingView {
   // Drops the entities wholly outside the cut (left of it with keepRight)
   // and shortens the lines across it to it; true when anything changed.
   bool ClipAtCutLine(EntityList& drawing, _2dLine cut, bool keepRight);
-  // Removes the entity from the registries (not from the board).
-  void UnregisterEntity(const EntityPtr& entity);
+  // Removes the entities from the registries (not from the board), in one
+  // pass over each registry.
+  void UnregisterEntities(const EntityList& entities);
   // Fits each break line to the ends of the non-wall outline lines lying on
   // it, 2 units beyond the outermost, once the unsupported slabs are gone.
   void DrawSectionOutline();
@@ -145,6 +146,19 @@ class TankWallReinSectionView : public DrawingView {
   boost::shared_ptr<_2dLine> m_spRightCut;
   std::vector<boost::shared_ptr<_2dPolyline>> m_probedBars;
   bool m_barsProbed = false;
+  // The x of the cut lines the probed bars are tried against (before they
+  // move outward): only the haunch zones reaching near one of them are
+  // built for the probe.  Empty: every haunch zone of the plane.
+  std::vector<double> m_probeCutXs;
+  // How far a drawn bar may lie beyond its bars' own x range: laid beside
+  // a face line up to a board's thickness away, with its hooks.
+  double m_probeMargin = 0.0;
+  // The x range of the zone's bars in the drawing (before the placement
+  // the drawing gets); false when the zone has no bar.
+  bool ZoneDrawnXRange(const ReinZonePtr& zone, double& lo, double& hi) const;
+  // A haunch zone the probe builds: its bars, as drawn, may reach one of
+  // the probe's cut lines.
+  bool ZoneMayReachProbeCuts(const ReinZonePtr& zone) const;
   std::shared_ptr<const FacePartners> m_facePartners;
   // While the haunch bars are probed only the line bars are wanted.
   bool m_probing = false;
