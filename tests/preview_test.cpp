@@ -406,4 +406,50 @@ TEST(PreviewPng, ADrawingLooksTheSameWhereverTheBandsCutIt) {
   }
 }
 
+// The sheet of a large tank holds far more lines than one drawing; it is
+// drawn a piece at a time.  Every line comes once, in the sheet's order,
+// in its place beside the 3D part, whichever piece it falls in.
+TEST(PreviewSheet, ALargeSheetDrawsEveryLineOnceInOrder) {
+  AcadViewBoard board;
+  constexpr int kLines = 45000;  // more than two pieces' worth
+  EntityList lines;
+  for (int i = 0; i < kLines; ++i) {
+    auto line = boost::make_shared<_2dLine>(_2dPoint(10.0 * i, 0), _2dPoint(10.0 * i, 5000));
+    board.AddEntity(line);
+    lines.push_back(line);
+  }
+  auto edge = boost::make_shared<_3dLine>(_3dPoint(0, 0, 0), _3dPoint(0, 0, 1000));
+  board.AddEntity(edge);
+  std::vector<ExportPart> parts(2);
+  parts[0].entities = lines;
+  parts[1].entities = {edge};
+  parts[1].projection = 1;
+
+  const std::string svgPath = TestTempPath("large-sheet.svg");
+  const ExportSummary svgSummary = board.ExportSvg(svgPath, parts);
+  const std::string svg = ReadFile(svgPath);
+  std::filesystem::remove(svgPath);
+  EXPECT_EQ(svgSummary.entities, kLines + 1);
+  static const std::regex point(R"rx(M(-?[0-9.]+) )rx");
+  std::vector<double> xs;
+  for (const auto& [tag, body] : Groups(svg)) {
+    std::smatch m;
+    if (std::regex_search(body, m, point)) xs.push_back(std::stod(m[1]));
+  }
+  ASSERT_EQ(xs.size(), static_cast<std::size_t>(kLines) + 1);
+  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end() - 1));  // the plan's lines in order
+  EXPECT_GT(xs.back(), xs[kLines - 1]);                    // the 3D part to their right
+
+  const std::string pngPath = TestTempPath("large-sheet.png");
+  const ExportSummary pngSummary = board.ExportPng(pngPath, parts);
+  const std::string bytes = ReadFile(pngPath);
+  const Pixels png = DecodePng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  std::filesystem::remove(pngPath);
+  EXPECT_EQ(pngSummary.entities, kLines + 1);
+  // The plan's lines ink the page from its left margin to the 3D part.
+  int inked = 0;
+  for (int x = 0; x < png.width; ++x) inked += png.Inked(x, png.height / 2);
+  EXPECT_GT(inked, png.width / 2);
+}
+
 }  // namespace

@@ -363,32 +363,37 @@ Box2 BoxOf(const std::vector<DrawnRecord>& records, int part) {
 // Places the parts of a sheet apart on the projected plane: each part a gap
 // (a tenth of the largest part's larger side) to the right of the one
 // before, its lower edge in line with the first part's.
-void PlacePartsApart(std::vector<DrawnRecord>& records, std::vector<Triangle>& triangles) {
-  int parts = 0;
-  for (const DrawnRecord& r : records) parts = std::max(parts, r.part + 1);
-  if (parts < 2) return;
-  std::vector<Box2> boxes;
+// Where each part of a sheet goes, from the parts' boxes: each part a gap
+// (a tenth of the largest part's larger side) to the right of the one
+// before, its lower edge in line with the first part's.
+std::vector<P2> PartOffsets(const std::vector<Box2>& boxes) {
   double largest = 0.0;
-  for (int k = 0; k < parts; ++k) {
-    boxes.push_back(BoxOf(records, k));
-    if (!boxes.back().Empty())
-      largest = std::max({largest, boxes.back().maxX - boxes.back().minX, boxes.back().maxY - boxes.back().minY});
-  }
+  for (const Box2& b : boxes)
+    if (!b.Empty()) largest = std::max({largest, b.maxX - b.minX, b.maxY - b.minY});
   const double gap = 0.1 * largest;
-  std::vector<P2> offsets(static_cast<std::size_t>(parts));
+  std::vector<P2> offsets(boxes.size());
   bool started = false;
   double right = 0.0, bottom = 0.0;
-  for (int k = 0; k < parts; ++k) {
-    const Box2& b = boxes[static_cast<std::size_t>(k)];
+  for (std::size_t k = 0; k < boxes.size(); ++k) {
+    const Box2& b = boxes[k];
     if (b.Empty()) continue;
-    P2& o = offsets[static_cast<std::size_t>(k)];
+    P2& o = offsets[k];
     if (started) o = {right + gap - b.minX, bottom - b.minY};
     else bottom = b.minY;
     started = true;
     right = b.maxX + o.x;
   }
+  return offsets;
+}
+
+// Moves the records and triangles of each part by its offset.
+void ShiftParts(std::vector<DrawnRecord>& records, std::vector<Triangle>& triangles, const std::vector<P2>& offsets) {
+  const auto offset = [&](int part) {
+    const auto k = static_cast<std::size_t>(std::max(part, 0));
+    return k < offsets.size() ? offsets[k] : P2{};
+  };
   for (DrawnRecord& r : records) {
-    const P2 o = offsets[static_cast<std::size_t>(std::max(r.part, 0))];
+    const P2 o = offset(r.part);
     if (o.x == 0.0 && o.y == 0.0) continue;
     for (Stroke& s : r.strokes)
       for (auto& path : s.paths)
@@ -396,16 +401,24 @@ void PlacePartsApart(std::vector<DrawnRecord>& records, std::vector<Triangle>& t
     for (TextItem& t : r.texts) t.origin.x += o.x, t.origin.y += o.y;
   }
   for (Triangle& t : triangles) {
-    const P2 o = offsets[static_cast<std::size_t>(std::max(t.part, 0))];
+    const P2 o = offset(t.part);
     for (P2& p : t.p) p.x += o.x, p.y += o.y;
   }
+}
+
+void PlacePartsApart(std::vector<DrawnRecord>& records, std::vector<Triangle>& triangles) {
+  int parts = 0;
+  for (const DrawnRecord& r : records) parts = std::max(parts, r.part + 1);
+  if (parts < 2) return;
+  std::vector<Box2> boxes;
+  for (int k = 0; k < parts; ++k) boxes.push_back(BoxOf(records, k));
+  ShiftParts(records, triangles, PartOffsets(boxes));
 }
 
 // The page: the width the options fix, or the drawing's size on paper at
 // the options' pixels per paper millimetre (unitsPerPaperMm drawing units
 // make one), the longer side kept between the options' least and most.
-Page FitPage(const std::vector<DrawnRecord>& records, const PreviewOptions& o, double unitsPerPaperMm) {
-  const Box2 all = BoxOf(records, -1);
+Page FitPage(const Box2& all, const PreviewOptions& o, double unitsPerPaperMm) {
   const double minX = all.minX, minY = all.minY, maxX = all.maxX, maxY = all.maxY;
   Page page;
   const double margin0 = std::max(o.margin, 0.0);
@@ -918,28 +931,112 @@ double UnitsPerPaperMm(const AcadViewBoard& board) {
   return u > 0 ? static_cast<double>(u) : 1.0;
 }
 
+// A sheet of several drawings drawn a piece at a time, so that the display
+// list of one piece is held at a time: the sheet of a large tank holds
+// millions of lines, and their display list took hundreds of megabytes.
+// A piece is a run of at most kSheetPieceItems items of one plan drawing,
+// or a whole isometric view (its faces hide its lines).  Each piece is
+// painted twice: once for its box (the boxes of the parts fix where each
+// part goes and the page), once to be drawn.  The records come in the
+// order the whole sheet's would, so the preview is the same.
+constexpr std::size_t kSheetPieceItems = 20000;
+
+class SheetByParts {
+ public:
+  SheetByParts(const AcadViewBoard& board, const std::vector<AcadViewBoard::ExportItem>& items,
+               const PreviewOptions& options, const std::vector<int>& projections)
+      : m_board(board), m_options(options), m_projections(projections) {
+    for (const AcadViewBoard::ExportItem& item : items) {
+      const int part = std::max(item.part, 0);
+      const bool iso = static_cast<std::size_t>(part) < projections.size() &&
+                       projections[static_cast<std::size_t>(part)] == 1;
+      if (m_pieces.empty() || m_pieces.back().part != part ||
+          (!iso && m_pieces.back().items.size() >= kSheetPieceItems))
+        m_pieces.push_back({part, {}});
+      m_pieces.back().items.push_back(item);
+    }
+    std::vector<Box2> boxes;
+    for (const Piece& piece : m_pieces) {
+      const Prepared p = Prepare(m_board, piece.items, m_options, m_projections);
+      const Box2 box = BoxOf(p.records, -1);
+      if (boxes.size() <= static_cast<std::size_t>(piece.part)) boxes.resize(static_cast<std::size_t>(piece.part) + 1);
+      Box2& partBox = boxes[static_cast<std::size_t>(piece.part)];
+      if (!box.Empty()) partBox.Add(box.minX, box.minY), partBox.Add(box.maxX, box.maxY);
+      summary.entities += p.summary.entities;
+      summary.records += p.summary.records;
+      summary.skipped += p.summary.skipped;
+    }
+    m_offsets = PartOffsets(boxes);
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      if (boxes[k].Empty()) continue;
+      all.Add(boxes[k].minX + m_offsets[k].x, boxes[k].minY + m_offsets[k].y);
+      all.Add(boxes[k].maxX + m_offsets[k].x, boxes[k].maxY + m_offsets[k].y);
+    }
+  }
+  // Gives draw(records) the display list of each piece in turn, moved to
+  // its part's place, its hidden lines removed.
+  template <class Fn>
+  void Draw(const Page& page, const Fn& draw) const {
+    for (const Piece& piece : m_pieces) {
+      Prepared p = Prepare(m_board, piece.items, m_options, m_projections);
+      ShiftParts(p.records, p.triangles, m_offsets);
+      HideLines(p.records, p.triangles, page);
+      draw(p.records);
+    }
+  }
+  Box2 all;
+  ExportSummary summary;
+
+ private:
+  struct Piece {
+    int part = 0;
+    std::vector<AcadViewBoard::ExportItem> items;
+  };
+  const AcadViewBoard& m_board;
+  const PreviewOptions& m_options;
+  const std::vector<int>& m_projections;
+  std::vector<Piece> m_pieces;
+  std::vector<P2> m_offsets;
+};
+
+bool IsSheet(const std::vector<int>& projections) { return projections.size() >= 2; }
+
 ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
                             const std::vector<AcadViewBoard::ExportItem>& items, const PreviewOptions& options,
                             const std::vector<int>& projections = {}) {
-  Prepared p = Prepare(board, items, options, projections);
-  const Page page = FitPage(p.records, options, UnitsPerPaperMm(board));
-  HideLines(p.records, p.triangles, page);
   SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), &cairo_surface_destroy);
   ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << page.width << "\" height=\"" << page.height
-      << "\" viewBox=\"0 0 " << page.width << " " << page.height << "\">\n"
-      << "<rect x=\"0\" y=\"0\" width=\"" << page.width << "\" height=\"" << page.height
-      << "\" fill=\"#FFFFFF\"/>\n";
-  SvgSink sink(out, board.GetDrawingStandard().previewFont);
-  Render(cr.get(), p.records, page, board.GetDrawingStandard().previewFont, sink);
+  const std::string& font = board.GetDrawingStandard().previewFont;
+  SvgSink sink(out, font);
+  const auto head = [&](const Page& page) {
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << page.width << "\" height=\"" << page.height
+        << "\" viewBox=\"0 0 " << page.width << " " << page.height << "\">\n"
+        << "<rect x=\"0\" y=\"0\" width=\"" << page.width << "\" height=\"" << page.height
+        << "\" fill=\"#FFFFFF\"/>\n";
+  };
+  ExportSummary summary;
+  if (IsSheet(projections)) {
+    const SheetByParts sheet(board, items, options, projections);
+    const Page page = FitPage(sheet.all, options, UnitsPerPaperMm(board));
+    head(page);
+    sheet.Draw(page, [&](const std::vector<DrawnRecord>& records) { Render(cr.get(), records, page, font, sink); });
+    summary = sheet.summary;
+  } else {
+    Prepared p = Prepare(board, items, options, projections);
+    const Page page = FitPage(BoxOf(p.records, -1), options, UnitsPerPaperMm(board));
+    HideLines(p.records, p.triangles, page);
+    head(page);
+    Render(cr.get(), p.records, page, font, sink);
+    summary = p.summary;
+  }
   sink.Flush();
   out << "</svg>\n";
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(std::string("SVG preview: ") + cairo_status_to_string(cairo_status(cr.get())));
   }
   if (!out) throw std::runtime_error("the SVG preview could not be written");
-  return p.summary;
+  return summary;
 }
 
 // The page as an 8-bit RGB PNG, laid over white paper (so it has no
@@ -1009,11 +1106,49 @@ bool EncodePng(int width, int height, int stride, const std::function<const unsi
 // same line in both; each band is encoded as soon as it is drawn.  Drawn on
 // a transparent band and laid over white as it is encoded: the band is not
 // painted white first.
+// A sheet's page drawn whole, a part at a time (SheetByParts), into pixels
+// of the whole page; answers false where the page has more pixels than
+// kSheetPixels, which is drawn as any page.
+constexpr long long kSheetPixels = 16LL << 20;
+
+bool EncodeSheetPng(const AcadViewBoard& board, std::string& bytes, const std::vector<AcadViewBoard::ExportItem>& items,
+                    const PreviewOptions& options, const std::vector<int>& projections, ExportSummary& summary) {
+  const SheetByParts sheet(board, items, options, projections);
+  const Page page = FitPage(sheet.all, options, UnitsPerPaperMm(board));
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, page.width);
+  if (stride <= 0 || page.width <= 0 || page.height <= 0) throw std::runtime_error("PNG preview: no page to draw");
+  if (static_cast<long long>(page.width) * page.height > kSheetPixels) return false;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(page.height), 0u);
+  SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                         CAIRO_FORMAT_ARGB32, page.width, page.height, stride),
+                     &cairo_surface_destroy);
+  ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
+  PngSink sink;
+  const std::string& font = board.GetDrawingStandard().previewFont;
+  sheet.Draw(page, [&](const std::vector<DrawnRecord>& records) { Render(cr.get(), records, page, font, sink); });
+  cairo_surface_flush(surface.get());
+  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error(std::string("PNG preview: ") + cairo_status_to_string(cairo_status(cr.get())));
+  }
+  const auto rows = [&](int y, int& count) -> const unsigned char* {
+    count = page.height - y;
+    return reinterpret_cast<const unsigned char*>(pixels.data()) + static_cast<std::ptrdiff_t>(y) * stride;
+  };
+  if (!EncodePng(page.width, page.height, stride, rows, bytes))
+    throw std::runtime_error("PNG preview: the image could not be encoded");
+  summary = sheet.summary;
+  return true;
+}
+
 ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
                              const std::vector<AcadViewBoard::ExportItem>& items, const PreviewOptions& options,
                              const std::vector<int>& projections = {}) {
+  if (IsSheet(projections)) {
+    ExportSummary summary;
+    if (EncodeSheetPng(board, bytes, items, options, projections, summary)) return summary;
+  }
   Prepared p = Prepare(board, items, options, projections);
-  const Page page = FitPage(p.records, options, UnitsPerPaperMm(board));
+  const Page page = FitPage(BoxOf(p.records, -1), options, UnitsPerPaperMm(board));
   HideLines(p.records, p.triangles, page);
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, page.width);
   if (stride <= 0 || page.width <= 0 || page.height <= 0) throw std::runtime_error("PNG preview: no page to draw");
