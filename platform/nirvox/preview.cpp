@@ -999,7 +999,11 @@ class SheetByParts {
   std::vector<P2> m_offsets;
 };
 
-bool IsSheet(const std::vector<int>& projections) { return projections.size() >= 2; }
+// A sheet large enough to be drawn a piece at a time; a smaller one is
+// drawn as any page.
+bool DrawnInPieces(const std::vector<AcadViewBoard::ExportItem>& items, const std::vector<int>& projections) {
+  return projections.size() >= 2 && items.size() > kSheetPieceItems;
+}
 
 ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
                             const std::vector<AcadViewBoard::ExportItem>& items, const PreviewOptions& options,
@@ -1016,7 +1020,7 @@ ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
         << "\" fill=\"#FFFFFF\"/>\n";
   };
   ExportSummary summary;
-  if (IsSheet(projections)) {
+  if (DrawnInPieces(items, projections)) {
     const SheetByParts sheet(board, items, options, projections);
     const Page page = FitPage(sheet.all, options, UnitsPerPaperMm(board));
     head(page);
@@ -1143,7 +1147,7 @@ bool EncodeSheetPng(const AcadViewBoard& board, std::string& bytes, const std::v
 ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
                              const std::vector<AcadViewBoard::ExportItem>& items, const PreviewOptions& options,
                              const std::vector<int>& projections = {}) {
-  if (IsSheet(projections)) {
+  if (DrawnInPieces(items, projections)) {
     ExportSummary summary;
     if (EncodeSheetPng(board, bytes, items, options, projections, summary)) return summary;
   }
