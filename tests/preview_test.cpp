@@ -406,9 +406,9 @@ TEST(PreviewPng, ADrawingLooksTheSameWhereverTheBandsCutIt) {
   }
 }
 
-// The sheet of a large tank holds far more lines than one drawing; it is
-// drawn a piece at a time.  Every line comes once, in the sheet's order,
-// in its place beside the 3D part, whichever piece it falls in.
+// The sheet of a large tank, and its large plans, hold far more lines than
+// a piece; they are drawn a piece at a time.  Every line comes once, in the
+// page's order, in its place beside the 3D part, whichever piece it falls in.
 TEST(PreviewSheet, ALargeSheetDrawsEveryLineOnceInOrder) {
   AcadViewBoard board;
   constexpr int kLines = 45000;  // more than two pieces' worth
@@ -450,6 +450,16 @@ TEST(PreviewSheet, ALargeSheetDrawsEveryLineOnceInOrder) {
   int inked = 0;
   for (int x = 0; x < png.width; ++x) inked += png.Inked(x, png.height / 2);
   EXPECT_GT(inked, png.width / 2);
+
+  // A large drawing on its own is drawn in pieces too: every line once.
+  const std::string alone = SvgOf(board, lines);
+  std::vector<double> xsAlone;
+  for (const auto& [tag, body] : Groups(alone)) {
+    std::smatch m;
+    if (std::regex_search(body, m, point)) xsAlone.push_back(std::stod(m[1]));
+  }
+  ASSERT_EQ(xsAlone.size(), static_cast<std::size_t>(kLines));
+  EXPECT_TRUE(std::is_sorted(xsAlone.begin(), xsAlone.end()));
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -360,9 +361,6 @@ Box2 BoxOf(const std::vector<DrawnRecord>& records, int part) {
   return box;
 }
 
-// Places the parts of a sheet apart on the projected plane: each part a gap
-// (a tenth of the largest part's larger side) to the right of the one
-// before, its lower edge in line with the first part's.
 // Where each part of a sheet goes, from the parts' boxes: each part a gap
 // (a tenth of the largest part's larger side) to the right of the one
 // before, its lower edge in line with the first part's.
@@ -406,6 +404,7 @@ void ShiftParts(std::vector<DrawnRecord>& records, std::vector<Triangle>& triang
   }
 }
 
+// Places the parts of a sheet apart on the projected plane.
 void PlacePartsApart(std::vector<DrawnRecord>& records, std::vector<Triangle>& triangles) {
   int parts = 0;
   for (const DrawnRecord& r : records) parts = std::max(parts, r.part + 1);
@@ -893,7 +892,7 @@ void HideLines(std::vector<DrawnRecord>& records, const std::vector<Triangle>& t
 // `projections`: the projection of each part (1 isometric, else plan); an
 // empty list takes the options' projection (the board's view mode for -1)
 // for every item.
-Prepared Prepare(const AcadViewBoard& board, const std::vector<AcadViewBoard::ExportItem>& items,
+Prepared Prepare(const AcadViewBoard& board, std::span<const AcadViewBoard::ExportItem> items,
                  const PreviewOptions& options, const std::vector<int>& projections = {}) {
   const bool iso = options.projection < 0 ? board.GetViewMode() : options.projection == 1;
   Painter painter(board.GetDrawingStandard(), iso);
@@ -931,29 +930,39 @@ double UnitsPerPaperMm(const AcadViewBoard& board) {
   return u > 0 ? static_cast<double>(u) : 1.0;
 }
 
-// A sheet of several drawings drawn a piece at a time, so that the display
-// list of one piece is held at a time: the sheet of a large tank holds
-// millions of lines, and their display list took hundreds of megabytes.
-// A piece is a run of at most kSheetPieceItems items of one plan drawing,
-// or a whole isometric view (its faces hide its lines).  Each piece is
-// painted twice: once for its box (the boxes of the parts fix where each
-// part goes and the page), once to be drawn.  The records come in the
-// order the whole sheet's would, so the preview is the same.
-constexpr std::size_t kSheetPieceItems = 20000;
+// A page of many items drawn a piece at a time, so that the display list
+// of one piece is held at a time: the sheet of a large tank holds millions
+// of lines, its plans hundreds of thousands, and their display lists took
+// hundreds of megabytes while the files were written.  A piece is a run of
+// at most kPieceItems items of one plan drawing, or a whole isometric view
+// (its faces hide its lines).  Each piece is painted twice: once for its
+// box (the boxes of a sheet's parts fix where each part goes, and the
+// page), once to be drawn.  The records come in the order the whole page's
+// would, so the preview is the same.
+constexpr std::size_t kPieceItems = 5000;
 
-class SheetByParts {
+class PagePieces {
  public:
-  SheetByParts(const AcadViewBoard& board, const std::vector<AcadViewBoard::ExportItem>& items,
+  PagePieces(const AcadViewBoard& board, const std::vector<AcadViewBoard::ExportItem>& items,
                const PreviewOptions& options, const std::vector<int>& projections)
       : m_board(board), m_options(options), m_projections(projections) {
-    for (const AcadViewBoard::ExportItem& item : items) {
-      const int part = std::max(item.part, 0);
-      const bool iso = static_cast<std::size_t>(part) < projections.size() &&
-                       projections[static_cast<std::size_t>(part)] == 1;
-      if (m_pieces.empty() || m_pieces.back().part != part ||
-          (!iso && m_pieces.back().items.size() >= kSheetPieceItems))
-        m_pieces.push_back({part, {}});
-      m_pieces.back().items.push_back(item);
+    const bool pageIso = options.projection < 0 ? board.GetViewMode() : options.projection == 1;
+    const std::span<const AcadViewBoard::ExportItem> list(items);
+    std::size_t start = 0;
+    int startPart = 0;
+    bool startIso = false;
+    for (std::size_t i = 0; i <= list.size(); ++i) {
+      int part = 0;
+      bool iso = false;
+      if (i < list.size()) {
+        part = std::max(list[i].part, 0);
+        iso = projections.empty() ? pageIso
+                                  : static_cast<std::size_t>(part) < projections.size() &&
+                                        projections[static_cast<std::size_t>(part)] == 1;
+        if (i > start && part == startPart && (startIso || i - start < kPieceItems)) continue;
+      }
+      if (i > start) m_pieces.push_back({startPart, list.subspan(start, i - start)});
+      start = i, startPart = part, startIso = iso;
     }
     std::vector<Box2> boxes;
     for (const Piece& piece : m_pieces) {
@@ -990,7 +999,7 @@ class SheetByParts {
  private:
   struct Piece {
     int part = 0;
-    std::vector<AcadViewBoard::ExportItem> items;
+    std::span<const AcadViewBoard::ExportItem> items;  // a run of the page's items
   };
   const AcadViewBoard& m_board;
   const PreviewOptions& m_options;
@@ -999,11 +1008,9 @@ class SheetByParts {
   std::vector<P2> m_offsets;
 };
 
-// A sheet large enough to be drawn a piece at a time; a smaller one is
-// drawn as any page.
-bool DrawnInPieces(const std::vector<AcadViewBoard::ExportItem>& items, const std::vector<int>& projections) {
-  return projections.size() >= 2 && items.size() > kSheetPieceItems;
-}
+// A page of more items than a piece is drawn a piece at a time; a smaller
+// one whole.
+bool DrawnInPieces(const std::vector<AcadViewBoard::ExportItem>& items) { return items.size() > kPieceItems; }
 
 ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
                             const std::vector<AcadViewBoard::ExportItem>& items, const PreviewOptions& options,
@@ -1020,12 +1027,12 @@ ExportSummary WriteSvgItems(const AcadViewBoard& board, std::ostream& out,
         << "\" fill=\"#FFFFFF\"/>\n";
   };
   ExportSummary summary;
-  if (DrawnInPieces(items, projections)) {
-    const SheetByParts sheet(board, items, options, projections);
-    const Page page = FitPage(sheet.all, options, UnitsPerPaperMm(board));
+  if (DrawnInPieces(items)) {
+    const PagePieces pieces(board, items, options, projections);
+    const Page page = FitPage(pieces.all, options, UnitsPerPaperMm(board));
     head(page);
-    sheet.Draw(page, [&](const std::vector<DrawnRecord>& records) { Render(cr.get(), records, page, font, sink); });
-    summary = sheet.summary;
+    pieces.Draw(page, [&](const std::vector<DrawnRecord>& records) { Render(cr.get(), records, page, font, sink); });
+    summary = pieces.summary;
   } else {
     Prepared p = Prepare(board, items, options, projections);
     const Page page = FitPage(BoxOf(p.records, -1), options, UnitsPerPaperMm(board));
@@ -1103,25 +1110,18 @@ bool EncodePng(int width, int height, int stride, const std::function<const unsi
   return true;
 }
 
-// The PNG bytes of the items' preview.  The page is drawn a band of rows at
-// a time into pixels the thread keeps (small enough to stay in the cache),
-// each band with what crosses it, the whole drawing shifted up to the
-// band's top row so that a line crossing from one band into the next is the
-// same line in both; each band is encoded as soon as it is drawn.  Drawn on
-// a transparent band and laid over white as it is encoded: the band is not
-// painted white first.
-// A sheet's page drawn whole, a part at a time (SheetByParts), into pixels
-// of the whole page; answers false where the page has more pixels than
-// kSheetPixels, which is drawn as any page.
-constexpr long long kSheetPixels = 16LL << 20;
+// A page of many items drawn whole, a piece at a time (PagePieces), into
+// pixels of the whole page; answers false where the page has more pixels
+// than kPiecesPagePixels, which is drawn in bands as any page.
+constexpr long long kPiecesPagePixels = 16LL << 20;
 
-bool EncodeSheetPng(const AcadViewBoard& board, std::string& bytes, const std::vector<AcadViewBoard::ExportItem>& items,
+bool EncodePngInPieces(const AcadViewBoard& board, std::string& bytes, const std::vector<AcadViewBoard::ExportItem>& items,
                     const PreviewOptions& options, const std::vector<int>& projections, ExportSummary& summary) {
-  const SheetByParts sheet(board, items, options, projections);
-  const Page page = FitPage(sheet.all, options, UnitsPerPaperMm(board));
+  const PagePieces pieces(board, items, options, projections);
+  const Page page = FitPage(pieces.all, options, UnitsPerPaperMm(board));
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, page.width);
   if (stride <= 0 || page.width <= 0 || page.height <= 0) throw std::runtime_error("PNG preview: no page to draw");
-  if (static_cast<long long>(page.width) * page.height > kSheetPixels) return false;
+  if (static_cast<long long>(page.width) * page.height > kPiecesPagePixels) return false;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(page.height), 0u);
   SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                          CAIRO_FORMAT_ARGB32, page.width, page.height, stride),
@@ -1129,7 +1129,7 @@ bool EncodeSheetPng(const AcadViewBoard& board, std::string& bytes, const std::v
   ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
   PngSink sink;
   const std::string& font = board.GetDrawingStandard().previewFont;
-  sheet.Draw(page, [&](const std::vector<DrawnRecord>& records) { Render(cr.get(), records, page, font, sink); });
+  pieces.Draw(page, [&](const std::vector<DrawnRecord>& records) { Render(cr.get(), records, page, font, sink); });
   cairo_surface_flush(surface.get());
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(std::string("PNG preview: ") + cairo_status_to_string(cairo_status(cr.get())));
@@ -1140,16 +1140,23 @@ bool EncodeSheetPng(const AcadViewBoard& board, std::string& bytes, const std::v
   };
   if (!EncodePng(page.width, page.height, stride, rows, bytes))
     throw std::runtime_error("PNG preview: the image could not be encoded");
-  summary = sheet.summary;
+  summary = pieces.summary;
   return true;
 }
 
+// The PNG bytes of the items' preview.  The page is drawn a band of rows at
+// a time into pixels the thread keeps (small enough to stay in the cache),
+// each band with what crosses it, the whole drawing shifted up to the
+// band's top row so that a line crossing from one band into the next is the
+// same line in both; each band is encoded as soon as it is drawn.  Drawn on
+// a transparent band and laid over white as it is encoded: the band is not
+// painted white first.
 ExportSummary EncodePngItems(const AcadViewBoard& board, std::string& bytes,
                              const std::vector<AcadViewBoard::ExportItem>& items, const PreviewOptions& options,
                              const std::vector<int>& projections = {}) {
-  if (DrawnInPieces(items, projections)) {
+  if (DrawnInPieces(items)) {
     ExportSummary summary;
-    if (EncodeSheetPng(board, bytes, items, options, projections, summary)) return summary;
+    if (EncodePngInPieces(board, bytes, items, options, projections, summary)) return summary;
   }
   Prepared p = Prepare(board, items, options, projections);
   const Page page = FitPage(BoxOf(p.records, -1), options, UnitsPerPaperMm(board));
