@@ -78,6 +78,12 @@ class Crowded : public ::testing::Test {
     EXPECT_TRUE(g_ViewBoard.FindEntityHandle(e, h));
     return h;
   }
+  // The pass placed everything, and nothing lies on anything.
+  void ExpectPlacedClear(const TextPlacementOutcome& outcome) {
+    EXPECT_TRUE(outcome.unplaced.empty()) << ::testing::PrintToString(outcome.unplaced);
+    std::vector<std::string> what;
+    EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  }
   EntityKindPairs pairs;
 };
 
@@ -150,7 +156,6 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
     const _3dPoint secondAt = g_ViewBoard.GetExtent({second}).GetCenter();
     const _2dPoint rangeLine = range ? range->GetLinePoint() : _2dPoint();
     const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
-    std::vector<std::string> what;
     if (c == kNowhereClear) {
       // The bar label under the field cannot leave it either.
       ASSERT_EQ(outcome.unplaced.size(), 2u);
@@ -159,8 +164,7 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
       EXPECT_DOUBLE_EQ(g_ViewBoard.GetExtent({second}).GetCenter().x, secondAt.x);
       continue;
     }
-    EXPECT_TRUE(outcome.unplaced.empty());
-    EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+    ExpectPlacedClear(outcome);
     if (c == kLabelOnRangeFigure) {
       EXPECT_DOUBLE_EQ(range->GetLinePoint().y, rangeLine.y);
       EXPECT_NE(first.text->GetPosition().y, firstAt.y);
@@ -175,7 +179,9 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
     std::size_t t = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       EXPECT_EQ(HandleOf(pairs[i].first), handles[i]);
-      if (const auto text = boost::dynamic_pointer_cast<_Text>(pairs[i].first)) EXPECT_EQ(text->GetText(), texts[t++]);
+      if (const auto text = boost::dynamic_pointer_cast<_Text>(pairs[i].first)) {
+        EXPECT_EQ(text->GetText(), texts[t++]);
+      }
     }
   }
 }
@@ -199,9 +205,7 @@ TEST_F(Crowded, LabelsBroughtLevelMoveAsOne) {
       {upper.leg, upper.carrier, upper.mark, upper.text, lower.leg, lower.carrier, lower.mark, lower.text}};
   const _3dPoint upperAt = upper.text->GetPosition(), lowerAt = lower.text->GetPosition();
   const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, together, g_ViewBoard);
-  EXPECT_TRUE(outcome.unplaced.empty());
-  std::vector<std::string> what;
-  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  ExpectPlacedClear(outcome);
   const _3dVector upperMoved = upper.text->GetPosition() - upperAt, lowerMoved = lower.text->GetPosition() - lowerAt;
   EXPECT_GT(upperMoved.GetLength(), 0.0);
   EXPECT_NEAR(upperMoved.x, lowerMoved.x, 1e-9);
@@ -231,9 +235,7 @@ TEST_F(Crowded, ALabelOverAGroupIsTakenAcrossIt) {
   cover->SetWidth(2.1 * u);
   Add(cover, 0x2000000);
   const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, {}, g_ViewBoard, {{leg, 10.0 * u}});
-  EXPECT_TRUE(outcome.unplaced.empty());
-  std::vector<std::string> what;
-  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  ExpectPlacedClear(outcome);
   EXPECT_NEAR(leg->GetStartPoint().x, 10.0 * u, 1e-9);
   EXPECT_NEAR(leg->GetEndPoint().x, -6.0 * u, 1e-9);
   EXPECT_NEAR(carrier->GetStartPoint().x, -26.0 * u, 1e-9);
@@ -261,9 +263,7 @@ TEST_F(Crowded, ACoveredLabelSlidesToTheOtherQuarterOfItsBar) {
   }
   const _3dPoint at = label.text->GetPosition();
   const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
-  EXPECT_TRUE(outcome.unplaced.empty());
-  std::vector<std::string> what;
-  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  ExpectPlacedClear(outcome);
   EXPECT_NEAR(label.leg->GetStartPoint().x, 150.0 * u, 1e-9);
   EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-9);
   // The leg still meets the label line (lengthened at both ends where the
@@ -287,9 +287,7 @@ TEST_F(Crowded, ALeaderKeepsOffTheTitleWhereAnotherPlaceIsClear) {
     Add(cover, 0x2000000);
   }
   const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
-  EXPECT_TRUE(outcome.unplaced.empty());
-  std::vector<std::string> what;
-  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  ExpectPlacedClear(outcome);
   EXPECT_LT(label.text->GetPosition().y, 0.0);
   EXPECT_DOUBLE_EQ(label.leg->GetStartPoint().y, 0.0);
   EXPECT_LT(label.leg->GetEndPoint().y, 0.0);
@@ -399,9 +397,7 @@ TEST_F(Crowded, AMovedLabelsLegCrossesNoDimensionLine) {
   dim->SetArrowSize(1.0 * u);
   Add(dim, kKindDimension);
   const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
-  EXPECT_TRUE(outcome.unplaced.empty());
-  std::vector<std::string> what;
-  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+  ExpectPlacedClear(outcome);
   // The leg runs from the bar down, away from the dimension line.
   EXPECT_DOUBLE_EQ(label.leg->GetStartPoint().y, 0.0);
   EXPECT_LT(label.leg->GetEndPoint().y, 0.0);
@@ -423,10 +419,8 @@ TEST_F(Crowded, ARangeFigureOnABarSlidesAlongItsLine) {
   ASSERT_GT(CountTextOverlaps(pairs, g_ViewBoard, &what), 0);
   const std::string value = range->GetDisplayText();
   const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
-  EXPECT_TRUE(outcome.unplaced.empty());
+  ExpectPlacedClear(outcome);
   EXPECT_EQ(outcome.moved, 1);
-  what.clear();
-  EXPECT_EQ(CountTextOverlaps(pairs, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
   EXPECT_NE(range->GetTextShift(), 0.0);
   // Not past the line's ends: the figure stays between the ticks.
   EXPECT_LT(std::abs(range->GetTextShift()), 30.0 * u);

@@ -74,24 +74,6 @@ void JoinBarEndsToCrossingBars(const std::vector<SectionReinRecord>& records, co
   }
 }
 
-// A board's plane frame as Board::LocalToWorld builds it on every call,
-// built here once per board: the x axis normalised, the y axis made square
-// to it and normalised, the world axes where either fails.
-struct BoardPlaneFrame {
-  _3dPoint origin;
-  _3dVector ux{1, 0, 0}, uy{0, 1, 0};
-  explicit BoardPlaneFrame(const Board& board) : origin(board.GetOrigin()) {
-    _3dVector x = board.GetXAxis();
-    if (!x.Normalize(1e-12)) return;
-    const _3dVector yAxis = board.GetYAxis();
-    _3dVector y = yAxis - x * yAxis.DotProduct(x);
-    if (!y.Normalize(1e-12)) return;
-    ux = x;
-    uy = y;
-  }
-  _3dPoint ToWorld(const _2dPoint& p) const { return origin + ux * p.x + uy * p.y; }
-};
-
 std::vector<_2dPoint> BarPoints(const LineReinEntity& bar) {
   std::vector<_2dPoint> points;
   if (const auto line = bar.GetReinLine())
@@ -347,11 +329,8 @@ std::vector<boost::shared_ptr<StructureComponent>> TankWallReinSectionView::Boar
   for (const auto& component : tank.GetComponents()) {
     const auto board = boost::dynamic_pointer_cast<Board>(component);
     if (!board) continue;
-    const BoardPlaneFrame frame(*board);
-    const bool met = std::any_of(board->GetEdges().begin(), board->GetEdges().end(), [&](const BoardEdge& edge) {
-      const _2dLine& local = edge.GetLine();
-      return onPlane(_3dLine(frame.ToWorld(local.GetStartPoint()), frame.ToWorld(local.GetEndPoint())));
-    });
+    const std::vector<_3dLine> edges = board->EdgeLinesInWorld();
+    const bool met = std::any_of(edges.begin(), edges.end(), onPlane);
     if (met) boards.push_back(component);
   }
   return boards;

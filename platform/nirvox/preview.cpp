@@ -892,9 +892,21 @@ void HideLines(std::vector<DrawnRecord>& records, const std::vector<Triangle>& t
 // `projections`: the projection of each part (1 isometric, else plan); an
 // empty list takes the options' projection (the board's view mode for -1)
 // for every item.
+// Whether a page's own projection is the isometric view of the 3D model.
+bool PageIso(const AcadViewBoard& board, const PreviewOptions& options) {
+  return options.projection < 0 ? board.GetViewMode() : options.projection == 1;
+}
+
+// Whether the items of `part` are drawn as an isometric view.
+bool PartIso(bool pageIso, const std::vector<int>& projections, int part) {
+  if (projections.empty()) return pageIso;
+  return part >= 0 && static_cast<std::size_t>(part) < projections.size() &&
+         projections[static_cast<std::size_t>(part)] == 1;
+}
+
 Prepared Prepare(const AcadViewBoard& board, std::span<const AcadViewBoard::ExportItem> items,
                  const PreviewOptions& options, const std::vector<int>& projections = {}) {
-  const bool iso = options.projection < 0 ? board.GetViewMode() : options.projection == 1;
+  const bool iso = PageIso(board, options);
   Painter painter(board.GetDrawingStandard(), iso);
   Prepared p;
   for (const auto& item : items) {
@@ -912,10 +924,7 @@ Prepared Prepare(const AcadViewBoard& board, std::span<const AcadViewBoard::Expo
       ++p.summary.skipped;
       continue;
     }
-    const bool partIso = projections.empty() ? iso
-                         : item.part >= 0 && static_cast<std::size_t>(item.part) < projections.size() &&
-                               projections[static_cast<std::size_t>(item.part)] == 1;
-    painter.Paint(item, partIso);
+    painter.Paint(item, PartIso(iso, projections, item.part));
     ++p.summary.entities;
     p.summary.records += static_cast<int>(types.size());
   }
@@ -944,9 +953,9 @@ constexpr std::size_t kPieceItems = 5000;
 class PagePieces {
  public:
   PagePieces(const AcadViewBoard& board, const std::vector<AcadViewBoard::ExportItem>& items,
-               const PreviewOptions& options, const std::vector<int>& projections)
+             const PreviewOptions& options, const std::vector<int>& projections)
       : m_board(board), m_options(options), m_projections(projections) {
-    const bool pageIso = options.projection < 0 ? board.GetViewMode() : options.projection == 1;
+    const bool pageIso = PageIso(board, options);
     const std::span<const AcadViewBoard::ExportItem> list(items);
     std::size_t start = 0;
     int startPart = 0;
@@ -956,9 +965,7 @@ class PagePieces {
       bool iso = false;
       if (i < list.size()) {
         part = std::max(list[i].part, 0);
-        iso = projections.empty() ? pageIso
-                                  : static_cast<std::size_t>(part) < projections.size() &&
-                                        projections[static_cast<std::size_t>(part)] == 1;
+        iso = PartIso(pageIso, projections, list[i].part);
         if (i > start && part == startPart && (startIso || i - start < kPieceItems)) continue;
       }
       if (i > start) m_pieces.push_back({startPart, list.subspan(start, i - start)});

@@ -54,6 +54,15 @@ _3dPoint Board::LocalToWorld(const _2dPoint& local) const { return FrameOf(*this
 
 _2dPoint Board::WorldToLocal(const _3dPoint& world) const { return FrameOf(*this).ToLocal(world); }
 
+std::vector<_3dLine> Board::EdgeLinesInWorld() const {
+  const PlaneFrame frame = FrameOf(*this);
+  std::vector<_3dLine> lines;
+  lines.reserve(m_edges.size());
+  for (const BoardEdge& edge : m_edges)
+    lines.emplace_back(frame.ToWorld(edge.GetLine().GetStartPoint()), frame.ToWorld(edge.GetLine().GetEndPoint()));
+  return lines;
+}
+
 // ---------------------------------------------------------------------------
 // Outline and edges
 

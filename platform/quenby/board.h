@@ -457,6 +457,9 @@ class Board : public StructureComponent {
   // Board-local 2D and world coordinates through the board's frame.
   _3dPoint LocalToWorld(const _2dPoint& local) const;
   _2dPoint WorldToLocal(const _3dPoint& world) const;
+  // The edges' lines in world coordinates, in edge order (the frame built
+  // once for them all).
+  std::vector<_3dLine> EdgeLinesInWorld() const;
 
   // Faces and thickness
   void SetUpperOffset(double offset) { m_upperOffset = offset; }

@@ -115,8 +115,7 @@ struct SparseCholesky::Impl {
     // OpenMP region of the process (there is no other) runs in parallel.
     omp_set_max_active_levels(0);
     UseLargePages();
-    KeepBlasOnCallingThread();
-    Cholmod().start(&common);
+    Cholmod().start(&common);  // loading it turns the BLAS's own threads off
     common.print = 0;  // failures are reported through the return values
     common.supernodal = CHOLMOD_SUPERNODAL;
     common.final_ll = 1;
