@@ -12,7 +12,7 @@
 #include "app/OutputSet.h"
 #include "app/ProjectFile.h"
 #include "app/Warnings.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

@@ -12,8 +12,8 @@
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
 #include "app/Warnings.h"
-#include "platform/Nirvox.h"
-#include "platform/Tobrin.h"
+#include "platform/ViewBoard.h"
+#include "platform/Analysis.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

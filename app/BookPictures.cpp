@@ -1,7 +1,7 @@
 #include "app/BookPictures.h"
 
 #include "modelview/TankModel2DView.h"
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 
 #include <boost/make_shared.hpp>
 #include <fmt/format.h>

@@ -23,7 +23,7 @@
 #include "app/TableCsv.h"
 #include "app/Warnings.h"
 #include "platform/HostServices.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "view/TextPlacement.h"
 
 #include <CLI/CLI.hpp>

@@ -1,8 +1,8 @@
 #include "app/DxfCurves.h"
 
 #include "app/SafeInput.h"
-#include "platform/Dusmet.h"
-#include "platform/Nirvox.h"
+#include "platform/CadGeometry.h"
+#include "platform/ViewBoard.h"
 
 #include <boost/make_shared.hpp>
 #include <dxflib/dl_creationadapter.h>

@@ -3,7 +3,7 @@
 // entities (_3dLine, _2dPolyline, _2dArc) that the wall recognition reads.
 #pragma once
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <stdexcept>
 #include <string>

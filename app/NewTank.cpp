@@ -9,7 +9,7 @@
 #include "app/DesignFiles.h"
 #include <stdexcept>
 #include <filesystem>
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "app/SafeInput.h"
 #include "modelview/TankModel2DView.h"
 #include "modelview/TankModel3DView.h"

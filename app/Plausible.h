@@ -3,10 +3,10 @@
 // always a unit slip (millimetres in a metre field, metres in a millimetre
 // field) or a typing error, and would analyse to nonsense; the message names
 // the unit the field expects.  The settings carry their own ranges
-// (platform/Zarvel.h); a design read from a file is checked by both.
+// (platform/Settings.h); a design read from a file is checked by both.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "views/DrawingViews.h"
 
 #include <string>

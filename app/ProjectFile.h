@@ -38,8 +38,8 @@
 #pragma once
 
 #include "model/TankModeler.h"
-#include "platform/Quenby.h"
-#include "platform/Zarvel.h"
+#include "platform/Structure.h"
+#include "platform/Settings.h"
 
 #include <nlohmann/json.hpp>
 

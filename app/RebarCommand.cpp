@@ -15,7 +15,7 @@
 #include "app/SafeInput.h"
 #include "app/TableCsv.h"
 #include "app/Warnings.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "rebar/BarSelection.h"
 
 #include <CLI/CLI.hpp>

@@ -3,7 +3,7 @@
 // the tank.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "app/Commands.h"
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 
 #include <CLI/CLI.hpp>
 

@@ -16,8 +16,8 @@
 // draws them.
 #pragma once
 
-#include "platform/Quenby.h"
-#include "platform/Zarvel.h"
+#include "platform/Structure.h"
+#include "platform/Settings.h"
 
 #include <iosfwd>
 #include <string>

@@ -4,7 +4,7 @@
 // (kExitCheckFailed, kExitDesignFailed).
 #pragma once
 
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 
 #include <iosfwd>
 #include <string>

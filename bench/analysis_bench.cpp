@@ -5,8 +5,8 @@
 // and one board's solve of the twelve loadings (four cases, three
 // combinations) against the board's number of unknowns (a 4 m × 4 m wall,
 // three edges fixed, free top, meshed 8 to 32 elements across).
-#include "platform/Tobrin.h"
-#include "platform/tobrin/tank_analysis.h"
+#include "platform/Analysis.h"
+#include "platform/analysis/tank_analysis.h"
 #include "model/TankModeler.h"
 #include "tests/tank_fixtures.h"
 

@@ -5,7 +5,7 @@
 // one wall section of each, the first of the automatic sections, drawn again
 // and again: its cost should follow the boards the section plane meets.
 #include "designer/TankDesigner.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "tests/tank_fixtures.h"
 #include "views/WallSectionView.h"
 

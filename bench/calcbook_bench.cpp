@@ -4,7 +4,7 @@
 #include "app/BookPictures.h"
 #include "bench/designed_example.h"
 #include "designer/TankDesigner.h"
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 #include "app/DesignFiles.h"
 #include "bench/designed_example.h"
 #include "designer/TankDesigner.h"
-#include "platform/Nirvox.h"
-#include "platform/Tobrin.h"
+#include "platform/ViewBoard.h"
+#include "platform/Analysis.h"
 
 #include <benchmark/benchmark.h>
 

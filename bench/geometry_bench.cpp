@@ -1,6 +1,6 @@
 // Benchmarks of the geometry kernel's loop searches: the regions of a grid of
 // wall lines, and the outlines of many boards given with their shared sides.
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,9 +16,9 @@
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
 #include "platform/HostServices.h"
-#include "platform/Tobrin.h"
-#include "platform/tobrin/blas.h"
-#include "platform/tobrin/parallel.h"
+#include "platform/Analysis.h"
+#include "platform/analysis/blas.h"
+#include "platform/analysis/parallel.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 // factorises and solves one load case and recovers the moments; "case"
 // solves one more load case on a model already factorised, as the
 // analysis does for its further load cases.
-#include "platform/tobrin/plate.h"
+#include "platform/analysis/plate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "bench/designed_example.h"
 #include "designer/TankDesigner.h"
 #include "modelview/CTankRein3DView.h"
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 
 #include <benchmark/benchmark.h>
 

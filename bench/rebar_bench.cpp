@@ -4,7 +4,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "rebar/BarSelection.h"
 #include "rebar/ReinDesigner.h"
 

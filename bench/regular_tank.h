@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/TankModeler.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "tests/tank_fixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // recovers the moments, as the analysis does for each of its load cases.
 // The whole analysis of one case is timed against CalculiX's on the same
 // mesh (bench/ccx_compare.py).
-#include "platform/tobrin/shell.h"
+#include "platform/analysis/shell.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>

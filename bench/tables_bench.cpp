@@ -3,7 +3,7 @@
 // and a 6 × 6-cell tank (36 m × 36 m).  Rows and zones both grow with the
 // tank, so the cost should grow no faster than the zones do.
 #include "designer/TankDesigner.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "tests/tank_fixtures.h"
 #include "views/TableViews.h"
 

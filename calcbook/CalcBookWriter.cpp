@@ -3,9 +3,9 @@
 #include "model/FaceSides.h"
 #include "rebar/BarSelection.h"
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
-#include "platform/Tobrin.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
+#include "platform/Analysis.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>

@@ -1,7 +1,7 @@
 // The calculation book of a tank: title block, design codes, schematics,
 // basic data, anti-floating and bearing checks and one section per member
 // with the result tables of both faces, written through the document writer
-// (platform/Felgar.h) into the file the view board names.
+// (platform/Document.h) into the file the view board names.
 //
 // A run reports progress through the host's callback as fn(percent,
 // &cancel): 15 after the opening sections, 25 after the basic data and the
@@ -15,10 +15,10 @@
 // GetLastError() says why.
 #pragma once
 
-#include "platform/Felgar.h"
+#include "platform/Document.h"
 #include "platform/HostServices.h"
-#include "platform/Quenby.h"
-#include "platform/Zarvel.h"
+#include "platform/Structure.h"
+#include "platform/Settings.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -22,8 +22,8 @@
 // it to the view (ApplyViewRecord) once the whole design was read.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 #include "view/TankView.h"
 
 #include <unordered_map>

@@ -9,7 +9,7 @@
 #include "model/BoardItems.h"
 #include "modelview/PlanSketchDrawer.h"
 #include "modelview/TankModel2DView.h"
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 
 #include <boost/make_shared.hpp>
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 // (handles, a point, a line, curves) to the designer's model objects and
 // views, and the commands on the plan drawing under a point.
 #include "designer/TankDesigner.h"
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 #include "platform/HostServices.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // Filed as the settings' record first, then the tank's.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Quenby.h"
-#include "platform/Zarvel.h"
+#include "platform/Kernel.h"
+#include "platform/Structure.h"
+#include "platform/Settings.h"
 
 class Project {
  public:

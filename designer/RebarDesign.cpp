@@ -1,6 +1,6 @@
 // The rebar-design command of the designer and the numbering of openings.
 #include "designer/TankDesigner.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 
 #include <cmath>
 #include <list>

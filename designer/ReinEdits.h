@@ -2,7 +2,7 @@
 // label or schedule cell makes, and the views that draw a zone.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "view/TankView.h"
 
 #include <boost/shared_ptr.hpp>

@@ -2,7 +2,7 @@
 #include "designer/Statistics.h"
 
 #include "designer/TankDesigner.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "view/ModuleStart.h"
 #include "view/TankView.h"
 

@@ -5,8 +5,8 @@
 // the boards with their rebar zones) are members of TankDesigner.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Quenby.h"
+#include "platform/Kernel.h"
+#include "platform/Structure.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -4,7 +4,7 @@
 #include "modelview/CTankRein3DView.h"
 #include "modelview/TankModel2DView.h"
 #include "modelview/TankModel3DView.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 
 #include <boost/core/demangle.hpp>
 #include <boost/make_shared.hpp>

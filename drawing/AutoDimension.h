@@ -6,7 +6,7 @@
 #pragma once
 
 #include "drawing/DimensionChain.h"
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <vector>
 

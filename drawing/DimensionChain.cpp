@@ -1,6 +1,6 @@
 #include "drawing/DimensionChain.h"
 
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 
 #include <boost/make_shared.hpp>
 

@@ -2,7 +2,7 @@
 // dimensioning passes between its steps.
 #pragma once
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <string>
 #include <vector>

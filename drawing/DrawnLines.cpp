@@ -1,6 +1,6 @@
 #include "drawing/DrawnLines.h"
 
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 #include "view/TankView.h"
 
 #include <boost/make_shared.hpp>

@@ -4,7 +4,7 @@
 // TankView::CollectLinesByBoardKind (view/TankView.h) are defined with them.
 #pragma once
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <vector>
 

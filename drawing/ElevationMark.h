@@ -2,8 +2,8 @@
 // inverted triangle hanging from its left end.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 
 #include <string>
 

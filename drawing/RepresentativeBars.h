@@ -5,7 +5,7 @@
 // counted from the side the zone's display orientation gives.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "view/DrawingRoutines.h"
 #include "view/FiledClasses.h"
 

@@ -4,9 +4,9 @@
 // 256 load cases, 512 required areas, 1024 provided areas, 2048 crack widths).
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
-#include "platform/Quenby.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
+#include "platform/Structure.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -3,7 +3,7 @@
 // that looks at the viewer.
 #include "view/TankView.h"
 
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 #include "view/DrawingRoutines.h"
 
 #include <boost/make_shared.hpp>

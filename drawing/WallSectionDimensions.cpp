@@ -1,7 +1,7 @@
 #include "drawing/WallSectionDimensions.h"
 
 #include "drawing/AutoDimension.h"
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 #include "view/TankView.h"
 
 #include <boost/make_shared.hpp>

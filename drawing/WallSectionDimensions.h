@@ -5,7 +5,7 @@
 #pragma once
 
 #include "drawing/DimensionChain.h"
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <utility>
 #include <vector>

@@ -3,7 +3,7 @@
 // notches, loads, host items, grades and face offsets.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // analysis.
 #include "model/TankModeler.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 
 #include <boost/make_shared.hpp>
 

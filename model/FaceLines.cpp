@@ -4,8 +4,8 @@
 // closed by a curve in the drawing are marked, and walls, top slabs and
 // bottom slabs are added in one step.
 #include "model/TankModeler.h"
-#include "platform/Dusmet.h"
-#include "platform/Zarvel.h"
+#include "platform/CadGeometry.h"
+#include "platform/Settings.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,6 +1,6 @@
 #include "model/FaceSides.h"
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // way the face looks in plan and the cell it looks into.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <string>
 

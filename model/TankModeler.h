@@ -6,8 +6,8 @@
 // themselves; the host records a snapshot before it runs an edit command.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Quenby.h"
+#include "platform/Kernel.h"
+#include "platform/Structure.h"
 
 #include <boost/shared_ptr.hpp>
 

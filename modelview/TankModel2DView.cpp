@@ -1,6 +1,6 @@
 #include "modelview/TankModel2DView.h"
 
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>

@@ -1,7 +1,7 @@
 #include "modelview/TankModel3DView.h"
 
-#include "platform/Dusmet.h"
-#include "platform/quenby/concrete.h"
+#include "platform/CadGeometry.h"
+#include "platform/structure/concrete.h"
 
 #include <boost/make_shared.hpp>
 

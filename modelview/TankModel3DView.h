@@ -5,7 +5,7 @@
 // model are drawn as 3D lines, each line once.  All entities carry kind
 // 0x2000.
 //
-// The solids show the concrete as it is cast (platform/quenby/concrete.h),
+// The solids show the concrete as it is cast (platform/structure/concrete.h),
 // closed at the tank's outer corners and meeting face to face, while the
 // structural model keeps its boards on the wall axes: a slab's edges on the
 // tank's outside reach the outer faces of their walls; walls stand on the

@@ -21,7 +21,7 @@
 // Texts are UTF-8.  Everything runs on the host's thread.
 #pragma once
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <functional>
 #include <iosfwd>

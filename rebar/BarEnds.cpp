@@ -2,8 +2,8 @@
 // treatment is chosen.
 #include "rebar/BarEnds.h"
 
-#include "platform/Dusmet.h"
-#include "platform/Zarvel.h"
+#include "platform/CadGeometry.h"
+#include "platform/Settings.h"
 #include "rebar/BarPlanes.h"
 #include "rebar/DetailingRules.h"
 #include "rebar/ReinTrendAdapter.h"

@@ -19,7 +19,7 @@
 // offset and cover, so eccentric boards and unequal covers come out right.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <vector>

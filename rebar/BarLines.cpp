@@ -1,6 +1,6 @@
 #include "rebar/BarLines.h"
 
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 
 #include <algorithm>
 #include <cmath>

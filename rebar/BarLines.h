@@ -4,7 +4,7 @@
 // edge pushed out, on the bar planes of both faces.  Lengths in mm.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <boost/shared_ptr.hpp>
 

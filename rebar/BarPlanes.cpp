@@ -1,6 +1,6 @@
 #include "rebar/BarPlanes.h"
 
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 #include "rebar/DetailingRules.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // the board's mid-plane on that face's side.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <boost/shared_ptr.hpp>

@@ -1,7 +1,7 @@
 // Bar selection from the project's candidate table.
 #include "rebar/BarSelection.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/DetailingRules.h"
 #include "rebar/SectionDesign.h"
 

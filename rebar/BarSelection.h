@@ -5,7 +5,7 @@
 // project asks for it, crack-width control.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <string>

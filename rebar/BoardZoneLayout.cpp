@@ -2,7 +2,7 @@
 // whole tank.  Either way the boards are grouped by kind: the top slabs and
 // the bottom slabs by bar direction, plane and contact, the walls by plane and
 // contact; a wall and a slab never share a zone.
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/GroupFaceZones.h"
 #include "rebar/ReinDesigner.h"
 #include "rebar/ReinTrendAdapter.h"

@@ -4,7 +4,7 @@
 // pass that gives every bar segment its layer flag.
 #include "rebar/ReinDesigner.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/BarSelection.h"
 #include "rebar/ReinTrendAdapter.h"
 #include "rebar/SegmentLayerFlags.h"

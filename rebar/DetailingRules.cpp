@@ -1,7 +1,7 @@
 // Detailing rules shared by the section design and the rebar-zone layout.
 #include "rebar/DetailingRules.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 
 #include <boost/make_shared.hpp>
 

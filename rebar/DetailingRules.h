@@ -9,7 +9,7 @@
 // face of the edge `edgeIndex` of Board::GetEdges.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <string>

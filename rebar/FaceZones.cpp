@@ -7,7 +7,7 @@
 // abutment or the boards meeting there; rebar/BarEnds.h).
 #include "rebar/FaceZones.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/BarEnds.h"
 #include "rebar/BarLines.h"
 #include "rebar/DetailingRules.h"

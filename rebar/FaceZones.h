@@ -2,7 +2,7 @@
 // the selected bars laid across the board's outline.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <utility>

@@ -17,7 +17,7 @@
 // stay inside the concrete of every board they cross.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <string>

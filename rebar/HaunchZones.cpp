@@ -1,7 +1,7 @@
 // Haunch zones of joints and overhang zones of bottom-slab edges.
 #include "rebar/HaunchZones.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/DetailingRules.h"
 #include "rebar/ReinDesigner.h"
 #include "rebar/ZoneBars.h"

@@ -13,7 +13,7 @@
 // so eccentric boards and unequal covers come out right.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 #include "rebar/ReinTrendAdapter.h"
 

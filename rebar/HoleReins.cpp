@@ -7,7 +7,7 @@
 // added bars never carry less than what was cut.
 #include "rebar/HoleReins.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/BarSelection.h"
 #include "rebar/DetailingRules.h"
 #include "rebar/FaceZones.h"

@@ -11,7 +11,7 @@
 // cover).
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 // Joint zones along the common edges of boards, and the bar rows of a zone.
 #include "rebar/JointZones.h"
 
-#include "platform/Dusmet.h"
-#include "platform/Zarvel.h"
+#include "platform/CadGeometry.h"
+#include "platform/Settings.h"
 #include "rebar/BarLines.h"
 #include "rebar/BarPlanes.h"
 #include "rebar/BarSelection.h"

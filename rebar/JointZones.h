@@ -15,7 +15,7 @@
 // = lower face.  Lengths in mm.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/BarEnds.h"
 #include "rebar/ReinDesignOptions.h"
 

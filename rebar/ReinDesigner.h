@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/HostServices.h"
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <string>

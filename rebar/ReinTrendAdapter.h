@@ -10,7 +10,7 @@
 // positive side of the board normal), false = lower face.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <boost/shared_ptr.hpp>
 

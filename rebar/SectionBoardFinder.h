@@ -5,7 +5,7 @@
 // by the design's finishing pass and by the wall drawings.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Section design of a one-metre strip: required steel and crack width.
 #include "rebar/SectionDesign.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/DetailingRules.h"
 
 #include <fmt/format.h>

@@ -13,7 +13,7 @@
 // mid-span only).
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <string>

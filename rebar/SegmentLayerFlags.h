@@ -5,7 +5,7 @@
 // face zone whose bars run along it on the board the segment lies on.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "rebar/SupportReins.h"
 
 #include "platform/HostServices.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/ReinDesigner.h"
 #include "rebar/ZoneGeometry.h"
 

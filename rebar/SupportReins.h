@@ -12,7 +12,7 @@
 // x and y in that frame, local z runs along the junction.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <string>

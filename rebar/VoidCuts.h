@@ -15,7 +15,7 @@
 // and grade in the concrete of the board the opening is in.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // (DistributeBarsOnLine), so a zone laid again matches a freshly designed one.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // segment its layer from the boards its zone lies on.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <algorithm>
 #include <iterator>

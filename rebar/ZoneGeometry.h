@@ -4,7 +4,7 @@
 // bars one cover inside the free faces at its ends.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "rebar/ReinDesignOptions.h"
 
 #include <vector>

@@ -9,7 +9,7 @@
 // (the editing command restores the edited zone) and says why.
 #include "rebar/ReinDesigner.h"
 
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/BarLines.h"
 #include "rebar/BarSelection.h"
 #include "rebar/DetailingRules.h"

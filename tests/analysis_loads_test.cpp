@@ -3,8 +3,8 @@
 // multi-cell tank, the base area and the soil of the anti-floating check,
 // the groundwater level of the bearing check and the user loads in the slab
 // load texts.
-#include "platform/Tobrin.h"
-#include "platform/tobrin/tank_analysis.h"
+#include "platform/Analysis.h"
+#include "platform/analysis/tank_analysis.h"
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"

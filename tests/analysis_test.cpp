@@ -1,8 +1,8 @@
 // Analysis of whole tanks: actions, load cases, combinations, envelope and
 // sign rule, checks and texts, the analysis record and its filing, and the
 // clean failure of a tank that cannot be analysed.
-#include "platform/Tobrin.h"
-#include "platform/tobrin/tank_analysis.h"
+#include "platform/Analysis.h"
+#include "platform/analysis/tank_analysis.h"
 #include "model/TankModeler.h"
 #include "tests/plate_reference.h"
 #include "tests/analysis_fixtures.h"

@@ -20,7 +20,7 @@
 #include <boost/make_shared.hpp>
 
 #include "tests/pipe_buffer.h"
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 namespace {
 

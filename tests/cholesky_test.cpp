@@ -3,10 +3,10 @@
 // in-place solves, the freeing of the matrix and of the factor, the large
 // products cut among the threads and solves made on several threads at
 // once must not change a single bit of the solutions.
-#include "platform/tobrin/cholesky.h"
+#include "platform/analysis/cholesky.h"
 
-#include "platform/tobrin/blas.h"
-#include "platform/tobrin/parallel.h"
+#include "platform/analysis/blas.h"
+#include "platform/analysis/parallel.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>

@@ -2,7 +2,7 @@
 // model, the rebar designer and the drawings rely on (angle ranges, sides,
 // frames with axes of any length, unbounded versus bounded intersections,
 // tolerance bands, polygon orientation).
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <gtest/gtest.h>
 

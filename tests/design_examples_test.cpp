@@ -5,7 +5,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "rebar/ReinDesigner.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"

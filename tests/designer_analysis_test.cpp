@@ -7,7 +7,7 @@
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
 #include "platform/HostServices.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "tests/test_paths.h"
 #include "tests/host_run.h"
 

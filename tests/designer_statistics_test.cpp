@@ -3,7 +3,7 @@
 // and notch outlines, the ordering of board groups and the opening numbers.
 #include "designer/Statistics.h"
 #include "designer/TankDesigner.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
 

@@ -3,8 +3,8 @@
 // scale, and the DXF (read back with ezdxf), the SVG preview and the kernel
 // all show the same number.  The drawing standard sizes dimension texts and
 // ticks.
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 #include "tests/export_readers.h"
 #include "tests/test_paths.h"
 

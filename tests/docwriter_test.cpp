@@ -1,6 +1,6 @@
 // The calculation-document writer, read back by an independent reader
 // (python-docx through tests/tools/docx_report.py) and by libzip.
-#include "platform/Felgar.h"
+#include "platform/Document.h"
 #include "tests/docx_reader.h"
 #include "tests/test_paths.h"
 

@@ -1,7 +1,7 @@
 // The title block under a drawing and the projection of boards into a view.
 #include "platform/HostServices.h"
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 #include "rebar_fixtures.h"
 #include "view/DrawingFunctors.h"
 #include "view/DrawingName.h"

@@ -2,8 +2,8 @@
 // independent reader, ezdxf), SVG and PNG holding the same entities.
 #include "tests/pipe_buffer.h"
 #include "drawing/DimensionChain.h"
-#include "platform/Nirvox.h"
-#include "platform/Morlak.h"
+#include "platform/ViewBoard.h"
+#include "platform/Kernel.h"
 #include "tests/export_readers.h"
 #include "tests/test_paths.h"
 

@@ -2,7 +2,7 @@
 // its properties, deep copies, boxes of bulged polylines, arcs, tilted
 // circles, solids and texts, the scale-and-move view transform, polyline
 // editing, and damaged entity records.
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // Free geometry helpers of the kernel: polylines into lines, line orientation
 // and thinning, the scale-move and frame steps, and the line predicates.
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <gtest/gtest.h>
 

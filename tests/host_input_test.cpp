@@ -3,7 +3,7 @@
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
 #include "designer/TankDesigner.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "tests/host_run.h"
 
 #include <gtest/gtest.h>

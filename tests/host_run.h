@@ -4,7 +4,7 @@
 
 #include "app/Host.h"
 #include "platform/HostServices.h"
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 #include "tests/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Haunches between boards: the kinds, their thresholds, the boards covering
 // a joint and the overhang haunch.
 #include "model/TankModeler.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "tank_fixtures.h"
 
 #include <gtest/gtest.h>

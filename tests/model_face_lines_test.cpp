@@ -2,7 +2,7 @@
 // joining and cutting at crossings, closed wall ends, and the tank built
 // from them.
 #include "model/TankModeler.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "tank_fixtures.h"
 
 #include <gtest/gtest.h>

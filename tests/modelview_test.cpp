@@ -8,7 +8,7 @@
 #include "modelview/PlanSketchDrawer.h"
 #include "modelview/TankModel2DView.h"
 #include "modelview/TankModel3DView.h"
-#include "platform/nirvox/solids.h"
+#include "platform/viewboard/solids.h"
 #include "tank_fixtures.h"
 #include "tests/test_paths.h"
 

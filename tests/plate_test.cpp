@@ -3,8 +3,8 @@
 // statics every solution must satisfy.  Loads act along +normal, so the
 // span sags with positive moments and fixed edges hog with negative ones,
 // the tables' own sign rule.
-#include "platform/tobrin/plate.h"
-#include "platform/tobrin/strip.h"
+#include "platform/analysis/plate.h"
+#include "platform/analysis/strip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Loops and regions of plan lines (g_PolygonAlgorithm): the loops the model
 // builders get from wall base lines, slab edges and board sides.  Every loop
 // any search returns is checked to be closed and counter-clockwise.
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <gtest/gtest.h>
 

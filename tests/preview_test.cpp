@@ -2,9 +2,9 @@
 // words in the SVG, colours that read on white paper, line types sized by
 // the drawing scale, a page sized from the drawing, and sheets of several
 // drawings placed apart.
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
-#include "platform/nirvox/internal.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
+#include "platform/viewboard/internal.h"
 #include "tests/export_readers.h"
 #include "tests/test_paths.h"
 

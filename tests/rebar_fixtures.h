@@ -2,8 +2,8 @@
 // edges and a design options record over a settings object.
 #pragma once
 
-#include "platform/Quenby.h"
-#include "platform/Zarvel.h"
+#include "platform/Structure.h"
+#include "platform/Settings.h"
 #include "rebar/ReinDesignOptions.h"
 #include "rebar/ReinDesigner.h"
 

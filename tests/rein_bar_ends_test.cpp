@@ -6,7 +6,7 @@
 //
 // Covers of the fixture: bottom slab 40 top / 50 bottom, top slab 30 / 30,
 // wall 45 outer / 35 inner.  Joint rules "30d" with 12 mm bars: L = 360 mm.
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/BarEnds.h"
 #include "rebar/DetailingRules.h"
 #include "rebar/FaceZones.h"

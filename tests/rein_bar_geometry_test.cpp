@@ -20,8 +20,8 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
-#include "platform/Tobrin.h"
-#include "platform/Zarvel.h"
+#include "platform/Analysis.h"
+#include "platform/Settings.h"
 #include "rebar/DetailingRules.h"
 #include "tests/host_run.h"
 

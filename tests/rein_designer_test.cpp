@@ -5,7 +5,7 @@
 #include "rebar/ReinDesigner.h"
 #include "rebar/BarSelection.h"
 #include "rebar/SectionDesign.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "tests/rebar_fixtures.h"
 #include "tests/tank_fixtures.h"
 

@@ -8,7 +8,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "rebar/SupportReins.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"

@@ -1,7 +1,7 @@
 // Joint corner points of board faces, crossing points of bar lines on the bar
 // planes, and board outlines with one edge pushed out.  Covers as the default
 // settings give them: bottom slab 35 top and 50 bottom, walls 35.
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "rebar/BarPlanes.h"
 #include "rebar/ReinDesigner.h"
 #include "rebar/ReinTrendAdapter.h"

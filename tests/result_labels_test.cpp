@@ -7,7 +7,7 @@
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
 #include "drawing/ResultLabels.h"
-#include "platform/Tobrin.h"
+#include "platform/Analysis.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
 #include "view/BoardResultText.h"

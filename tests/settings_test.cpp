@@ -1,8 +1,8 @@
 // Project settings: defaults, JSON round trip, strict reading of settings
 // files, filing through the archive, and the `settings` host command.
 #include "app/Host.h"
-#include "platform/Morlak.h"
-#include "platform/Zarvel.h"
+#include "platform/Kernel.h"
+#include "platform/Settings.h"
 #include "tests/host_run.h"
 #include "tests/test_paths.h"
 

@@ -5,7 +5,7 @@
 // (fixed) and its base hardly does; the mesh is the one the analysis uses
 // (sized from the boards).  Base, side (at mid-height) and span moments
 // within 2 % of the reference (tests/plate_reference_m1.h).
-#include "platform/tobrin/shell.h"
+#include "platform/analysis/shell.h"
 #include "plate_reference_m1.h"
 #include "tank_fixtures.h"
 

@@ -13,8 +13,8 @@
 // no mesh can be said to reach it.
 #include "designer/TankDesigner.h"
 #include "model/TankModeler.h"
-#include "platform/tobrin/shell.h"
-#include "platform/tobrin/tank_analysis.h"
+#include "platform/analysis/shell.h"
+#include "platform/analysis/tank_analysis.h"
 #include "tank_fixtures.h"
 #include "tests/host_run.h"
 

@@ -3,9 +3,9 @@
 // board's normal points, an open tank against the per-board plate solver,
 // mesh convergence, openings, springs and self weight, and the failures
 // (mechanisms, boards the mesher cannot take, bad loads).
-#include "platform/tobrin/shell.h"
-#include "platform/tobrin/plate.h"
-#include "platform/tobrin/parallel.h"
+#include "platform/analysis/shell.h"
+#include "platform/analysis/plate.h"
+#include "platform/analysis/parallel.h"
 #include "tank_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // span maxima with their positions, reactions, and the moment line itself.
 // Loads act along the board normal, so a strip sags with positive span
 // moments (upper face in tension) and hogs at fixed ends.
-#include "platform/tobrin/strip.h"
+#include "platform/analysis/strip.h"
 
 #include <gtest/gtest.h>
 

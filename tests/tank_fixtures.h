@@ -1,7 +1,7 @@
 // Small model fixtures shared by the tests of the structural model.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 #include "model/TankModeler.h"
 
 #include <boost/make_shared.hpp>

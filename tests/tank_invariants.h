@@ -3,7 +3,7 @@
 // components are in the tank, and every opening lies inside its board.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <fmt/format.h>
 

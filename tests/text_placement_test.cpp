@@ -9,7 +9,7 @@
 #include "views/DrawingViews.h"
 #include "views/WallPlanView.h"
 #include "platform/HostServices.h"
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 #include "tests/host_run.h"
 #include "tests/test_paths.h"
 #include "view/TextPlacement.h"

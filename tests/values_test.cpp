@@ -1,6 +1,6 @@
 // Points and vectors of the geometry kernel: tolerant equality, angle
 // conventions and the orders used as sort and map keys.
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <gtest/gtest.h>
 

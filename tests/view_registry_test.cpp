@@ -1,7 +1,7 @@
 // The view base's entity registry and the filed view records.
 #include "platform/HostServices.h"
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 #include "view/FiledClasses.h"
 #include "view/TankView.h"
 

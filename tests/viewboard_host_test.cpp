@@ -1,7 +1,7 @@
 // The host layer: message boxes, scripted prompts, progress callbacks and
 // the module's start-up and shut-down.
 #include "platform/HostServices.h"
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // hides, moves and erases, base maps and their filing, the drawing standard,
 // the text metric, and picks and drags answered by the host.
 #include "platform/HostServices.h"
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

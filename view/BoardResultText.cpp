@@ -1,7 +1,7 @@
 #include "view/BoardResultText.h"
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // the governing load cases.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <string>
 #include <utility>

@@ -4,8 +4,8 @@
 // A filed class with the kernel's base record only, like LineReinEntity.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -3,8 +3,8 @@
 // edges by height, lines near a point, and point orders.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Quenby.h"
+#include "platform/Kernel.h"
+#include "platform/Structure.h"
 #include "view/FiledClasses.h"
 
 #include <vector>

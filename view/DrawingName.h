@@ -5,8 +5,8 @@
 // and its entities handed out; the block object itself lives only for that.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 
 #include <boost/shared_ptr.hpp>
 

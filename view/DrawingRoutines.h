@@ -7,10 +7,10 @@
 // registers anything with a view.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
-#include "platform/Quenby.h"
-#include "platform/Zarvel.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
+#include "platform/Structure.h"
+#include "platform/Settings.h"
 #include "view/FiledClasses.h"
 
 #include <boost/shared_ptr.hpp>

@@ -8,7 +8,7 @@
 // kernel's base VekObject record (the view filer files their members).
 #pragma once
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 #include "view/DotReinEntity.h"
 #include "view/LineReinEntity.h"
 

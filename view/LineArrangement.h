@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/morlak/values.h"
+#include "platform/kernel/values.h"
 
 // The distance from p to the segment a-b.
 double SegmentDistance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b);

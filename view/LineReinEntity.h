@@ -14,8 +14,8 @@
 // line, so it never matches a construction mode of the slab plans.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #include "view/ModuleStart.h"
 
 #include "platform/HostServices.h"
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <stdexcept>
 

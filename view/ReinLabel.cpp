@@ -1,6 +1,6 @@
 #include "view/ReinLabel.h"
 
-#include "platform/Nirvox.h"
+#include "platform/ViewBoard.h"
 #include "view/DrawingRoutines.h"
 
 #include <boost/make_shared.hpp>

@@ -7,7 +7,7 @@
 // "%%180" diameter for a grade index outside 0..3.
 #pragma once
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -14,8 +14,8 @@
 // and weights follow the model.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 #include "view/TankView.h"
 
 class ReinScheduleAccess {

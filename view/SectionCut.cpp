@@ -4,7 +4,7 @@
 #include "view/TankView.h"
 
 #include "drawing/DrawnLines.h"
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 #include "view/DrawingRoutines.h"
 
 #include <boost/make_shared.hpp>

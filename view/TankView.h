@@ -20,10 +20,10 @@
 //   entities (PlaceDrawing).
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
-#include "platform/Quenby.h"
-#include "platform/Zarvel.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
+#include "platform/Structure.h"
+#include "platform/Settings.h"
 #include "view/FiledClasses.h"
 #include "view/ZoneBarOrder.h"
 

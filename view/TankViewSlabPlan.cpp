@@ -6,8 +6,8 @@
 
 #include "drawing/DrawnLines.h"
 #include "drawing/ElevationMark.h"
-#include "platform/morlak/helpers.h"
-#include "platform/morlak/polygon.h"
+#include "platform/kernel/helpers.h"
+#include "platform/kernel/polygon.h"
 #include "view/BoardReinZoneCollector.h"
 #include "view/LineReinConstruct.h"
 #include "view/LineReinEntity.h"

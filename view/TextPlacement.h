@@ -12,8 +12,8 @@
 // runs on the same drawing give the same places.
 #pragma once
 
-#include "platform/Morlak.h"
-#include "platform/Nirvox.h"
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
 #include "view/TankView.h"
 
 #include <string>

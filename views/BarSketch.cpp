@@ -3,7 +3,7 @@
 // and the true length of each straight segment written beside it.
 #include "views/TableViews.h"
 
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>

@@ -2,7 +2,7 @@
 // per grade, concrete per grade.
 #include "views/TableViews.h"
 
-#include "platform/quenby/concrete.h"
+#include "platform/structure/concrete.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "views/TableData.h"
 
-#include "platform/quenby/concrete.h"
+#include "platform/structure/concrete.h"
 
 #include <algorithm>
 #include <cmath>

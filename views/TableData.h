@@ -5,7 +5,7 @@
 // read these, so that a file says what the drawing shows.
 #pragma once
 
-#include "platform/Quenby.h"
+#include "platform/Structure.h"
 
 #include <map>
 #include <string>
@@ -88,7 +88,7 @@ struct SteelSum {
 // diameter.
 std::vector<SteelSum> SumSteel(const std::vector<ReinZonePtr>& zones, const MarkTotals& totals);
 
-// The concrete of the boards as cast (see platform/quenby/concrete.h), m³:
+// The concrete of the boards as cast (see platform/structure/concrete.h), m³:
 // each board's own solid, a bottom slab's overhang with it, openings
 // deducted.
 struct TankConcrete;

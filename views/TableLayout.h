@@ -6,7 +6,7 @@
 // each table merges its cells differently.
 #pragma once
 
-#include "platform/Morlak.h"
+#include "platform/Kernel.h"
 
 #include <vector>
 

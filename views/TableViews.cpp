@@ -1,7 +1,7 @@
 // The table views' common body and the rebar schedule.
 #include "views/TableViews.h"
 
-#include "platform/Dusmet.h"
+#include "platform/CadGeometry.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>

@@ -12,7 +12,7 @@
 #include "app/Plausible.h"
 #include "app/ProjectFile.h"
 #include "platform/HostServices.h"
-#include "platform/Zarvel.h"
+#include "platform/Settings.h"
 #include "views/TableData.h"
 #include "views/TableViews.h"
 

@@ -7,7 +7,7 @@
 // 16, 32, 64 elements over the height) and has no converged value.
 //
 // Independent of the shell element it checks: the conforming bicubic plate
-// of the per-board method (platform/tobrin/plate.h) on three meshes n, 2n,
+// of the per-board method (platform/analysis/plate.h) on three meshes n, 2n,
 // 4n elements over the height; the observed order p = log2(|e1| / |e2|)
 // from the three values, and the finest value extrapolated (Richardson):
 // M∞ = M4 + (M4 − M2) / (2^p − 1).  The order is clamped to 1..4 so that a
@@ -16,7 +16,7 @@
 // Build and run by hand (from the build folder):
 //   c++ -std=c++20 -O2 -I.. -I/usr/include/eigen3 ../tests/tools/plate_reference_m1.cpp \
 //       -L. -ltank_platform -Wl,-rpath,. -o plate_reference_m1 && ./plate_reference_m1
-#include "platform/tobrin/plate.h"
+#include "platform/analysis/plate.h"
 
 #include <cmath>
 #include <cstdio>
