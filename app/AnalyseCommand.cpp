@@ -40,7 +40,7 @@ void Row(std::ostream& csv, const std::string& board, const std::string& side, b
          const FaceValues& v) {
   csv << fmt::format("{},{},{},{},{:.3f},{:.3f},{:.3f},{},{}\n", board, upper ? "upper" : "lower", side,
                      where, v.basicMoment, v.standardMoment, v.quasiMoment, v.combination,
-                     TobrinLoadCaseName(v.combination));
+                     LoadCaseName(v.combination));
 }
 
 void WriteMomentsCsv(const Tank& tank, const std::string& path) {

@@ -88,16 +88,16 @@ BENCHMARK(BM_AnalyseMethod0Cells)
 
 void BM_BoardTwelveLoadings(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::vector<tobrin::PlateLoadCase> loadings(12);
-  for (int i = 0; i < 12; ++i) loadings[i].areas.push_back(tobrin::PlateAreaLoad::AlongY(0, 40.0 + i, 4000, 0));
+  std::vector<analysis::PlateLoadCase> loadings(12);
+  for (int i = 0; i < 12; ++i) loadings[i].areas.push_back(analysis::PlateAreaLoad::AlongY(0, 40.0 + i, 4000, 0));
   // The board method meshes 16 divisions across the short span.
-  tobrin::PlateInput in = tobrin::PlateInput::Rectangle(
-      4000, 4000, {tobrin::EdgeRestraint::Fixed, tobrin::EdgeRestraint::Fixed, tobrin::EdgeRestraint::Free,
-                   tobrin::EdgeRestraint::Fixed},
+  analysis::PlateInput in = analysis::PlateInput::Rectangle(
+      4000, 4000, {analysis::EdgeRestraint::Fixed, analysis::EdgeRestraint::Fixed, analysis::EdgeRestraint::Free,
+                   analysis::EdgeRestraint::Fixed},
       250, 30000, 0.2, n);
   int unknowns = 0;
   for (auto _ : state) {
-    tobrin::PlateModel model(in);
+    analysis::PlateModel model(in);
     unknowns = model.Unknowns();
     for (const auto& lc : loadings) benchmark::DoNotOptimize(model.Solve(lc).Nodes().data());
   }

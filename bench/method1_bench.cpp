@@ -71,7 +71,7 @@ double ProcessCpu() {
 void BM_Method1(benchmark::State& state) {
   ModuleStartup();
   const int cellsX = static_cast<int>(state.range(0)), cellsY = static_cast<int>(state.range(1));
-  tobrin::SetWorkerThreads(static_cast<int>(state.range(2)));
+  analysis::SetWorkerThreads(static_cast<int>(state.range(2)));
   const std::string project = GridProject(cellsX, cellsY);
   std::array<double, kSteps.size()> steps{};
   double cpu = 0.0, wall = 0.0;
@@ -104,14 +104,14 @@ void BM_Method1(benchmark::State& state) {
   for (std::size_t i = 0; i < kSteps.size(); ++i) state.counters[names[i]] = steps[i] / rounds;
   state.counters["wall_s"] = wall / rounds;
   state.counters["cpu_s"] = cpu / rounds;
-  state.counters["threads"] = tobrin::WorkerThreads();
-  state.counters["blas_shared"] = tobrin::BlasThreadSafe() ? 1 : 0;
+  state.counters["threads"] = analysis::WorkerThreads();
+  state.counters["blas_shared"] = analysis::BlasThreadSafe() ? 1 : 0;
   const ShellMeshReport& mesh = GetLastShellMeshReport();
   state.counters["elements"] = static_cast<double>(mesh.elements);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  tobrin::SetWorkerThreads(0);
+  analysis::SetWorkerThreads(0);
 }
 BENCHMARK(BM_Method1)
     ->Args({3, 2, 0})

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace tobrin;
+using namespace analysis;
 
 PlateInput Wall(int divisions) {
   return PlateInput::Rectangle(

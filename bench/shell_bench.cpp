@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace tobrin;
+using namespace analysis;
 
 constexpr double kCellX = 4000, kCellY = 3000, kHeight = 4000, kWall = 250, kSlab = 300;
 

@@ -79,7 +79,7 @@
 #include <vector>
 
 // Load-case names, index 0..3 (any other index names case 0).
-const char* TobrinLoadCaseName(int index);
+const char* LoadCaseName(int index);
 
 // `progress` (when set) hears the long steps of the whole-tank method:
 // meshing, ordering and factorising the stiffness, solving the load cases

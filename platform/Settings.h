@@ -90,7 +90,7 @@
 #include <type_traits>
 #include <vector>
 
-struct ZarvelFields;
+struct SettingsFields;
 
 // JSON documents of settings keep their keys in the order written, so a
 // settings file reads section by section in a sensible order.
@@ -161,7 +161,7 @@ class GeometrySettings {
   void SetSectionDrawingValue(int mm) { m_sectionDrawingValue = mm; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   double m_bottomElevation;
   double m_topElevation;
   int m_bottomSlabThickness;
@@ -226,7 +226,7 @@ class LoadSettings {
   void SetDesignWaterDepth(double m) { m_designWaterDepth = m; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   double m_selfWeightFactor;
   double m_otherDeadLoadFactor;
   double m_groundwaterLoadFactor;
@@ -276,7 +276,7 @@ class CalcSettings {
   void SetAntiFloatSafetyFactor(double v) { m_antiFloatSafety = v; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   double m_crackWidthLimit;
   bool m_crackWidthControlled;
   bool m_ribbedBar;
@@ -333,7 +333,7 @@ class MaterialSettings {
   static const std::vector<std::string>& KnownReinGrades();
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   std::string m_wallConcreteGrade;
   std::string m_bottomConcreteGrade;
   std::string m_topConcreteGrade;
@@ -373,7 +373,7 @@ class SoilLayer {
   void SetFrictionAngle(double deg) { m_frictionAngle = deg; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   std::string m_name;
   double m_thickness = 0.0;
   double m_unitWeight = 0.0;
@@ -401,7 +401,7 @@ class GeologySettings {
   void SetBearingCapacity(double kPa) { m_bearingCapacity = kPa; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   std::vector<SoilLayer> m_soilLayers;
   double m_burialDepth;
   double m_groundwaterDepth;
@@ -433,7 +433,7 @@ class ModelSettings {
   void SetModelTextHeight(int h) { m_modelTextHeight = h; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   int m_hasTopSlab;
   int m_maxWallThickness;
   int m_minWallThickness;
@@ -528,7 +528,7 @@ class DetailingSettings {
   static const int kDrawingKeys[6];
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   static int DrawingIndex(int key);  // -1 for an unknown key
 
   EarSetting m_topSlabEar;
@@ -579,7 +579,7 @@ class ReinSettings {
   void SetUnitMergeOn(bool on) { m_unitMerge = on; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   int m_minBarDiameter;
   int m_minBarSpacing;
   int m_maxBarSpacing;
@@ -647,7 +647,7 @@ class OpeningReinSettings {
   void SetCornerBars(bool on) { m_cornerBars = on; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   int m_supportBarDiameter;
   int m_sideBarCount;
   int m_sideBarMinDiameter;
@@ -686,7 +686,7 @@ class ReinGradeItem {
   void SetSpacing(int mm) { m_spacing = mm; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   int m_diameter = 0;
   int m_spacing = 0;
 };
@@ -702,7 +702,7 @@ class ReinGradeTable {
   void SetItems(const std::vector<ReinGradeItem>& items) { m_items = items; }
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   std::vector<ReinGradeItem> m_items;
 };
 
@@ -800,7 +800,7 @@ class ProjectSettings : public VekObject {
   static constexpr int kRecordVersion = 1;
 
  private:
-  friend struct ZarvelFields;
+  friend struct SettingsFields;
   GeometrySettings m_geometry;
   LoadSettings m_loads;
   CalcSettings m_calc;

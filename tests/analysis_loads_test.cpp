@@ -94,9 +94,9 @@ TEST(AnalysisLoads, DesignWaterDepthFillsTheCells) {
     ASSERT_TRUE(fixtures::MakeRegularTank(tank, fixtures::RegularLayout(1, 1, false, 20000, 20000)));
     ProjectSettings s = *settings[k];
     Prepare(tank, s);
-    tobrin::TankActions actions;
+    analysis::TankActions actions;
     std::string reason;
-    ASSERT_TRUE(tobrin::ComputeActions(tank, s, actions, reason)) << reason;
+    ASSERT_TRUE(analysis::ComputeActions(tank, s, actions, reason)) << reason;
     weight[k] = actions.waterWeight;
     ASSERT_TRUE(AnalyseTank(tank, s)) << GetLastAnalysisError();
     ASSERT_EQ(tank.GetCells().size(), 1u);
@@ -139,14 +139,14 @@ TEST(AnalysisLoads, CellPatternsOfTheLoadCases) {
     ASSERT_TRUE(fixtures::MakeRegularTank(tank, fixtures::RegularLayout(row.cx, row.cy, true)));
     const ProjectSettings s = BuriedSettings();
     Prepare(tank, s);
-    tobrin::TankActions actions;
+    analysis::TankActions actions;
     std::string reason;
-    ASSERT_TRUE(tobrin::ComputeActions(tank, s, actions, reason)) << reason;
+    ASSERT_TRUE(analysis::ComputeActions(tank, s, actions, reason)) << reason;
     ASSERT_EQ(actions.waterCells.size(), row.cx * row.cy);
-    const std::vector<tobrin::CaseLoading> loadings = tobrin::CaseLoadings(actions);
+    const std::vector<analysis::CaseLoading> loadings = analysis::CaseLoadings(actions);
     std::vector<int> perCase(4, 0);
     int last = 0;
-    for (const tobrin::CaseLoading& l : loadings) {
+    for (const analysis::CaseLoading& l : loadings) {
       ASSERT_GE(l.loadCase, last) << "cases in order";
       last = l.loadCase;
       ++perCase[l.loadCase];
@@ -155,7 +155,7 @@ TEST(AnalysisLoads, CellPatternsOfTheLoadCases) {
     // Each case starts with all its cells as the case has them.
     for (int c = 0; c < 4; ++c) {
       const auto first = std::find_if(loadings.begin(), loadings.end(),
-                                      [c](const tobrin::CaseLoading& l) { return l.loadCase == c; });
+                                      [c](const analysis::CaseLoading& l) { return l.loadCase == c; });
       ASSERT_NE(first, loadings.end());
       EXPECT_EQ(first->cell, -1);
     }
@@ -260,9 +260,9 @@ TEST(AnalysisLoads, AntiFloatingAndBearingChecksMatchHandCalculation) {
     ASSERT_TRUE(fixtures::MakeRegularTank(tank, fixtures::RegularLayout(1, 1, true, 6000, 6000)));
     ProjectSettings s = BuriedSettings();
     Prepare(tank, s, row.overhang);
-    tobrin::TankActions actions;
+    analysis::TankActions actions;
     std::string reason;
-    ASSERT_TRUE(tobrin::ComputeActions(tank, s, actions, reason)) << reason;
+    ASSERT_TRUE(analysis::ComputeActions(tank, s, actions, reason)) << reason;
     EXPECT_NEAR(actions.baseArea, row.baseArea, 1e-6) << row.overhang;
     EXPECT_NEAR(actions.overhangArea, row.soilArea, 1e-6) << row.overhang;
 
@@ -302,34 +302,34 @@ TEST(AnalysisLoads, BuriedTwoCellWeighsItsConcreteOnce) {
   const std::string name = "buried-two-cell";
   tank::app::BuildNewTank(designer, tank::app::ReadProject(tank::app::ExampleProject(name), name), name);
   const ProjectSettings& s = designer.GetSettings();
-  tobrin::TankActions a;
+  analysis::TankActions a;
   std::string reason;
-  ASSERT_TRUE(tobrin::ComputeActions(designer.GetTank(), s, a, reason)) << reason;
+  ASSERT_TRUE(analysis::ComputeActions(designer.GetTank(), s, a, reason)) << reason;
   const double gc = s.GetCalcSettings().GetConcreteUnitWeight();
   const double topFace = 77.49 - g_Pi * 0.35 * 0.35;
   double walls = 0.0, bottoms = 0.0, tops = 0.0, cover = 0.0;
-  for (const tobrin::BoardActions& b : a.boards) {
+  for (const analysis::BoardActions& b : a.boards) {
     const int kind = b.board->GetKind();
-    (kind == 0 ? walls : kind == 1 ? bottoms : tops) += b.weight[tobrin::kSelfWeight];
+    (kind == 0 ? walls : kind == 1 ? bottoms : tops) += b.weight[analysis::kSelfWeight];
     if (kind != 2) continue;
-    cover += b.weight[tobrin::kSoil] + b.weight[tobrin::kGroundwater];
-    EXPECT_GT(b.pressure[tobrin::kSoil], 0.0);
-    EXPECT_NEAR(b.weight[tobrin::kSoil] + b.weight[tobrin::kGroundwater],
-                (b.pressure[tobrin::kSoil] + b.pressure[tobrin::kGroundwater]) *
+    cover += b.weight[analysis::kSoil] + b.weight[analysis::kGroundwater];
+    EXPECT_GT(b.pressure[analysis::kSoil], 0.0);
+    EXPECT_NEAR(b.weight[analysis::kSoil] + b.weight[analysis::kGroundwater],
+                (b.pressure[analysis::kSoil] + b.pressure[analysis::kGroundwater]) *
                     (b.board->GetNumber() == 1 ? 77.49 / 2 - g_Pi * 0.35 * 0.35 : 77.49 / 2),
                 1e-6)
         << b.name;
   }
   EXPECT_NEAR(walls, gc * 46.6725, 1e-6);
-  EXPECT_NEAR(bottoms + a.overhangWeight[tobrin::kSelfWeight], gc * 38.836, 1e-6);
-  EXPECT_NEAR(a.overhangWeight[tobrin::kSelfWeight], gc * 10.036, 1e-6);
+  EXPECT_NEAR(bottoms + a.overhangWeight[analysis::kSelfWeight], gc * 38.836, 1e-6);
+  EXPECT_NEAR(a.overhangWeight[analysis::kSelfWeight], gc * 10.036, 1e-6);
   EXPECT_NEAR(tops, gc * topFace * 0.25, 1e-6);
   EXPECT_NEAR(a.baseArea, 97.09, 1e-9);
   EXPECT_NEAR(a.overhangArea, 19.60, 1e-9);
   const double atSlab = a.site.EffectiveStress(-4500.0) + a.site.WaterPressure(-4500.0);
-  EXPECT_NEAR(a.overhangWeight[tobrin::kSoil] + a.overhangWeight[tobrin::kGroundwater], atSlab * 19.60, 1e-6);
+  EXPECT_NEAR(a.overhangWeight[analysis::kSoil] + a.overhangWeight[analysis::kGroundwater], atSlab * 19.60, 1e-6);
 
-  const tobrin::TankChecks c = tobrin::ComputeChecks(a, s);
+  const analysis::TankChecks c = analysis::ComputeChecks(a, s);
   // The haunches, 150 × 150: along the bottom slab inside the two cells
   // 8 × 5.7 m, in the eight inner wall corners 8 × 3.75 m.
   const double haunches = (8 * 5.7 + 8 * 3.75) * 0.5 * 0.15 * 0.15;
@@ -355,14 +355,14 @@ TEST(AnalysisLoads, BearingTakesTheLeadingLiveLoadWhole) {
   const ProjectSettings& s = designer.GetSettings();
   ASSERT_NEAR(s.GetLoadSettings().GetGroundLiveLoad(), 10.0, 1e-12);
   ASSERT_NEAR(s.GetLoadSettings().GetLiveLoadCombinationFactor(), 0.9, 1e-12);
-  tobrin::TankActions a;
+  analysis::TankActions a;
   std::string reason;
-  ASSERT_TRUE(tobrin::ComputeActions(designer.GetTank(), s, a, reason)) << reason;
-  const tobrin::TankChecks c = tobrin::ComputeChecks(a, s);
+  ASSERT_TRUE(analysis::ComputeActions(designer.GetTank(), s, a, reason)) << reason;
+  const analysis::TankChecks c = analysis::ComputeChecks(a, s);
   const double ground = 10.0 * (77.49 - g_Pi * 0.35 * 0.35 + 19.60), user = 5.0 * 36.0;
   const double q = ground + 0.9 * user;
   EXPECT_NEAR(c.live, q, 1e-6);
-  EXPECT_EQ(c.leadingLive, tobrin::kGroundLive);
+  EXPECT_EQ(c.leadingLive, analysis::kGroundLive);
   const double permanent = c.structure + a.waterWeight + c.cover + c.overhangSoil;
   EXPECT_NEAR(c.loads, permanent + q, 1e-6);
   const double pk = std::max((permanent + q) / 97.09, (permanent + q - c.buoyancy) / 97.09);
@@ -371,8 +371,8 @@ TEST(AnalysisLoads, BearingTakesTheLeadingLiveLoadWhole) {
   // (without the haunches) with ψc on the leading load too.
   EXPECT_NEAR(c.pk, 88.73, 0.005);
 
-  tobrin::AnalysisTexts texts;
-  tobrin::BuildTexts(a, s, texts);
+  analysis::AnalysisTexts texts;
+  analysis::BuildTexts(a, s, texts);
   const auto line = std::find_if(texts.bearing.begin(), texts.bearing.end(),
                                  [](const std::string& t) { return t.find("Q=") != std::string::npos; });
   ASSERT_NE(line, texts.bearing.end());
@@ -514,17 +514,17 @@ TEST(AnalysisLoads, TopSlabTextIncludesUserAreaLoads) {
   EXPECT_TRUE(Has(texts[0].lines, "板上局部恒载(Qg): q=3.00kN/m$2$")) << Joined(texts[0].lines);
   EXPECT_TRUE(Has(texts[0].lines, "板上恒载(Qg)合计: 6.00kN")) << Joined(texts[0].lines);
 
-  tobrin::TankActions actions;
+  analysis::TankActions actions;
   std::string reason;
-  ASSERT_TRUE(tobrin::ComputeActions(tank, s, actions, reason)) << reason;
+  ASSERT_TRUE(analysis::ComputeActions(tank, s, actions, reason)) << reason;
   std::size_t index = 0;
   while (actions.boards[index].board != top) ++index;
   for (int c = 0; c < 4; ++c) {
-    const tobrin::PlateLoadCase lc = tobrin::CombinedLoads(actions, index, c, tobrin::kBasic, s.GetLoadSettings(), false);
+    const analysis::PlateLoadCase lc = analysis::CombinedLoads(actions, index, c, analysis::kBasic, s.GetLoadSettings(), false);
     double q = 0.0;  // the uniform pressures over the whole slab
-    for (const tobrin::PlateAreaLoad& a : lc.areas)
+    for (const analysis::PlateAreaLoad& a : lc.areas)
       if (!std::isfinite(a.x0)) q += std::fabs(a.q0);
-    const std::string label = std::string("工况") + std::to_string(c + 1) + "(" + TobrinLoadCaseName(c) + "): 基本组合q=";
+    const std::string label = std::string("工况") + std::to_string(c + 1) + "(" + LoadCaseName(c) + "): 基本组合q=";
     std::string line;
     for (const std::string& l : texts[0].lines)
       if (l.rfind(label, 0) == 0) line = l;
@@ -593,7 +593,7 @@ TEST(AnalysisLoads, LiveLoadsCountOnlyWhereUnfavourable) {
     ASSERT_EQ(without.size(), with.size());
     const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); };
     for (std::size_t i = 0; i < with.size(); ++i) {
-      const std::string name = tobrin::BoardName(*with[i]);
+      const std::string name = analysis::BoardName(*with[i]);
       std::vector<std::pair<const FaceValues*, const FaceValues*>> faces;  // with, without
       for (bool upper : {true, false}) {
         for (bool x : {true, false}) faces.push_back({&with[i]->GetFaceValues(upper, x), &without[i]->GetFaceValues(upper, x)});

@@ -112,7 +112,7 @@ TEST(TankAnalysis, BuriedWallCasesGovernOppositeFaces) {
   ASSERT_GT(side, 0.1);
   ASSERT_EQ(tank.GetWalls().size(), 4u);
   for (const BoardPtr& w : tank.GetWalls()) {
-    ASSERT_TRUE(tobrin::IsOneWay(*w, 1));
+    ASSERT_TRUE(analysis::IsOneWay(*w, 1));
     ASSERT_NE(w->IsUpperFaceOuter(), w->IsLowerFaceOuter());
     const WallFaces f = Faces(*w);
     EXPECT_NEAR(f.innerBase, 1.27 * base * 40.0 * 16.0, 0.02 * 1.27 * base * 40.0 * 16.0);
@@ -154,7 +154,7 @@ TEST(TankAnalysis, SignRuleFollowsTheNormalAndTheRebarAngle) {
   ExpectSignRule(tank);
   const BoardPtr wall = WallAt(tank, 3000, 0);
   ASSERT_TRUE(wall);
-  ASSERT_FALSE(tobrin::IsOneWay(*wall, 1));
+  ASSERT_FALSE(analysis::IsOneWay(*wall, 1));
   const WallFaces before = Faces(*wall);
   EXPECT_GT(before.outerSpanX, 1.0);  // horizontal bars at mid-span
   EXPECT_GT(before.innerBase, 1.0);
@@ -231,9 +231,9 @@ TEST(TankAnalysis, AntiFloatingAndBearingChecksMatchHandCalculation) {
   ASSERT_EQ(tank.GetCells().size(), 1u);
   ASSERT_NEAR(tank.GetCells()[0]->GetWaterLevel(), 3675.0, 1e-6);
 
-  tobrin::TankActions actions;
+  analysis::TankActions actions;
   std::string reason;
-  ASSERT_TRUE(tobrin::ComputeActions(tank, s, actions, reason)) << reason;
+  ASSERT_TRUE(analysis::ComputeActions(tank, s, actions, reason)) << reason;
   EXPECT_NEAR(actions.overhangArea, 13.60, 1e-6);
   EXPECT_NEAR(actions.baseArea, 53.29, 1e-6);
   EXPECT_NEAR(actions.upliftHead, 2.825, 1e-9);
@@ -390,7 +390,7 @@ TEST(TankAnalysis, RegularTankEnvelopeIsConsistent) {
     for (bool u : {true, false})
       for (bool x : {true, false}) {
         const FaceValues& v = b->GetFaceValues(u, x);
-        EXPECT_EQ(v.basicMoment == 0, v.standardMoment == 0 && v.quasiMoment == 0) << tobrin::BoardName(*b);
+        EXPECT_EQ(v.basicMoment == 0, v.standardMoment == 0 && v.quasiMoment == 0) << analysis::BoardName(*b);
         EXPECT_TRUE(v.combination >= 0 && v.combination <= 3);
       }
   }
@@ -445,6 +445,6 @@ TEST(TankAnalysis, OneWayRuleMatchesTheCalculationBook) {
   for (const Case& c : cases) {
     BoardPtr b = fixtures::MakeWall(0, 0, c.lx, 0, 0, c.ly);
     b->SetKind(c.kind);
-    EXPECT_EQ(tobrin::IsOneWay(*b, c.wallTop), c.oneWay) << c.kind << " " << c.lx << "/" << c.ly << " " << c.wallTop;
+    EXPECT_EQ(analysis::IsOneWay(*b, c.wallTop), c.oneWay) << c.kind << " " << c.lx << "/" << c.ly << " " << c.wallTop;
   }
 }

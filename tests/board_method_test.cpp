@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace tobrin;
+using namespace analysis;
 
 // A wall b × H (mm), 250 mm thick, C30, edges base, end, top, start with
 // the given restraint kinds.

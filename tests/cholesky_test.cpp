@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-using tobrin::SparseCholesky;
+using analysis::SparseCholesky;
 
 extern "C" {
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
@@ -75,7 +75,7 @@ Eigen::MatrixXd RightHandSides(Eigen::Index n, Eigen::Index width) {
 
 // CHOLMOD's own supernodal factorisation and solve with the same ordering.
 Eigen::MatrixXd CholmodSolution(const Eigen::SparseMatrix<double>& upper, const Eigen::MatrixXd& b) {
-  tobrin::KeepBlasOnCallingThread();  // the BLAS as our solver runs it
+  analysis::KeepBlasOnCallingThread();  // the BLAS as our solver runs it
   cholmod_common c;
   cholmod_start(&c);
   c.print = 0;
@@ -127,7 +127,7 @@ bool SameBits(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
 TEST(SparseCholesky, SolutionsAreCholmodsToTheBitForOneOrManyRightHandSides) {
   for (const auto& [nx, ny, width, threads] :
        {std::array<int, 4>{12, 9, 1, 0}, {12, 9, 3, 0}, {12, 9, 8, 0}, {90, 90, 8, 1}, {90, 90, 8, 4}}) {
-    tobrin::SetWorkerThreads(threads);
+    analysis::SetWorkerThreads(threads);
     const Eigen::SparseMatrix<double> upper = GridStiffness(nx, ny);
     SCOPED_TRACE("grid " + std::to_string(nx) + " x " + std::to_string(ny) + ", right-hand sides: " +
                  std::to_string(width) + ", threads: " + std::to_string(threads));
@@ -151,13 +151,13 @@ TEST(SparseCholesky, SolutionsAreCholmodsToTheBitForOneOrManyRightHandSides) {
     const Eigen::SparseMatrix<double> full = upper.selfadjointView<Eigen::Upper>();
     EXPECT_LT((full * x - b).cwiseAbs().maxCoeff(), 1e-10);
   }
-  tobrin::SetWorkerThreads(0);
+  analysis::SetWorkerThreads(0);
 }
 
 // Blocks of right-hand sides solved on several threads at once, each with
 // its own workspaces, against the same blocks solved one after the other.
 TEST(SparseCholesky, SolvesAtOnceOnSeveralThreadsAreThoseMadeOneByOne) {
-  if (!tobrin::BlasThreadSafe()) GTEST_SKIP() << "the BLAS in use may not be called from two threads at once";
+  if (!analysis::BlasThreadSafe()) GTEST_SKIP() << "the BLAS in use may not be called from two threads at once";
   const Eigen::SparseMatrix<double> upper = GridStiffness(40, 30);
   SparseCholesky chol;
   std::string why;
@@ -175,7 +175,7 @@ TEST(SparseCholesky, SolvesAtOnceOnSeveralThreadsAreThoseMadeOneByOne) {
   std::vector<std::thread> threads;
   for (int k = 0; k < kBlocks; ++k)
     threads.emplace_back([&, k] {
-      tobrin::SolveScratch scratch;
+      analysis::SolveScratch scratch;
       const Eigen::MatrixXd b = together[k];
       for (int round = 0; round < 20; ++round) {
         together[k] = b;
@@ -197,7 +197,7 @@ TEST(SparseCholesky, ProductsCutIntoPiecesAreTheWholeCalls) {
     return v;
   };
   const int m = 2237, n = 130, k = 170;
-  tobrin::SetWorkerThreads(4);
+  analysis::SetWorkerThreads(4);
   for (const char* t : {"NN", "NT", "TN", "TT"}) {
     SCOPED_TRACE(std::string("product ") + t);
     const bool ta = t[0] == 'T', tb = t[1] == 'T';
@@ -208,7 +208,7 @@ TEST(SparseCholesky, ProductsCutIntoPiecesAreTheWholeCalls) {
     std::vector<double> whole = c0, cut = c0;
     dgemm_(&t[0], &t[1], &m, &n, &k, &alpha, a.data(), &lda, b.data(), &ldb, &beta, whole.data(), &ldc);
     {
-      const tobrin::SplitProducts split;
+      const analysis::SplitProducts split;
       dgemm_(&t[0], &t[1], &m, &n, &k, &alpha, a.data(), &lda, b.data(), &ldb, &beta, cut.data(), &ldc);
     }
     EXPECT_EQ(std::memcmp(whole.data(), cut.data(), whole.size() * sizeof(double)), 0);
@@ -223,11 +223,11 @@ TEST(SparseCholesky, ProductsCutIntoPiecesAreTheWholeCalls) {
   std::vector<double> whole = b0, cut = b0;
   dtrsm_("R", "L", "T", "N", &m, &n, &one, l.data(), &n, whole.data(), &ldb);
   {
-    const tobrin::SplitProducts split;
+    const analysis::SplitProducts split;
     dtrsm_("R", "L", "T", "N", &m, &n, &one, l.data(), &n, cut.data(), &ldb);
   }
   EXPECT_EQ(std::memcmp(whole.data(), cut.data(), whole.size() * sizeof(double)), 0);
-  tobrin::SetWorkerThreads(0);
+  analysis::SetWorkerThreads(0);
 }
 
 // The lower triangle of a symmetric n × n block as the factorisation holds
@@ -259,7 +259,7 @@ TEST(SparseCholesky, RankUpdatesAndFactorisationsCutIntoPiecesAreTheWholeCalls) 
     double alpha, beta;
   };
   for (const int threads : {1, 4}) {
-    tobrin::SetWorkerThreads(threads);
+    analysis::SetWorkerThreads(threads);
     for (const Update u : {Update{1100, 200, 1.0, 0.0}, Update{900, 390, 1.0, 0.0}, Update{700, 1100, 1.0, 0.0},
                            Update{1500, 256, -1.0, 1.0}}) {
       SCOPED_TRACE("rank-" + std::to_string(u.k) + " update of " + std::to_string(u.n) + " rows on " +
@@ -270,7 +270,7 @@ TEST(SparseCholesky, RankUpdatesAndFactorisationsCutIntoPiecesAreTheWholeCalls) 
       std::vector<double> whole = c0, cut = c0;
       dsyrk_("L", "N", &u.n, &u.k, &u.alpha, a.data(), &lda, &u.beta, whole.data(), &ldc);
       {
-        const tobrin::SplitProducts split;
+        const analysis::SplitProducts split;
         dsyrk_("L", "N", &u.n, &u.k, &u.alpha, a.data(), &lda, &u.beta, cut.data(), &ldc);
       }
       EXPECT_TRUE(SameLowerTriangle(whole, cut, u.n, ldc));
@@ -291,7 +291,7 @@ TEST(SparseCholesky, RankUpdatesAndFactorisationsCutIntoPiecesAreTheWholeCalls) 
         int wholeInfo = -1, cutInfo = -1;
         dpotrf_("L", &n, whole.data(), &ld, &wholeInfo);
         {
-          const tobrin::SplitProducts split;
+          const analysis::SplitProducts split;
           dpotrf_("L", &n, cut.data(), &ld, &cutInfo);
         }
         EXPECT_EQ(cutInfo, wholeInfo);
@@ -302,7 +302,7 @@ TEST(SparseCholesky, RankUpdatesAndFactorisationsCutIntoPiecesAreTheWholeCalls) 
       }
     }
   }
-  tobrin::SetWorkerThreads(0);
+  analysis::SetWorkerThreads(0);
 }
 
 TEST(SparseCholesky, ReleaseEndsTheSolvesUntilFactorisedAgain) {

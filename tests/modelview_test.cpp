@@ -472,14 +472,14 @@ TEST(Model3d, OpeningsAreCutAndSolidsLieOnTheMidPlane) {
 
   // The mesh the DXF gets has the circle's corners on both faces and
   // the rectangle's, besides the wall's own.
-  const nirvox::SolidMesh mesh = nirvox::MeshSolid(*solid);
+  const viewboard::SolidMesh mesh = viewboard::MeshSolid(*solid);
   int onCircle = 0;
   for (const _3dPoint& p : mesh.vertices)
     if (std::fabs(std::hypot(p.x - 1500, p.z - 1500) - 400) < 1e-6) ++onCircle;
-  EXPECT_EQ(onCircle, 2 * nirvox::kCircleSides);
+  EXPECT_EQ(onCircle, 2 * viewboard::kCircleSides);
   // One cap is the wall's face less the two openings.
   double capArea = 0.0;
-  for (const nirvox::MeshFace& f : mesh.faces) {
+  for (const viewboard::MeshFace& f : mesh.faces) {
     bool onFace = true;
     for (int k = 0; k < f.count; ++k) onFace = onFace && std::fabs(mesh.vertices[f.vertices[k]].y + 150) < 1e-9;
     if (!onFace) continue;
@@ -491,7 +491,7 @@ TEST(Model3d, OpeningsAreCutAndSolidsLieOnTheMidPlane) {
     }
     capArea += std::fabs(a) / 2;
   }
-  const double polygon = 0.5 * nirvox::kCircleSides * 400.0 * 400.0 * std::sin(2 * g_Pi / nirvox::kCircleSides);
+  const double polygon = 0.5 * viewboard::kCircleSides * 400.0 * 400.0 * std::sin(2 * g_Pi / viewboard::kCircleSides);
   EXPECT_NEAR(capArea, 6000.0 * 3000.0 - 1000.0 * 1000.0 - polygon, 1e-3);
 
   // A slab with faces 300 above and 100 below its reference plane.

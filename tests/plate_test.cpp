@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using namespace tobrin;
+using namespace analysis;
 
 namespace {
 

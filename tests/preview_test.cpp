@@ -82,7 +82,7 @@ TEST(PreviewColours, LightScreenColoursAreDarkenedForWhitePaperKeepingTheirHue) 
     return 0.2126 * ((c >> 16) & 0xFF) / 255 + 0.7152 * ((c >> 8) & 0xFF) / 255 + 0.0722 * (c & 0xFF) / 255;
   };
   for (const Case& c : cases) {
-    const unsigned paper = nirvox::PaperColor(c.screen);
+    const unsigned paper = viewboard::PaperColor(c.screen);
     if (c.keeps) {
       EXPECT_EQ(paper, c.screen) << std::hex << c.screen;
       continue;
@@ -95,7 +95,7 @@ TEST(PreviewColours, LightScreenColoursAreDarkenedForWhitePaperKeepingTheirHue) 
       EXPECT_EQ(a == 0, b == 0) << std::hex << c.screen;
     }
   }
-  EXPECT_EQ(nirvox::PaperColor(0xFFFFFF), 0x000000u);
+  EXPECT_EQ(viewboard::PaperColor(0xFFFFFF), 0x000000u);
 
   // A wall outline in the walls' colour (yellow) does not plot yellow.
   AcadViewBoard board;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using namespace tobrin;
+using namespace analysis;
 
 namespace {
 

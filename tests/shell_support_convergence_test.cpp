@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-using namespace tobrin;
+using namespace analysis;
 
 namespace {
 

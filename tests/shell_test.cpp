@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace tobrin;
+using namespace analysis;
 
 namespace {
 
@@ -474,14 +474,14 @@ TEST(ShellLoads, MomentsDoNotDependOnTheThreads) {
   }
   std::vector<std::vector<TankCaseMoments>> runs;
   for (int threads : {1, 8}) {
-    tobrin::SetWorkerThreads(threads);
+    analysis::SetWorkerThreads(threads);
     ShellTankModel model(boards, std::vector<double>(boards.size(), kE), opt);
     ASSERT_EQ(model.Status(), SolveStatus::Ok) << model.Reason();
     std::string reason;
     ASSERT_EQ(model.SolveCombinedReleasing(basics, combinations, runs.emplace_back(), reason), SolveStatus::Ok)
         << reason;
   }
-  tobrin::SetWorkerThreads(0);
+  analysis::SetWorkerThreads(0);
   ASSERT_EQ(runs[0].size(), combinations.size());
   ASSERT_EQ(runs[1].size(), combinations.size());
   for (std::size_t c = 0; c < combinations.size(); ++c)

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-using tobrin::EdgeRestraint;
-using tobrin::SolveStatus;
-using tobrin::SolveStrip;
-using tobrin::StripInput;
-using tobrin::StripLoadPoint;
-using tobrin::StripSolution;
+using analysis::EdgeRestraint;
+using analysis::SolveStatus;
+using analysis::SolveStrip;
+using analysis::StripInput;
+using analysis::StripLoadPoint;
+using analysis::StripSolution;
 
 namespace {
 

@@ -209,7 +209,7 @@ std::vector<boost::shared_ptr<VekObject>> Objects(const Tank& tank) {
 // ---------------------------------------------------------------------------
 // Whole-tank copy
 
-TEST(QuenbyCopy, CopyIsDeepAndKeepsSharingInside) {
+TEST(StructureCopy, CopyIsDeepAndKeepsSharingInside) {
   DesignedTank d;
   const Tank copy(d.tank);
   EXPECT_EQ(fixtures::StoreTank(copy), fixtures::StoreTank(d.tank)) << "the copy files exactly like its source";
@@ -247,7 +247,7 @@ TEST(QuenbyCopy, CopyIsDeepAndKeepsSharingInside) {
   EXPECT_TRUE(copy.IsBoardExcluded(copy.GetWalls()[6]));
 }
 
-TEST(QuenbyCopy, EditsOfTheSourceLeaveTheSnapshotAlone) {
+TEST(StructureCopy, EditsOfTheSourceLeaveTheSnapshotAlone) {
   DesignedTank d;
   Tank snapshot;
   snapshot = d.tank;  // assignment, as undo does
@@ -282,7 +282,7 @@ TEST(QuenbyCopy, EditsOfTheSourceLeaveTheSnapshotAlone) {
 // ---------------------------------------------------------------------------
 // Filing
 
-TEST(QuenbyFiling, DesignedTankReadsBackWhole) {
+TEST(StructureFiling, DesignedTankReadsBackWhole) {
   DesignedTank d;
   d.tank.m_crackWidthLimit = 0.2;
   const std::vector<std::uint8_t> bytes = fixtures::StoreTank(d.tank);
@@ -387,7 +387,7 @@ Tank SmallTank() {
   return tank;
 }
 
-TEST(QuenbyFiling, TruncatedTankRecordsAreRejectedAndLeaveTheTankAlone) {
+TEST(StructureFiling, TruncatedTankRecordsAreRejectedAndLeaveTheTankAlone) {
   const std::vector<std::uint8_t> payload = Payload(fixtures::StoreTank(SmallTank()));
   DesignedTank target;
   const std::vector<std::uint8_t> before = fixtures::StoreTank(target.tank);
@@ -399,7 +399,7 @@ TEST(QuenbyFiling, TruncatedTankRecordsAreRejectedAndLeaveTheTankAlone) {
   EXPECT_EQ(fixtures::StoreTank(target.tank), before);
 }
 
-TEST(QuenbyFiling, ByteDamageNeverCrashes) {
+TEST(StructureFiling, ByteDamageNeverCrashes) {
   const std::vector<std::uint8_t> payload = Payload(fixtures::StoreTank(SmallTank()));
   for (std::size_t i = 0; i < payload.size(); ++i) {
     std::vector<std::uint8_t> damaged = payload;
@@ -473,7 +473,7 @@ std::vector<std::uint8_t> HandMadeRecord(Damage damage) {
   return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
-TEST(QuenbyFiling, DamagedTankRecordsAreRejectedCleanly) {
+TEST(StructureFiling, DamagedTankRecordsAreRejectedCleanly) {
   Tank ok;
   ASSERT_NO_THROW(fixtures::ReadTank(ok, HandMadeRecord(Damage::None)));
   ASSERT_EQ(ok.GetWalls().size(), 1u);
@@ -514,7 +514,7 @@ TEST(QuenbyFiling, DamagedTankRecordsAreRejectedCleanly) {
 
 // Every class of the layer is registered under its own name and files through
 // a pointer on its own, as objects missing from a tank's object list are filed.
-TEST(QuenbyFiling, EveryClassFilesPolymorphically) {
+TEST(StructureFiling, EveryClassFilesPolymorphically) {
   const char* const names[] = {"Rein", "ReinZone", "SupportRein", "StructureComponent", "Board", "Hole",
                                "CircleHole", "RectangleHole", "Notch", "Load", "PointLoad", "LineLoad",
                                "AreaLoad", "Ear", "JointLine", "BoardJoint", "StructureComponentUnits",
@@ -562,7 +562,7 @@ TEST(QuenbyFiling, EveryClassFilesPolymorphically) {
   EXPECT_TRUE(copy->GetOutlinePoints() == board->GetOutlinePoints());
 }
 
-TEST(QuenbyLoadModel, BuildRunsTheInstalledBuilder) {
+TEST(StructureLoadModel, BuildRunsTheInstalledBuilder) {
   Tank tank;
   ProjectSettings settings;
   TankLoadModel model;
@@ -591,7 +591,7 @@ TEST(QuenbyLoadModel, BuildRunsTheInstalledBuilder) {
 // ---------------------------------------------------------------------------
 // Material lookups and grade codes
 
-TEST(QuenbyMaterials, ConcreteTables) {
+TEST(StructureMaterials, ConcreteTables) {
   struct Row {
     const char* grade;
     double fc, ft, ftk;
@@ -612,7 +612,7 @@ TEST(QuenbyMaterials, ConcreteTables) {
   }
 }
 
-TEST(QuenbyMaterials, RebarTablesAndGradeCodes) {
+TEST(StructureMaterials, RebarTablesAndGradeCodes) {
   struct Row {
     const char* grade;
     double fy, es;

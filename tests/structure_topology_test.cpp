@@ -82,7 +82,7 @@ void ExpectLine(const _3dLine& line, const _3dPoint& start, const _3dPoint& end)
 // ---------------------------------------------------------------------------
 // Small fixtures
 
-TEST(QuenbyTopology, WallStandingOnTheMiddleOfASlab) {
+TEST(StructureTopology, WallStandingOnTheMiddleOfASlab) {
   Tank tank;
   BoardPtr slab = MakeRectSlab(0, 0, 10000, 6000, 0);
   BoardPtr wall = MakeWall(5000, 0, 5000, 6000, 0, 3000);
@@ -111,7 +111,7 @@ TEST(QuenbyTopology, WallStandingOnTheMiddleOfASlab) {
   EXPECT_FALSE(tank.SpansBothSides(slab, wall));
 }
 
-TEST(QuenbyTopology, WallsMeetingInAnLAndInAT) {
+TEST(StructureTopology, WallsMeetingInAnLAndInAT) {
   struct Case {
     const char* name;
     double bx0, by0;   // start of the second wall (it runs 4000 along +y)
@@ -141,7 +141,7 @@ TEST(QuenbyTopology, WallsMeetingInAnLAndInAT) {
   }
 }
 
-TEST(QuenbyTopology, SlabSplitUnderAWallGivesThreeEdgesOnOneLine) {
+TEST(StructureTopology, SlabSplitUnderAWallGivesThreeEdgesOnOneLine) {
   Tank tank;
   BoardPtr slab = MakeRectSlab(0, 0, 10000, 6000, 0);
   auto hole = boost::make_shared<CircleHole>();
@@ -198,7 +198,7 @@ TEST(QuenbyTopology, SlabSplitUnderAWallGivesThreeEdgesOnOneLine) {
   EXPECT_TRUE(frames[0][1] == _3dPoint(5000, 6000, 0)) << "origin + x axis of the wall";
 }
 
-TEST(QuenbyTopology, SlabsEdgeToEdge) {
+TEST(StructureTopology, SlabsEdgeToEdge) {
   struct Case {
     const char* name;
     double y1;  // upper end of the right slab's left side
@@ -231,7 +231,7 @@ TEST(QuenbyTopology, SlabsEdgeToEdge) {
   }
 }
 
-TEST(QuenbyTopology, FaceSidesAcrossACorner) {
+TEST(StructureTopology, FaceSidesAcrossACorner) {
   // A wall standing on the slab's right edge: the slab's top face turns into
   // the wall face that looks back over the slab.
   Tank tank;
@@ -244,7 +244,7 @@ TEST(QuenbyTopology, FaceSidesAcrossACorner) {
   EXPECT_FALSE(AreFaceSidesAligned(slab, 7, toward));
 }
 
-TEST(QuenbyTopology, SpansEdgeDirectionsAndPlanContainment) {
+TEST(StructureTopology, SpansEdgeDirectionsAndPlanContainment) {
   BoardPtr slab = MakeRectSlab(0, 0, 6000, 4000, 150);
   double lx = 0, ly = 0;
   slab->GetSpans(lx, ly);
@@ -282,7 +282,7 @@ TEST(QuenbyTopology, SpansEdgeDirectionsAndPlanContainment) {
   EXPECT_FALSE(BoardSegmentTest(above)(slab));
 }
 
-TEST(QuenbyTopology, JointsFollowGeometryAndKeepTheirHaunches) {
+TEST(StructureTopology, JointsFollowGeometryAndKeepTheirHaunches) {
   Tank tank;
   BoardPtr slab = MakeRectSlab(0, 0, 6000, 4000, 0);
   BoardPtr wall = MakeWall(0, 0, 6000, 0, 0, 3000);
@@ -340,7 +340,7 @@ TEST(QuenbyTopology, JointsFollowGeometryAndKeepTheirHaunches) {
 // Joints of a grid of boards are found whatever the order of the boards,
 // as they were found by trying every pair: the slabs of a 5 × 4 grid each
 // meet their neighbours in the plan, never a board farther away.
-TEST(QuenbyTopology, JointsOfAGridAreTheNeighbours) {
+TEST(StructureTopology, JointsOfAGridAreTheNeighbours) {
   Tank tank;
   const int nx = 5, ny = 4;
   std::vector<BoardPtr> slabs;

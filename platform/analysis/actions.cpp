@@ -71,7 +71,7 @@
 #include <map>
 #include <unordered_set>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -772,4 +772,4 @@ bool ComputeActions(Tank& tank, const ProjectSettings& settings, TankActions& ou
   return true;
 }
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -17,7 +17,7 @@
 #include <map>
 #include <typeinfo>
 
-using namespace tobrin;
+using namespace analysis;
 
 namespace {
 
@@ -634,7 +634,7 @@ struct BuilderRegistrar {
 
 }  // namespace
 
-namespace tobrin {
+namespace analysis {
 
 std::string ModelFingerprint(const Tank& tank) {
   Hasher h;
@@ -681,7 +681,7 @@ std::string SettingsFingerprint(const ProjectSettings& s) {
   return h.Hex();
 }
 
-}  // namespace tobrin
+}  // namespace analysis
 
 bool Structure::IsAnalysed() const {
   const TankAnalysisRecord& record = GetAnalysisRecord();
@@ -693,7 +693,7 @@ bool Structure::IsAnalysed() const {
 // ---------------------------------------------------------------------------
 // Public functions
 
-const char* TobrinLoadCaseName(int index) {
+const char* LoadCaseName(int index) {
   static const char* const names[kCaseCount] = {"有水有土", "无水有土", "有水无土", "无水无土"};
   return index >= 0 && index < kCaseCount ? names[index] : names[0];
 }

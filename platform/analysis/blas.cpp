@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -144,7 +144,7 @@ SplitProducts::SplitProducts() {
 
 SplitProducts::~SplitProducts() { t_split = false; }
 
-}  // namespace tobrin
+}  // namespace analysis
 
 // The BLAS's products and triangular solves as the sparse factorisation
 // calls them.  These definitions come first in the process's symbol lookup
@@ -156,15 +156,15 @@ extern "C" void dgemm_(const char* transa, const char* transb, const int* m, con
                        const double* beta, double* c, const int* ldc) {
   using Gemm = void (*)(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
                         const int*, const double*, const int*, const double*, double*, const int*);
-  static const Gemm library = tobrin::Next<Gemm>("dgemm_");
-  const int rows = tobrin::t_split ? tobrin::PieceRows(static_cast<double>(*n) * *k) : 0;
+  static const Gemm library = analysis::Next<Gemm>("dgemm_");
+  const int rows = analysis::t_split ? analysis::PieceRows(static_cast<double>(*n) * *k) : 0;
   if (rows == 0 || *m < 2 * rows) {
     library(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
     return;
   }
   // Rows i0 … of C = α op(A) op(B) + β C take rows i0 … of op(A).
   const bool transposedA = !(*transa == 'N' || *transa == 'n');
-  tobrin::RunPieces((*m + rows - 1) / rows, [&](int p) {
+  analysis::RunPieces((*m + rows - 1) / rows, [&](int p) {
     const int i0 = p * rows, count = std::min(rows, *m - i0);
     const double* ai = transposedA ? a + static_cast<std::ptrdiff_t>(i0) * *lda : a + i0;
     library(transa, transb, &count, n, k, alpha, ai, lda, b, ldb, beta, c + i0, ldc);
@@ -175,15 +175,15 @@ extern "C" void dtrsm_(const char* side, const char* uplo, const char* transa, c
                        const int* n, const double* alpha, const double* a, const int* lda, double* b, const int* ldb) {
   using Trsm = void (*)(const char*, const char*, const char*, const char*, const int*, const int*, const double*,
                         const double*, const int*, double*, const int*);
-  static const Trsm library = tobrin::Next<Trsm>("dtrsm_");
+  static const Trsm library = analysis::Next<Trsm>("dtrsm_");
   // From the right (X op(A) = α B) every row of B is solved on its own.
   const bool right = *side == 'R' || *side == 'r';
-  const int rows = tobrin::t_split && right ? tobrin::PieceRows(static_cast<double>(*n) * *n) : 0;
+  const int rows = analysis::t_split && right ? analysis::PieceRows(static_cast<double>(*n) * *n) : 0;
   if (rows == 0 || *m < 2 * rows) {
     library(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
     return;
   }
-  tobrin::RunPieces((*m + rows - 1) / rows, [&](int p) {
+  analysis::RunPieces((*m + rows - 1) / rows, [&](int p) {
     const int i0 = p * rows, count = std::min(rows, *m - i0);
     library(side, uplo, transa, diag, &count, n, alpha, a, lda, b + i0, ldb);
   });
@@ -201,22 +201,22 @@ extern "C" void dsyrk_(const char* uplo, const char* trans, const int* n, const 
                         const double*, double*, const int*);
   using Gemm = void (*)(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
                         const int*, const double*, const int*, const double*, double*, const int*);
-  static const Syrk library = tobrin::Next<Syrk>("dsyrk_");
-  static const Gemm product = tobrin::Next<Gemm>("dgemm_");
+  static const Syrk library = analysis::Next<Syrk>("dsyrk_");
+  static const Gemm product = analysis::Next<Gemm>("dgemm_");
   const bool lower = *uplo == 'L' || *uplo == 'l', plain = *trans == 'N' || *trans == 'n';
   const std::vector<int> cuts =
-      tobrin::t_split && lower && plain && *k > 0 ? tobrin::TriangleCuts(*n, *k) : std::vector<int>();
+      analysis::t_split && lower && plain && *k > 0 ? analysis::TriangleCuts(*n, *k) : std::vector<int>();
   if (cuts.empty()) {
     library(uplo, trans, n, k, alpha, a, lda, beta, c, ldc);
     return;
   }
   const std::ptrdiff_t la = *lda, lc = *ldc;
-  tobrin::RunPieces(static_cast<int>(cuts.size()) - 1, [&](int p) {
+  analysis::RunPieces(static_cast<int>(cuts.size()) - 1, [&](int p) {
     const int i0 = cuts[static_cast<std::size_t>(p)], rows = cuts[static_cast<std::size_t>(p) + 1] - i0;
     library(uplo, trans, &rows, k, alpha, a + i0, lda, beta, c + i0 + i0 * lc, ldc);
     if (i0 == 0) return;
     const double one = 1.0;
-    tobrin::ForEachSlice(*k, [&](int from, int count) {
+    analysis::ForEachSlice(*k, [&](int from, int count) {
       product("N", "T", &rows, &i0, &count, alpha, a + i0 + from * la, lda, a + from * la, lda,
               from == 0 ? beta : &one, c + i0, ldc);
     });
@@ -233,14 +233,14 @@ extern "C" void dsyrk_(const char* uplo, const char* trans, const int* n, const 
 // whose pivot is not positive.
 extern "C" void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info) {
   using Potrf = void (*)(const char*, const int*, double*, const int*, int*);
-  static const Potrf library = tobrin::Next<Potrf>("dpotrf_");
+  static const Potrf library = analysis::Next<Potrf>("dpotrf_");
   constexpr int kSplitOrder = 512;  // smaller blocks are factorised whole
   const bool lower = *uplo == 'L' || *uplo == 'l';
-  if (!tobrin::t_split || !lower || *n < kSplitOrder || *lda < *n) {
+  if (!analysis::t_split || !lower || *n < kSplitOrder || *lda < *n) {
     library(uplo, n, a, lda, info);
     return;
   }
-  const int width = *n <= 4 * tobrin::kDepthSlice ? *n / 4 : tobrin::kDepthSlice;
+  const int width = *n <= 4 * analysis::kDepthSlice ? *n / 4 : analysis::kDepthSlice;
   const std::ptrdiff_t la = *lda;
   const double one = 1.0, minusOne = -1.0;
   for (int j = 0; j < *n; j += width) {

@@ -22,7 +22,7 @@
 // not depend on the number of threads.
 #pragma once
 
-namespace tobrin {
+namespace analysis {
 
 // True when the BLAS may be called from several threads at once.
 bool BlasThreadSafe();
@@ -44,4 +44,4 @@ class SplitProducts {
   SplitProducts& operator=(const SplitProducts&) = delete;
 };
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -436,4 +436,4 @@ double SparseCholesky::FactorEntries() const {
   return d.common.lnz;
 }
 
-}  // namespace tobrin
+}  // namespace analysis

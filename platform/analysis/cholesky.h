@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-namespace tobrin {
+namespace analysis {
 
 // Memory for large arrays.  A first touch of fresh memory costs a page
 // fault per 4 KiB page, and on a virtual machine a fault costs far more
@@ -96,4 +96,4 @@ class SparseCholesky {
   std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace tobrin
+}  // namespace analysis

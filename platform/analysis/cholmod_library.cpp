@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -65,4 +65,4 @@ const CholmodLibrary& Cholmod() {
   return library;
 }
 
-}  // namespace tobrin
+}  // namespace analysis

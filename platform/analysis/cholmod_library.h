@@ -8,7 +8,7 @@
 
 #include <suitesparse/cholmod.h>
 
-namespace tobrin {
+namespace analysis {
 
 // The entry points of CHOLMOD the sparse Cholesky calls.
 struct CholmodLibrary {
@@ -37,4 +37,4 @@ void LoadSolverLibraries();
 // BLAS's own threads off.
 const CholmodLibrary& Cholmod();
 
-}  // namespace tobrin
+}  // namespace analysis

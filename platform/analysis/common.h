@@ -16,13 +16,13 @@
 //     moments (bottom in tension) and positive support moments (top in
 //     tension).
 //
-// The solvers live in namespace tobrin because the structural model already
+// The solvers live in namespace analysis because the structural model already
 // uses the plain names PointLoad, LineLoad and AreaLoad for board loads.
 #pragma once
 
 #include <string>
 
-namespace tobrin {
+namespace analysis {
 
 // Restraint of one board edge (or one strip end).  The values are those of
 // the model's edge restraint kinds: 0 fixed, 1 simply supported, 2 free.
@@ -48,4 +48,4 @@ inline bool RestraintFromKind(int kind, EdgeRestraint& out) {
   return true;
 }
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -43,7 +43,7 @@
 #include <set>
 #include <unordered_map>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -51,7 +51,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Width of the outline measured across edge i.
 double WidthAcross(const std::vector<PlatePoint>& outline, std::size_t i) {
-  return tobrin::WidthAcross(outline[i], outline[(i + 1) % outline.size()], outline);
+  return analysis::WidthAcross(outline[i], outline[(i + 1) % outline.size()], outline);
 }
 
 bool IsAxisAligned(const std::vector<PlatePoint>& outline) {
@@ -709,4 +709,4 @@ void DistributeJointMoments(const std::vector<Joint>& joints, std::vector<BoardS
   }
 }
 
-}  // namespace tobrin
+}  // namespace analysis

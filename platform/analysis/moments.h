@@ -23,7 +23,7 @@
 #include <limits>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 // Span moments leave out a band along every fixed (or monolithically
 // joined) edge, this fraction of the board's width across that edge, where
@@ -137,4 +137,4 @@ using TankCaseMoments = std::vector<BoardMoments>;
 // order as the board list), in that board's local frame.
 using TankCaseLoads = std::vector<PlateLoadCase>;
 
-}  // namespace tobrin
+}  // namespace analysis

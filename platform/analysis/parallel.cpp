@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -133,4 +133,4 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
   g_pool->Run(count, task);
 }
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace tobrin {
+namespace analysis {
 
 // The threads the analysis runs on: the cores the process may use (as the
 // machine or `taskset` leaves them), or the number set by SetWorkerThreads.
@@ -25,4 +25,4 @@ void SetWorkerThreads(int threads);
 // been skipped).
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task);
 
-}  // namespace tobrin
+}  // namespace analysis

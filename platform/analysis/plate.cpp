@@ -37,7 +37,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -1294,4 +1294,4 @@ void PlateResult::Accumulate(const PlateResult& other, double factor) {
   m_totalLoad += factor * other.m_totalLoad;
 }
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -76,7 +76,7 @@
 #include <string>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 struct PlatePoint {
   double x = 0.0, y = 0.0;  // mm
@@ -270,4 +270,4 @@ class PlateModel {
 // Builds the model and solves one load case.
 PlateResult SolvePlate(const PlateInput& input, const PlateLoadCase& loads);
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -2071,4 +2071,4 @@ const ShellBoardNode* ShellResult::NearestNode(int board, double x, double y) co
   return best;
 }
 
-}  // namespace tobrin
+}  // namespace analysis

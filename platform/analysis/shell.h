@@ -98,7 +98,7 @@
 #include <string>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 class SparseCholesky;
 
@@ -247,4 +247,4 @@ class ShellTankModel {
   std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace tobrin
+}  // namespace analysis

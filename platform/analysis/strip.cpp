@@ -14,7 +14,7 @@
 #include <cmath>
 #include <string>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -251,4 +251,4 @@ StripSolution SolveStrip(const StripInput& in) {
   return out;
 }
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 struct StripLoadPoint {
   double s = 0.0;  // mm from end A
@@ -100,4 +100,4 @@ class StripSolution {
 
 StripSolution SolveStrip(const StripInput& input);
 
-}  // namespace tobrin
+}  // namespace analysis

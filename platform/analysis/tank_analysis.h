@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace tobrin {
+namespace analysis {
 
 constexpr int kCaseCount = 4;
 // Combinations: basic, standard (characteristic), quasi-permanent.
@@ -340,4 +340,4 @@ std::string SettingsFingerprint(const ProjectSettings& settings);
 
 std::string BoardName(const Board& board);
 
-}  // namespace tobrin
+}  // namespace analysis

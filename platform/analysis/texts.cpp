@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tobrin {
+namespace analysis {
 
 namespace {
 
@@ -43,7 +43,7 @@ double Sum(const TankActions& a, int kind, int action) {
 // normal, downward loads then negative.
 double Sign(const Board& board) { return board.GetNormal().z >= 0 ? 1.0 : -1.0; }
 
-std::string CaseLabel(int c) { return fmt::format("工况{}({})", c + 1, TobrinLoadCaseName(c)); }
+std::string CaseLabel(int c) { return fmt::format("工况{}({})", c + 1, LoadCaseName(c)); }
 
 // "1.20×6.25+1.27×9.50" and its value for the uniform pressures of a slab.
 std::string Expression(const BoardActions& b, int loadCase, int combination, const LoadSettings& l, double& value) {
@@ -291,4 +291,4 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
   }
 }
 
-}  // namespace tobrin
+}  // namespace analysis

@@ -12,10 +12,10 @@
 
 GeomAlgorithm g_GeomAlgorithm;
 
-using dusmet::V2;
-using dusmet::kTwoPi;
-using dusmet::NormalizeAngle;
-using dusmet::SamePoint;
+using cadgeometry::V2;
+using cadgeometry::kTwoPi;
+using cadgeometry::NormalizeAngle;
+using cadgeometry::SamePoint;
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <map>
 #include <stdexcept>
 
-using dusmet::V2;
-using dusmet::DirectionAngle;
-using dusmet::NormalizeAngle;
-using dusmet::SamePoint;
+using cadgeometry::V2;
+using cadgeometry::DirectionAngle;
+using cadgeometry::NormalizeAngle;
+using cadgeometry::SamePoint;
 
 namespace {
 

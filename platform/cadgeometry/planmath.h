@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace dusmet {
+namespace cadgeometry {
 
 struct V2 {
   double x = 0.0;
@@ -46,4 +46,4 @@ inline double NormalizeAngle(double a) { return g_VekGeometryComm.NormalizeAngle
 // Direction angle from +x in [0, 2π); 0 for the zero vector.
 inline double DirectionAngle(const V2& v) { return _2dVector(v.x, v.y).GetAngle(); }
 
-}  // namespace dusmet
+}  // namespace cadgeometry

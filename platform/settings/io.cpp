@@ -644,7 +644,7 @@ struct NonEmptyTable {
 // ---------------------------------------------------------------------------
 // The field tables.  S is a section, const or not; V one of the visitors.
 
-struct ZarvelFields {
+struct SettingsFields {
   template <class S, class V>
   static void Visit(S& s, V& v) {
     using T = std::remove_const_t<S>;
@@ -963,7 +963,7 @@ template <class S>
 Json SectionJson(const S& section) {
   Json obj = Json::object();
   JsonWriter w{obj};
-  ZarvelFields::Visit(section, w);
+  SettingsFields::Visit(section, w);
   return obj;
 }
 
@@ -972,8 +972,8 @@ void ReadSection(const Json& json, S& out, const std::string& path) {
   Problems problems;
   S read;
   JsonReader r{json, path, problems, false, {}};
-  r.ReadObject(json, path, false, [&read](auto& v) { ZarvelFields::Visit(read, v); });
-  if (problems.empty()) ZarvelFields::CrossCheck(read, path, problems);
+  r.ReadObject(json, path, false, [&read](auto& v) { SettingsFields::Visit(read, v); });
+  if (problems.empty()) SettingsFields::CrossCheck(read, path, problems);
   if (!problems.empty()) Reject(std::move(problems));
   out = std::move(read);
 }
@@ -987,7 +987,7 @@ namespace {
 // (a wrong field read from JSON keeps its default).
 void AddCrossChecks(const ProjectSettings& settings, Problems& problems) {
   Problems across;
-  ZarvelFields::CrossCheck(settings, "settings", across);
+  SettingsFields::CrossCheck(settings, "settings", across);
   for (SettingsProblem& p : across) {
     const bool named = std::any_of(problems.begin(), problems.end(), [&p](const SettingsProblem& q) {
       return q.path == p.path || p.path.rfind(q.path + ".", 0) == 0 || p.path.rfind(q.path + "[", 0) == 0;
@@ -1004,7 +1004,7 @@ SettingsError::SettingsError(std::vector<SettingsProblem> problems)
 std::vector<SettingsProblem> ValidateSettings(const ProjectSettings& settings) {
   Problems problems;
   Validator v{"settings", problems};
-  ZarvelFields::VisitAll(settings, v);
+  SettingsFields::VisitAll(settings, v);
   AddCrossChecks(settings, problems);
   return problems;
 }
@@ -1016,7 +1016,7 @@ SettingsJson ToJson(const ProjectSettings& settings) {
   Json root = Json::object();
   root["format_version"] = ProjectSettings::kRecordVersion;
   JsonWriter w{root};
-  ZarvelFields::VisitAll(settings, w);
+  SettingsFields::VisitAll(settings, w);
   return root;
 }
 
@@ -1031,7 +1031,7 @@ SettingsJson ToJson(const ReinSettings& s) { return SectionJson(s); }
 SettingsJson ToJson(const OpeningReinSettings& s) { return SectionJson(s); }
 SettingsJson ToJson(const ViewSettings& s) { return SectionJson(s); }
 SettingsJson ToJson(const ReinGradeTable& s) {
-  return JsonWriter::ListJson(s.GetItems(), [](auto& w, const ReinGradeItem& item) { ZarvelFields::Visit(item, w); });
+  return JsonWriter::ListJson(s.GetItems(), [](auto& w, const ReinGradeItem& item) { SettingsFields::Visit(item, w); });
 }
 
 void FromJson(const SettingsJson& json, ProjectSettings& out) {
@@ -1042,7 +1042,7 @@ void FromJson(const SettingsJson& json, ProjectSettings& out) {
     int version = ProjectSettings::kRecordVersion;
     v.Field("format_version", version,
             Codes{{ProjectSettings::kRecordVersion}, "1 (the settings format this program reads)"});
-    ZarvelFields::VisitAll(read, v);
+    SettingsFields::VisitAll(read, v);
   });
   AddCrossChecks(read, problems);
   if (!problems.empty()) Reject(std::move(problems));
@@ -1064,7 +1064,7 @@ void FromJson(const SettingsJson& j, ViewSettings& out, const std::string& path)
 void FromJson(const SettingsJson& j, ReinGradeTable& out, const std::string& path) {
   Problems problems;
   std::vector<ReinGradeItem> items;
-  JsonReader::ReadList(j, path, problems, items, [](auto& v, auto& item) { ZarvelFields::Visit(item, v); },
+  JsonReader::ReadList(j, path, problems, items, [](auto& v, auto& item) { SettingsFields::Visit(item, v); },
                        NonEmptyTable());
   if (!problems.empty()) Reject(std::move(problems));
   out.SetItems(items);
@@ -1180,7 +1180,7 @@ ProjectSettings ReadSettingsJson(const std::string& text) {
 
 void ViewSettings::Serialize(Archive& ar) {
   Filer f{ar};
-  ZarvelFields::Visit(*this, f);
+  SettingsFields::Visit(*this, f);
 }
 
 void ProjectSettings::Serialize(Archive& ar) {
@@ -1188,7 +1188,7 @@ void ProjectSettings::Serialize(Archive& ar) {
   if (ar.IsStoring()) {
     ar.WriteInt(kRecordVersion);
     Filer f{ar};
-    ZarvelFields::VisitAll(*this, f);
+    SettingsFields::VisitAll(*this, f);
     return;
   }
   int version = 0;
@@ -1199,6 +1199,6 @@ void ProjectSettings::Serialize(Archive& ar) {
   // Read into a fresh object so that a damaged record leaves this one as it was.
   ProjectSettings read;
   Filer f{ar};
-  ZarvelFields::VisitAll(read, f);
+  SettingsFields::VisitAll(read, f);
   *this = read;
 }

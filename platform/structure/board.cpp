@@ -8,10 +8,10 @@
 IMPLEMENT_VEK_SERIAL(StructureComponent)
 IMPLEMENT_VEK_SERIAL(Board)
 
-using quenby::File;
-using quenby::FileList;
-using quenby::FrameOf;
-using quenby::PlaneFrame;
+using structure::File;
+using structure::FileList;
+using structure::FrameOf;
+using structure::PlaneFrame;
 
 namespace {
 
@@ -111,11 +111,11 @@ int Board::FindEdge(const _3dLine& line, int /*flag*/) const {
   const _3dPoint& p = line.GetStartPoint();
   const PlaneFrame frame = FrameOf(*this);
   int best = -1;
-  double bestOverlap = quenby::kMinJointLength;
+  double bestOverlap = structure::kMinJointLength;
   for (std::size_t i = 0; i < m_edges.size(); ++i) {
     const _3dPoint a = frame.ToWorld(m_edges[i].GetStartPoint());
     const _3dPoint b = frame.ToWorld(m_edges[i].GetEndPoint());
-    if (DistanceToCarrier(a, p, u) > quenby::kJoinTolerance || DistanceToCarrier(b, p, u) > quenby::kJoinTolerance)
+    if (DistanceToCarrier(a, p, u) > structure::kJoinTolerance || DistanceToCarrier(b, p, u) > structure::kJoinTolerance)
       continue;
     const double sa = (a - p).DotProduct(u), sb = (b - p).DotProduct(u);
     const double overlap = std::min(std::max(sa, sb), length) - std::max(std::min(sa, sb), 0.0);
@@ -132,7 +132,7 @@ _3dVector Board::GetEdgeDirection(int edgeIndex) const {
   const _2dVector d = m_edges[static_cast<std::size_t>(edgeIndex)].GetLine().GetDirection();
   std::vector<_2dPoint> outline;
   GetLocalOutline(outline);
-  _2dVector inward = quenby::SignedArea2(outline) >= 0.0 ? _2dVector(-d.y, d.x) : _2dVector(d.y, -d.x);
+  _2dVector inward = structure::SignedArea2(outline) >= 0.0 ? _2dVector(-d.y, d.x) : _2dVector(d.y, -d.x);
   if (!inward.Normalize(1e-9)) return {0, 0, 0};
   const PlaneFrame frame = FrameOf(*this);
   if (!frame.valid) return {0, 0, 0};
@@ -254,7 +254,7 @@ bool Board::ContainsPoint(const _2dPoint& planPoint) const {
                                      frame.n.y * (planPoint.y - frame.origin.y)) / frame.n.z;
   std::vector<_2dPoint> outline;
   GetLocalOutline(outline);
-  return quenby::IsInsideOrOn(outline, frame.ToLocal(_3dPoint(planPoint.x, planPoint.y, z)), kPointTolerance);
+  return structure::IsInsideOrOn(outline, frame.ToLocal(_3dPoint(planPoint.x, planPoint.y, z)), kPointTolerance);
 }
 
 std::vector<double> Board::GetSortValues() const {
@@ -287,7 +287,7 @@ bool Board::GetNotchFace(const boost::shared_ptr<Notch>& notch, int& face) const
     lo = std::min(lo, h);
     hi = std::max(hi, h);
   }
-  const double tol = quenby::kJoinTolerance;
+  const double tol = structure::kJoinTolerance;
   if (lo < -tol && hi > tol) return false;
   if (hi > tol) face = 1;
   else if (lo < -tol) face = 2;
@@ -308,7 +308,7 @@ void Board::AddObject(const boost::shared_ptr<VekObject>& object) {
     AddLoad(load);
   } else if (HolePtr hole = boost::dynamic_pointer_cast<Hole>(object)) {
     AddHole(hole);
-  } else if (!quenby::IsModelObject(object.get()) && !Contains(m_items, object.get())) {
+  } else if (!structure::IsModelObject(object.get()) && !Contains(m_items, object.get())) {
     m_items.push_back(object);
   }
 }
@@ -431,7 +431,7 @@ void Board::SerializeValues(Archive& ar) {
     for (FaceValues& values : face) values.Serialize(ar);
 }
 
-bool quenby::IsModelObject(const VekObject* o) {
+bool structure::IsModelObject(const VekObject* o) {
   return dynamic_cast<const StructureComponent*>(o) || dynamic_cast<const StructureComponentUnits*>(o) ||
          dynamic_cast<const TankCell*>(o) || dynamic_cast<const Hole*>(o) || dynamic_cast<const Load*>(o) ||
          dynamic_cast<const Ear*>(o) || dynamic_cast<const ReinZone*>(o) || dynamic_cast<const Rein*>(o) ||

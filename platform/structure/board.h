@@ -78,7 +78,7 @@ struct FaceValues {
 };
 
 // Accessors Get/Set<Prefix><Quantity> over one FaceValues record.
-#define QUENBY_FACE_VALUE_ACCESSORS(Prefix, record)                                        \
+#define FACE_VALUE_ACCESSORS(Prefix, record)                                        \
   double Get##Prefix##BasicMoment() const { return record.basicMoment; }                   \
   void Set##Prefix##BasicMoment(double v) { record.basicMoment = v; }                      \
   int Get##Prefix##Combination() const { return record.combination; }                      \
@@ -123,8 +123,8 @@ class BoardEdge {
   void SetOverhang(bool on, double length);
 
   // The support bars of the edge, per face.
-  QUENBY_FACE_VALUE_ACCESSORS(Upper, m_values[0])
-  QUENBY_FACE_VALUE_ACCESSORS(Lower, m_values[1])
+  FACE_VALUE_ACCESSORS(Upper, m_values[0])
+  FACE_VALUE_ACCESSORS(Lower, m_values[1])
   void SetUpperGrade(const std::string& grade) { m_values[0].grade = grade; }
   void SetLowerGrade(const std::string& grade) { m_values[1].grade = grade; }
   FaceValues& GetFaceValues(bool upper) { return m_values[upper ? 0 : 1]; }
@@ -543,10 +543,10 @@ class Board : public StructureComponent {
   bool ContainsEdgeZone(const ReinZonePtr& zone, bool* flag) const;
 
   // Design values per face and direction (see FaceValues).
-  QUENBY_FACE_VALUE_ACCESSORS(UpperX, m_values[0][0])
-  QUENBY_FACE_VALUE_ACCESSORS(UpperY, m_values[0][1])
-  QUENBY_FACE_VALUE_ACCESSORS(LowerX, m_values[1][0])
-  QUENBY_FACE_VALUE_ACCESSORS(LowerY, m_values[1][1])
+  FACE_VALUE_ACCESSORS(UpperX, m_values[0][0])
+  FACE_VALUE_ACCESSORS(UpperY, m_values[0][1])
+  FACE_VALUE_ACCESSORS(LowerX, m_values[1][0])
+  FACE_VALUE_ACCESSORS(LowerY, m_values[1][1])
   void SetUpperXGrade(const std::string& grade);
   void SetUpperYGrade(const std::string& grade) { m_values[0][1].grade = grade; }
   void SetLowerXGrade(const std::string& grade);

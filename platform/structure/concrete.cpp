@@ -508,9 +508,9 @@ std::vector<BoardBox> BoardBoxes(const Tank& tank) {
     box.board = board;
     std::vector<_2dPoint> local;
     if (board) board->GetLocalOutline(local);
-    const quenby::PlaneFrame frame = board ? quenby::FrameOf(*board) : quenby::PlaneFrame();
+    const structure::PlaneFrame frame = board ? structure::FrameOf(*board) : structure::PlaneFrame();
     if (frame.valid && !local.empty()) {
-      const double grow = 2.0 * quenby::kJoinTolerance + 1.0;
+      const double grow = 2.0 * structure::kJoinTolerance + 1.0;
       double x0 = local.front().x, x1 = x0, y0 = local.front().y, y1 = y0;
       for (const _2dPoint& q : local) {
         x0 = std::min(x0, q.x);

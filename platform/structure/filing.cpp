@@ -32,7 +32,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
-using quenby::File;
+using structure::File;
 
 namespace {
 
@@ -259,7 +259,7 @@ class Reader {
   void Items(std::vector<boost::shared_ptr<VekObject>>& list) {
     Refs(list, "board item");
     for (const auto& item : list)
-      if (quenby::IsModelObject(item.get())) m_ar.Fail("board item: a model object cannot be an item");
+      if (structure::IsModelObject(item.get())) m_ar.Fail("board item: a model object cannot be an item");
   }
   void JointRefs(std::vector<BoardJointPtr>& list, const std::vector<BoardJointPtr>& joints) {
     int count = 0;
@@ -314,7 +314,7 @@ void LoadRecord(Archive& ar, Reader& r, VekObject& object, int components, const
     }
   } else if (type == typeid(StructureComponent)) {
     // nothing of its own
-  } else if (quenby::IsModelObject(&object)) {
+  } else if (structure::IsModelObject(&object)) {
     ar.Fail("class '" + GetClassName(object) + "' cannot stand in a tank's object table");
   } else {
     object.Serialize(ar);

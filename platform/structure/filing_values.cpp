@@ -1,7 +1,7 @@
 // Structural model: filing of plain values shared by the model's classes.
 #include "platform/structure/internal.h"
 
-namespace quenby {
+namespace structure {
 
 void File(Archive& ar, _2dLine& line) {
   _2dPoint s = line.GetStartPoint(), e = line.GetEndPoint();
@@ -21,10 +21,10 @@ void File(Archive& ar, _2dPolyline& polyline) {
   if (ar.IsStoring()) ar << polyline; else ar >> polyline;
 }
 
-}  // namespace quenby
+}  // namespace structure
 
 void FaceValues::Serialize(Archive& ar) {
-  using quenby::File;
+  using structure::File;
   File(ar, basicMoment);
   File(ar, combination);
   File(ar, standardMoment);

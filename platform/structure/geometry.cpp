@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quenby {
+namespace structure {
 
 PlaneFrame::PlaneFrame(const _3dPoint& o, const _3dVector& xAxis, const _3dVector& yAxis) : origin(o) {
   _3dVector x = xAxis;
@@ -94,4 +94,4 @@ bool PointZYXLess(const _3dPoint& p, const _3dPoint& q) {
   return p.x < q.x;
 }
 
-}  // namespace quenby
+}  // namespace structure

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace quenby {
+namespace structure {
 
 // Distance within which points count as lying on a board's plane, an edge or a
 // line, and the shortest shared piece that makes two boards adjoin (mm).
@@ -68,7 +68,7 @@ void File(Archive& ar, _2dLine& line);
 void File(Archive& ar, _3dLine& line);
 void File(Archive& ar, _2dPolyline& polyline);
 
-}  // namespace quenby
+}  // namespace structure
 
 // Adjacency of two boards found by the topology routine.
 struct BoardContact {

@@ -15,8 +15,8 @@ IMPLEMENT_VEK_SERIAL(LineLoad)
 IMPLEMENT_VEK_SERIAL(AreaLoad)
 IMPLEMENT_VEK_SERIAL(Ear)
 
-using quenby::File;
-using quenby::FileList;
+using structure::File;
+using structure::FileList;
 
 namespace {
 
@@ -108,7 +108,7 @@ bool RectangleHole::IsSameShape(const HolePtr& other) const {
          (near(a.first, b.second) && near(a.second, b.first));
 }
 
-double RectangleHole::GetArea() const { return std::fabs(quenby::SignedArea2(OpenCorners(m_corners))) * 0.5; }
+double RectangleHole::GetArea() const { return std::fabs(structure::SignedArea2(OpenCorners(m_corners))) * 0.5; }
 
 void RectangleHole::SerializeValues(Archive& ar) {
   Hole::SerializeValues(ar);

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
-using namespace quenby;
+using namespace structure;
 
 // ---------------------------------------------------------------------------
 // Face sides across a joint

@@ -14,8 +14,8 @@ IMPLEMENT_VEK_SERIAL(TankCell)
 IMPLEMENT_VEK_SERIAL(Structure)
 IMPLEMENT_VEK_SERIAL(Tank)
 
-using quenby::File;
-using quenby::FileList;
+using structure::File;
+using structure::FileList;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <map>
 #include <set>
 
-using namespace quenby;
+using namespace structure;
 
 namespace {
 

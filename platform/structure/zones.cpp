@@ -8,8 +8,8 @@ IMPLEMENT_VEK_SERIAL(Rein)
 IMPLEMENT_VEK_SERIAL(ReinZone)
 IMPLEMENT_VEK_SERIAL(SupportRein)
 
-using quenby::File;
-using quenby::FileList;
+using structure::File;
+using structure::FileList;
 
 // ---------------------------------------------------------------------------
 // Rein

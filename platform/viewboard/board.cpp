@@ -248,13 +248,13 @@ void AcadViewBoard::AddDimensions(EntityList dimensions) {
 }
 
 double AcadViewBoard::MeasureTextWidth(const std::string& text, double height, double widthFactor, int) const {
-  return nirvox::TextWidth(text, height, widthFactor);
+  return viewboard::TextWidth(text, height, widthFactor);
 }
 
 int AcadViewBoard::MeasureText(const std::string& text, int flags) const {
   const TextKindStyle& kind = m_standard.textKinds[static_cast<std::size_t>(flags & 0x3)];
   const double height = kind.heightFactor * m_standard.drawingUnit;
-  return static_cast<int>(std::lround(nirvox::TextWidth(text, height, kind.widthFactor)));
+  return static_cast<int>(std::lround(viewboard::TextWidth(text, height, kind.widthFactor)));
 }
 
 void AcadViewBoard::PutEntity(const EntityPtr& entity) { ShowEntity(entity); }
@@ -364,7 +364,7 @@ void AcadViewBoard::GetExtents(Extents& out, const EntityList& entities) const {
   for (const EntityPtr& e : entities) {
     if (!e) continue;
     const Record* r = FindRecord(e.get());
-    const Extents box = nirvox::DrawnExtents(r ? *r->shape : *e);
+    const Extents box = viewboard::DrawnExtents(r ? *r->shape : *e);
     if (!box.IsEmpty()) out.Extend(box);
   }
 }
@@ -455,7 +455,7 @@ bool AcadViewBoard::HitTest(const _2dPoint& p, double tolerance, EntityHandle& h
   double bestDistance = 0.0, bestArea = 0.0;
   for (const Record* r : OrderedRecords()) {
     if (!r->visible) continue;
-    const Extents box = nirvox::DrawnExtents(*r->shape);
+    const Extents box = viewboard::DrawnExtents(*r->shape);
     if (box.IsEmpty()) continue;
     const double d = DistanceToBox(p, box);
     if (!(d <= tolerance)) continue;

@@ -67,8 +67,8 @@
 
 namespace {
 
-using nirvox::DimensionDrawing;
-using nirvox::OrdinalDrawing;
+using viewboard::DimensionDrawing;
+using viewboard::OrdinalDrawing;
 
 // Fixed handles of the table and space records.
 constexpr unsigned long kBlockRecordTable = 0x1;
@@ -316,7 +316,7 @@ class DxfDocument {
   // A layer the standard does not know takes the colour of the first entity
   // drawn on it that has a colour of its own (7 when none has).
   void UseLayer(const std::string& layer, int color = Entity::kColorByLayer) {
-    const std::string name = nirvox::CadLayerName(layer);
+    const std::string name = viewboard::CadLayerName(layer);
     const bool ownColor = color >= 1 && color <= 255;
     const auto found = m_layerIndex.find(name);
     if (found == m_layerIndex.end()) {
@@ -360,7 +360,7 @@ class DxfDocument {
   }
   void AddDimension(const _2dAlignedDimension& d) {
     DimensionEntry entry;
-    entry.drawing = nirvox::DrawDimension(d);
+    entry.drawing = viewboard::DrawDimension(d);
     const double drawn = (d.GetSecondPoint() - d.GetFirstPoint()).GetLength();
     entry.factor = drawn > 0.0 ? d.GetMeasurement() / drawn : 1.0;
     const DimStyleKey key{d.GetCategoryStyle(), d.GetDimensionStyle(), std::fabs(d.GetTextHeight()),
@@ -408,7 +408,7 @@ class DxfDocument {
     m_w.Hex(5, handle);
     m_w.Hex(330, owner);
     m_w.dxfString(100, "AcDbEntity");
-    m_w.dxfString(8, Utf8ToGbk(nirvox::CadLayerName(layer)));
+    m_w.dxfString(8, Utf8ToGbk(viewboard::CadLayerName(layer)));
     const std::string lt = Upper(linetype);
     if (!linetype.empty() && lt != "BYLAYER") m_w.dxfString(6, Utf8ToGbk(linetype));
     if (color >= 0 && color <= 255) m_w.dxfInt(62, color);
@@ -501,7 +501,7 @@ void DxfDocument::WriteCircle(const _3dCircle& c, unsigned long handle, unsigned
 
 void DxfDocument::WriteText(const _Text& t, unsigned long handle, unsigned long owner, bool invisible) {
   const Ocs ocs(t.GetNormal());
-  const nirvox::TextPlacement place = nirvox::PlaceText(t);
+  const viewboard::TextPlacement place = viewboard::PlaceText(t);
   const _3dPoint first = ocs.ToOcs(_3dPoint(place.origin, t.GetPosition().z));
   const _3dPoint second = ocs.ToOcs(t.GetPosition());
   const int h = static_cast<int>(t.GetHorizontalAlign());
@@ -548,7 +548,7 @@ void RecordWriter::Visit(const _2dPolyline& e) {
   MemoryWriter& w = m_doc.W();
   const auto& v = e.GetVertices();
   const auto& b = e.GetBulges();
-  if (nirvox::IsSpacePolyline(e)) {
+  if (viewboard::IsSpacePolyline(e)) {
     _3dPolyline space(v, e.IsClosed());
     static_cast<Entity&>(space) = static_cast<const Entity&>(e);
     Visit(space);
@@ -592,7 +592,7 @@ void RecordWriter::Visit(const _3dCircle& e) {
 
 void RecordWriter::Visit(const _3dExtrudant& e) {
   MemoryWriter& w = m_doc.W();
-  const nirvox::SolidMesh mesh = nirvox::MeshSolid(e);
+  const viewboard::SolidMesh mesh = viewboard::MeshSolid(e);
   const unsigned long polyline = Handle();
   m_doc.Begin("POLYLINE", polyline, m_owner, e, m_invisible, "AcDbPolyFaceMesh");
   w.dxfInt(66, 1);
@@ -606,7 +606,7 @@ void RecordWriter::Visit(const _3dExtrudant& e) {
     w.Point(10, p.x, p.y, p.z);
     w.dxfInt(70, 192);
   }
-  for (const nirvox::MeshFace& f : mesh.faces) {
+  for (const viewboard::MeshFace& f : mesh.faces) {
     m_doc.Begin("VERTEX", w.NewHandle(), polyline, e, m_invisible, "AcDbFaceRecord");
     w.Point(10, 0.0, 0.0, 0.0);
     w.dxfInt(70, 128);
@@ -626,7 +626,7 @@ void RecordWriter::Visit(const _Text& e) {
 }
 
 void RecordWriter::Visit(const Ordinal& e) {
-  const OrdinalDrawing d = nirvox::DrawOrdinal(e);
+  const OrdinalDrawing d = viewboard::DrawOrdinal(e);
   m_doc.WriteCircle(d.circle, Handle(), m_owner, m_invisible);
   m_doc.WriteText(d.text, Handle(), m_owner, m_invisible);
   records += 2;
@@ -667,7 +667,7 @@ void RecordWriter::Visit(const _2dAlignedDimension& e) {
 void DxfDocument::Prepare() {
   for (std::size_t c = 0; c < m_standard.layers.size(); ++c) {
     const LayerStyle& l = m_standard.layers[c];
-    const std::string name = nirvox::CadLayerName(l.name);
+    const std::string name = viewboard::CadLayerName(l.name);
     if (m_layerIndex.count(name)) continue;
     m_layerIndex[name] = m_layers.size();
     m_layers.push_back({name, l.color, l.linetype});
@@ -957,7 +957,7 @@ Extents DxfDocument::Start() {
   Extents box;
   for (std::size_t i = 0; i < m_items.size(); ++i) {
     if (!m_writable[i]) continue;
-    const Extents e = nirvox::DrawnExtents(*m_items[i].shape);
+    const Extents e = viewboard::DrawnExtents(*m_items[i].shape);
     if (!e.IsEmpty()) box.Extend(e);
   }
   return box;
@@ -1074,7 +1074,7 @@ void WriteFileSafely(const std::string& path, const std::function<void(std::ostr
 
 }  // namespace
 
-namespace nirvox {
+namespace viewboard {
 void WriteFileThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
   WriteFileSafely(path, write, std::ios::binary);
 }
@@ -1121,10 +1121,10 @@ void PlacePartsApart(std::vector<AcadViewBoard::ExportItem>& items) {
     item.shape = copy;
   }
 }
-}  // namespace nirvox
+}  // namespace viewboard
 
 bool IsWrittenToDxf(const Entity& e) {
-  if (nirvox::RecordTypes(e).empty() || !nirvox::IsFinite(e)) return false;
+  if (viewboard::RecordTypes(e).empty() || !viewboard::IsFinite(e)) return false;
   if (const auto* p = dynamic_cast<const _2dPolyline*>(&e); p && p->VerNums() < 2) return false;
   if (const auto* p = dynamic_cast<const _3dPolyline*>(&e); p && p->VerNums() < 2) return false;
   return true;
@@ -1133,7 +1133,7 @@ bool IsWrittenToDxf(const Entity& e) {
 ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const std::vector<ExportPart>& parts,
                                        const DxfExportOptions& options) const {
   std::vector<ExportItem> items = CollectExport(parts, options.includeHidden);
-  nirvox::PlacePartsApart(items);
+  viewboard::PlacePartsApart(items);
   // Straight into the file as it is made: the drawing's text is never held
   // whole.
   ExportSummary summary;

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <utility>
 
-namespace nirvox {
+namespace viewboard {
 namespace {
 
 namespace bg = boost::geometry;
@@ -278,4 +278,4 @@ bool IsFiniteSolid(const _3dExtrudant& solid) {
   return true;
 }
 
-}  // namespace nirvox
+}  // namespace viewboard

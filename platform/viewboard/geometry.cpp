@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace nirvox {
+namespace viewboard {
 
 namespace {
 
@@ -321,4 +321,4 @@ unsigned PaperColor(unsigned rgb) {
   return (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
-}  // namespace nirvox
+}  // namespace viewboard

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-namespace nirvox {
+namespace viewboard {
 
 // Where a text lies: the left end of its base line, the unit directions
 // along and across it, its drawn width and height, and the four corners of
@@ -95,4 +95,4 @@ unsigned PaperColor(unsigned rgb);
 // CIRCLE and a TEXT); empty for entities left out (solids).
 std::vector<const char*> RecordTypes(const Entity& entity);
 
-}  // namespace nirvox
+}  // namespace viewboard

@@ -130,7 +130,7 @@ class Painter : public EntityVisitor {
     r.strokes.push_back(Line(e, pts, false));
   }
   void Visit(const _2dPolyline& e) override {
-    DrawnRecord& r = Begin(nirvox::IsSpacePolyline(e) ? "POLYLINE" : "LWPOLYLINE", e);
+    DrawnRecord& r = Begin(viewboard::IsSpacePolyline(e) ? "POLYLINE" : "LWPOLYLINE", e);
     const auto& v = e.GetVertices();
     const auto& b = e.GetBulges();
     std::vector<P2> pts;
@@ -140,9 +140,9 @@ class Painter : public EntityVisitor {
     for (std::size_t i = 0; i < segments; ++i) {
       const _3dPoint& a = v[i];
       const _3dPoint& c = v[(i + 1) % n];
-      nirvox::BulgeArc arc;
+      viewboard::BulgeArc arc;
       const double bulge = i < b.size() ? b[i] : 0.0;
-      if (nirvox::BulgeToArc(_2dPoint(a.x, a.y), _2dPoint(c.x, c.y), bulge, arc)) {
+      if (viewboard::BulgeToArc(_2dPoint(a.x, a.y), _2dPoint(c.x, c.y), bulge, arc)) {
         AppendArc(pts, arc.center, arc.radius, arc.start, arc.sweep, a.z, false);
       }
       pts.push_back(P(c));
@@ -166,15 +166,15 @@ class Painter : public EntityVisitor {
     Stroke s = Line(e, {}, false);
     s.paths.clear();
     s.closed.clear();
-    for (const auto& edge : nirvox::SolidEdges(e)) {
+    for (const auto& edge : viewboard::SolidEdges(e)) {
       s.paths.push_back({P(edge[0]), P(edge[1])});
       s.closed.push_back(false);
     }
     s.hidable = m_iso;
     r.strokes.push_back(s);
     if (!m_iso) return;
-    const nirvox::SolidMesh mesh = nirvox::MeshSolid(e);
-    for (const nirvox::MeshFace& f : mesh.faces) {
+    const viewboard::SolidMesh mesh = viewboard::MeshSolid(e);
+    for (const viewboard::MeshFace& f : mesh.faces) {
       for (int k = 1; k + 1 < f.count; ++k) {
         Triangle t;
         t.part = m_part;
@@ -192,7 +192,7 @@ class Painter : public EntityVisitor {
   }
   void Visit(const _2dAlignedDimension& e) override {
     DrawnRecord& r = Begin("DIMENSION", e);
-    const nirvox::DimensionDrawing d = nirvox::DrawDimension(e);
+    const viewboard::DimensionDrawing d = viewboard::DrawDimension(e);
     if (!d.valid) return;
     r.text = d.text.GetText();
     for (const _2dLine& l : d.lines) {
@@ -206,7 +206,7 @@ class Painter : public EntityVisitor {
     r.texts.push_back(Text(d.text, e));
   }
   void Visit(const Ordinal& e) override {
-    const nirvox::OrdinalDrawing d = nirvox::DrawOrdinal(e);
+    const viewboard::OrdinalDrawing d = viewboard::DrawOrdinal(e);
     Begin("CIRCLE", e).strokes.push_back(Line(e, Circle(d.circle), true));
     DrawnRecord& t = Begin("TEXT", e);
     t.text = d.text.GetText();
@@ -226,16 +226,16 @@ class Painter : public EntityVisitor {
     DrawnRecord r;
     r.part = m_part;
     r.type = type;
-    r.layer = nirvox::CadLayerName(e.GetLayer());
+    r.layer = viewboard::CadLayerName(e.GetLayer());
     r.handle = m_handle;
     records.push_back(r);
     return records.back();
   }
 
   const LayerStyle* Layer(const Entity& e) const {
-    const std::string name = nirvox::CadLayerName(e.GetLayer());
+    const std::string name = viewboard::CadLayerName(e.GetLayer());
     for (const LayerStyle& l : m_standard.layers) {
-      if (nirvox::CadLayerName(l.name) == name) return &l;
+      if (viewboard::CadLayerName(l.name) == name) return &l;
     }
     return nullptr;
   }
@@ -247,7 +247,7 @@ class Painter : public EntityVisitor {
       index = l ? l->color : 7;
     }
     if (index <= 0 || index == 7 || index == 255) return 0x000000;
-    return nirvox::PaperColor(nirvox::AciColors()[static_cast<std::size_t>(index)]);
+    return viewboard::PaperColor(viewboard::AciColors()[static_cast<std::size_t>(index)]);
   }
 
   std::vector<double> Dash(const Entity& e) const {
@@ -306,7 +306,7 @@ class Painter : public EntityVisitor {
   }
 
   TextItem Text(const _Text& t, const Entity& colourOf) const {
-    const nirvox::TextPlacement place = nirvox::PlaceText(t);
+    const viewboard::TextPlacement place = viewboard::PlaceText(t);
     TextItem item;
     item.origin = P(_3dPoint(place.origin, place.z));
     const P2 along = P(_3dPoint(place.origin + place.along, place.z));
@@ -911,8 +911,8 @@ Prepared Prepare(const AcadViewBoard& board, std::span<const AcadViewBoard::Expo
   Prepared p;
   for (const auto& item : items) {
     const Entity& e = *item.shape;
-    const auto types = nirvox::RecordTypes(e);
-    if (types.empty() || !nirvox::IsFinite(e)) {
+    const auto types = viewboard::RecordTypes(e);
+    if (types.empty() || !viewboard::IsFinite(e)) {
       ++p.summary.skipped;
       continue;
     }
@@ -1207,7 +1207,7 @@ ExportSummary WritePngItems(const AcadViewBoard& board, const std::string& path,
                             const std::vector<int>& projections = {}) {
   std::string bytes;
   const ExportSummary summary = EncodePngItems(board, bytes, items, options, projections);
-  nirvox::WriteFileAtomically(path, bytes);
+  viewboard::WriteFileAtomically(path, bytes);
   return summary;
 }
 
@@ -1224,14 +1224,14 @@ ExportSummary AcadViewBoard::WriteSvg(std::ostream& out, const EntityList& entit
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const PreviewOptions& options) const {
   ExportSummary summary;
-  nirvox::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, options); });
+  viewboard::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, options); });
   return summary;
 }
 
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const EntityList& entities,
                                        const PreviewOptions& options) const {
   ExportSummary summary;
-  nirvox::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, entities, options); });
+  viewboard::WriteFileThrough(path, [&](std::ostream& out) { summary = WriteSvg(out, entities, options); });
   return summary;
 }
 
@@ -1261,7 +1261,7 @@ std::vector<int> PartProjections(const std::vector<ExportPart>& parts) {
 ExportSummary AcadViewBoard::ExportSvg(const std::string& path, const std::vector<ExportPart>& parts,
                                        const PreviewOptions& options) const {
   ExportSummary summary;
-  nirvox::WriteFileThrough(path, [&](std::ostream& out) {
+  viewboard::WriteFileThrough(path, [&](std::ostream& out) {
     summary = WriteSvgItems(*this, out, CollectExport(parts, options.includeHidden), options, PartProjections(parts));
   });
   return summary;

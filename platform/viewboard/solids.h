@@ -15,7 +15,7 @@
 #include <array>
 #include <vector>
 
-namespace nirvox {
+namespace viewboard {
 
 constexpr int kCircleSides = 48;
 
@@ -45,4 +45,4 @@ std::vector<std::array<_3dPoint, 2>> SolidEdges(const _3dExtrudant& solid);
 // Whether the solid's profile, height and cutters are finite.
 bool IsFiniteSolid(const _3dExtrudant& solid);
 
-}  // namespace nirvox
+}  // namespace viewboard

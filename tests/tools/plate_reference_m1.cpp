@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstdio>
 
-using namespace tobrin;
+using namespace analysis;
 
 namespace {
 
