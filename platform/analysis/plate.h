@@ -223,7 +223,7 @@ class PlateResult {
  private:
   friend class PlateModel;
   void Fail(SolveStatus status, std::string reason);
-  // Nodal and centre moments from the element fields (see plate.cpp).
+  // Nodal and centre moments from the element fields (see plate_moments.cpp).
   void Recover();
   // Value of node `node`'s recovered polynomial of mx (component 0) or my
   // (1) at (x, y), mm.
