@@ -20,6 +20,7 @@
 // uses the plain names PointLoad, LineLoad and AreaLoad for board loads.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 namespace analysis {
@@ -47,5 +48,8 @@ inline bool RestraintFromKind(int kind, EdgeRestraint& out) {
   out = static_cast<EdgeRestraint>(kind);
   return true;
 }
+
+// Whether a solver's input or result is a number (neither infinite nor NaN).
+inline bool Finite(double v) { return std::isfinite(v); }
 
 }  // namespace analysis

@@ -78,8 +78,6 @@ struct Basis {
   }
 };
 
-inline bool Finite(double v) { return std::isfinite(v); }
-
 inline void FitTerms(double X, double Y, double t[kFitTerms]) {
   t[0] = 1.0;
   t[1] = X;

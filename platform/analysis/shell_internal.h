@@ -39,8 +39,6 @@ void FreeStorage(Container& c) {
   Container().swap(c);
 }
 
-inline bool Finite(double v) { return std::isfinite(v); }
-
 // ---------------------------------------------------------------------------
 // Four-node flat shell in the board's frame.
 
