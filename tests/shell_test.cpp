@@ -7,6 +7,7 @@
 #include "platform/analysis/plate.h"
 #include "platform/analysis/parallel.h"
 #include "tank_fixtures.h"
+#include "tests/blas_core.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@
 using namespace analysis;
 
 namespace {
+
+// Checks, where the suite runs under a core type of its own, that OpenBLAS
+// runs it.
+::testing::Environment* const kCoreType = ::testing::AddGlobalTestEnvironment(new blas_core::RequestedCoreType);
 
 // A horizontal slab x0..x1 × y0..y1 at level z; its normal points up unless
 // `downward`, where the y axis is turned so that the normal points down.
@@ -453,7 +458,8 @@ TEST(ShellLoads, CombinedLoadingsMatchTheirSumSolvedAlone) {
 // The model is assembled, its loadings' loads and moments worked out and
 // their combinations summed on the worker threads, in pieces cut the same
 // way whatever their number: the moments are the same to the bit on one
-// thread and on several.
+// thread and on several, on every kernel of the BLAS (the test runs once
+// more under each OpenBLAS core type the processor runs).
 TEST(ShellLoads, MomentsDoNotDependOnTheThreads) {
   const double side = 3000.0, height = 2000.0;
   ShellOptions opt;
@@ -473,7 +479,8 @@ TEST(ShellLoads, MomentsDoNotDependOnTheThreads) {
     combinations.push_back({static_cast<int>(2 * k), {{2, -0.5}}});
   }
   std::vector<std::vector<TankCaseMoments>> runs;
-  for (int threads : {1, 8}) {
+  const std::vector<int> threadCounts = {1, 4};
+  for (int threads : threadCounts) {
     analysis::SetWorkerThreads(threads);
     ShellTankModel model(boards, std::vector<double>(boards.size(), kE), opt);
     ASSERT_EQ(model.Status(), SolveStatus::Ok) << model.Reason();
@@ -482,19 +489,22 @@ TEST(ShellLoads, MomentsDoNotDependOnTheThreads) {
         << reason;
   }
   analysis::SetWorkerThreads(0);
-  ASSERT_EQ(runs[0].size(), combinations.size());
-  ASSERT_EQ(runs[1].size(), combinations.size());
-  for (std::size_t c = 0; c < combinations.size(); ++c)
-    for (std::size_t b = 0; b < boards.size(); ++b) {
-      const BoardMoments& x = runs[0][c][b];
-      const BoardMoments& y = runs[1][c][b];
-      EXPECT_TRUE(x.spanX.max == y.spanX.max && x.spanX.min == y.spanX.min && x.spanY.max == y.spanY.max &&
-                  x.spanY.min == y.spanY.min)
-          << "combination " << c << ", board " << b;
-      ASSERT_EQ(x.edges.size(), y.edges.size());
-      for (std::size_t e = 0; e < y.edges.size(); ++e)
-        EXPECT_TRUE(x.edges[e].max == y.edges[e].max && x.edges[e].min == y.edges[e].min);
-    }
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    SCOPED_TRACE(std::to_string(threadCounts[r]) + " threads against one");
+    ASSERT_EQ(runs[0].size(), combinations.size());
+    ASSERT_EQ(runs[r].size(), combinations.size());
+    for (std::size_t c = 0; c < combinations.size(); ++c)
+      for (std::size_t b = 0; b < boards.size(); ++b) {
+        const BoardMoments& x = runs[0][c][b];
+        const BoardMoments& y = runs[r][c][b];
+        EXPECT_TRUE(x.spanX.max == y.spanX.max && x.spanX.min == y.spanX.min && x.spanY.max == y.spanY.max &&
+                    x.spanY.min == y.spanY.min)
+            << "combination " << c << ", board " << b;
+        ASSERT_EQ(x.edges.size(), y.edges.size());
+        for (std::size_t e = 0; e < y.edges.size(); ++e)
+          EXPECT_TRUE(x.edges[e].max == y.edges[e].max && x.edges[e].min == y.edges[e].min);
+      }
+  }
   // The combinations differ (the test would pass on zeros otherwise).
   EXPECT_NE(runs[0][0][1].spanX.max, runs[0][4][1].spanX.max);
 }

@@ -13,13 +13,16 @@
 // The factorisation's large products, triangular solves, rank-k updates
 // and the Cholesky factorisations of its large diagonal blocks are cut
 // instead by SplitProducts, in pieces of whole 64-row blocks fixed by the
-// call's sizes alone, each piece a call of its own.  OpenBLAS computes a
-// row of a product (and of a triangular solve from the right) alike
-// whichever rows are called with it; a rank-k update's pieces take its
-// columns in the slices the whole update takes, and a factorisation is
-// worked in OpenBLAS's own blocks of columns; so the values are those of
-// the whole call (the tests check it), and, the cut being fixed, they do
-// not depend on the number of threads.
+// call's sizes alone, each piece a call of its own.  The cut being fixed by
+// the sizes, the values do not depend on the number of threads, on any
+// kernel of the BLAS.  A rank-k update's pieces take its columns in the
+// slices the whole update takes, and a factorisation is worked in
+// OpenBLAS's own blocks of columns, so that on kernels that compute a row
+// alike whichever rows are called with it (OpenBLAS's AVX2 kernels) the
+// values are the whole call's to the bit; other kernels (its AVX-512 ones)
+// treat small sizes by other paths, and a piece is then the whole call
+// within rounding.  The tests hold both on every core type the processor
+// runs.
 #pragma once
 
 namespace analysis {
