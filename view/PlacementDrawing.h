@@ -1,0 +1,226 @@
+// The drawing as the text placement pass sees it, and the shared parts of
+// the pass.  A finished drawing's entities are sorted into entries (each
+// with its drawn shape and box) and into movable items: a dimension, a
+// range figure with its small circles, a bar label (its text, bubble, label
+// line and the leader legs from its bar), an opening's texts on their
+// leader, or free texts (result and slab labels standing together).  What
+// is not part of a movable item stays where it is.  This header names the
+// items (PlacementSort.cpp sorts them), the label lines and leaders they
+// hang on (PlacementLeaders.cpp) and the places tried for them
+// (PlacementCandidates.cpp).
+#pragma once
+
+#include "platform/Kernel.h"
+#include "platform/ViewBoard.h"
+#include "view/PlacementGrid.h"
+#include "view/TankView.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace placement {
+
+// How much further (in the item's steps of half a text height) a label may
+// go for a place whose leaders cross no dimension line, title or text.
+constexpr double kLeaderReach = 8.0;
+// How many places it tries for that, at most.
+constexpr int kLeaderTries = 48;
+// What a leader over a text or across a title costs, against one crossing
+// of a dimension line or of another leader.
+constexpr int kBlindCost = 1000;
+// How many places it tries, at any distance, while every place clear but
+// for its leaders has a leader over a text or across a title.
+constexpr int kBlindTries = 96;
+
+// --- A dimension as drawn: its figure's box and its lines, for a given line
+// point.  Mirrors how the board draws a dimension.
+
+struct DimensionShape {
+  bool valid = false;
+  Box text;
+  Seg line, first, second;
+  _2dVector normal;  // from the measured points towards the dimension line
+  double width = 0.0;   // of the figure, along the line
+  double length = 0.0;  // of the dimension line
+  bool lifted = false;  // a figure too long for its line, drawn clear above it
+};
+// The shape for the figure slid `shift` along its line (the dimension's own
+// shift when not given).
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
+                       double shift);
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board);
+
+// --- The drawing sorted into fixed and movable items.
+
+// A leader leg whose one end stays on its bar and whose other end follows
+// the label it leads to.
+struct Leg {
+  boost::shared_ptr<_2dLine> source;
+  Seg drawn;
+  bool endMoves = true;
+};
+
+struct Movable {
+  int rank = 0;  // the order items are placed in: dimensions, range figures, labels, free texts
+  double length = 0.0;  // a dimension's: the longer are placed first
+  std::vector<int> filed;  // a dimension's lines as filed before its turn
+  std::vector<int> placed;  // a dimension's figure and lines as filed where it was placed
+  int first = 0;  // position of its first entity, for a stable order
+  EntityList bodies;              // moved whole
+  std::vector<Leg> legs;          // stretched
+  std::vector<Item> boxes;        // texts and bubbles as drawn now
+  std::vector<Seg> lines;         // carriers as drawn now
+  boost::shared_ptr<_2dAlignedDimension> dim;
+  boost::shared_ptr<_2dAlignedDimension> dimShape;
+  bool bothWays = true;  // a dimension that may also move in towards what it measures
+  _2dVector out;         // the direction out along its leader
+  bool hasOut = false;
+  // A leader running across a group of bars: the length of its run over
+  // them from its start, and the length of its label line along it.  Taken
+  // across the group, the label stands as far beyond the first bar as it
+  // stood beyond the last, the leader starting at the last bar.
+  double run = 0.0;
+  double along = 0.0;
+  bool runs = false;
+  // A label on a long bar may slide along it, its leader with it: to the
+  // place mirrored about the middle of the bar (the other quarter of a slab
+  // bar whose label stands a quarter from its middle).
+  _2dVector slide;
+  bool slides = false;
+  double step = 0.0;
+  std::string name;
+};
+
+struct Entry {
+  EntityPtr source;
+  EntityPtr shape;
+  int kind = 0;
+  Box box;
+};
+
+// The filed shape of a text or bubble entry with its box moved by v.
+Item ShapeItem(const Entry& en, const Box& box);
+// The item moved by v.
+Item MovedItem(const Item& item, const _2dVector& v);
+
+constexpr int kKindOpening = 0x40000;
+constexpr int kResultKinds = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
+constexpr int kBoardLabelKind = 0x4000000;
+constexpr int kTitleKind = 0x2000000;
+
+inline bool IsLabelKind(int kind) { return kind == kKindReinText || kind == kKindReinMark || kind == kKindOpening; }
+inline bool IsFreeTextKind(int kind) { return (kind & kResultKinds) != 0 || kind == kBoardLabelKind; }
+
+template <class T>
+boost::shared_ptr<T> As(const EntityPtr& e) {
+  return boost::dynamic_pointer_cast<T>(e);
+}
+
+inline Seg SegOf(const _2dLine& l) { return {l.GetStartPoint(), l.GetEndPoint(), 0.0}; }
+
+// The lines of a polyline as drawn (arcs by their chords).
+void PolylineSegs(const _2dPolyline& p, std::vector<Seg>& out);
+// A text, a bubble ("mark 6") or a dimension figure as a message names it.
+std::string NameOf(const EntityPtr& e);
+
+struct Drawing {
+  std::vector<Entry> entries;
+  std::vector<Movable> movables;
+  std::vector<int> groupOf;  // per entry: its movable item, or -1
+  double unit = 1.0;
+  double tol = 0.2;
+  double cell = 8.0;
+};
+
+// Sorts the visible entities into entries and movable items, in the order
+// they are placed in: dimensions (the longer first), range figures, labels
+// (those brought level first), free texts.  Each list of `together` moves
+// as one item; a leader of `runs` may take its label across the group of
+// bars it runs over.
+Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
+             const std::vector<std::pair<EntityPtr, double>>& runs = {});
+// Files the fixed entities: texts and bubbles, bars with their width, and
+// the other lines as outlines to keep clear of where possible.
+void FileFixed(const Drawing& d, CellGrid& grid);
+
+// The label lines of a drawing: a bar label's level leader, or an opening's
+// level leg with its texts centred over it.  The texts, bubbles and leader
+// legs standing on a label line join its movable item.
+class LabelCarriers {
+ public:
+  // Files the label lines of the drawing's entries.
+  explicit LabelCarriers(Drawing& d);
+  // The label line a text or bubble at `p` stands on: the one it fits best,
+  // within `reach`; -1 when none.  A text stands over the middle of its
+  // line, `offsetA` or `offsetB` off it; a bubble (`atEnd`) sits on the
+  // line, `offsetA` beyond an end.  A bar's label stands on a bar's label
+  // line, an opening's text on an opening's leader, never one on the
+  // other's.
+  int Near(const _2dPoint& p, double reach, double offsetA, double offsetB, bool atEnd, int kind);
+  // Counts a text (or bubble) standing on the line: two labels drawn on one
+  // spot each keep their own line.
+  void Hold(int carrier, bool text) { ++m_held[2 * static_cast<std::size_t>(carrier) + (text ? 1 : 0)]; }
+  // The movable item of the label line, made on first asking.
+  int MovableOf(int carrier);
+  // Joins each leader leg with one end on a label line to that line's item.
+  void AttachLegs();
+
+ private:
+  Drawing& m_d;
+  CellGrid m_carriers;
+  std::vector<int> m_entry;    // per label line: its entry
+  std::vector<int> m_movable;  // per label line: its movable item, or -1
+  std::vector<int> m_held;     // per label line: the bubbles and texts it holds
+};
+
+// When the legs of a place matter: never (the item's own place, kept
+// wherever no text lies on it), only where the place is clear otherwise, or
+// always.
+enum class LegsWanted { kNever, kWhereClear, kAlways };
+
+struct Verdict {
+  bool hard = true;
+  bool soft = true;
+  bool lead = true;  // its leaders cross no dimension line, title or text, and no leader runs over it
+  // What a reader sees of its leaders: how often they cross a dimension
+  // line or another label's leader (or a leader runs over its texts), and
+  // whether one runs over a text or across a title.
+  int crossings = 0;
+  bool blind = false;
+};
+
+
+// What the item's boxes, its level lines (`lines`: a label's leader under
+// its text, a dimension's lines) and its legs (leaders from the bar,
+// stretched as it moves) would meet at a place.
+Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
+              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways);
+
+// A place tried: the label moved by `v`; its leaders' moving ends by `v`
+// and `end` more, their fixed ends by `start` (a label taken across the
+// group of bars its leader runs over).
+struct Try {
+  _2dVector v;
+  _2dVector end;
+  _2dVector start;
+  Try(const _2dVector& offset) : v(offset) {}  // NOLINT: a plain move
+  Try(const _2dVector& offset, const _2dVector& endMore, const _2dVector& startMove)
+      : v(offset), end(endMore), start(startMove) {}
+};
+
+
+// The places tried, in order: where it stands; out along its leader; the
+// other side of the bar (across the group a leader runs over); then out
+// with the leader turned aside.
+std::vector<Try> Offsets(const Movable& mv, double stride = 1.0);
+
+// The leg as drawn after the try.
+Seg LegAfter(const Leg& leg, const Try& t);
+// Moves the item's entities by the try, its legs stretched.
+void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
+// Lengthens the label lines whose text runs into its own bubble; answers
+// whether any label was lengthened.
+bool FitLabels(const Drawing& d, AcadViewBoard& board);
+
+}  // namespace placement

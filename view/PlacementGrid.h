@@ -1,0 +1,220 @@
+// The occupancy grid of the text placement pass, with the plain geometry it
+// files and the text metric its boxes are measured by.  Every text, bubble
+// and line of a drawing is filed as an Item (a box, a bubble's circle, a
+// slanted text's rectangle, or a segment with its drawn width) in the cells
+// of a square grid a few text heights wide; a search looks only at the
+// items of the cells a box or a line crosses, so the pass stays linear in
+// the drawing's texts.
+#pragma once
+
+#include "platform/Kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace placement {
+
+// --- Plain geometry in drawn coordinates.
+
+struct Box {
+  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+  Box Moved(const _2dVector& v) const { return {x0 + v.x, y0 + v.y, x1 + v.x, y1 + v.y}; }
+  Box Grown(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+  _2dPoint Centre() const { return {0.5 * (x0 + x1), 0.5 * (y0 + y1)}; }
+};
+
+struct Seg {
+  _2dPoint a, b;
+  double half = 0.0;  // half the drawn width
+  Box Bounds() const {
+    return {std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::max(a.x, b.x) + half,
+            std::max(a.y, b.y) + half};
+  }
+};
+
+
+Box ToBox(const Extents& e);
+
+// Two boxes overlap by more than `tol` both ways.
+bool BoxesMeet(const Box& p, const Box& q, double tol);
+// The segment (widened by its half width) passes through the box shrunk by
+// `tol` on every side.
+bool SegMeetsBox(const Seg& s, const Box& box, double tol);
+double PointSegDistance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b);
+// Two segments cross each other, each passing the other's line by more
+// than `tol` on both sides (touching or running along is no crossing).
+bool SegsCross(const Seg& p, const Seg& q, double tol);
+
+// The width of a text as the wider of a CAD program with the style's fonts
+// and a viewer without them draws it (see PlacementGrid.cpp).
+double CadTextWidth(const std::string& s, double height, double widthFactor);
+// The corners of a text as a CAD program draws it, counter-clockwise from
+// the lower left.
+void CadTextCorners(const _Text& t, _2dPoint (&corners)[4]);
+// The box of a text as a CAD program draws it.
+Box CadTextBox(const _Text& t);
+
+// --- The grid of cells every box and line is filed in.
+
+struct Item {
+  Box box;       // a text's or bubble's box, or the bounds of the line
+  Seg seg;
+  bool line = false;
+  bool hard = true;   // texts, bubbles, bars, dimension lines; else outline lines
+  bool text = false;  // a text, bubble or figure
+  int group = -1;     // the movable item it belongs to, -1 for a fixed one
+  int entity = -1;    // position of its entity (naming)
+  bool round = false;  // a bubble: the circle of the centre and radius
+  _2dPoint centre;
+  double radius = 0.0;
+  bool turned = false;  // a text at a slant: its own rectangle
+  _2dPoint corners[4];
+  double height = 0.0;  // of a text or figure; of a bubble, its radius
+  bool barrier = false;  // a line no leader may cross: a dimension line, a title's line
+  bool leader = false;   // a placed label's leader
+  int owner = -1;        // the movable item of a counted text or bubble
+};
+
+// A line filed as an item of the movable item `group` (-1 a fixed one):
+
+// A line filed as an item of the movable item `group` (-1 a fixed one):
+// its segment and the box it spans.
+Item LineItem(const Seg& seg, int group = -1);
+
+
+// Two texts or bubbles read as one where less than a clearance stands
+// between them: "300" flush against "800" reads "300800".  The stroke fonts
+// space letters about a fifth of the height apart (a word about half), so a
+// third of the smaller height keeps two items clearly further apart than
+// two letters of one word.  Lines keep only the drawing's tolerance.
+constexpr double kClearanceShare = 1.0 / 3.0;
+
+// The tolerance two filed shapes are held to: a clearance between two
+// readable items, the plain tolerance otherwise and within one label (its
+// bubble by its text as the view laid them out).
+double PairTolerance(const Item& p, const Item& q, double tol);
+
+// Separating axes of two rectangles given by their corners (counter-clockwise).
+bool RectanglesMeet(const _2dPoint (&a)[4], const _2dPoint (&b)[4], double tol);
+void BoxCorners(const Box& b, _2dPoint (&c)[4]);
+// Whether two filed shapes (boxes, or bubbles by their circles) overlap by
+// more than `tol`.
+bool ShapesMeet(const Item& p, const Item& q, double tol);
+
+class CellGrid {
+ public:
+  explicit CellGrid(double cell) : m_cell(cell > 0.0 ? cell : 1.0) {}
+
+  int Add(const Item& item) {
+    const int id = static_cast<int>(m_items.size());
+    m_items.push_back(item);
+    m_stamps.push_back(0);
+    m_dead.push_back(false);
+    if (!item.line) {
+      // A box over many cells (a frame) is kept aside and looked at always.
+      if ((item.box.x1 - item.box.x0) * (item.box.y1 - item.box.y0) > kBigCells * m_cell * m_cell) {
+        m_big.push_back(id);
+        return id;
+      }
+      ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(id); });
+      return id;
+    }
+    // A line is filed in the cells it crosses.
+    ForSegCells(item.seg, [&](std::int64_t key) { m_cells[key].push_back(id); });
+    return id;
+  }
+
+  // As Any, for the items filed in the cells a line crosses.
+  template <class F>
+  bool AnyAlong(const Seg& s, F f) {
+    return AnyInCells([&](const auto& each) { ForSegCells(s, each); }, f);
+  }
+
+  // Calls f(item) for every item filed in a cell the box meets, once each,
+  // until f answers true; answers whether it did.
+  template <class F>
+  bool Any(const Box& box, F f) {
+    return AnyInCells([&](const auto& each) { ForCells(box, each); }, f);
+  }
+
+  const std::vector<Item>& Items() const { return m_items; }
+  // The item no longer stands where it was filed.
+  void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
+
+ private:
+  // The items kept aside (frames), then those of the cells `cells` names
+  // (it calls its argument with each cell's key), each once, until f
+  // answers true.
+  template <class Cells, class F>
+  bool AnyInCells(const Cells& cells, F& f) {
+    ++m_now;
+    for (const int id : m_big) {
+      if (m_dead[static_cast<std::size_t>(id)]) continue;
+      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      if (f(m_items[static_cast<std::size_t>(id)])) return true;
+    }
+    bool hit = false;
+    cells([&](std::int64_t key) { hit = hit || Visit(key, f); });
+    return hit;
+  }
+
+  // Calls f for the items of one cell not yet seen in this search; answers
+  // whether f answered true.
+  template <class F>
+  bool Visit(std::int64_t key, F& f) {
+    const auto it = m_cells.find(key);
+    if (it == m_cells.end()) return false;
+    for (const int id : it->second) {
+      if (m_stamps[static_cast<std::size_t>(id)] == m_now || m_dead[static_cast<std::size_t>(id)]) continue;
+      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      if (f(m_items[static_cast<std::size_t>(id)])) return true;
+    }
+    return false;
+  }
+  // The cells a line (widened by its half width) crosses, column by column.
+  template <class G>
+  void ForSegCells(const Seg& s, G g) const {
+    const double pad = s.half;
+    const Box bounds = s.Bounds();
+    const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    for (long ix = ix0; ix <= ix1; ++ix) {
+      double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
+      if (std::abs(dx) > 1e-12) {
+        const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
+        const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
+        const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
+        ya = std::min(y1, y2);
+        yb = std::max(y1, y2);
+      }
+      for (long iy = Index(ya - pad); iy <= Index(yb + pad); ++iy) g(Key(ix, iy));
+    }
+  }
+  long Index(double v) const { return static_cast<long>(std::floor(v / m_cell)); }
+  static std::int64_t Key(long ix, long iy) {
+    return (static_cast<std::int64_t>(ix) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(iy));
+  }
+  template <class F>
+  void ForCells(const Box& b, F f) const {
+    const long ix0 = Index(b.x0), ix1 = Index(b.x1), iy0 = Index(b.y0), iy1 = Index(b.y1);
+    // A box larger than the grid's reach (a drawing frame) is filed whole in
+    // its corner cells' rows only when small; huge boxes are rare and few.
+    for (long ix = ix0; ix <= ix1; ++ix)
+      for (long iy = iy0; iy <= iy1; ++iy) f(Key(ix, iy));
+  }
+
+  double m_cell;
+  std::vector<Item> m_items;
+  static constexpr double kBigCells = 256.0;
+  std::vector<unsigned> m_stamps;
+  std::vector<bool> m_dead;
+  std::vector<int> m_big;
+  unsigned m_now = 0;
+  std::unordered_map<std::int64_t, std::vector<int>> m_cells;
+};
+
+}  // namespace placement

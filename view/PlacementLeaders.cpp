@@ -1,0 +1,250 @@
+// The label lines and leaders of the text placement pass (see
+// PlacementDrawing.h): which label line each text, bubble and leader leg of
+// a label belongs to, how a leg stretches as its label moves, and the label
+// lines lengthened where a text runs into its own bubble.
+#include "view/PlacementDrawing.h"
+
+namespace placement {
+
+LabelCarriers::LabelCarriers(Drawing& d) : m_d(d), m_carriers(d.cell) {
+  const double u = d.unit;
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    const Entry& en = d.entries[i];
+    const auto line = As<_2dLine>(en.shape);
+    if (!line || en.kind != kKindReinSecondLeader) continue;
+    Item item = LineItem(SegOf(*line));
+    item.entity = static_cast<int>(m_entry.size());
+    m_carriers.Add(item);
+    m_entry.push_back(static_cast<int>(i));
+  }
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    const Entry& en = d.entries[i];
+    const auto line = As<_2dLine>(en.shape);
+    if (!line || en.kind != kKindOpening) continue;
+    const _2dPoint a = line->GetStartPoint(), b = line->GetEndPoint();
+    if (std::abs(a.y - b.y) > 1e-6 * u) continue;
+    const _2dPoint mid(0.5 * (a.x + b.x), a.y);
+    bool holdsText = false;
+    for (const Entry& other : d.entries) {
+      const auto t = As<_Text>(other.shape);
+      if (!t || other.kind != kKindOpening) continue;
+      const _2dPoint c = other.box.Centre();
+      if (std::abs(c.x - mid.x) < 0.5 * u && std::abs(c.y - mid.y) < 1.5 * t->GetHeight()) holdsText = true;
+      if (holdsText) break;
+    }
+    if (!holdsText) continue;
+    Item item = LineItem(SegOf(*line));
+    item.entity = static_cast<int>(m_entry.size());
+    m_carriers.Add(item);
+    m_entry.push_back(static_cast<int>(i));
+  }
+  m_movable.assign(m_entry.size(), -1);
+  m_held.assign(2 * m_entry.size(), 0);
+}
+
+int LabelCarriers::MovableOf(int carrier) {
+  Drawing& d = m_d;
+  int& m = m_movable[static_cast<std::size_t>(carrier)];
+  if (m < 0) {
+    m = static_cast<int>(d.movables.size());
+    Movable mv;
+    mv.rank = 2;
+    const int entry = m_entry[static_cast<std::size_t>(carrier)];
+    mv.first = entry;
+    mv.bodies.push_back(d.entries[static_cast<std::size_t>(entry)].source);
+    mv.lines.push_back(SegOf(*As<_2dLine>(d.entries[static_cast<std::size_t>(entry)].shape)));
+    d.groupOf[static_cast<std::size_t>(entry)] = m;
+    d.movables.push_back(mv);
+  }
+  return m;
+}
+
+// A bar label's text stands over the middle of its leader, a unit and half
+// its height off it (an opening's half its height); a bubble sits on the
+// leader's line, its radius beyond an end.
+int LabelCarriers::Near(const _2dPoint& p, double reach, double offsetA, double offsetB, bool atEnd, int kind) {
+  const double u = m_d.unit;
+  int best = -1;
+  double least = reach;
+  const Box probe{p.x - 4.0 * reach, p.y - 4.0 * reach, p.x + 4.0 * reach, p.y + 4.0 * reach};
+  m_carriers.Any(probe, [&](const Item& c) {
+    const bool opening =
+        m_d.entries[static_cast<std::size_t>(m_entry[static_cast<std::size_t>(c.entity)])].kind == kKindOpening;
+    if (opening != (kind == kKindOpening)) return false;
+    const _2dVector d = c.seg.b - c.seg.a;
+    const double length = d.GetLength();
+    if (!(length > 0.0)) return false;
+    const _2dVector t = d * (1.0 / length), n(-t.y, t.x);
+    double misfit = 0.0;
+    if (atEnd) {
+      const double along = (p - c.seg.a).Dot(t), across = std::abs((p - c.seg.a).Dot(n));
+      misfit = across + std::min(std::abs(along - length - offsetA), std::abs(-along - offsetA));
+    } else {
+      const _2dPoint mid(0.5 * (c.seg.a.x + c.seg.b.x), 0.5 * (c.seg.a.y + c.seg.b.y));
+      const double along = std::abs((p - mid).Dot(t)), across = std::abs((p - mid).Dot(n));
+      misfit = along + std::min(std::abs(across - offsetA), std::abs(across - offsetB));
+    }
+    // Two labels drawn on one spot: each keeps its own leader.
+    misfit += 1e-6 * u * m_held[2 * static_cast<std::size_t>(c.entity) + (atEnd ? 0 : 1)];
+    if (misfit < least - 1e-9 || (misfit <= least + 1e-9 && best >= 0 && c.entity < best)) {
+      least = misfit;
+      best = c.entity;
+    }
+    return false;
+  });
+  return best;
+}
+
+// A line with one end on a label line follows it with that end.  Two labels
+// drawn from one spot have leaders ending at one point, each on its own
+// label line: a leader goes to the line holding fewest legs yet.
+void LabelCarriers::AttachLegs() {
+  Drawing& d = m_d;
+  const double u = d.unit;
+  std::vector<int> legsHeld(m_entry.size(), 0);
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    const Entry& en = d.entries[i];
+    if (d.groupOf[i] >= 0 || (en.kind != kKindReinFirstLeader && en.kind != kKindOpening)) continue;
+    const auto line = As<_2dLine>(en.shape);
+    if (!line) continue;
+    const _2dPoint ends[2] = {line->GetStartPoint(), line->GetEndPoint()};
+    int found = -1;
+    bool endMoves = true;
+    for (int k = 0; k < 2 && found < 0; ++k) {
+      const _2dPoint p = ends[k];
+      const Box probe{p.x - d.tol, p.y - d.tol, p.x + d.tol, p.y + d.tol};
+      int best = -1;
+      m_carriers.Any(probe, [&](const Item& c) {
+        if (PointSegDistance(p, c.seg.a, c.seg.b) > 1e-3 * u) return false;
+        const int held = legsHeld[static_cast<std::size_t>(c.entity)];
+        if (best < 0 || held < legsHeld[static_cast<std::size_t>(best)] ||
+            (held == legsHeld[static_cast<std::size_t>(best)] && c.entity < best))
+          best = c.entity;
+        return false;
+      });
+      if (best >= 0) {
+        const Seg& c =
+            SegOf(*As<_2dLine>(d.entries[static_cast<std::size_t>(m_entry[static_cast<std::size_t>(best)])].shape));
+        if (PointSegDistance(ends[1 - k], c.a, c.b) <= 1e-3 * u) continue;
+        found = best;
+        endMoves = k == 1;
+      }
+    }
+    if (found < 0) continue;
+    ++legsHeld[static_cast<std::size_t>(found)];
+    const int m = MovableOf(found);
+    Movable& mv = d.movables[static_cast<std::size_t>(m)];
+    mv.legs.push_back({As<_2dLine>(en.source), SegOf(*line), endMoves});
+    d.groupOf[i] = m;
+  }
+}
+
+// The leg as drawn after the try.
+Seg LegAfter(const Leg& leg, const Try& t) {
+  Seg s = leg.drawn;
+  _2dPoint& moving = leg.endMoves ? s.b : s.a;
+  _2dPoint& fixed = leg.endMoves ? s.a : s.b;
+  moving = moving + t.v + t.end;
+  fixed = fixed + t.start;
+  return s;
+}
+
+void Apply(Movable& mv, const Try& t, AcadViewBoard& board) {
+  const _2dVector& v = t.v;
+  if (v.GetLength() == 0.0) return;
+  const _3dVector v3(v.x, v.y, 0.0);
+  for (const EntityPtr& e : mv.bodies) {
+    e->Move(v3);
+    board.UpdateEntity(e);
+  }
+  for (Leg& leg : mv.legs) {
+    const Seg s = LegAfter(leg, t);
+    leg.source->SetStartPoint(s.a);
+    leg.source->SetEndPoint(s.b);
+    board.UpdateEntity(leg.source);
+  }
+  if (mv.dim) {
+    mv.dim->SetLinePoint(mv.dim->GetLinePoint() + v);
+    board.UpdateEntity(mv.dim);
+  }
+}
+
+// A label's text runs into its own bubble where its box (the wider of the
+// two renderings) is longer than the level leader the view drew it over:
+// the leader reaches out at both ends by what is missing, the bubble moves
+// out with its end and the leg from the bar follows the other end, so the
+// text keeps its place with a clearance to its bubble.  Answers whether
+// any label was lengthened.
+bool FitLabels(const Drawing& d, AcadViewBoard& board) {
+  bool fitted = false;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    const Movable& mv = d.movables[m];
+    if (mv.dim) continue;
+    std::vector<std::size_t> texts, marks, carriers;
+    for (std::size_t i = 0; i < d.entries.size(); ++i) {
+      if (d.groupOf[i] != static_cast<int>(m)) continue;
+      const Entry& en = d.entries[i];
+      if (As<_Text>(en.shape)) texts.push_back(i);
+      else if (As<Ordinal>(en.shape)) marks.push_back(i);
+      else if (en.kind == kKindReinSecondLeader && As<_2dLine>(en.shape)) carriers.push_back(i);
+    }
+    for (const std::size_t c : carriers) {
+      const auto line = As<_2dLine>(d.entries[c].shape);
+      const _2dPoint a = line->GetStartPoint(), b = line->GetEndPoint();
+      const double length = (b - a).GetLength();
+      if (!(length > 0.0)) continue;
+      const _2dPoint mid(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+      // The bubble beyond one end, and the texts over the middle.
+      for (const std::size_t k : marks) {
+        const Item bubble = ShapeItem(d.entries[k], d.entries[k].box);
+        const bool atEnd = (bubble.centre - b).GetLength() < (bubble.centre - a).GetLength();
+        const _2dPoint end = atEnd ? b : a;
+        const _2dVector t = (end - (atEnd ? a : b)) * (1.0 / length);
+        if (std::abs((bubble.centre - end).Dot(_2dVector(-t.y, t.x))) > 0.5 * bubble.radius ||
+            (bubble.centre - end).GetLength() > bubble.radius + d.unit)
+          continue;
+        double reach = -1e300;  // how far the texts over the middle reach towards the bubble
+        double height = 0.0;
+        std::vector<std::size_t> over;
+        for (const std::size_t j : texts) {
+          const Item text = ShapeItem(d.entries[j], d.entries[j].box);
+          const _2dVector off = text.box.Centre() - mid;
+          if (std::abs(off.Dot(t)) > 0.25 * length || std::abs(off.Dot(_2dVector(-t.y, t.x))) > d.unit + text.height)
+            continue;
+          _2dPoint corners[4];
+          if (text.turned) std::copy(std::begin(text.corners), std::end(text.corners), corners);
+          else BoxCorners(text.box, corners);
+          for (const _2dPoint& p : corners) reach = std::max(reach, (p - mid).Dot(t));
+          height = std::max(height, text.height);
+          over.push_back(j);
+        }
+        if (over.empty()) continue;
+        const double room = (bubble.centre - mid).Dot(t) - bubble.radius;
+        const double lack = reach + kClearanceShare * height - room;
+        if (!(lack > d.tol)) continue;
+        // Both ends reach out by the lack: the text stays where the view
+        // put it, the bubble moves out and the leg from the bar follows the
+        // leader's other end.
+        const _2dVector out = t * lack;
+        const _2dPoint elbow = atEnd ? a : b;
+        const auto source = As<_2dLine>(d.entries[c].source);
+        source->SetEndPoint(source->GetEndPoint() + (atEnd ? out : out * -1.0));
+        source->SetStartPoint(source->GetStartPoint() + (atEnd ? out * -1.0 : out));
+        board.UpdateEntity(source);
+        d.entries[k].source->Move(_3dVector(out.x, out.y, 0.0));
+        board.UpdateEntity(d.entries[k].source);
+        for (const Leg& leg : mv.legs) {
+          const _2dPoint end = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+          if ((end - elbow).GetLength() > 1e-3 * d.unit) continue;
+          if (leg.endMoves) leg.source->SetEndPoint(leg.source->GetEndPoint() - out);
+          else leg.source->SetStartPoint(leg.source->GetStartPoint() - out);
+          board.UpdateEntity(leg.source);
+        }
+        fitted = true;
+      }
+    }
+  }
+  return fitted;
+}
+
+}  // namespace placement
