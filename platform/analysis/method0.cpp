@@ -10,8 +10,9 @@
 // corner's own sense within a quarter of the narrower arm's width belong to
 // the corner (ReentrantCorner, moments.h): its hogging, taken one slab
 // thickness from the corner on the lines of its edges, goes to the rows of
-// its simply supported edges.  Within one slab thickness of an opening's
-// corner no value is a span value (the opening's bars take that peak).
+// its simply supported edges.  Within one slab thickness of the corner of
+// a slab's opening no value is a span value (the opening's bars take that
+// peak); a wall keeps its recovered values there.
 //
 // Every board is solved as a plate with its real edge restraints (a wall
 // whose top is free is free there, whatever the settings say), so the
@@ -408,10 +409,14 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
   // Re-entrant corners (an outline the plate follows) and the corners of
   // the openings: their peaks are not span moments.
   const std::vector<ReentrantCorner> corners = aligned ? ReentrantCorners(in.outline) : std::vector<ReentrantCorner>();
+  // A wall keeps its recovered moments at its openings' corners in its span
+  // rows (the recovery smooths the corner's peak over the elements round it).
   std::vector<PlatePoint> openingCorners;
-  for (const PlateOpening& o : in.openings)
-    for (const PlatePoint& c : {PlatePoint{o.x0, o.y0}, PlatePoint{o.x1, o.y0}, PlatePoint{o.x1, o.y1}, PlatePoint{o.x0, o.y1}})
-      openingCorners.push_back(c);
+  if (board.GetKind() != 0)
+    for (const PlateOpening& o : in.openings)
+      for (const PlatePoint& c :
+           {PlatePoint{o.x0, o.y0}, PlatePoint{o.x1, o.y0}, PlatePoint{o.x1, o.y1}, PlatePoint{o.x0, o.y1}})
+        openingCorners.push_back(c);
   std::vector<double> cornerSense(corners.size(), 0.0);
   // The moments depend on the model, the bars' angle and the loads alone
   // where the board's outline is the plate's: those are kept for the other
