@@ -406,9 +406,15 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
   std::vector<double> band(pn, 0.0);
   for (std::size_t i = 0; i < pn; ++i)
     if (in.restraints[i] == EdgeRestraint::Fixed) band[i] = kSpanBandFraction * WidthAcross(in.outline, i);
-  // Re-entrant corners (an outline the plate follows) and the corners of
-  // the openings: their peaks are not span moments.
-  const std::vector<ReentrantCorner> corners = aligned ? ReentrantCorners(in.outline) : std::vector<ReentrantCorner>();
+  // Supported re-entrant corners (an outline the plate follows) and the
+  // corners of the openings: their peaks are not span moments.
+  // A corner with a free edge keeps its moments in the span rows: no
+  // support row would take them.
+  std::vector<ReentrantCorner> corners;
+  if (aligned)
+    for (const ReentrantCorner& c : ReentrantCorners(in.outline))
+      if (in.restraints[c.before] != EdgeRestraint::Free && in.restraints[c.after] != EdgeRestraint::Free)
+        corners.push_back(c);
   // A wall keeps its recovered moments at its openings' corners in its span
   // rows (the recovery smooths the corner's peak over the elements round it).
   std::vector<PlatePoint> openingCorners;
