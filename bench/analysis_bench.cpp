@@ -11,6 +11,7 @@
 #include "tests/tank_fixtures.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
 #include <sys/resource.h>
 
 namespace {
@@ -85,6 +86,45 @@ BENCHMARK(BM_AnalyseMethod0Cells)
     ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The board method on an L-shaped covered tank built from its wall face
+// lines (a 12 m square less a 6 m quarter, walls 300, 4 m high, top slab
+// 250, bottom slab 400, buried): six walls and two L-shaped slabs, whose
+// re-entrant corners the span rows leave out.
+void BM_AnalyseMethod0LTank(benchmark::State& state) {
+  EntityList lines;
+  const auto ring = [&lines](const std::vector<_2dPoint>& corners) {
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const _2dPoint& a = corners[i];
+      const _2dPoint& b = corners[(i + 1) % corners.size()];
+      auto l = boost::make_shared<_3dLine>(_3dPoint(a.x, a.y, 0), _3dPoint(b.x, b.y, 0));
+      l->SetLayer("WALL");
+      lines.push_back(l);
+    }
+  };
+  ring({{0, 0}, {12000, 0}, {12000, 6000}, {6000, 6000}, {6000, 12000}, {0, 12000}});
+  ring({{300, 300}, {11700, 300}, {11700, 5700}, {5700, 5700}, {5700, 11700}, {300, 11700}});
+  const std::vector<boost::shared_ptr<VekObject>> picked(lines.begin(), lines.end());
+  ProjectSettings s;
+  s.GetGeometrySettings().SetBottomElevation(-4.5);
+  s.GetGeometrySettings().SetTopElevation(-0.5);
+  s.GetGeometrySettings().SetBottomSlabThickness(400);
+  s.GetGeometrySettings().SetTopSlabThickness(250);
+  s.GetGeometrySettings().SetWallThickness(300);
+  s.GetModelSettings().SetHasTopSlab(true);
+  s.GetLoadSettings().SetAnalysisMethod(0);
+  Tank tank;
+  TankModeler m;
+  m.BuildTankFromCurves(picked, s, tank);
+  m.MarkOuterWallFaces(tank);
+  m.ClassifyBoardEdges(tank, 1, 1, 0);
+  m.MarkSlabOverhangs(tank, 500);
+  bool ok = true;
+  for (auto _ : state) ok = AnalyseTank(tank, s) && ok;
+  if (!ok) state.SkipWithError(GetLastAnalysisError().c_str());
+  state.counters["boards"] = static_cast<double>(tank.GetBoards().size());
+}
+BENCHMARK(BM_AnalyseMethod0LTank)->Unit(benchmark::kMillisecond);
 
 void BM_BoardTwelveLoadings(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -11,6 +11,7 @@
 #include <boost/pointer_cast.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
@@ -109,8 +110,40 @@ std::string CalcBookWriter::GetGradeSymbolCode(const std::string& grade) {
   return std::string();
 }
 
+namespace {
+
+// Whether the board's outline is a rectangle: it fills its extents (a side
+// split by an extra corner still counts).  A board of another outline (an
+// L-shaped slab) has no spans Lx and Ly a checker could use: the table
+// method solves it as a plate of finite elements.
+bool IsRectangle(const Board& board) {
+  std::vector<_2dPoint> outline;
+  board.GetLocalOutline(outline);
+  if (outline.size() < 4) return false;
+  double area = 0.0, xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const _2dPoint& a = outline[i];
+    const _2dPoint& b = outline[(i + 1) % outline.size()];
+    area += a.x * b.y - b.x * a.y;
+    xmin = std::min(xmin, a.x);
+    xmax = std::max(xmax, a.x);
+    ymin = std::min(ymin, a.y);
+    ymax = std::max(ymax, a.y);
+  }
+  const double box = (xmax - xmin) * (ymax - ymin);
+  return box > 0 && std::fabs(0.5 * std::fabs(area) - box) <= 1e-6 * box;
+}
+
+// Whether the section prints the spans Lx and Ly: the table method's
+// rectangles, and every board by the whole-tank method.
+bool PrintsSpans(const ProjectSettings& settings, const Board& board) {
+  return settings.GetLoadSettings().GetAnalysisMethod() != 0 || IsRectangle(board);
+}
+
+}  // namespace
+
 std::string CalcBookWriter::GetModeText(const ProjectSettings& settings, const Board& board) {
-  if (settings.GetLoadSettings().GetAnalysisMethod() != 0) return "\n1.几何信息(按有限元计算)";
+  if (settings.GetLoadSettings().GetAnalysisMethod() != 0 || !IsRectangle(board)) return "\n1.几何信息(按有限元计算)";
   double lx = 0.0, ly = 0.0;
   board.GetSpans(lx, ly);
   const double limit =
@@ -444,7 +477,7 @@ void CalcBookWriter::WriteWallSection(ProjectSettings& settings, const boost::sh
   board->GetSpans(lx, ly);
   m_document->WriteHeading(PrintfInt("池壁%d计算", number), 2);
   WriteText(AfterHeading(GetModeText(settings, *board)));
-  WriteText(Printf("\t\n计算跨度: Lx=%.3fmm, Ly=%.3fmm", lx, ly));
+  if (PrintsSpans(settings, *board)) WriteText(Printf("\t\n计算跨度: Lx=%.3fmm, Ly=%.3fmm", lx, ly));
   WriteText(Printf("\t\n板厚:h=%.3fmm\n", board->GetThickness()));
   if (settings.GetLoadSettings().GetAnalysisMethod() == 0) InsertMemberPictures(*m_document, pictures, number);
   // Each table is titled by the side its face lies on, whichever of the
@@ -518,7 +551,7 @@ static void WriteSlabSection(CalcBookWriter& writer, TankWordObj& doc, ProjectSe
   const bool finiteElement = settings.GetLoadSettings().GetAnalysisMethod() != 0;
   doc.WriteHeading(PrintfInt(texts.title, number), 2);
   doc.WriteText(AfterHeading(CalcBookWriter::GetModeText(settings, *board)));
-  doc.WriteText(Printf("\t\n计算跨度: Lx=%.3fmm, Ly=%.3fmm", lx, ly));
+  if (PrintsSpans(settings, *board)) doc.WriteText(Printf("\t\n计算跨度: Lx=%.3fmm, Ly=%.3fmm", lx, ly));
   doc.WriteText(Printf(texts.thickness, board->GetThickness()));
   if (board->GetEdges().size() > 4) InsertMemberPictures(doc, pictures, number);
   if (!finiteElement) {

@@ -2,6 +2,7 @@
 #include "rebar/JointZones.h"
 
 #include "platform/CadGeometry.h"
+#include "platform/analysis/moments.h"
 #include "platform/Settings.h"
 #include "rebar/BarLines.h"
 #include "rebar/BarPlanes.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <typeinfo>
 
 namespace {
@@ -358,11 +360,62 @@ void LayoutJointZones(Tank& tank, const ReinDesignOptions& options, const ReinTr
   }
 }
 
+namespace {
+
+// The joint zones of the two edges of a board's re-entrant corner (an
+// L-shaped slab) run on past the corner along their edges' lines: the
+// corner's hogging, which the analysis puts in those edges' rows, lies on
+// the lines of the edges beyond the corner as well as along them.  They run
+// on by the radius within which the analysis leaves the corner's moments
+// out of the span (a quarter of the narrower arm's width): beyond it the
+// face's own bars carry the moment.  Only the face of the edge row's larger
+// moment is run on; a zone shared by two edge lists is run on once.
+void RunOnPastReentrantCorners(Tank& tank) {
+  std::set<const ReinZone*> done;
+  for (const StructureComponentPtr& component : tank.GetComponents()) {
+    if (!component || typeid(*component) != typeid(Board)) continue;
+    const BoardPtr board = boost::static_pointer_cast<Board>(component);
+    if (tank.IsDesignExcluded(board)) continue;
+    std::vector<_2dPoint> local;
+    board->GetLocalOutline(local);
+    if (local.size() != board->GetEdges().size()) continue;
+    std::vector<analysis::PlatePoint> outline;
+    for (const _2dPoint& p : local) outline.push_back({p.x, p.y});
+    for (const analysis::ReentrantCorner& corner : analysis::ReentrantCorners(outline)) {
+      const _3dPoint at = g_VekGeometryComm.LocalToWorld2d(board->GetOrigin(), board->GetXAxis(), board->GetYAxis(),
+                                                           _2dPoint(corner.at.x, corner.at.y));
+      for (const std::size_t e : {corner.before, corner.after})
+        for (const bool face : {true, false}) {
+          const double own = std::fabs(EdgeBars(board, static_cast<int>(e), face).basicMoment);
+          if (own == 0.0 || own < std::fabs(EdgeBars(board, static_cast<int>(e), !face).basicMoment)) continue;
+          for (const ReinZonePtr& zone : EdgeZones(board, static_cast<int>(e), face)) {
+            if (!zone || !done.insert(zone.get()).second) continue;
+            const _3dLine line = zone->GetDistributionLine();
+            _3dPoint a = line.GetStartPoint(), b = line.GetEndPoint();
+            _3dVector along = b - a;
+            const double length = along.GetLength();
+            if (!(length > 0)) continue;
+            along = along * (1.0 / length);
+            // The end at the corner moves on past it.
+            if ((at - a).DotProduct(along) < 0.5 * length)
+              a = a - along * corner.radius;
+            else
+              b = b + along * corner.radius;
+            zone->SetDistributionLine(_3dLine(a, b));
+          }
+        }
+    }
+  }
+}
+
+}  // namespace
+
 void ReinDesigner::BuildJointZones(Tank& tank, const ReinDesignOptions& options, const ReinTrendAdapter& adapter,
                                    int) const {
   // The joint zones are laid only when the load settings' design switch is off.
   if (options.m_pSettings && options.m_pSettings->GetLoadSettings().GetDesignSwitch()) return;
   LayoutJointZones(tank, options, adapter);
+  RunOnPastReentrantCorners(tank);
   TagEdgeZones(tank);
 }
 

@@ -374,3 +374,45 @@ TEST(CalcBookOfExample, TablesShowTheAnalysedMoments) {
 }
 
 }  // namespace
+
+// A slab whose outline is not a rectangle (an L of 11.7 m with arms 5.7 m
+// wide) is solved by the table method as a plate of finite elements: its
+// section says so and prints no spans (the bounding box spans nothing);
+// a rectangular slab keeps its mode and spans.
+TEST_F(CalcBookTest, SlabThatIsNotARectangleIsWordedAsFiniteElements) {
+  const BoardPtr square = FirstOfKind(1);
+  square->SetNumber(1);
+  const std::vector<_2dPoint> corners = {{0, 0}, {11700, 0}, {11700, 5700}, {5700, 5700}, {5700, 11700}, {0, 11700}};
+  auto l = boost::make_shared<Board>();
+  l->SetKind(1);
+  l->SetNumber(2);
+  l->SetOrigin(_3dPoint(0, 0, 0));
+  l->SetXAxis(_3dVector(1, 0, 0));
+  l->SetYAxis(_3dVector(0, 1, 0));
+  std::vector<BoardEdge> edges(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i) edges[i].SetLine(_2dLine(corners[i], corners[(i + 1) % corners.size()]));
+  l->SetEdges(edges);
+  l->SetUpperOffset(125);
+  l->SetLowerOffset(125);
+  l->SetRestrictions(std::vector<Restirction>(corners.size(), Restirction(Restirction::kSimplySupported)));
+  settings.GetLoadSettings().SetAnalysisMethod(0);
+  EXPECT_NE(CalcBookWriter::GetModeText(settings, *l).find("按有限元计算"), std::string::npos);
+  EXPECT_NE(CalcBookWriter::GetModeText(settings, *square).find("按双向板计算"), std::string::npos);
+  CalcBookWriter writer;
+  ASSERT_TRUE(writer.WriteForMembers(settings, {}, {0, 0, 0, 0, 0, 0, 0, 1}, {}, List({square, l}), {}, {}, {}, {},
+                                     nullptr));
+  const auto texts = docx_reader::ParagraphTexts(docx_reader::Read(book));
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  const std::size_t first = all.find("板1计算"), second = all.find("板2计算");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_LT(first, second);
+  const std::string rectangle = all.substr(first, second - first), other = all.substr(second);
+  EXPECT_NE(rectangle.find("按双向板计算"), std::string::npos);
+  EXPECT_NE(rectangle.find("计算跨度"), std::string::npos);
+  EXPECT_NE(other.find("按有限元计算"), std::string::npos);
+  EXPECT_EQ(other.find("计算跨度"), std::string::npos);
+  EXPECT_EQ(other.find("11700"), std::string::npos);
+  EXPECT_NE(other.find("板厚"), std::string::npos);
+}

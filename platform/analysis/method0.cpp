@@ -5,7 +5,14 @@
 // over the board's interior, leaving out the nodes on supported edges; in
 // the band along every fixed edge (kSpanBandFraction, moments.h) the
 // moments of the edge's own sense belong to the support and are left out,
-// those of the other sense count, as in the whole-tank shell model.
+// those of the other sense count, as in the whole-tank shell model.  Round a
+// re-entrant corner of the outline (an L-shaped slab) the moments of the
+// corner's own sense within a quarter of the narrower arm's width belong to
+// the corner (ReentrantCorner, moments.h): its hogging, taken one slab
+// thickness from the corner on the lines of its edges, goes to the rows of
+// its simply supported edges.  Within one slab thickness of the corner of
+// a slab's opening no value is a span value (the opening's bars take that
+// peak); a wall keeps its recovered values there.
 //
 // Every board is solved as a plate with its real edge restraints (a wall
 // whose top is free is free there, whatever the settings say), so the
@@ -189,7 +196,7 @@ bool IsOneWay(const Board& board, int wallTopRestraint) {
 }
 
 bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadings, double poisson,
-                BoardSolution& out, std::string& reason, PlateModelCache* cache) {
+                BoardSolution& out, std::string& reason, PlateModelCache* cache, int divisions) {
   out = BoardSolution();
   const Board& board = *ba.board;
   std::vector<_2dPoint> local;
@@ -360,6 +367,7 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
         if (on[s] && static_cast<int>(restraints[i]) < static_cast<int>(in.restraints[s])) in.restraints[s] = restraints[i];
     }
   }
+  in.divisions = divisions;
   for (const HolePtr& hole : board.GetHoles()) {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     auto add = [&](double x, double y) {
@@ -398,6 +406,24 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
   std::vector<double> band(pn, 0.0);
   for (std::size_t i = 0; i < pn; ++i)
     if (in.restraints[i] == EdgeRestraint::Fixed) band[i] = kSpanBandFraction * WidthAcross(in.outline, i);
+  // Supported re-entrant corners (an outline the plate follows) and the
+  // corners of the openings: their peaks are not span moments.
+  // A corner with a free edge keeps its moments in the span rows: no
+  // support row would take them.
+  std::vector<ReentrantCorner> corners;
+  if (aligned)
+    for (const ReentrantCorner& c : ReentrantCorners(in.outline))
+      if (in.restraints[c.before] != EdgeRestraint::Free && in.restraints[c.after] != EdgeRestraint::Free)
+        corners.push_back(c);
+  // A wall keeps its recovered moments at its openings' corners in its span
+  // rows (the recovery smooths the corner's peak over the elements round it).
+  std::vector<PlatePoint> openingCorners;
+  if (board.GetKind() != 0)
+    for (const PlateOpening& o : in.openings)
+      for (const PlatePoint& c :
+           {PlatePoint{o.x0, o.y0}, PlatePoint{o.x1, o.y0}, PlatePoint{o.x1, o.y1}, PlatePoint{o.x0, o.y1}})
+        openingCorners.push_back(c);
+  std::vector<double> cornerSense(corners.size(), 0.0);
   // The moments depend on the model, the bars' angle and the loads alone
   // where the board's outline is the plate's: those are kept for the other
   // boards of the same model.
@@ -405,6 +431,9 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
   std::vector<double> sense(pn, 0.0);
   std::vector<std::size_t> bandStart;  // per node, its first entry in bandList
   std::vector<int> bandList;           // the bands a node lies in, node after node
+  std::vector<std::size_t> cornerStart;  // per node, its first entry in cornerList
+  std::vector<int> cornerList;            // the corner discs a node lies in
+  std::vector<char> byOpeningCorner;      // per node: within a slab thickness of an opening's corner
   for (const PlateLoadCase& lc : loadings) {
     if (cache && aligned) {
       key.clear();
@@ -453,6 +482,25 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
         if (m.edges[i].Empty()) m.edges[i].Include(0.0);
       }
     }
+    // A re-entrant corner's hogging goes to the rows of its simply supported
+    // edges: the moment across the edge on the edge's line carried on past
+    // the corner, one slab thickness from it, where the slab's full depth
+    // takes it (the thin plate's moment grows without bound towards the
+    // corner).  A fixed edge's row holds its own support moment already.
+    for (const ReentrantCorner& c : corners)
+      for (const bool ending : {true, false}) {
+        const std::size_t e = ending ? c.before : c.after;
+        if (e >= n || restraints[e] != EdgeRestraint::Simple) continue;
+        const PlatePoint& a = in.outline[e];
+        const PlatePoint& b = in.outline[(e + 1) % pn];
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(l > 0)) continue;
+        const double tx = (b.x - a.x) / l, ty = (b.y - a.y) / l;
+        const double s = ending ? in.thickness : -in.thickness;  // on past the corner
+        PlateMoments at;
+        if (r.MomentsAt(c.at.x + s * tx, c.at.y + s * ty, at))
+          m.edges[e].Include(at.Rotated(std::atan2(ty, tx) + kPi / 2).mx);
+      }
     // Sign of each fixed edge's governing moment (0: the edge carries none).
     std::fill(sense.begin(), sense.end(), 0.0);
     for (std::size_t i = 0; i < pn; ++i) {
@@ -466,36 +514,78 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
       }
       sense[i] = governing > 0 ? 1.0 : (governing < 0 ? -1.0 : 0.0);
     }
-    // The bands each node lies in (the same nodes in every loading).
+    // The bands and corner discs each node lies in (the same nodes in every
+    // loading).
     const std::vector<PlateNodeResult>& nodes = r.Nodes();
     if (bandStart.empty()) {
       bandStart.push_back(0);
+      cornerStart.push_back(0);
       for (const PlateNodeResult& node : nodes) {
         for (std::size_t i = 0; i < pn; ++i)
           if (band[i] > 0 && InSpanBand(node.x, node.y, in.outline[i], in.outline[(i + 1) % pn], in.outline))
             bandList.push_back(static_cast<int>(i));
         bandStart.push_back(bandList.size());
+        for (std::size_t c = 0; c < corners.size(); ++c)
+          if (std::hypot(node.x - corners[c].at.x, node.y - corners[c].at.y) < corners[c].radius - 1e-6)
+            cornerList.push_back(static_cast<int>(c));
+        cornerStart.push_back(cornerList.size());
+        bool near = false;
+        for (const PlatePoint& c : openingCorners)
+          near = near || std::hypot(node.x - c.x, node.y - c.y) < in.thickness - 1e-6;
+        byOpeningCorner.push_back(near ? 1 : 0);
+      }
+    }
+    const auto barMoments = [cosA, sinA](const PlateMoments& n0, double& mx, double& my) {
+      mx = n0.mx * cosA * cosA + n0.my * sinA * sinA + 2.0 * n0.mxy * sinA * cosA;
+      my = n0.mx * sinA * sinA + n0.my * cosA * cosA - 2.0 * n0.mxy * sinA * cosA;
+    };
+    // The sense of each re-entrant corner in this loading: that of the
+    // largest moment in its disc (the corner's peak outgrows every other
+    // moment there).
+    if (!corners.empty()) {
+      std::vector<double> largest(corners.size(), 0.0);
+      std::fill(cornerSense.begin(), cornerSense.end(), 0.0);
+      for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (nodes[k].onSupport) continue;
+        double mx = 0, my = 0;
+        barMoments(nodes[k].m, mx, my);
+        for (std::size_t j = cornerStart[k]; j < cornerStart[k + 1]; ++j)
+          for (double v : {mx, my})
+            if (std::fabs(v) > largest[cornerList[j]]) {
+              largest[cornerList[j]] = std::fabs(v);
+              cornerSense[cornerList[j]] = v > 0 ? 1.0 : -1.0;
+            }
       }
     }
     // In the band along a fixed edge the moments of the edge's own sense
     // (the hogging of the support) belong to the edge; those of the other
     // sense are span moments (a long wall's horizontal span moment peaks
-    // about one height from its fixed sides, inside the band).
+    // about one height from its fixed sides, inside the band).  So do the
+    // moments of a re-entrant corner's own sense in its disc: they go to the
+    // rows of the corner's edges.  Within a slab thickness of an opening's
+    // corner no value is a span moment: the opening's bars carry that peak,
+    // whose value depends on the element size.
     const auto collect = [&](bool useBands) {
       bool any = false;
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         const PlateNodeResult& node = nodes[k];
         if (node.onSupport) continue;
-        const PlateMoments& n0 = node.m;
-        const double mx = n0.mx * cosA * cosA + n0.my * sinA * sinA + 2.0 * n0.mxy * sinA * cosA;
-        const double my = n0.mx * sinA * sinA + n0.my * cosA * cosA - 2.0 * n0.mxy * sinA * cosA;
+        double mx = 0, my = 0;
+        barMoments(node.m, mx, my);
         bool takeX = true, takeY = true;
-        if (useBands)
+        if (useBands) {
           for (std::size_t j = bandStart[k]; j < bandStart[k + 1]; ++j) {
             const double sign = sense[bandList[j]];
             if (!(mx * sign < 0)) takeX = false;
             if (!(my * sign < 0)) takeY = false;
           }
+          for (std::size_t j = cornerStart[k]; j < cornerStart[k + 1]; ++j) {
+            const double sign = cornerSense[cornerList[j]];
+            if (mx * sign > 0) takeX = false;
+            if (my * sign > 0) takeY = false;
+          }
+          if (byOpeningCorner[k]) takeX = takeY = false;
+        }
         if (takeX) m.spanX.Include(mx);
         if (takeY) m.spanY.Include(my);
         any = any || takeX || takeY;

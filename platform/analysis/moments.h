@@ -112,6 +112,52 @@ bool InSpanBand(double x, double y, const PlatePoint& a, const PlatePoint& b, co
   return DistanceToSegment(x, y, a, b) < kSpanBandFraction * WidthAcrossAt(a, b, x, y, outline) - 1e-6;
 }
 
+// A re-entrant corner of an outline (an inner angle above 180°, where an
+// L-shaped board's arms meet): the corner, the edge that ends at it
+// (`before`) and the edge that starts from it (`after`), and the radius of
+// the disc round it whose moments of the corner's own sense belong to the
+// corner: kSpanBandFraction of the narrower arm's width (WidthAcrossAt of
+// either edge at the corner).  A supported re-entrant corner hogs without
+// bound in a thin plate (the moment grows as r^(-1/3) towards a corner of
+// two simply supported edges); a quarter of the arm holds the hogging that
+// the minimum bars do not carry, as the band along a fixed edge does.
+struct ReentrantCorner {
+  PlatePoint at;
+  std::size_t before = 0, after = 0;
+  double radius = 0.0;
+};
+
+template <class Outline>
+std::vector<ReentrantCorner> ReentrantCorners(const Outline& outline) {
+  std::vector<ReentrantCorner> corners;
+  const std::size_t n = outline.size();
+  if (n < 4) return corners;
+  double area = 0.0;  // twice the signed area: > 0 counter-clockwise
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& a = outline[i];
+    const auto& b = outline[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t before = (k + n - 1) % n;
+    const auto& p = outline[before];
+    const auto& c = outline[k];
+    const auto& q = outline[(k + 1) % n];
+    const double cross = (c.x - p.x) * (q.y - c.y) - (c.y - p.y) * (q.x - c.x);
+    const double scale = std::hypot(c.x - p.x, c.y - p.y) * std::hypot(q.x - c.x, q.y - c.y);
+    if (!(scale > 0) || std::fabs(cross) < 1e-9 * scale || cross * area >= 0) continue;
+    ReentrantCorner corner;
+    corner.at = {c.x, c.y};
+    corner.before = before;
+    corner.after = k;
+    const PlatePoint pp{p.x, p.y}, cc{c.x, c.y}, qq{q.x, q.y};
+    corner.radius = kSpanBandFraction * std::min(WidthAcrossAt(pp, cc, c.x, c.y, outline),
+                                                 WidthAcrossAt(cc, qq, c.x, c.y, outline));
+    corners.push_back(corner);
+  }
+  return corners;
+}
+
 // Largest (>= 0 when any point has upper-face tension, else 0) and smallest
 // (<= 0 when any point has lower-face tension, else 0) values.
 struct MomentRange {

@@ -255,9 +255,11 @@ class PlateModelCache {
 
 // Solves one board alone, its joined edges fixed, for every loading: as a
 // plate, or as a strip where two opposite edges are free.  With a cache,
-// plate models are taken from it and added to it.
+// plate models are taken from it and added to it.  `divisions` is the
+// plate's mesh (elements across its narrowest cross-section, PlateInput).
 bool SolveBoard(const BoardActions& board, const std::vector<PlateLoadCase>& loadings, double poisson,
-                BoardSolution& out, std::string& reason, PlateModelCache* cache = nullptr);
+                BoardSolution& out, std::string& reason, PlateModelCache* cache = nullptr,
+                int divisions = PlateInput().divisions);
 
 // A joint of boards whose edges are fixed along one line: the members
 // (board index in actions.boards, edge index) and the sign that turns each
