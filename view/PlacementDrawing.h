@@ -102,7 +102,13 @@ struct Entry {
 // The filed shape of a text or bubble entry with its box moved by v.
 Item ShapeItem(const Entry& en, const Box& box);
 // The item moved by v.
-Item MovedItem(const Item& item, const _2dVector& v);
+inline Item MovedItem(const Item& item, const _2dVector& v) {
+  Item moved = item;
+  moved.box = item.box.Moved(v);
+  moved.centre = item.centre + v;
+  for (_2dPoint& c : moved.corners) c = c + v;
+  return moved;
+}
 
 constexpr int kKindOpening = 0x40000;
 constexpr int kResultKinds = 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
@@ -216,7 +222,14 @@ struct Try {
 std::vector<Try> Offsets(const Movable& mv, double stride = 1.0);
 
 // The leg as drawn after the try.
-Seg LegAfter(const Leg& leg, const Try& t);
+inline Seg LegAfter(const Leg& leg, const Try& t) {
+  Seg s = leg.drawn;
+  _2dPoint& moving = leg.endMoves ? s.b : s.a;
+  _2dPoint& fixed = leg.endMoves ? s.a : s.b;
+  moving = moving + t.v + t.end;
+  fixed = fixed + t.start;
+  return s;
+}
 // Moves the item's entities by the try, its legs stretched.
 void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
 // Lengthens the label lines whose text runs into its own bubble; answers

@@ -40,14 +40,47 @@ struct Seg {
 Box ToBox(const Extents& e);
 
 // Two boxes overlap by more than `tol` both ways.
-bool BoxesMeet(const Box& p, const Box& q, double tol);
+inline bool BoxesMeet(const Box& p, const Box& q, double tol) {
+  return std::min(p.x1, q.x1) - std::max(p.x0, q.x0) > tol && std::min(p.y1, q.y1) - std::max(p.y0, q.y0) > tol;
+}
 // The segment (widened by its half width) passes through the box shrunk by
 // `tol` on every side.
-bool SegMeetsBox(const Seg& s, const Box& box, double tol);
-double PointSegDistance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b);
+inline bool SegMeetsBox(const Seg& s, const Box& box, double tol) {
+  const Box b{box.x0 - s.half + tol, box.y0 - s.half + tol, box.x1 + s.half - tol, box.y1 + s.half - tol};
+  if (b.x0 >= b.x1 || b.y0 >= b.y1) return false;
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+  const auto clip = [&](double p, double q) {
+    if (std::abs(p) < 1e-15) return q >= 0.0;
+    const double r = q / p;
+    if (p < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  return clip(-dx, s.a.x - b.x0) && clip(dx, b.x1 - s.a.x) && clip(-dy, s.a.y - b.y0) && clip(dy, b.y1 - s.a.y) &&
+         t0 <= t1;
+}
+inline double PointSegDistance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
 // Two segments cross each other, each passing the other's line by more
 // than `tol` on both sides (touching or running along is no crossing).
-bool SegsCross(const Seg& p, const Seg& q, double tol);
+inline bool SegsCross(const Seg& p, const Seg& q, double tol) {
+  const auto side = [](const Seg& s, const _2dPoint& c) {
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, len = std::hypot(dx, dy);
+    return len > 0.0 ? (dx * (c.y - s.a.y) - dy * (c.x - s.a.x)) / len : 0.0;
+  };
+  const double a = side(q, p.a), b = side(q, p.b), c = side(p, q.a), e = side(p, q.b);
+  return ((a > tol && b < -tol) || (a < -tol && b > tol)) && ((c > tol && e < -tol) || (c < -tol && e > tol));
+}
 
 // The width of a text as the wider of a CAD program with the style's fonts
 // and a viewer without them draws it (see PlacementGrid.cpp).
@@ -80,10 +113,15 @@ struct Item {
 };
 
 // A line filed as an item of the movable item `group` (-1 a fixed one):
-
-// A line filed as an item of the movable item `group` (-1 a fixed one):
 // its segment and the box it spans.
-Item LineItem(const Seg& seg, int group = -1);
+inline Item LineItem(const Seg& seg, int group = -1) {
+  Item item;
+  item.line = true;
+  item.seg = seg;
+  item.box = seg.Bounds();
+  item.group = group;
+  return item;
+}
 
 
 // Two texts or bubbles read as one where less than a clearance stands
@@ -96,14 +134,60 @@ constexpr double kClearanceShare = 1.0 / 3.0;
 // The tolerance two filed shapes are held to: a clearance between two
 // readable items, the plain tolerance otherwise and within one label (its
 // bubble by its text as the view laid them out).
-double PairTolerance(const Item& p, const Item& q, double tol);
+inline double PairTolerance(const Item& p, const Item& q, double tol) {
+  if (!p.text || !q.text || (p.owner >= 0 && p.owner == q.owner)) return tol;
+  return -kClearanceShare * std::min(p.height, q.height);
+}
 
 // Separating axes of two rectangles given by their corners (counter-clockwise).
-bool RectanglesMeet(const _2dPoint (&a)[4], const _2dPoint (&b)[4], double tol);
-void BoxCorners(const Box& b, _2dPoint (&c)[4]);
+inline bool RectanglesMeet(const _2dPoint (&a)[4], const _2dPoint (&b)[4], double tol) {
+  for (const auto* r : {&a, &b})
+    for (int k = 0; k < 2; ++k) {
+      const _2dVector e = (*r)[k + 1] - (*r)[k];
+      const double len = e.GetLength();
+      if (!(len > 0.0)) continue;
+      const _2dVector n(-e.y / len, e.x / len);
+      double a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
+      for (const _2dPoint& p : a) {
+        const double t = n.Dot(_2dVector(p.x, p.y));
+        a0 = std::min(a0, t);
+        a1 = std::max(a1, t);
+      }
+      for (const _2dPoint& p : b) {
+        const double t = n.Dot(_2dVector(p.x, p.y));
+        b0 = std::min(b0, t);
+        b1 = std::max(b1, t);
+      }
+      if (std::min(a1, b1) - std::max(a0, b0) <= tol) return false;
+    }
+  return true;
+}
+inline void BoxCorners(const Box& b, _2dPoint (&c)[4]) {
+  c[0] = {b.x0, b.y0};
+  c[1] = {b.x1, b.y0};
+  c[2] = {b.x1, b.y1};
+  c[3] = {b.x0, b.y1};
+}
 // Whether two filed shapes (boxes, or bubbles by their circles) overlap by
 // more than `tol`.
-bool ShapesMeet(const Item& p, const Item& q, double tol);
+inline bool ShapesMeet(const Item& p, const Item& q, double tol) {
+  if (!BoxesMeet(p.box, q.box, tol)) return false;
+  if (p.round && q.round) return std::hypot(p.centre.x - q.centre.x, p.centre.y - q.centre.y) < p.radius + q.radius - tol;
+  if (!p.round && !q.round) {
+    if (!p.turned && !q.turned) return true;
+    _2dPoint a[4], b[4];
+    if (p.turned) std::copy(std::begin(p.corners), std::end(p.corners), a);
+    else BoxCorners(p.box, a);
+    if (q.turned) std::copy(std::begin(q.corners), std::end(q.corners), b);
+    else BoxCorners(q.box, b);
+    return RectanglesMeet(a, b, tol);
+  }
+  const Item& c = p.round ? p : q;
+  const Box& b = p.round ? q.box : p.box;
+  const double dx = std::max({b.x0 - c.centre.x, 0.0, c.centre.x - b.x1});
+  const double dy = std::max({b.y0 - c.centre.y, 0.0, c.centre.y - b.y1});
+  return std::hypot(dx, dy) < c.radius - tol;
+}
 
 class CellGrid {
  public:

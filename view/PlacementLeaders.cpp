@@ -139,16 +139,6 @@ void LabelCarriers::AttachLegs() {
   }
 }
 
-// The leg as drawn after the try.
-Seg LegAfter(const Leg& leg, const Try& t) {
-  Seg s = leg.drawn;
-  _2dPoint& moving = leg.endMoves ? s.b : s.a;
-  _2dPoint& fixed = leg.endMoves ? s.a : s.b;
-  moving = moving + t.v + t.end;
-  fixed = fixed + t.start;
-  return s;
-}
-
 void Apply(Movable& mv, const Try& t, AcadViewBoard& board) {
   const _2dVector& v = t.v;
   if (v.GetLength() == 0.0) return;

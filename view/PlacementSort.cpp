@@ -72,14 +72,6 @@ Item ShapeItem(const Entry& en, const Box& box) {
   return item;
 }
 
-Item MovedItem(const Item& item, const _2dVector& v) {
-  Item moved = item;
-  moved.box = item.box.Moved(v);
-  moved.centre = item.centre + v;
-  for (_2dPoint& c : moved.corners) c = c + v;
-  return moved;
-}
-
 void PolylineSegs(const _2dPolyline& p, std::vector<Seg>& out) {
   const auto& v = p.GetVertices();
   const double half = 0.5 * std::abs(p.GetConstantWidth());
