@@ -1,0 +1,270 @@
+// The drawings read as a site engineer reads them: each bar's label found by
+// its bar.  Over every drawing of the examples and of tanks of our own,
+// measured on the drawn entities in paper millimetres: how far each label
+// (its text or bubble) stands from the nearest drawn piece of its bar, how
+// far a bubble stands from its text, and which leaders run over another
+// label's text or bubble, over the title, or across another label's leader.
+#include "app/DrawCommand.h"
+#include "app/NewTank.h"
+#include "app/ProjectFile.h"
+#include "designer/TankDesigner.h"
+#include "platform/ViewBoard.h"
+#include "tests/host_run.h"
+#include "view/PlacementGrid.h"
+#include "view/TankView.h"
+#include "view/TextPlacement.h"
+#include "views/DrawingViews.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using placement::Box;
+using placement::Seg;
+
+constexpr int kTitleKind = 0x2000000;
+
+// A label text or bubble, a leader, a bar piece, with the object it was
+// drawn for.
+struct Shape {
+  const VekObject* owner = nullptr;
+  Box box;
+  bool round = false;
+  _2dPoint centre;
+  double radius = 0.0;
+  std::string name;
+};
+struct Line {
+  const VekObject* owner = nullptr;
+  Seg seg;
+};
+
+double BoxSegDistance(const Box& b, const Seg& s) {
+  if (placement::SegMeetsBox(s, b, 0.0)) return 0.0;
+  double best = 1e300;
+  const _2dPoint corners[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+  for (int k = 0; k < 4; ++k) {
+    best = std::min(best, placement::PointSegDistance(corners[k], s.a, s.b));
+    const _2dPoint& p = corners[k];
+    const _2dPoint& q = corners[(k + 1) % 4];
+    best = std::min({best, placement::PointSegDistance(s.a, p, q), placement::PointSegDistance(s.b, p, q)});
+  }
+  return best;
+}
+
+double ShapeSegDistance(const Shape& sh, const Seg& s) {
+  if (sh.round) return std::max(0.0, placement::PointSegDistance(sh.centre, s.a, s.b) - sh.radius);
+  return BoxSegDistance(sh.box, s);
+}
+
+double BoxCircleDistance(const Box& b, const _2dPoint& c, double r) {
+  const double dx = std::max({b.x0 - c.x, 0.0, c.x - b.x1});
+  const double dy = std::max({b.y0 - c.y, 0.0, c.y - b.y1});
+  return std::max(0.0, std::hypot(dx, dy) - r);
+}
+
+// What a reader finds on one drawing.
+struct Reading {
+  std::string drawing;
+  int labels = 0;         // label texts and bubbles of bars
+  int far15 = 0;          // of them more than 15 mm from their bar
+  int near8 = 0;          // within 8 mm
+  double farthest = 0.0;  // mm
+  int bubbleApart = 0;    // bubbles more than 6 mm from their text
+  int overText = 0;       // leaders over another label's text or bubble, or the title
+  int overLeader = 0;     // pairs of leaders of different labels crossing
+  std::vector<std::string> faults;
+};
+
+Reading Read(const TankView& view) {
+  Reading r;
+  const double u = std::max(1, GetDrawingUnit());
+  EntityKindPairs kinds;
+  view.ListEntityKinds(kinds);
+  std::vector<Shape> texts, marks, others;  // bar label texts, bubbles; other texts and the title
+  std::vector<Line> leaders, bars;
+  for (const auto& [e, kind] : kinds) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+    const EntityPtr shape = g_ViewBoard.GetDrawnShape(e);
+    if (!shape) continue;
+    ObjectPtr owner;
+    view.GetEntityOwner(e, owner);
+    const VekObject* o = owner.get();
+    if (const auto t = boost::dynamic_pointer_cast<_Text>(shape)) {
+      if (t->GetText().empty()) continue;
+      Shape s{o, placement::CadTextBox(*t), false, {}, 0.0, t->GetText()};
+      if (kind == kTitleKind && r.drawing.empty()) r.drawing = t->GetText();
+      (kind == kKindReinText ? texts : others).push_back(s);
+    } else if (const auto m = boost::dynamic_pointer_cast<Ordinal>(shape)) {
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      Shape s{o, placement::ToBox(x), true, {}, 0.5 * std::abs(m->GetDiameter()),
+              "mark " + std::to_string(m->GetNumber())};
+      s.centre = s.box.Centre();
+      (kind == kKindReinMark ? marks : others).push_back(s);
+    } else if (const auto l = boost::dynamic_pointer_cast<_2dLine>(shape)) {
+      const Seg seg{l->GetStartPoint(), l->GetEndPoint(), 0.0};
+      if (kind == kKindReinFirstLeader || kind == kKindReinSecondLeader) leaders.push_back({o, seg});
+      else if (kind == kKindReinLine) bars.push_back({o, seg});
+    } else if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(shape); p && kind == kKindReinLine) {
+      const auto& v = p->GetVertices();
+      for (std::size_t i = 0; i + 1 < v.size(); ++i) bars.push_back({o, {{v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, 0.0}});
+      if (v.size() == 1) bars.push_back({o, {{v[0].x, v[0].y}, {v[0].x, v[0].y}, 0.0}});
+    } else if (kind == kKindReinLine) {
+      // A dot: its box's centre.
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      if (x.IsEmpty()) continue;
+      const _2dPoint c = placement::ToBox(x).Centre();
+      bars.push_back({o, {c, c, 0.0}});
+    }
+  }
+  if (r.drawing.empty()) r.drawing = typeid(view).name();
+  // Each label text and bubble against its bar.
+  std::map<const VekObject*, std::vector<const Line*>> barsOf;
+  for (const Line& b : bars) barsOf[b.owner].push_back(&b);
+  std::vector<const Shape*> parts;
+  for (const Shape& s : texts) parts.push_back(&s);
+  for (const Shape& s : marks) parts.push_back(&s);
+  // The label of a text: the text and its nearest bubble of the same bar.
+  for (const Shape& t : texts) {
+    const auto it = barsOf.find(t.owner);
+    if (!t.owner || it == barsOf.end()) continue;
+    const Shape* bubble = nullptr;
+    double apart = 1e300;
+    for (const Shape& m : marks)
+      if (m.owner == t.owner) {
+        const double d = BoxCircleDistance(t.box, m.centre, m.radius);
+        if (d < apart) {
+          apart = d;
+          bubble = &m;
+        }
+      }
+    double reach = 1e300;
+    for (const Line* b : it->second) {
+      reach = std::min(reach, ShapeSegDistance(t, b->seg));
+      if (bubble) reach = std::min(reach, ShapeSegDistance(*bubble, b->seg));
+    }
+    reach /= u;
+    ++r.labels;
+    r.farthest = std::max(r.farthest, reach);
+    if (reach <= 8.0) ++r.near8;
+    if (reach > 15.0) {
+      ++r.far15;
+      r.faults.push_back(r.drawing + ": \"" + t.name + "\" stands " + std::to_string(std::lround(reach)) +
+                         " mm from its bar");
+    }
+    if (bubble && apart / u > 6.0) {
+      ++r.bubbleApart;
+      r.faults.push_back(r.drawing + ": " + bubble->name + " stands " + std::to_string(std::lround(apart / u)) +
+                         " mm from its text \"" + t.name + "\"");
+    }
+  }
+  // Leaders over texts, bubbles and the title not their own label's.
+  const double tol = 0.2 * u;
+  for (const Line& l : leaders) {
+    const auto over = [&](const Shape& s) {
+      if (s.owner && s.owner == l.owner) return;
+      if (!placement::SegMeetsBox(l.seg, s.box, tol)) return;
+      if (s.round && placement::PointSegDistance(s.centre, l.seg.a, l.seg.b) >= s.radius - tol) return;
+      ++r.overText;
+      r.faults.push_back(r.drawing + ": a leader crosses \"" + s.name + "\"");
+    };
+    for (const Shape& s : texts) over(s);
+    for (const Shape& s : marks) over(s);
+    for (const Shape& s : others) over(s);
+  }
+  for (std::size_t i = 0; i < leaders.size(); ++i)
+    for (std::size_t j = i + 1; j < leaders.size(); ++j) {
+      if (leaders[i].owner == leaders[j].owner && leaders[i].owner) continue;
+      if (!placement::SegsCross(leaders[i].seg, leaders[j].seg, tol)) continue;
+      ++r.overLeader;
+      r.faults.push_back(r.drawing + ": two leaders of different labels cross");
+    }
+  return r;
+}
+
+class LabelReading : public HostCommandTest {
+ protected:
+  void Draw(TankDesigner& designer, const std::string& project, const std::string& name) {
+    tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
+    ASSERT_TRUE(designer.Analyse());
+    designer.DesignRein(nullptr);
+    designer.SetReinDesigned(true);
+    tank::app::DrawOptions options;
+    options.design = name;
+    std::ostringstream out, err;
+    tank::app::HostStreams io{out, err};
+    tank::app::DrawAndWriteSet(designer, options, Path(name), io);
+  }
+  std::vector<Reading> ReadAll(const TankDesigner& designer) {
+    std::vector<Reading> all;
+    for (const TankViewPtr& v : designer.GetViews())
+      if (v) all.push_back(Read(*v));
+    return all;
+  }
+};
+
+// A covered 2×2 tank with a hatch near a wall and a door in a partition.
+const char* const kHatchAndDoor = R"({
+  "settings": { "model": { "has_top_slab": true } },
+  "tank": {
+    "origin_mm": [0, 0], "length_x_mm": 8000, "length_y_mm": 8000, "cells_x": 2, "cells_y": 2,
+    "openings": [
+      { "board": "top slab 1", "shape": "rectangle", "center_mm": [700, 2000], "width_mm": 700, "height_mm": 700 },
+      { "board": "wall 5", "shape": "rectangle", "center_mm": [1500, 1100], "width_mm": 900, "height_mm": 2000 }
+    ]
+  }
+})";
+
+// Prints one line per drawing with its figures, for the record of the
+// changes made to the arrangement.
+void Print(const std::string& tank, const std::vector<Reading>& all) {
+  for (const Reading& r : all)
+    std::printf("%s | %s | labels %d, >15mm %d, <=8mm %d, farthest %.1f mm, bubble>6mm %d, leader over text %d, "
+                "leader over leader %d\n",
+                tank.c_str(), r.drawing.c_str(), r.labels, r.far15, r.near8, r.farthest, r.bubbleApart, r.overText,
+                r.overLeader);
+}
+
+}  // namespace
+
+// The reading targets of every drawing of the examples and of a crowded
+// covered tank: every label within 15 mm of its bar and, on a drawing of
+// ten labels or more, 90 % within 8 mm; every bubble within 6 mm of its
+// text; no leader over another label's text or bubble or over the title;
+// no two leaders of different labels crossing.  Each failure names the
+// drawing, the label and what it crosses.  The placement pass does not meet
+// them yet (slab plans split a label's bubble from its text, wall plans and
+// sections lead labels far across the drawing): run with
+// --gtest_also_run_disabled_tests to see the figures of each drawing.
+TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
+  struct Case {
+    std::string name, project;
+  };
+  std::vector<Case> cases;
+  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"})
+    cases.push_back({name, tank::app::ExampleProject(name)});
+  cases.push_back({"hatch-and-door", kHatchAndDoor});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    const std::vector<Reading> all = ReadAll(designer);
+    Print(c.name, all);
+    for (const Reading& r : all) {
+      EXPECT_EQ(r.far15 + r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
+      if (r.labels >= 10) {
+        EXPECT_GE(10 * r.near8, 9 * r.labels) << r.drawing << ": " << r.near8 << " of " << r.labels;
+      }
+    }
+  }
+}
