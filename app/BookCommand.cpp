@@ -122,8 +122,11 @@ std::vector<MemberEntry> ParseMemberEntries(const std::vector<std::string>& entr
     std::string number;
     while (std::getline(s, number, ',')) {
       if (number.empty()) continue;
-      if (std::find(member.numbers.begin(), member.numbers.end(), number) == member.numbers.end())
-        member.numbers.push_back(number);
+      if (std::find(member.numbers.begin(), member.numbers.end(), number) != member.numbers.end())
+        throw CLI::ValidationError("--members", fmt::format("\"{}\" names {} {} twice (each member once)",
+                                                            PrintableMessage(entry), kindName,
+                                                            PrintableMessage(number)));
+      member.numbers.push_back(number);
     }
     if (member.numbers.empty()) {
       throw CLI::ValidationError("--members", fmt::format("\"{}\" names no {} (give KIND:N,...)",
@@ -156,7 +159,10 @@ MemberLists FindMembers(const Tank& tank, const std::vector<MemberEntry>& entrie
                                                                               : "top slab",
                                                             PrintableMessage(number)));
       }
-      if (std::find(list.begin(), list.end(), found) == list.end()) list.push_back(found);
+      if (std::find(list.begin(), list.end(), found) != list.end())
+        throw CLI::ValidationError("--members", fmt::format("{} {} is named twice (each member once)",
+                                                            entry.kindName, PrintableMessage(number)));
+      list.push_back(found);
     }
   }
   return lists;

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -99,6 +100,22 @@ void PrintInfo(const std::string& path, TankDesigner& designer, std::ostream& ou
   out << fmt::format("  mode: {} ({})\n", designer.GetMode(), ModeName(designer.GetMode()));
   out << fmt::format("  rebar designed: {}\n", designer.IsReinDesigned() ? "yes" : "no");
   out << fmt::format("  drawing: {} entities\n", g_ViewBoard.GetDrawingSize());
+}
+
+// A file name the export writes must end in its kind's extension (any
+// case): a calcbook.docx given by mistake to --rebar3d is never replaced.
+CLI::Validator EndsWith(const std::string& extension) {
+  return CLI::Validator(
+      [extension](std::string& name) {
+        const bool ends = name.size() > extension.size() &&
+                          std::equal(extension.rbegin(), extension.rend(), name.rbegin(), [](char a, char b) {
+                            return a == std::tolower(static_cast<unsigned char>(b));
+                          });
+        return ends ? std::string()
+                    : fmt::format("\"{}\" does not end in {}: this option writes a {} file only", name, extension,
+                                  extension.substr(1));
+      },
+      "");
 }
 
 struct ExportOptions {
@@ -236,8 +253,8 @@ void RegisterDesignCommands(CLI::App& cli, HostStreams& io) {
   auto* ex = cli.add_subcommand("export", "Write the drawings of a design as DXF, SVG or PNG");
   ex->add_option("DESIGN", o->design, "Design file")->required();
   ex->add_option("--dxf", o->dxf, "DXF file (R2000, for CAD programs)")->type_name("FILE");
-  ex->add_option("--svg", o->svg, "SVG preview")->type_name("FILE");
-  ex->add_option("--png", o->png, "PNG preview")->type_name("FILE");
+  ex->add_option("--svg", o->svg, "SVG preview")->type_name("FILE.svg")->check(EndsWith(".svg"));
+  ex->add_option("--png", o->png, "PNG preview")->type_name("FILE.png")->check(EndsWith(".png"));
   auto* view = ex->add_option("--view", o->view,
                               "Only the entities of view N (0 = first; `info` numbers them); without it, the views "
                               "of the design's current mode, 3D views beside the plans")
@@ -247,6 +264,7 @@ void RegisterDesignCommands(CLI::App& cli, HostStreams& io) {
                      "The designed bars in 3D (DXF, one layer per zone category); --svg and --png then preview "
                      "them as an isometric view")
           ->type_name("FILE.dxf")
+          ->check(EndsWith(".dxf"))
           ->excludes("--dxf")
           ->excludes(view);
   ex->add_option("--mode", o->rebarMode,

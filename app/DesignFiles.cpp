@@ -4,6 +4,7 @@
 #include "app/SafeInput.h"
 #include "modelview/CTankRein3DView.h"
 #include "modelview/TankModel3DView.h"
+#include "rebar/ReinDesigner.h"
 
 #include <fmt/format.h>
 
@@ -42,6 +43,10 @@ void OpenDesign(TankDesigner& designer, const std::string& path) {
   // the plan's range and its drawings within the sheet.
   const std::vector<std::string> problems = DesignProblems(designer);
   if (!problems.empty()) throw std::runtime_error(fmt::format("{}: design refused{}", path, ProblemList(problems)));
+  // The file keeps the bars of each group, not the area they were selected
+  // for nor whether the minimum governs it: both are found again, so that
+  // rebar.csv and the book read them as the design run left them.
+  if (designer.IsReinDesigned()) RestoreGoverningAreas(designer.GetTank(), designer.GetSettings());
 }
 
 std::vector<std::string> DesignProblems(TankDesigner& designer) {

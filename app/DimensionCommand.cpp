@@ -140,6 +140,10 @@ void RunDimension(const DimensionOptions& o, HostStreams& io) {
 
   auto designer = std::make_unique<TankDesigner>();
   OpenDesign(*designer, o.design);
+  // A design read back has every entity on show: the drawings stand as its
+  // mode shows them (the result labels hidden in the drawing mode), as
+  // `draw` wrote them.
+  designer->SetMode(designer->GetMode(), g_ResultFlagsNone);
   const ViewList& views = designer->GetViews();
   if (std::none_of(views.begin(), views.end(),
                    [](const TankViewPtr& v) { return dynamic_cast<const DrawingView*>(v.get()) != nullptr; }))
@@ -191,9 +195,13 @@ void RunDimension(const DimensionOptions& o, HostStreams& io) {
     plan.ShowHideEntitiesOfKinds(&designer->GetTank(), kKindDimension, 0, false);
     dimensions.clear();
     plan.SplitEntitiesByKind(kKindDimension, dimensions, others);
-    report.push_back(fmt::format("{}: dimensioned anew ({} round its outline)\n",
-                                 DrawingName(*designer, found.front()),
-                                 Counted(dimensions.size() - kept.size(), "dimension", "dimensions")));
+    // The chains drawn anew, with their lengths as `--line` prints them.
+    EntityList drawn;
+    for (const EntityPtr& e : dimensions)
+      if (std::none_of(kept.begin(), kept.end(), [&e](const Kept& k) { return k.entity == e; })) drawn.push_back(e);
+    const std::string lengths = ChainLengths(drawn);
+    report.push_back(fmt::format("{}: dimensioned anew round its outline: {}\n", DrawingName(*designer, found.front()),
+                                 lengths.empty() ? std::string("no dimension") : lengths));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string name = PrintableMessage(lines[i].text);

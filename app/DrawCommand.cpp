@@ -243,7 +243,9 @@ SectionSpec ParseSection(const std::string& text) {
       number.resize(at);
     }
     double n = 0.0;
-    if (!ReadNumber(number, n) || n < 1.0 || n != std::floor(n) || n > 1e6) throw bad("has no wall number");
+    // Wall 0 and walls beyond the tank's are named with the tank's walls
+    // once it is read.
+    if (!ReadNumber(number, n) || n < 0.0 || n != std::floor(n) || n > 1e6) throw bad("has no wall number");
     spec.wallNumber = static_cast<int>(n);
     if (at != std::string::npos && (!ReadNumber(ratio, spec.ratio) || spec.ratio < 0.0 || spec.ratio > 1.0))
       throw bad("has a ratio T outside 0..1");
@@ -257,6 +259,8 @@ SectionSpec ParseSection(const std::string& text) {
       const std::size_t comma = std::min(body.find(',', from), body.size());
       double x = 0.0;
       if (!ReadNumber(body.substr(from, comma - from), x)) throw bad("is not a line of four numbers (mm)");
+      // Within the plan's range, as a project file's coordinates.
+      if (!kPlanCoordinate.Check(x).empty()) throw bad("has an end beyond the plan's ±10,000,000 mm");
       v.push_back(x);
       from = comma + 1;
     }
@@ -283,8 +287,11 @@ void DefineRequestedSections(TankDesigner& designer, const std::vector<SectionSp
       const int walls = static_cast<int>(tank.GetWalls().size());
       const BoardPtr wall = FindBoard(tank, fmt::format("wall {}", spec.wallNumber));
       if (!wall)
-        throw std::runtime_error(fmt::format("--section {}: wall {} is not a wall (the tank has {})", name,
-                                             spec.wallNumber, Counted(walls, "wall", "walls")));
+        throw std::runtime_error(
+            walls == 0 ? fmt::format("--section {}: there is no wall {}: the tank has no walls", name,
+                                     spec.wallNumber)
+                       : fmt::format("--section {}: there is no wall {}: the walls are numbered 1 to {}", name,
+                                     spec.wallNumber, walls));
       try {
         cut = designer.SectionLineAcrossWall(wall, spec.ratio);
       } catch (const std::runtime_error& e) {
@@ -493,7 +500,7 @@ bool WarnUndrawn(const std::vector<DrawnView>& plans, const Tank& tank, std::ost
 void RunDraw(const DrawOptions& o, HostStreams& io) {
   // The command line is checked before any work.
   ReadRequest(o);
-  if (!o.at.empty()) ParsePoint(o.at, "--at");
+  if (o.atGiven) ParsePoint(o.at, "--at");
   for (const std::string& text : o.sections) ParseSection(text);
   auto designer = std::make_unique<TankDesigner>();
   OpenTank(*designer, o.design);
@@ -610,7 +617,7 @@ void ReportDrawingSet(const OutputSet& out, const StagedDrawingSet& set, HostStr
 
 int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::string& dir, HostStreams& io) {
   const DrawRequest request = ReadRequest(o);
-  const _2dPoint at = o.at.empty() ? _2dPoint(0.0, 0.0) : ParsePoint(o.at, "--at");
+  const _2dPoint at = o.atGiven ? ParsePoint(o.at, "--at") : _2dPoint(0.0, 0.0);
   std::vector<SectionSpec> specs;
   for (const std::string& text : o.sections) specs.push_back(ParseSection(text));
   for (const SectionSpec& spec : specs)
@@ -811,15 +818,17 @@ void RegisterDrawCommand(CLI::App& cli, HostStreams& io) {
                   "Draw only the bars of the slab under the point X,Y (model plan mm; repeatable)")
       ->type_name("X,Y")
       ->allow_extra_args(false);
-  cmd->add_option("--at", o->at, "Insertion point X,Y of the drawing set (default 0,0)")->type_name("X,Y");
+  auto* at = cmd->add_option("--at", o->at, "Insertion point X,Y of the drawing set (default 0,0)")->type_name("X,Y");
+  auto* noSections = cmd->add_flag("--no-sections", o->noSections, "Draw no section");
   cmd->add_option("--section", o->sections,
                   "A section in place of the automatic ones (repeatable): wall:N[@T][:flip] across wall N at "
                   "ratio T (default 0.5) of its face, or line:X1,Y1,X2,Y2[:flip] in model plan mm")
       ->type_name("SPEC")
-      ->allow_extra_args(false);
-  cmd->add_flag("--no-sections", o->noSections, "Draw no section");
-  cmd->callback([o, size, &io] {
+      ->allow_extra_args(false)
+      ->excludes(noSections);
+  cmd->callback([o, size, at, &io] {
     o->labelSizeGiven = size->count() > 0;
+    o->atGiven = at->count() > 0;
     RunDraw(*o, io);
   });
 }

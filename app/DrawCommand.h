@@ -24,7 +24,8 @@ struct DrawOptions {
   double labelSize = 3.0;
   bool labelSizeGiven = false;
   std::vector<std::string> onlyAt;    // X,Y model plan mm
-  std::string at;                     // X,Y insertion point; empty: (0, 0)
+  std::string at;                     // X,Y insertion point (when atGiven; else 0,0)
+  bool atGiven = false;
   std::vector<std::string> sections;  // wall:N[@T][:flip] or line:X1,Y1,X2,Y2[:flip]
   bool noSections = false;
   bool rebarTable = false;  // rebar.csv, the design's bar groups, with the set

@@ -183,6 +183,9 @@ EntityHandle HandleAtPoint(TankDesigner& designer, const _2dPoint& p) {
   return best ? HandleOf(best) : EntityHandle();
 }
 
+// The plan of a plan kind as the pick lines name it.
+const char* PlanName(int planKind) { return planKind == 1 ? "top" : "bottom"; }
+
 EntityHandle Pick(TankDesigner& designer, const EditLine& line, const std::string& word) {
   if (word.rfind("h:", 0) == 0) {
     EntityHandle handle;
@@ -191,7 +194,9 @@ EntityHandle Pick(TankDesigner& designer, const EditLine& line, const std::strin
   }
   if (word.rfind("@", 0) == 0) {
     const EntityHandle handle = HandleAtPoint(designer, Point2(line, word.substr(1)));
-    if (handle.IsNull()) Bad(line, fmt::format("nothing of the model plan lies at {}", word.substr(1)));
+    if (handle.IsNull())
+      Bad(line, fmt::format("nothing of the {} plan lies at {}", PlanName(EnsureModelPlan(designer).m_planKind),
+                            word.substr(1)));
     return handle;
   }
   const BoardPtr board = FindBoard(designer.GetTank(), word);
@@ -264,7 +269,9 @@ std::string BoardCounts(const Tank& tank, bool units) {
 
 namespace {
 
-std::string Describe(const Snapshots& before, const Tank& tank) {
+// `byName`: boards matched by their names, not as objects (undo and redo put
+// back copies of the boards).
+std::string Describe(const Snapshots& before, const Tank& tank, bool byName = false) {
   std::vector<std::string> added, removed, changed, renamed;
   std::set<const Board*> now;
   // Listed by kind, each kind by number, as the plan and `info` list them.
@@ -275,8 +282,10 @@ std::string Describe(const Snapshots& before, const Tank& tank) {
   const BoardNameMap names = BoardNames(tank);
   for (const BoardPtr& b : boards) {
     now.insert(b.get());
-    const auto it = std::find_if(before.begin(), before.end(), [&b](const auto& s) { return s.first == b.get(); });
     const std::string name = BoardNameIn(names, b);
+    const auto it = std::find_if(before.begin(), before.end(), [&](const auto& s) {
+      return byName ? s.second.name == name : s.first == b.get();
+    });
     if (it == before.end()) {
       added.push_back(name);
       continue;
@@ -288,8 +297,12 @@ std::string Describe(const Snapshots& before, const Tank& tank) {
     else if (it->second.name != name)
       renamed.push_back(was);
   }
-  for (const auto& [board, state] : before)
-    if (!now.count(board)) removed.push_back(state.name);
+  for (const auto& [board, state] : before) {
+    const bool kept = byName ? std::any_of(boards.begin(), boards.end(),
+                                           [&](const BoardPtr& b) { return BoardNameIn(names, b) == state.name; })
+                             : now.count(board) > 0;
+    if (!kept) removed.push_back(state.name);
+  }
   std::vector<std::string> parts;
   if (!removed.empty()) parts.push_back("removed " + Join(removed));
   if (!added.empty()) parts.push_back("added " + Join(added));
@@ -452,19 +465,26 @@ const char* EditCommandList() {
   change-slab-levels LEVEL PICK [PICK ...]         slabs' upper faces to LEVEL (mm)
   change-slab-level PICK LEVEL                     one slab's upper face to LEVEL (mm)
   rebuild-slabs bottom|top                         the slabs of every cell afresh
-  edit-object-pair PICK PICK
+  edit-object-pair PICK PICK                       two boards of a kind: in two structural units, the second's
+                                                   unit joins the first's; in one, the second leaves it for a
+                                                   unit of its own
   split-board PICK U,V U,V                         cut a board in two along a line
-  edit-component-units PICK
+  edit-component-units PICK                        a structural unit (as the plan draws it) splits into one unit
+                                                   per board
   join-walls PICK PICK                             two walls in line become one
   add-slab-at X,Y bottom|top                       a slab in the cell around the point
-  edit-with-list PICK [PICK ...]
+  edit-with-list PICK [PICK ...]                   the boards picked leave the tank (as remove-boards)
   remove-boards PICK [PICK ...]
   set-board-thickness UPPER LOWER PICK [PICK ...]  thickness above and below the board's plane (mm)
-  set-board-eccentricity VALUE PICK [PICK ...]
+  set-board-eccentricity VALUE PICK [PICK ...]     faces about the board's plane, thickness kept: the upper
+                                                   face half the thickness + VALUE above it, the lower half
+                                                   the thickness - VALUE below it (mm)
   edit-boards-and-top-slabs LEVEL PICK [PICK ...]  walls' tops to LEVEL (mm), with their top slabs
   undo | redo | new-tank
 
-Every command takes plan=bottom|top and labels=N (the plan the model view shows, its label mode).
+Every command takes plan=bottom|top and labels=N (the plan the model view shows, its label mode),
+for its own line only: a line without them has the bottom plan and label mode 0.  A line that
+picks by point or handle picks on that plan and says which ("on the top plan: ...").
 PICK: a board by name ("wall 3", "bottom slab 1", "top slab 2", as the plan labels them), h:HANDLE
 (an entity of the model plan by its DXF handle) or @X,Y (what the model plan shows at the point).
 U,V: along a wall from its start and up from its base, or plan x and y on a slab (mm).
@@ -522,11 +542,17 @@ std::vector<EditLine> ParseEditScript(const std::string& text, const std::string
   return lines;
 }
 
-EditOutcome RunEditLine(TankDesigner& designer, const EditLine& line, const std::string& baseDir) {
+namespace {
+
+// `pickedPlan`: the plan kind the line picked on by point or handle (left
+// as it is when it picked on no plan).
+EditOutcome RunCommandLine(TankDesigner& designer, const EditLine& line, const std::string& baseDir,
+                           int& pickedPlan) {
   if (line.words.empty()) Bad(line, "empty command");
-  // Options plan= and labels= anywhere after the command.
+  // Options plan= and labels= anywhere after the command, for this line
+  // alone: a line without them is the bottom plan with label mode 0.
   TankModel2DView* plan = ModelPlan(designer);
-  int pk = plan ? plan->m_planKind : 0, lm = plan ? plan->m_labelMode : 0;
+  int pk = 0, lm = 0;
   EditLine args = line;
   args.words.clear();
   for (std::size_t i = 0; i < line.words.size(); ++i) {
@@ -547,6 +573,14 @@ EditOutcome RunEditLine(TankDesigner& designer, const EditLine& line, const std:
                                        [](const std::string& word) { return word.rfind("@", 0) == 0; });
   if (pickByPoint && (!plan || plan->m_planKind != pk)) designer.ShowModel2D(pk, lm);
   const std::string cmd = args.words.front();
+  // A line that picks by point or by handle picks on the plan shown.
+  const bool picksOnPlan = std::any_of(args.words.begin() + 1, args.words.end(), [](const std::string& word) {
+    return word.rfind("@", 0) == 0 || word.rfind("h:", 0) == 0;
+  });
+  if (picksOnPlan) {
+    const TankModel2DView* shown = ModelPlan(designer);
+    pickedPlan = shown ? shown->m_planKind : pk;
+  }
   const std::vector<std::string>& w = args.words;
   auto need = [&](std::size_t n, const char* usage) {
     if (w.size() < n + 1) Bad(line, fmt::format("{}: {}", cmd, usage));
@@ -560,10 +594,12 @@ EditOutcome RunEditLine(TankDesigner& designer, const EditLine& line, const std:
       outcome.message = fmt::format("nothing to {}", cmd);
       return outcome;
     }
+    // What the step changed names the edit undone or redone.
+    const auto before = Snapshot(designer.GetTank());
     cmd == "undo" ? designer.Undo() : designer.Redo();
     designer.ShowModel2D(pk, lm);
     outcome.applied = true;
-    outcome.message = fmt::format("{} done; now {}", cmd, BoardCounts(designer.GetTank(), true));
+    outcome.message = fmt::format("{} done: {}", cmd, Describe(before, designer.GetTank(), true));
     return outcome;
   }
 
@@ -843,6 +879,15 @@ EditOutcome RunEditLine(TankDesigner& designer, const EditLine& line, const std:
   outcome.applied = changed;
   outcome.message = Describe(before, designer.GetTank()) + extra;
   if (!messages.empty()) outcome.message += "; refused in part: " + messages;
+  return outcome;
+}
+
+}  // namespace
+
+EditOutcome RunEditLine(TankDesigner& designer, const EditLine& line, const std::string& baseDir) {
+  int pickedPlan = -1;
+  EditOutcome outcome = RunCommandLine(designer, line, baseDir, pickedPlan);
+  if (pickedPlan >= 0) outcome.message = fmt::format("on the {} plan: {}", PlanName(pickedPlan), outcome.message);
   return outcome;
 }
 

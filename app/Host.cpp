@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include "app/Commands.h"
+#include "app/OutputSet.h"
 #include "app/SafeInput.h"
 #include "platform/HostServices.h"
 
@@ -81,7 +82,7 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "Run 'tankdesign --help' for the list of commands.\n";
     return 2;
   } catch (const std::exception& e) {
-    err << "tankdesign: error: " << PrintableMessage(e.what()) << "\n";
+    err << "tankdesign: error: " << PrintableMessage(WithUserFileNames(e.what())) << "\n";
     return 1;
   }
 }

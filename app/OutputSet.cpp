@@ -18,6 +18,7 @@
 #include <fstream>
 #include <exception>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -588,6 +589,11 @@ void OutputSet::Discard() noexcept {
     if (::rmdir(p.c_str()) != 0) break;
     if (p == m_created) break;
   }
+}
+
+std::string WithUserFileNames(const std::string& message) {
+  static const std::regex hidden(R"((^|[/\s'"(])\.([^/\s]+?)\.part-\d+-\d+((?:\.[A-Za-z0-9]+)?)(?:\.part|\.tmp)?)");
+  return std::regex_replace(message, hidden, "$1$2$3");
 }
 
 }  // namespace tank::app

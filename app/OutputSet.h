@@ -114,4 +114,9 @@ class OutputSet {
 // "permission denied", "is a directory", ...
 std::string FileErrorReason(int error);
 
+// A message with the hidden names of staged files (".NAME.part-PID-N.EXT",
+// with a writer's own ".part" or ".tmp" after it) given back as the files
+// the user asked for ("NAME.EXT"): a write that failed names the user's file.
+std::string WithUserFileNames(const std::string& message);
+
 }  // namespace tank::app

@@ -27,19 +27,54 @@ using Json = nlohmann::ordered_json;
   throw ProjectError(fmt::format("{}: {}: {}", source, PrintableMessage(field, true, 120), why));
 }
 
+// Edit distance between two keys, for the "did you mean" hint.
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diag = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
 // Refuses keys the reader does not know (a misspelt key would otherwise be
-// silently ignored).
+// silently ignored), naming the nearest known key as the settings do.
 void CheckKeys(const Json& object, const std::set<std::string>& known, const std::string& source,
                const std::string& path) {
-  for (const auto& [key, value] : object.items())
-    if (!known.count(key)) Fail(source, path.empty() ? key : path + "." + key, "unknown key");
+  for (const auto& [key, value] : object.items()) {
+    if (known.count(key)) continue;
+    std::size_t best = key.size() / 3 + 2;
+    std::string hint;
+    for (const std::string& k : known)
+      if (const std::size_t d = Distance(key, k); d < best) best = d, hint = k;
+    Fail(source, path.empty() ? key : path + "." + key,
+         hint.empty() ? std::string("unknown key") : fmt::format("unknown key (did you mean \"{}\"?)", hint));
+  }
+}
+
+// What a value that is not of its field's type is, for the message: "a
+// text (\"3\")", "a list" ...
+std::string ValueKind(const Json& v) {
+  if (v.is_string()) return fmt::format("a text (\"{}\")", PrintableMessage(v.get<std::string>(), true, 40));
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  if (v.is_null()) return "null";
+  if (v.is_array()) return "a list";
+  if (v.is_object()) return "an object";
+  if (v.is_number_float()) return fmt::format("{} (a number with a fraction)", v.get<double>());
+  return "a number";
 }
 
 double Number(const Json& object, const char* key, const std::string& source, const std::string& path) {
   const std::string field = path + "." + key;
   if (!object.contains(key)) Fail(source, field, "missing");
   const Json& v = object.at(key);
-  if (!v.is_number()) Fail(source, field, "must be a number");
+  if (!v.is_number()) Fail(source, field, "must be a number, not " + ValueKind(v));
   const double d = v.get<double>();
   if (!std::isfinite(d)) Fail(source, field, "must be a finite number");
   return d;
@@ -66,7 +101,7 @@ long long Count(const Json& object, const char* key, const std::string& source, 
   const std::string field = path + "." + key;
   if (!object.contains(key)) Fail(source, field, "missing");
   const Json& v = object.at(key);
-  if (!v.is_number_integer()) Fail(source, field, "must be a whole number of at least 1");
+  if (!v.is_number_integer()) Fail(source, field, "must be a whole number of at least 1, not " + ValueKind(v));
   const long long n = v.get<long long>();
   if (n < 1) Fail(source, field, fmt::format("must be a whole number of at least 1 (is {})", n));
   if (n > 100) Fail(source, field, fmt::format("at most 100 cells (is {})", n));
@@ -92,7 +127,7 @@ std::vector<double> Point(const Json& object, const char* key, std::size_t size,
 std::string Text(const Json& object, const char* key, const std::string& source, const std::string& path) {
   const std::string field = path + "." + key;
   if (!object.contains(key)) Fail(source, field, "missing");
-  if (!object.at(key).is_string()) Fail(source, field, "must be a text");
+  if (!object.at(key).is_string()) Fail(source, field, "must be a text, not " + ValueKind(object.at(key)));
   return object.at(key).get<std::string>();
 }
 
@@ -169,7 +204,8 @@ void ApplyNotch(const Json& entry, const std::string& path, const std::string& s
   const BoardPtr board = BoardOf(entry, tank, source, path);
   int code = 0;
   if (entry.contains("code")) {
-    if (!entry.at("code").is_number_integer()) Fail(source, path + ".code", "must be a whole number");
+    if (!entry.at("code").is_number_integer())
+      Fail(source, path + ".code", "must be a whole number, not " + ValueKind(entry.at("code")));
     code = entry.at("code").get<int>();
   }
   if (!entry.contains("outline_mm") || !entry.at("outline_mm").is_array() || entry.at("outline_mm").size() < 3)

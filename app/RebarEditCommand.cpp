@@ -23,6 +23,7 @@
 #include "app/Commands.h"
 #include "app/DesignFiles.h"
 #include "app/DrawCommand.h"
+#include "app/EditScript.h"
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
 #include "rebar/ReinDesigner.h"
@@ -35,6 +36,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -258,9 +260,34 @@ EditTarget FindTarget(const TankDesigner& designer, const BarEdit& edit) {
                                                handle, kColumnCaptions[column - 1], zone->GetNumber()));
       return {true, static_cast<int>(i), column, zone, {}};
     }
+    static const std::regex label("%%1\\d\\d");
+    // A mark bubble picks its label: the label of the bubble's zone nearest
+    // to it on the same drawing.
+    const auto* bubble = dynamic_cast<const Ordinal*>(entity.get());
+    if (!schedule && bubble && view->GetEntityKind(entity) == kKindReinMark) {
+      const ReinZonePtr zone =
+          view->GetEntityOwner(entity, owner) ? boost::dynamic_pointer_cast<ReinZone>(owner) : ReinZonePtr();
+      EntityList own;
+      if (zone) view->GetObjectEntities(zone, own);
+      const _Text* nearest = nullptr;
+      double best = 0.0;
+      for (const EntityPtr& e : own) {
+        const auto* text = dynamic_cast<const _Text*>(e.get());
+        if (!text || view->GetEntityKind(e) != kKindReinText || !std::regex_search(text->GetText(), label)) continue;
+        const _3dPoint at = text->GetPosition();
+        const double d = std::hypot(at.x - bubble->GetCenter().x, at.y - bubble->GetCenter().y);
+        if (!nearest || d < best) {
+          nearest = text;
+          best = d;
+        }
+      }
+      if (nearest) return {false, static_cast<int>(i), 0, zone, nearest->GetText()};
+      throw EditError(edit.text, fmt::format("handle {} is the bubble of mark {}, which has no rebar label on this "
+                                             "drawing: edit the mark ({}=BAR) or name a label",
+                                             handle, bubble->GetNumber(), bubble->GetNumber()));
+    }
     if (schedule || view->GetEntityKind(entity) != kKindReinText) continue;
     const auto* text = dynamic_cast<const _Text*>(entity.get());
-    static const std::regex label("%%1\\d\\d");
     const ReinZonePtr zone =
         view->GetEntityOwner(entity, owner) ? boost::dynamic_pointer_cast<ReinZone>(owner) : ReinZonePtr();
     if (text && zone && std::regex_search(text->GetText(), label))
@@ -347,9 +374,23 @@ class EditSession {
   bool Refused(int mark) {
     m_io.err << fmt::format("mark {}: refused: {}\n", mark, PrintableMessage(m_designer.GetLastEditNote()));
     if (m_taken > 0) m_io.err << "no edit is taken\n";
+    m_io.out << fmt::format("mark {}: refused (the reason on the error stream)\n", mark);
+    NothingTaken();
     m_io.status = kExitEditRefused;
     return false;
   }
+
+ public:
+  // A refusal ends the run: the edits printed above it as taken are not
+  // kept, which standard output says after them.
+  int TakenCount() const { return m_taken; }
+  void NothingTaken() {
+    m_io.out << (m_taken > 0 ? fmt::format("no edit is taken (nor the {} above) and nothing is written\n",
+                                           Counted(static_cast<std::size_t>(m_taken), "edit", "edits"))
+                             : std::string("no edit is taken and nothing is written\n"));
+  }
+
+ private:
 
   bool NoChange(int mark) {
     m_io.out << fmt::format("mark {}: no change\n", mark);
@@ -507,8 +548,13 @@ void RunRebarEdit(const RebarEditOptions& o, HostStreams& io) {
   for (const BarEdit& edit : edits) targets.push_back(edit.byHandle ? FindTarget(*designer, edit) : EditTarget());
 
   EditSession session(*designer, io);
-  for (std::size_t i = 0; i < edits.size(); ++i)
-    if (!session.Apply(edits[i], &targets[i])) return;
+  try {
+    for (std::size_t i = 0; i < edits.size(); ++i)
+      if (!session.Apply(edits[i], &targets[i])) return;
+  } catch (const std::exception&) {
+    if (session.TakenCount() > 0) session.NothingTaken();
+    throw;
+  }
   if (o.outDir.empty()) return;
   DrawOptions draw;
   draw.design = o.design;

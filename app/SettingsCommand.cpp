@@ -1,8 +1,11 @@
 // `tankdesign settings`: prints the default project settings as JSON, or
 // checks a settings file and lists everything wrong with it.
 #include "app/Commands.h"
+#include "app/DesignFiles.h"
+#include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "app/SafeInput.h"
+#include "designer/TankDesigner.h"
 #include "platform/Settings.h"
 
 #include <CLI/CLI.hpp>
@@ -14,6 +17,8 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace tank::app {
 
@@ -36,10 +41,24 @@ void CheckSettingsFile(const std::string& name, HostStreams& io) {
   // they are checked as `new` reads them, with the rest of the project.
   const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   if (root.is_object() && (root.contains("tank") || root.contains("settings"))) {
+    // Built as `new` builds it (openings, notches and loads on their boards)
+    // and held to the rules of the design it would write.
+    std::vector<std::string> problems;
     try {
-      ReadProject(text, name, true);
+      const ProjectInput input = ReadProject(text, name, true);
+      auto designer = std::make_unique<TankDesigner>();
+      BuildNewTank(*designer, input, name);
+      problems = DesignProblems(*designer);
     } catch (const ProjectError& e) {
-      io.err << PrintableMessage(e.what(), true, 4000) << "\n";
+      problems = {e.what()};
+    }
+    if (!problems.empty()) {
+      // One wrong field a line, as `new` prints them.
+      for (const std::string& problem : problems) {
+        std::istringstream lines(problem);
+        for (std::string line; std::getline(lines, line);)
+          if (!line.empty()) io.err << PrintableMessage(line, true, 4000) << "\n";
+      }
       throw std::runtime_error(name + ": a project file, refused (its settings are checked with its tank)");
     }
     io.out << name << ": a project file; its settings are valid\n";

@@ -514,9 +514,9 @@ void CalcBookWriter::WriteMinimumReinforcement(const ProjectSettings& settings, 
   const double rho = MinReinRatio(settings, GetConcreteTensileStrength(board.GetConcreteGrade()),
                                   GetReinDesignStrength(GetReinGradeOfKind(settings, board.GetKind())));
   const double minimum = rho * thickness * 1000.0;
-  // A row is governed by the minimum where the design says so; a design
-  // read back from a file keeps no such mark, and then the row's own area
-  // below the minimum tells.
+  // A row is governed by the minimum where the bar selection says so (a
+  // design read back takes the mark again from its groups); a group no
+  // selection reached is told by its own area below the minimum.
   auto governed = [minimum](const FaceValues& v) {
     if (v.spacing <= 0) return false;
     return v.governingArea > 0.0 ? v.minimumGoverns : v.calcArea < minimum;

@@ -683,10 +683,17 @@ void SaveDesignFile(TankDesigner& designer, const std::string& path) {
   try {
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) throw std::runtime_error("cannot write " + temp.string());
+      if (!out) throw std::runtime_error("cannot write " + temp.string() + ": " + std::strerror(errno));
       Archive ar(out);
       designer.Serialize(ar);
-      ar.Close();
+      try {
+        ar.Close();
+      } catch (const std::exception&) {
+        // The stream failed (a full disk): the system's reason.
+        const int error = errno;
+        if (!out && error != 0) throw std::runtime_error(std::strerror(error));
+        throw;
+      }
     }
     fs::rename(temp, target);
   } catch (...) {

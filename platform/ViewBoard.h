@@ -241,10 +241,11 @@ struct ExportPart {
   bool rest = false;
 };
 
-// What an export wrote: entities exported, records written (an Ordinal
-// writes a circle and a text; a solid one polyface mesh), entities skipped
-// (entities with non-finite coordinates, polylines of fewer than two
-// vertices).
+// What an export wrote: entities exported (a mark bubble's number, a text
+// of its own with a handle of its own, counted beside its circle: the
+// entities the file holds), records written (an Ordinal writes a circle and
+// a text; a solid one polyface mesh), entities skipped (entities with
+// non-finite coordinates, polylines of fewer than two vertices).
 struct ExportSummary {
   int entities = 0;
   int records = 0;
@@ -264,7 +265,10 @@ class HostViewBoard {
 
   // Registries, in the order the entities reached the drawing.  Only
   // entities linked to a module entity appear (the user's own CAD entities
-  // have no module entity).
+  // have no module entity).  A mark bubble (Ordinal) is drawn as a circle
+  // and its number, a text of its own with a handle of its own: the
+  // handle→entity registry lists the number's handle after the bubble's,
+  // both naming the bubble.
   EntityHandlePairs GetEntityHandles() const;
   HandleEntityPairs GetHandleEntities() const;
   // Restore the registries on load.  SetEntityHandles starts the load:
@@ -272,9 +276,11 @@ class HostViewBoard {
   // own entities stay); then each pair links its entity with that handle,
   // putting the entity on the drawing (visible) under exactly that handle
   // when the drawing does not have it.  SetHandleEntities links its pairs on
-  // top.  The handle counter is raised above every loaded handle.  A later
-  // pair for the same entity or handle replaces an earlier one; null
-  // entities and null handles are skipped.
+  // top; a second handle of a mark bubble held under another is its
+  // number's handle, and a bubble left without one (a file written before
+  // numbers had handles) takes a new one.  The handle counter is raised
+  // above every loaded handle.  A later pair for the same entity or handle
+  // replaces an earlier one; null entities and null handles are skipped.
   void SetEntityHandles(const EntityHandlePairs& pairs);
   void SetHandleEntities(const HandleEntityPairs& pairs);
 
@@ -313,7 +319,8 @@ class HostViewBoard {
   int GetRefreshCount() const { return m_refreshCount; }
 
   // --- The drawing itself -------------------------------------------------
-  // Whether a handle names an entity of the drawing.
+  // Whether a handle names an entity of the drawing.  The handle of a mark
+  // bubble's number names the bubble, here and in every lookup by handle.
   bool HasHandle(const EntityHandle& handle) const;
   // Whether the entity is on the drawing; whether it is visible there.
   bool HoldsEntity(const EntityPtr& entity) const;
@@ -322,6 +329,9 @@ class HostViewBoard {
   // The board's drawn copy of an entity or handle (nullptr when not held).
   EntityPtr GetDrawnShape(const EntityPtr& entity) const;
   EntityPtr GetDrawnShape(const EntityHandle& handle) const;
+  // The handle of a mark bubble's number (null for any other entity, or an
+  // entity the board does not hold).
+  EntityHandle GetNumberHandle(const EntityPtr& entity) const;
   // Number of entities on the drawing (linked and the user's own).
   std::size_t GetDrawingSize() const { return m_records.size(); }
   // Handles of the drawing in the order the entities reached it.
@@ -362,6 +372,7 @@ class HostViewBoard {
     bool visible = true;
     bool dimension = false;  // handed to AddDimensions
     unsigned long long seq = 0;  // order in which it reached the drawing
+    EntityHandle number;   // a mark bubble's number (null otherwise)
   };
 
   Record* FindRecord(const EntityHandle& handle);
@@ -379,12 +390,16 @@ class HostViewBoard {
   // Takes every module entity off the drawing (used on load).
   void DropLinkedRecords();
   void Link(const EntityPtr& entity, const EntityHandle& handle);
+  // The number handle of a mark bubble's record: `handle`, or a new one when
+  // null.  Records of other entities take none.
+  void SetNumberHandle(Record& record, const EntityHandle& handle);
 
   DrawingStandard m_standard;
 
  private:
   std::map<EntityHandle, Record> m_records;
   std::unordered_map<const Entity*, EntityHandle> m_bySource;
+  std::map<EntityHandle, EntityHandle> m_byNumber;  // a bubble's number → the bubble's handle
   unsigned long long m_nextId;
   unsigned long long m_nextSeq = 1;
   std::array<EntityHandleList, 3> m_baseMaps;
@@ -554,6 +569,7 @@ class AcadViewBoard : public HostViewBoard {
     EntityHandle handle;
     bool visible = true;
     int part = 0;  // the drawing of a sheet it belongs to (ExportPart)
+    EntityHandle number;  // a mark bubble's number (null: a new handle)
   };
   std::vector<ExportItem> CollectExport(bool includeHidden) const;
   std::vector<ExportItem> CollectExport(const EntityList& entities, bool includeHidden) const;

@@ -402,6 +402,34 @@ void SelectRein(const ReinDesignOptions& options, const BoardPtr& board, bool is
 
 std::string GetReinGradeOfKind(const ProjectSettings& settings, int kind) { return GradeOfKind(settings, kind); }
 
+bool FindGroupRequirement(const ProjectSettings& settings, const BoardPtr& board, bool isSpan, bool isUpper, bool isX,
+                          int edgeIndex, ReinRequirement& requirement) {
+  if (!board) return false;
+  const FaceValues& values = GroupValues(*board, isSpan, isUpper, isX, edgeIndex);
+  if (values.status == BarGroupStatus::kNotDesigned || values.status == BarGroupStatus::kNotDesignable) return false;
+  // As SelectRein reads the group.
+  const std::string grade = GradeOfKind(settings, board->GetKind());
+  const double area = isSpan && settings.GetLoadSettings().IsSupportAreaInSpan()
+                          ? GetSpanAreaWithSupports(board, isUpper, isX)
+                          : values.calcArea;
+  const double ft = GetConcreteTensileStrength(board->GetConcreteGrade());
+  const double fy = GetReinDesignStrength(grade);
+  if (!(fy > 0.0) || !std::isfinite(area) || !std::isfinite(ft) || !std::isfinite(board->GetThickness()))
+    return false;
+  ReinDesignOptions options;
+  options.SetSettings(const_cast<ProjectSettings*>(&settings));
+  CSelectBestRein selector(ReinSelectInput{&settings, area, grade, ft, fy, board->GetThickness(),
+                                           GetConcreteCover(options, board, true),
+                                           GetConcreteCover(options, board, false)});
+  // The two lists differ only in whether the plain-bar upgrade finds its
+  // bars: the scan that gave the group's grade is the one it was selected by.
+  const ReinCandidate all = selector.Select(false);
+  requirement = selector.GetRequirement();
+  if (all.grade != values.grade && selector.Select(true).grade == values.grade)
+    requirement = selector.GetRequirement();
+  return true;
+}
+
 void UpdateCrackWidth(const ReinDesignOptions& options, const BoardPtr& board, bool isSpan, bool isUpper, bool isX,
                       int edgeIndex) {
   if (!board || !options.m_pSettings) return;

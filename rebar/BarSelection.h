@@ -126,6 +126,18 @@ class CSelectBestRein {
 void SelectRein(const ReinDesignOptions& options, const BoardPtr& board, bool isSpan, bool isUpper, bool isX,
                 int edgeIndex, bool wideOnly);
 
+// The requirement a bar group's bars were selected for (the area of its
+// moment and the minimum reinforcement of the grade scanned), found again
+// from the group as it stands: its required area (raised to the supports'
+// when the settings put them in the span), its board's thickness and
+// concrete, and the scan that gave its grade (the plain-bar upgrade's where
+// the group holds the upgraded grade).  False for a group no selection
+// reached: not designed, not designable, or a required area or grade
+// strength the selection refuses.  A design file keeps neither the area nor
+// whether the minimum governs; a design read back takes them from here.
+bool FindGroupRequirement(const ProjectSettings& settings, const BoardPtr& board, bool isSpan, bool isUpper, bool isX,
+                          int edgeIndex, ReinRequirement& requirement);
+
 // The rebar grade the settings give a board kind (walls 0, bottom slabs 1,
 // top slabs 2); empty for any other kind.
 std::string GetReinGradeOfKind(const ProjectSettings& settings, int kind);

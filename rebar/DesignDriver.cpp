@@ -190,6 +190,23 @@ void ClearBarGroups(Tank& tank, const ProjectSettings& settings) {
   }
 }
 
+void RestoreGoverningAreas(Tank& tank, const ProjectSettings& settings) {
+  const Structure::TopologyFreeze frozen(tank);
+  for (const BoardPtr& board : ReinDesigner::DesignBoards(tank)) {
+    const auto restore = [&](FaceValues& v, bool isSpan, bool upper, bool x, int edge) {
+      ReinRequirement requirement;
+      const bool found = FindGroupRequirement(settings, board, isSpan, upper, x, edge, requirement);
+      v.governingArea = found ? requirement.GetGoverningArea() : 0.0;
+      v.minimumGoverns = found && requirement.IsMinimumGoverning();
+    };
+    for (bool upper : {true, false})
+      for (bool x : {true, false}) restore(board->GetFaceValues(upper, x), true, upper, x, 0);
+    std::vector<BoardEdge>& edges = board->GetEdges();
+    for (std::size_t i = 0; i < edges.size(); ++i)
+      for (bool upper : {true, false}) restore(edges[i].GetFaceValues(upper), false, upper, true, static_cast<int>(i));
+  }
+}
+
 void UnifyWallFaces(Tank& tank, const ReinDesignOptions& options) {
   if (!options.m_pSettings || !options.m_pSettings->GetDetailingSettings().IsWallFacesUnified()) return;
   for (const BoardPtr& board : ReinDesigner::DesignBoards(tank)) {

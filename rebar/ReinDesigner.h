@@ -118,6 +118,11 @@ void ClearReinZones(Tank& tank);
 // bars, no crack width.  So a design never reads the grades an earlier design
 // selected (an upgraded plain-bar grade would be upgraded again).
 void ClearBarGroups(Tank& tank, const ProjectSettings& settings);
+// A design read back from its file: every bar group a selection reached
+// takes again the area its bars were selected for and whether the minimum
+// reinforcement governs it (FindGroupRequirement), as the design run left
+// them; the file keeps neither.
+void RestoreGoverningAreas(Tank& tank, const ProjectSettings& settings);
 // When the detailing settings unify wall faces: per direction the face with
 // the smaller bar area takes the other face's diameter, spacing and grade
 // (the lower face wins ties), and its crack width is computed again for

@@ -504,7 +504,7 @@ TEST_F(DrawCommandTest, SectionsOfTheCommandLine) {
   EXPECT_FALSE(fs::exists(Path("none/section-1.dxf")));
 
   const std::vector<std::tuple<std::string, std::string>> refused = {
-      {"wall:99", "wall 99 is not a wall (the tank has 17 walls)"},
+      {"wall:99", "there is no wall 99: the walls are numbered 1 to 17"},
       {"line:0,3000,0,3000", "zero length"},
       {"line:-90000,-90000,-80000,-90000", "mm beyond the tank"},
   };

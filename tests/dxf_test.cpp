@@ -116,7 +116,7 @@ class DxfDrawing : public ::testing::Test {
 TEST_F(DxfDrawing, LoadsInEzdxfWithACleanAuditAndEveryEntity) {
   const std::string path = TestTempPath("all.dxf");
   const ExportSummary summary = board.ExportDxf(path);
-  EXPECT_EQ(summary.entities, 16);
+  EXPECT_EQ(summary.entities, 17);  // the bar mark's number counted beside its circle
   EXPECT_EQ(summary.skipped, 0);   // the solid is a polyface mesh
   EXPECT_EQ(summary.records, 17);  // the bar mark is a circle and a text
 

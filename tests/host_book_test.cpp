@@ -150,9 +150,14 @@ TEST_F(HostBookTest, InputAfterTheMembers) {
 }
 
 // A member named twice is written once.
-TEST_F(HostBookTest, MemberNamedTwiceIsWrittenOnce) {
+TEST_F(HostBookTest, MemberNamedTwiceIsRefusedAndEachOnceWritten) {
+  const HostRun twice = RunTool({"book", kExample, "-o", dir.string(), "--without", "title,codes,schematics,basic",
+                                 "--members", "wall:1,1", "bottom:2"});
+  EXPECT_EQ(twice.code, 2) << twice.err;
+  EXPECT_NE(twice.err.find("names wall 1 twice (each member once)"), std::string::npos) << twice.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("calcbook.docx")));
   const HostRun run = RunTool({"book", kExample, "-o", dir.string(), "--without", "title,codes,schematics,basic",
-                               "--members", "wall:1,1", "wall:1", "bottom:2"});
+                               "--members", "wall:1", "bottom:2"});
   ASSERT_EQ(run.code, 0) << run.err;
   const json r = docx_reader::Read(Path("calcbook.docx"));
   ASSERT_TRUE(r.is_object());

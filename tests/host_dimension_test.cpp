@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -86,6 +89,45 @@ std::string OnWallPlan(const DrawnSet& s, double x1, double y1, double x2, doubl
   const auto x = [&](double v) { return v * s.wallFactor + s.wallPlacement.x; };
   const auto y = [&](double v) { return v * s.wallFactor + s.wallPlacement.y; };
   return fmt::format("{:.6f},{:.6f},{:.6f},{:.6f}", x(x1), y(y1), x(x2), y(y2));
+}
+
+// The top-level records of a DXF file's ENTITIES section, by handle: each
+// record's group codes and values as written.
+std::map<std::string, std::string> EntityRecords(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+    code.erase(0, code.find_first_not_of(' '));
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    pairs.emplace_back(code, value);
+  }
+  std::map<std::string, std::string> records;
+  bool inEntities = false;
+  std::string handle, text, owner;
+  const auto flush = [&] {
+    if (!handle.empty()) records[handle] += text;
+    handle.clear();
+    text.clear();
+  };
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto& [code, value] = pairs[i];
+    if (code == "2" && i > 0 && pairs[i - 1].second == "SECTION") inEntities = value == "ENTITIES";
+    if (!inEntities) continue;
+    if (code == "0") {
+      if (value == "ENDSEC") {
+        flush();
+        inEntities = false;
+        continue;
+      }
+      // A polyline's vertices and end belong to its record.
+      if (value != "VERTEX" && value != "SEQEND") flush();
+      text += value + "\n";
+      continue;
+    }
+    if (code == "5" && handle.empty() && text.find('\n') == text.size() - 1) handle = value;
+    text += code + "=" + value + "\n";
+  }
+  return records;
 }
 
 class HostDimension : public HostCommandTest {
@@ -198,6 +240,85 @@ TEST_F(HostDimension, PlanAgainAndTheSetWrittenWithTheNewChain) {
   EXPECT_EQ(dimensionsIn(withLine + "/wall-plan.dxf"), dimensionsIn(drawn + "/wall-plan.dxf") + 5);
   // The design it was read from is left as it was.
   EXPECT_EQ(ReadDrawn(design).wallPlanDimensions, set.wallPlanDimensions);
+}
+
+// `dimension -o` writes the drawings as `draw` wrote them: every drawing
+// it did not dimension is, record for record and handle for handle, the
+// file `draw` wrote (the result labels the drawing mode hides stay hidden);
+// the wall plan a line was dimensioned on holds draw's records and the new
+// chain's dimensions.
+TEST_F(HostDimension, DrawingsItDidNotChangeAreDrawsFilesHandlesIncluded) {
+  const std::string out = Path("line");
+  const HostRun r = RunTool({"dimension", design, "--line", OnWallPlan(set, -400, 3000, 12400, 3000), "-o", out});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(drawn)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".dxf" || name == "drawings.dxf") continue;
+    SCOPED_TRACE(name);
+    const auto before = EntityRecords(entry.path().string());
+    const auto after = EntityRecords(out + "/" + name);
+    ASSERT_FALSE(before.empty());
+    if (name != "wall-plan.dxf") {
+      EXPECT_EQ(after, before);
+      ++compared;
+      continue;
+    }
+    std::size_t added = 0;
+    for (const auto& [handle, record] : after) {
+      const auto was = before.find(handle);
+      if (was == before.end()) {
+        EXPECT_EQ(record.rfind("DIMENSION\n", 0), 0u) << record;
+        ++added;
+      } else {
+        EXPECT_EQ(record, was->second) << handle;
+      }
+    }
+    EXPECT_EQ(added, 5u);
+    EXPECT_EQ(after.size(), before.size() + 5);
+  }
+  EXPECT_GE(compared, 5);
+}
+
+// Every entity of every drawing is an entity of the design written with
+// it, the numbers in the mark bubbles included: found by its handle, and a
+// bubble's number picks what its bubble picks.
+TEST_F(HostDimension, EveryEntityOfTheDrawingsIsFoundByItsHandle) {
+  std::vector<std::string> bubbleNumbers;
+  {
+    TankDesigner designer;
+    OpenDesignFile(designer, design);
+    for (const auto& entry : std::filesystem::directory_iterator(drawn)) {
+      if (entry.path().extension() != ".dxf") continue;
+      SCOPED_TRACE(entry.path().filename().string());
+      int missing = 0;
+      for (const auto& [handle, record] : EntityRecords(entry.path().string())) {
+        EntityHandle h;
+        ASSERT_TRUE(EntityHandle::FromString(handle, h)) << handle;
+        EntityPtr entity;
+        if (!g_ViewBoard.FindEntity(h, entity) || !entity) {
+          ++missing;
+          ADD_FAILURE() << "handle " << handle << " of " << record.substr(0, record.find('\n'));
+          if (missing > 5) break;
+          continue;
+        }
+        EntityHandle own;
+        ASSERT_TRUE(g_ViewBoard.FindEntityHandle(entity, own));
+        if (own != h && entry.path().filename() == "wall-plan.dxf" && record.rfind("TEXT\n", 0) == 0) {
+          EXPECT_TRUE(boost::dynamic_pointer_cast<Ordinal>(entity)) << handle;
+          EXPECT_EQ(g_ViewBoard.GetNumberHandle(entity), h);
+          bubbleNumbers.push_back(handle);
+        }
+      }
+    }
+  }
+  g_ViewBoard.Reset();
+  ASSERT_FALSE(bubbleNumbers.empty());
+  // The wall plan dimensioned anew through a bubble's number.
+  const HostRun r = RunTool({"dimension", design, "--plan", "h:" + bubbleNumbers.front()});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("wall plan: dimensioned anew round its outline: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" mm ("), std::string::npos) << r.out;
 }
 
 }  // namespace

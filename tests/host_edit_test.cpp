@@ -57,7 +57,7 @@ TEST_F(EditCommand, DemoBuildsAndEditsTheTank) {
   // One line per command.
   EXPECT_NE(r.out.find("build-tank-from-curves: added"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("now 7 walls, 2 bottom slabs, 2 top slabs"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("join-walls: removed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("join-walls: on the bottom plan: removed"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("undo: undo done"), std::string::npos) << r.out;
 
   TankDesigner design;
@@ -147,7 +147,9 @@ TEST_F(EditCommand, RefusedCommandStopsTheScript) {
   const HostRun stopped = RunTool({"edit", kExamples + "face-lines.json", script, "-o", out});
   EXPECT_NE(stopped.code, 0);
   EXPECT_NE(stopped.err.find("line 3"), std::string::npos) << stopped.err;
-  EXPECT_NE(stopped.out.find("line 3: join-walls: refused: the walls are parallel"), std::string::npos) << stopped.out;
+  EXPECT_NE(stopped.out.find("line 3: join-walls: on the bottom plan: refused: the walls are parallel"),
+            std::string::npos)
+      << stopped.out;
   EXPECT_FALSE(std::filesystem::exists(out));
 
   // `info` lists a design's boards as `new` lists them for its project.
@@ -162,7 +164,8 @@ TEST_F(EditCommand, RefusedCommandStopsTheScript) {
 
   const HostRun going = RunTool({"edit", kExamples + "face-lines.json", script, "-o", out, "--keep-going"});
   EXPECT_EQ(going.code, 0) << going.err;
-  EXPECT_NE(going.out.find("line 4: set-board-thickness: changed wall"), std::string::npos) << going.out;
+  EXPECT_NE(going.out.find("line 4: set-board-thickness: on the bottom plan: changed wall"), std::string::npos)
+      << going.out;
   EXPECT_NE(going.out.find("1 refused"), std::string::npos) << going.out;
   EXPECT_TRUE(std::filesystem::exists(out + "/tank.tkd"));
 }
@@ -201,7 +204,10 @@ TEST_F(EditCommand, SavedDesignIsPickedByTheHandlesOfItsPlan) {
   const std::string out = Path("out");
   const HostRun r = RunTool({"edit", made + "/tank.tkd", Script("remove-boards h:" + handle + "\n"), "-o", out});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("line 1: remove-boards: removed wall 6, renumbered wall 7 (now wall 6); now 6 walls"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line 1: remove-boards: on the bottom plan: removed wall 6, renumbered wall 7 (now wall 6); "
+                       "now 6 walls"),
+            std::string::npos)
+      << r.out;
   TankDesigner design;
   tank::app::OpenDesign(design, out + "/tank.tkd");
   EXPECT_FALSE(WallAlong(design.GetTank(), 6000, 0, 6000, 6000));

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -500,6 +501,115 @@ TEST_F(HostRebarEditByHandle, EveryLabelOfTheExampleDrawingsReadsBack) {
     EXPECT_TRUE(plain);
     EXPECT_TRUE(counted);
     EXPECT_TRUE(taken);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// `rebar-edit -o` writes rebar.csv as `design` writes it: an edit that
+// changes nothing gives design's file byte for byte (the governing area and
+// what governs found again for the design read back); a real edit changes
+// the rows of its mark only, which keep the area the new bars were checked
+// against.  A refusal says on standard output that nothing is taken.
+TEST_F(HostRebarEdit, RebarCsvAsDesignWritesItAndARefusalTakesNothing) {
+  const std::string designed = Designed();
+  const std::string t = std::filesystem::path(designed).parent_path().string();
+  const std::string drawn = Path("drawn"), same = Path("same"), edited = Path("edited");
+  ASSERT_EQ(RunTool({"draw", designed, "-o", drawn}).code, 0);
+  const std::string reference = ReadFile(t + "/rebar.csv");
+  ASSERT_NE(reference.find(",643.5,minimum ratio,"), std::string::npos);
+
+  const HostRun unchanged = RunTool({"rebar-edit", drawn + "/tank.tkd", "18=D10@120", "-o", same});
+  ASSERT_EQ(unchanged.code, 0) << unchanged.out << unchanged.err;
+  EXPECT_NE(unchanged.out.find("mark 18: no change"), std::string::npos) << unchanged.out;
+  EXPECT_TRUE(ReadFile(same + "/rebar.csv") == reference);
+
+  const HostRun r = RunTool({"rebar-edit", drawn + "/tank.tkd", "18=D16@200", "-o", edited});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const auto before = ReadCsv(t + "/rebar.csv"), after = ReadCsv(edited + "/rebar.csv");
+  ASSERT_EQ(after.size(), before.size());
+  int rows18 = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i].at("mark") != "18") {
+      EXPECT_EQ(after[i], before[i]) << "row " << i + 1;
+      continue;
+    }
+    ++rows18;
+    EXPECT_EQ(after[i].at("diameter_mm"), "16");
+    EXPECT_EQ(after[i].at("governing_mm2_per_m"), "643.5");
+    EXPECT_EQ(after[i].at("governed_by"), "minimum ratio");
+    EXPECT_EQ(after[i].at("governing_mm2_per_m"), before[i].at("governing_mm2_per_m"));
+  }
+  EXPECT_GE(rows18, 2);
+
+  const HostRun refused = RunTool({"rebar-edit", designed, "18=D16@200", "18=D10@300"});
+  EXPECT_EQ(refused.code, 6) << refused.out << refused.err;
+  const std::size_t taken = refused.out.find("mark 18: D10@120 → D16@200");
+  const std::size_t nothing = refused.out.find("no edit is taken (nor the 1 edit above) and nothing is written");
+  EXPECT_NE(taken, std::string::npos) << refused.out;
+  EXPECT_NE(nothing, std::string::npos) << refused.out;
+  EXPECT_LT(taken, nothing);
+  EXPECT_NE(refused.err.find("mark 18: refused:"), std::string::npos) << refused.err;
+}
+
+// A mark bubble of a drawing picks its label: by the bubble's handle and by
+// its number's, which the drawing files show as a text of their own.
+TEST_F(HostRebarEditByHandle, AMarkBubblePicksItsLabel) {
+  const std::string t = Path("t"), d = Path("d");
+  ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", t}).code, 0);
+  ASSERT_EQ(RunTool({"draw", t + "/tank.tkd", "-o", d}).code, 0);
+  const std::string design = d + "/tank.tkd";
+  std::string bubble, number, label;
+  g_ViewBoard.Reset();
+  {
+    TankDesigner designer;
+    OpenDesignFile(designer, design);
+    // What the drawing mode shows, as the files show it.
+    designer.SetMode(designer.GetMode(), g_ResultFlagsNone);
+    for (const TankViewPtr& view : designer.GetViews()) {
+      if (!view || typeid(*view) != typeid(BottomBoardReinView) || !bubble.empty()) continue;
+      EntityKindPairs kinds;
+      view->ListEntityKinds(kinds);
+      for (const auto& [e, kind] : kinds) {
+        const auto mark = boost::dynamic_pointer_cast<Ordinal>(e);
+        ObjectPtr owner;
+        if (!mark || kind != kKindReinMark || !g_ViewBoard.IsEntityVisible(e) || !view->GetEntityOwner(e, owner))
+          continue;
+        EntityList own;
+        view->GetObjectEntities(owner, own);
+        for (const EntityPtr& o : own)
+          if (const auto text = boost::dynamic_pointer_cast<_Text>(o);
+              text && view->GetEntityKind(o) == kKindReinText && text->GetText().find("%%13") != std::string::npos) {
+            EntityHandle h;
+            ASSERT_TRUE(g_ViewBoard.FindEntityHandle(e, h));
+            bubble = h.ToString();
+            number = g_ViewBoard.GetNumberHandle(e).ToString();
+            label = text->GetText();
+            break;
+          }
+        if (!bubble.empty()) break;
+      }
+    }
+  }
+  g_ViewBoard.Reset();
+  ASSERT_FALSE(bubble.empty());
+  ASSERT_NE(number, bubble);
+  // The number's handle is a TEXT of the drawing's file.
+  bool inFile = false;
+  const nlohmann::json dxf = export_readers::ReadWithEzdxf(d + "/bottom-slab-plan.dxf");
+  for (const auto& e : dxf["entities"])
+    if (e["type"] == "TEXT" && e["handle"] == number) inFile = true;
+  EXPECT_TRUE(inFile) << number;
+  for (const std::string& handle : {bubble, number}) {
+    SCOPED_TRACE(handle);
+    const HostRun same = RunTool({"rebar-edit", design, "h:" + handle + "=" + label});
+    EXPECT_EQ(same.code, 0) << same.out << same.err;
+    EXPECT_NE(same.out.find("no change"), std::string::npos) << same.out;
+    const HostRun wider = RunTool({"rebar-edit", design, "h:" + handle + "=@100"});
+    EXPECT_EQ(wider.code, 0) << wider.out << wider.err;
+    EXPECT_NE(wider.out.find("@100 (1 zone(s)"), std::string::npos) << wider.out;
   }
 }
 

@@ -53,12 +53,16 @@ HostViewBoard::HostViewBoard() : m_nextId(kFirstHandle) {}
 HostViewBoard::~HostViewBoard() = default;
 
 HostViewBoard::Record* HostViewBoard::FindRecord(const EntityHandle& handle) {
-  auto it = m_records.find(handle);
-  return it == m_records.end() ? nullptr : &it->second;
+  return const_cast<Record*>(static_cast<const HostViewBoard*>(this)->FindRecord(handle));
 }
 
 const HostViewBoard::Record* HostViewBoard::FindRecord(const EntityHandle& handle) const {
   auto it = m_records.find(handle);
+  if (it != m_records.end()) return &it->second;
+  // A mark bubble's number names the bubble.
+  const auto number = m_byNumber.find(handle);
+  if (number == m_byNumber.end()) return nullptr;
+  it = m_records.find(number->second);
   return it == m_records.end() ? nullptr : &it->second;
 }
 
@@ -84,19 +88,34 @@ HostViewBoard::Record& HostViewBoard::AddRecord(const EntityHandle& handle, cons
   r.visible = visible;
   r.dimension = false;
   r.seq = m_nextSeq++;
+  r.number = EntityHandle();
   if (source) m_bySource[source.get()] = h;
   return r;
 }
 
 HostViewBoard::Record& HostViewBoard::EnsureRecord(const EntityPtr& entity) {
   if (Record* r = FindRecord(entity.get())) return *r;
-  return AddRecord(EntityHandle(), entity, entity->Clone(), true);
+  Record& r = AddRecord(EntityHandle(), entity, entity->Clone(), true);
+  SetNumberHandle(r, EntityHandle());
+  return r;
+}
+
+void HostViewBoard::SetNumberHandle(Record& record, const EntityHandle& handle) {
+  if (!dynamic_cast<const Ordinal*>(record.shape.get())) return;
+  if (!record.number.IsNull()) {
+    const auto old = m_byNumber.find(record.number);
+    if (old != m_byNumber.end() && old->second == record.handle) m_byNumber.erase(old);
+  }
+  record.number = handle.IsNull() ? EntityHandle(m_nextId) : handle;
+  m_nextId = std::max(m_nextId, record.number.Id() + 1);
+  m_byNumber[record.number] = record.handle;
 }
 
 void HostViewBoard::EraseRecord(const EntityHandle& handle) {
   auto it = m_records.find(handle);
   if (it == m_records.end()) return;
   if (it->second.source) m_bySource.erase(it->second.source.get());
+  if (!it->second.number.IsNull()) m_byNumber.erase(it->second.number);
   m_records.erase(it);
 }
 
@@ -112,6 +131,7 @@ void HostViewBoard::DropLinkedRecords() {
   for (auto it = m_records.begin(); it != m_records.end();) {
     if (it->second.source) {
       m_bySource.erase(it->second.source.get());
+      if (!it->second.number.IsNull()) m_byNumber.erase(it->second.number);
       it = m_records.erase(it);
     } else {
       ++it;
@@ -143,7 +163,9 @@ EntityHandlePairs HostViewBoard::GetEntityHandles() const {
 HandleEntityPairs HostViewBoard::GetHandleEntities() const {
   HandleEntityPairs out;
   for (const Record* r : OrderedRecords()) {
-    if (r->source) out.emplace_back(r->handle, r->source);
+    if (!r->source) continue;
+    out.emplace_back(r->handle, r->source);
+    if (!r->number.IsNull()) out.emplace_back(r->number, r->source);
   }
   return out;
 }
@@ -154,7 +176,26 @@ void HostViewBoard::SetEntityHandles(const EntityHandlePairs& pairs) {
 }
 
 void HostViewBoard::SetHandleEntities(const HandleEntityPairs& pairs) {
-  for (const auto& [handle, entity] : pairs) Link(entity, handle);
+  for (const auto& [handle, entity] : pairs) {
+    Record* held = entity && !handle.IsNull() ? FindRecord(entity.get()) : nullptr;
+    if (held && held->handle != handle && m_records.count(handle) == 0 &&
+        dynamic_cast<const Ordinal*>(held->shape.get())) {
+      SetNumberHandle(*held, handle);
+      continue;
+    }
+    Link(entity, handle);
+  }
+  for (Record* r : [this] {
+         std::vector<Record*> ordered;
+         for (const Record* c : OrderedRecords()) ordered.push_back(const_cast<Record*>(c));
+         return ordered;
+       }())
+    if (r->source && r->number.IsNull()) SetNumberHandle(*r, EntityHandle());
+}
+
+EntityHandle HostViewBoard::GetNumberHandle(const EntityPtr& entity) const {
+  const Record* r = entity ? FindRecord(entity.get()) : nullptr;
+  return r ? r->number : EntityHandle();
 }
 
 const EntityHandleList& HostViewBoard::GetBaseMap(int number) const {
@@ -222,6 +263,7 @@ void HostViewBoard::SetDrawingStandard(const DrawingStandard& standard) {
 void HostViewBoard::Reset() {
   m_records.clear();
   m_bySource.clear();
+  m_byNumber.clear();
   m_nextSeq = 1;
   for (auto& map : m_baseMaps) map.clear();
   m_showFlags = {false, false, false};
@@ -475,7 +517,7 @@ bool AcadViewBoard::HitTest(const _2dPoint& p, double tolerance, EntityHandle& h
 std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(bool includeHidden) const {
   std::vector<ExportItem> items;
   for (const Record* r : OrderedRecords()) {
-    if (r->visible || includeHidden) items.push_back({r->shape, r->handle, r->visible});
+    if (r->visible || includeHidden) items.push_back({r->shape, r->handle, r->visible, 0, r->number});
   }
   return items;
 }
@@ -497,7 +539,7 @@ std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(const std::v
     if (part.rest) {
       for (const Record* r : OrderedRecords()) {
         if (listed.count(r->shape.get()) || (r->source && listed.count(r->source.get()))) continue;
-        if (r->visible || includeHidden) mine.push_back({r->shape, r->handle, r->visible});
+        if (r->visible || includeHidden) mine.push_back({r->shape, r->handle, r->visible, 0, r->number});
       }
     } else {
       mine = CollectExport(part.entities, includeHidden);
@@ -516,7 +558,7 @@ std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(const Entity
   std::vector<ExportItem> items;
   for (const EntityPtr& e : Distinct(entities)) {
     if (const Record* r = FindRecord(e.get())) {
-      if (r->visible || includeHidden) items.push_back({r->shape, r->handle, r->visible});
+      if (r->visible || includeHidden) items.push_back({r->shape, r->handle, r->visible, 0, r->number});
     } else {
       items.push_back({e, EntityHandle(), true});
     }

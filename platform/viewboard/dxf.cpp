@@ -266,8 +266,9 @@ class Survey : public EntityVisitor {
 // Writes the records of one entity.
 class RecordWriter : public EntityVisitor {
  public:
-  RecordWriter(DxfDocument& doc, unsigned long handle, unsigned long owner, bool invisible)
-      : m_doc(doc), m_handle(handle), m_owner(owner), m_invisible(invisible) {}
+  // `number`: the handle of a mark bubble's number (0: a new one).
+  RecordWriter(DxfDocument& doc, unsigned long handle, unsigned long number, unsigned long owner, bool invisible)
+      : m_doc(doc), m_handle(handle), m_number(number), m_owner(owner), m_invisible(invisible) {}
   void Visit(const _2dLine& e) override;
   void Visit(const _3dLine& e) override;
   void Visit(const _2dArc& e) override;
@@ -290,6 +291,7 @@ class RecordWriter : public EntityVisitor {
   unsigned long m_doc_newHandle();
   DxfDocument& m_doc;
   unsigned long m_handle;
+  unsigned long m_number;
   unsigned long m_owner;
   bool m_invisible;
   bool m_used = false;
@@ -628,7 +630,7 @@ void RecordWriter::Visit(const _Text& e) {
 void RecordWriter::Visit(const Ordinal& e) {
   const OrdinalDrawing d = viewboard::DrawOrdinal(e);
   m_doc.WriteCircle(d.circle, Handle(), m_owner, m_invisible);
-  m_doc.WriteText(d.text, Handle(), m_owner, m_invisible);
+  m_doc.WriteText(d.text, m_number != 0 ? m_number : Handle(), m_owner, m_invisible);
   records += 2;
 }
 
@@ -870,9 +872,10 @@ void DxfDocument::WriteEntities(ExportSummary& summary) {
     }
     const AcadViewBoard::ExportItem& item = m_items[i];
     const unsigned long handle = item.handle.IsNull() ? m_w.NewHandle() : static_cast<unsigned long>(item.handle.Id());
-    RecordWriter writer(*this, handle, kModelSpaceRecord, !item.visible);
+    RecordWriter writer(*this, handle, static_cast<unsigned long>(item.number.Id()), kModelSpaceRecord,
+                        !item.visible);
     item.shape->Accept(writer);
-    ++summary.entities;
+    summary.entities += viewboard::DrawnEntityCount(*item.shape);
     summary.records += writer.records;
   }
   m_w.sectionEnd();
@@ -950,6 +953,7 @@ Extents DxfDocument::Start() {
   unsigned long first = m_firstFree;
   for (const auto& item : m_items) {
     if (!item.handle.IsNull()) first = std::max(first, static_cast<unsigned long>(item.handle.Id()) + 1);
+    if (!item.number.IsNull()) first = std::max(first, static_cast<unsigned long>(item.number.Id()) + 1);
   }
   m_w.SetNextHandle(first);
   Prepare();
@@ -1051,16 +1055,22 @@ void WriteFileSafely(const std::string& path, const std::function<void(std::ostr
     try {
       if (f) write(f);
     } catch (...) {
+      // A writer that stopped on the failed stream (a full disk) is told by
+      // the system's reason, not by its own "could not be written".
+      const int error = errno;
+      const bool failed = !f;
       f.close();
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
+      if (failed && error != 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
       throw;
     }
     f.flush();
     if (!f) {
+      const int error = errno;
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
-      throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+      throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
     }
   }
   std::error_code ec;

@@ -52,6 +52,10 @@ struct OrdinalDrawing {
 };
 OrdinalDrawing DrawOrdinal(const Ordinal& ordinal);
 
+// The entities a drawn entity makes in a file: 2 for a mark bubble (its
+// circle and its number, each with a handle of its own), 1 otherwise.
+inline int DrawnEntityCount(const Entity& entity) { return dynamic_cast<const Ordinal*>(&entity) ? 2 : 1; }
+
 // The arc a bulged polyline segment runs on: centre, radius, start angle and
 // signed sweep (counter-clockwise positive).  False for a straight segment.
 struct BulgeArc {

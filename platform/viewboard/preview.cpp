@@ -106,6 +106,7 @@ class Painter : public EntityVisitor {
 
   void Paint(const AcadViewBoard::ExportItem& item, bool iso) {
     m_handle = item.handle.IsNull() ? std::string() : item.handle.ToString();
+    m_number = item.number.IsNull() ? m_handle : item.number.ToString();
     m_part = item.part;
     m_iso = iso;
     item.shape->Accept(*this);
@@ -209,6 +210,7 @@ class Painter : public EntityVisitor {
     const viewboard::OrdinalDrawing d = viewboard::DrawOrdinal(e);
     Begin("CIRCLE", e).strokes.push_back(Line(e, Circle(d.circle), true));
     DrawnRecord& t = Begin("TEXT", e);
+    t.handle = m_number;
     t.text = d.text.GetText();
     t.texts.push_back(Text(d.text, e));
   }
@@ -322,6 +324,7 @@ class Painter : public EntityVisitor {
   bool m_iso;
   int m_part = 0;
   std::string m_handle;
+  std::string m_number;  // the handle of a mark bubble's number
 };
 
 struct Page {
@@ -925,7 +928,7 @@ Prepared Prepare(const AcadViewBoard& board, std::span<const AcadViewBoard::Expo
       continue;
     }
     painter.Paint(item, PartIso(iso, projections, item.part));
-    ++p.summary.entities;
+    p.summary.entities += viewboard::DrawnEntityCount(e);
     p.summary.records += static_cast<int>(types.size());
   }
   p.records = std::move(painter.records);
