@@ -245,6 +245,14 @@ const char* const kNotchedTank = R"({"settings": {"geometry": {"bottom_slab_top_
     "notches": [{"board": "wall 1", "outline_mm": [[3000,3200],[4500,3200],[4500,3700],[3000,3700]]},
                 {"board": "wall 4", "outline_mm": [[2000,3400],[3000,3400],[3000,3700],[2000,3700]]}]}})";
 
+// Two open cells in a row with the boards of one plane merged into one
+// zone, a notch in the front wall of the first.
+const char* const kNotchedMergedTank = R"({"settings": {"geometry": {"bottom_slab_top_elevation_m": -0.5,
+    "tank_top_elevation_m": 3.0, "bottom_slab_thickness_mm": 400, "wall_thickness_mm": 400},
+    "model": {"has_top_slab": false}, "reinforcement": {"merge_units": true}},
+  "tank": {"length_x_mm": 12000, "length_y_mm": 5000, "cells_x": 2, "cells_y": 1,
+    "notches": [{"board": "wall 1", "outline_mm": [[3000,3200],[4500,3200],[4500,3700],[3000,3700]]}]}})";
+
 // A covered 6 × 4 m cell, walls 300: `openings` as the project file gives them.
 std::string CoveredCell(const std::string& openings) {
   return R"({"settings": {"geometry": {"bottom_slab_top_elevation_m": -4.5, "tank_top_elevation_m": -0.5,
@@ -270,6 +278,7 @@ TEST_F(BarsInConcrete, EveryBarLiesInConcreteClearOfEveryVoid) {
   };
   const std::vector<Case> cases = {
       {"notched open tank with haunches", kNotchedTank, ""},
+      {"notched open tank of two cells, zones merged", kNotchedMergedTank, ""},
       {"hatch near a corner", CoveredCell(kHatchNearCorner), ""},
       {"opening just above the floor", CoveredCell(kLowOpening), ""},
       {"open-single-cell", "", kExamples + "open-single-cell.json"},
