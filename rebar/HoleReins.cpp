@@ -407,6 +407,31 @@ void BuildRectOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vect
   LayAddedBars(*board, options, board, pair, added, sides, s.GetRectBarInset(), ext, bars);
 }
 
+std::vector<BareOpeningSide> BareOpeningSides(const ReinDesignOptions& options, const BoardPtr& board,
+                                              const HolePtr& hole, const std::vector<_2dPoint>& clear) {
+  std::vector<BareOpeningSide> bare;
+  if (!board || !hole) return bare;
+  std::vector<_2dPoint> c;
+  if (const auto* rect = dynamic_cast<const RectangleHole*>(hole.get())) {
+    c = rect->GetCorners();
+  } else if (const auto* circle = dynamic_cast<const CircleHole*>(hole.get())) {
+    const _2dPoint m = circle->GetCenter();
+    const double r = circle->GetRadius();
+    c = {_2dPoint(m.x - r, m.y - r), _2dPoint(m.x + r, m.y - r), _2dPoint(m.x + r, m.y + r), _2dPoint(m.x - r, m.y + r)};
+  }
+  if (!OpeningCorners(c)) return bare;
+  const double cover = std::max(GetConcreteCover(options, board, true), GetConcreteCover(options, board, false));
+  const std::vector<_2dPoint> part = ClearPart(*board, clear);
+  for (bool flag : {true, false}) {
+    SidePair pair;
+    if (!MakeSidePair(c, flag, pair)) continue;
+    for (double sigma : {1.0, -1.0})
+      if (ClearBeyondSide(part, pair, sigma) < 2 * cover - 1e-6)
+        bare.push_back({pair.mid + pair.uS * (sigma * pair.wid / 2), pair.uS * sigma});
+  }
+  return bare;
+}
+
 RectOpeningClass ClassifyRectOpening(const Board& board, const std::vector<_2dPoint>& cornersIn, bool bySideLength) {
   RectOpeningClass cls;
   std::vector<_2dPoint> c = cornersIn;

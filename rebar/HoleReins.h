@@ -67,6 +67,18 @@ void BuildRectOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vect
                            const ReinDesignOptions& options, bool flag, std::vector<ReinPtr>& bars,
                            const std::vector<_2dPoint>& clear = {});
 
+// The sides of an opening left without added bars because the board's clear
+// part (`clear`, board-local) reaches less than two covers (the larger of the
+// board's two) beyond them: each by the midpoint of the side (board-local)
+// and the direction out of the opening across it, for the opening's detail
+// to say so.  A circular opening's sides are those of its enclosing square.
+struct BareOpeningSide {
+  _2dPoint middle;
+  _2dVector outward;
+};
+std::vector<BareOpeningSide> BareOpeningSides(const ReinDesignOptions& options, const BoardPtr& board,
+                                              const HolePtr& hole, const std::vector<_2dPoint>& clear);
+
 // How the two bar directions of a rectangular opening are treated: `large[0]`
 // for the bars along c1 − c0, `large[1]` along c3 − c0; true takes the side
 // bars with ties, false the plain added bars.  Both sides above 1000: both

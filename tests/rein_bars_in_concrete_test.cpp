@@ -399,14 +399,23 @@ TEST(AddedBarOffsets, BarsBeyondTheWallMoveInACoverFromItsFace) {
 // side keeps its count; with the sill 50 mm above the slab (less than two
 // covers) the side toward the slab has none.
 TEST_F(BarsInConcrete, AddedBarsOfAnOpeningByTheFloorStayInTheWall) {
+  std::size_t bareSides = 0;
   const auto barsBelowAndAbove = [&](const std::string& opening, double sill, int& below, int& above,
                                      double& lowest) {
     TankDesigner designer;
     const Tank& tank = Design(designer, CoveredCell(opening));
     below = above = 0;
     lowest = 1e300;
+    bareSides = 0;
     for (const BoardPtr& b : ReinDesigner::DesignBoards(tank))
-      for (const HolePtr& h : b->GetHoles())
+      for (const HolePtr& h : b->GetHoles()) {
+        const auto bare = BareOpeningSides(Options(designer), b, h, GetClearOutline(tank, b));
+        bareSides += bare.size();
+        // The side left bare is the sill's, facing down.
+        for (const BareOpeningSide& side : bare) {
+          EXPECT_NEAR(side.outward.y, -1.0, 1e-9);
+          EXPECT_NEAR(side.middle.y, 250.0, 1e-6);
+        }
         for (const ReinZonePtr& z : h->GetZones())
           for (const ReinPtr& bar : z->GetReins()) {
             const _3dPoint p = bar->GetPolyline().GetVertexAt(0), q = bar->GetPolyline().GetVertexAt(1);
@@ -415,6 +424,7 @@ TEST_F(BarsInConcrete, AddedBarsOfAnOpeningByTheFloorStayInTheWall) {
             lowest = std::min(lowest, p.z);
             (p.z < sill ? below : above) += 1;
           }
+      }
   };
   int below = 0, above = 0;
   double lowest = 0;
@@ -423,12 +433,14 @@ TEST_F(BarsInConcrete, AddedBarsOfAnOpeningByTheFloorStayInTheWall) {
   EXPECT_GT(above, 0);
   EXPECT_EQ(below, above);
   EXPECT_NEAR(lowest, -4500 + 35, 0.5);
+  EXPECT_EQ(bareSides, 0u);
   // Sill at −4450: 50 mm of wall under it.
   barsBelowAndAbove(
       R"({"board": "wall 1", "shape": "rectangle", "center_mm": [3000, 650], "width_mm": 1000, "height_mm": 800})",
       -4450, below, above, lowest);
   EXPECT_GT(above, 0);
   EXPECT_EQ(below, 0);
+  EXPECT_EQ(bareSides, 1u);
 }
 
 }  // namespace
