@@ -282,6 +282,9 @@ void ReinDesigner::RunDesign(Tank& tank, ReinDesignOptions& options, ProgressFn 
   // The joint, haunch and support bars were laid along whole joint lines: no
   // bar may pass through an opening.
   CutBarsAtOpenings(tank, options);
+  // The face bars' ends bent or anchored into other boards stop before the
+  // voids there.
+  StopFaceBarLegsAtVoids(tank, options);
   Report(fn, 80);
   ReinforceHoles(tank, options, *adapter);
   // Every bar is laid: the edges report the joint bars laid on them.

@@ -9,6 +9,7 @@
 #include "rebar/FaceZones.h"
 #include "rebar/JointZones.h"
 #include "rebar/ReinTrendAdapter.h"
+#include "rebar/VoidCuts.h"
 
 #include <boost/make_shared.hpp>
 
@@ -203,6 +204,11 @@ std::vector<Opening> GroupOpenings(const BoardGroup& group) {
         for (const _2dPoint& p : static_cast<const RectangleHole&>(*hole).GetCorners())
           o.corners.push_back(ToReference(reference, *board, p));
         openings.push_back(o);
+      } else if (typeid(*hole) == typeid(Notch)) {
+        Opening o;
+        for (const _2dPoint& p : NotchCorners(*board, static_cast<const Notch&>(*hole)))
+          o.corners.push_back(ToReference(reference, *board, p));
+        if (!o.corners.empty()) openings.push_back(o);
       }
     }
   return openings;

@@ -50,13 +50,12 @@ ReinPtr MakeBar(const std::vector<_3dPoint>& points, const std::string& grade, i
   return bar;
 }
 
-// Appends the straight bar a→b at local depth z, kept inside the board: an
-// end beyond the board's outline is cut back to one cover inside it (as at a
-// free edge), and a bar whose middle lies outside the board is dropped.
-void AddStraightBar(std::vector<ReinPtr>& bars, const Board& board, _2dPoint a, _2dPoint b, double z, double cover,
-                    const std::string& grade, int diameter) {
-  std::vector<_2dPoint> outline;
-  board.GetLocalOutline(outline);
+// Appends the straight bar a→b at local depth z, kept inside `outline` (the
+// board's outline, or the part of it the bar may lie in; board-local): an end
+// beyond it is cut back to one cover inside it (as at a free edge), and a bar
+// whose middle lies outside it is dropped.
+void AddStraightBar(std::vector<ReinPtr>& bars, const Board& board, const std::vector<_2dPoint>& outline, _2dPoint a,
+                    _2dPoint b, double z, double cover, const std::string& grade, int diameter) {
   const _2dVector d = b - a;
   const double length = d.GetLength();
   if (length <= 0) return;
@@ -77,11 +76,21 @@ void AddStraightBar(std::vector<ReinPtr>& bars, const Board& board, _2dPoint a, 
   bars.push_back(MakeBar({AtDepth(board, a, z), AtDepth(board, b, z)}, grade, diameter));
 }
 
-// True when the board-local point lies inside the board's outline, at least
-// `margin` from every side.
-bool InsideBoard(const Board& board, const _2dPoint& p, double margin) {
+std::vector<_2dPoint> LocalOutline(const Board& board) {
   std::vector<_2dPoint> outline;
   board.GetLocalOutline(outline);
+  return outline;
+}
+
+// The part of the board an opening's added bars lie in: `clear` when given,
+// else the board's outline.
+std::vector<_2dPoint> ClearPart(const Board& board, const std::vector<_2dPoint>& clear) {
+  return clear.size() >= 3 ? clear : LocalOutline(board);
+}
+
+// True when the board-local point lies inside the outline, at least
+// `margin` from every side.
+bool InsideOutline(const std::vector<_2dPoint>& outline, const _2dPoint& p, double margin) {
   if (outline.size() < 3) return true;
   if (g_VekGeometryComm.PointInPolygon2d(outline, p) <= 0) return false;
   for (std::size_t i = 0; i < outline.size(); ++i) {
@@ -173,27 +182,80 @@ AddedBars ChooseForSides(const Board& board, const SidePair& pair, int count, in
   return added;
 }
 
-// Lays the added bars of one pair of sides: `count` bars per side and face,
-// the first `spacing` beyond the side, each running `ext` past both ends of
-// the side, `inset` below the cover.
+// How far the board's clear part reaches beyond the side of the opening on
+// side `sigma` of the pair: the least distance, over points along the side,
+// from the side to the outline of `clear` straight out across it.  0 where
+// the side itself lies outside; a large number where nothing is met.
+double ClearBeyondSide(const std::vector<_2dPoint>& clear, const SidePair& pair, double sigma) {
+  constexpr double kFar = 1e7;
+  if (clear.size() < 3) return kFar;
+  double least = kFar;
+  for (const double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    const _2dPoint q = pair.mid + pair.uS * (sigma * pair.wid / 2) + pair.uD * ((f - 0.5) * pair.len);
+    if (g_VekGeometryComm.PointInPolygon2d(clear, q, 0.5) < 0) return 0.0;
+    const _2dPoint far = q + pair.uS * (sigma * kFar);
+    for (const double t : OutlineCrossings(clear, q, far))
+      if (t >= -1e-9) least = std::min(least, std::max(0.0, t) * kFar);
+  }
+  return least;
+}
+
+}  // namespace
+
+std::vector<double> AddedBarOffsets(double gap, int count, double first, double spacing, double cover) {
+  std::vector<double> offsets;
+  if (count <= 0) return offsets;
+  const double limit = gap - cover;
+  if (limit < cover - 1e-6) return offsets;  // narrower than two covers: no bar fits
+  // A bar that would lie beyond the limit lies on it, one cover from the
+  // outline it would have crossed (with the others moved there, a bundle).
+  for (int k = 0; k < count; ++k) offsets.push_back(std::min(first + k * spacing, limit));
+  return offsets;
+}
+
+namespace {
+
+// The offsets of the added bars of each side of the pair beyond the opening
+// (index 0: side +S, 1: side −S), kept inside the board's clear part: `count`
+// bars `spacing` apart from the side, those that would lie outside the clear
+// part moved in to one cover from its outline; none on a side where the gap
+// is narrower than two covers.
+struct SideOffsets {
+  std::vector<double> offsets[2];
+};
+
+SideOffsets OffsetsOfSides(const std::vector<_2dPoint>& clear, const SidePair& pair, int count, double spacing,
+                           double cover) {
+  SideOffsets s;
+  for (int i = 0; i < 2; ++i)
+    s.offsets[i] =
+        AddedBarOffsets(ClearBeyondSide(clear, pair, i == 0 ? 1.0 : -1.0), count, spacing, spacing, cover);
+  return s;
+}
+
+// Lays the added bars of one pair of sides at the offsets of each side, in
+// both faces, each running `ext` past both ends of the side, `inset` below
+// the cover; the bar ends are cut back inside the board's outline.
 void LayAddedBars(const Board& board, const ReinDesignOptions& options, const BoardPtr& boardPtr,
-                  const SidePair& pair, const AddedBars& added, int spacing, double inset, double ext,
+                  const SidePair& pair, const AddedBars& added, const SideOffsets& sides, double inset, double ext,
                   std::vector<ReinPtr>& bars) {
   const int d = added.choice.diameter;
   const double cu = GetConcreteCover(options, boardPtr, true);
   const double cl = GetConcreteCover(options, boardPtr, false);
   const double zUpper = board.GetUpperOffset() - cu - inset - d / 2.0;
   const double zLower = -(board.GetLowerOffset() - cl - inset - d / 2.0);
-  for (int k = 1; k <= added.choice.count; ++k) {
-    const double o = static_cast<double>(k) * spacing;
-    for (double sigma : {1.0, -1.0}) {
-      const _2dPoint p = pair.mid + pair.uS * (sigma * (pair.wid / 2 + o));
+  const std::vector<_2dPoint> outline = LocalOutline(board);
+  const std::size_t rows = std::max(sides.offsets[0].size(), sides.offsets[1].size());
+  for (std::size_t k = 0; k < rows; ++k)
+    for (int i = 0; i < 2; ++i) {
+      if (k >= sides.offsets[i].size()) continue;
+      const double sigma = i == 0 ? 1.0 : -1.0;
+      const _2dPoint p = pair.mid + pair.uS * (sigma * (pair.wid / 2 + sides.offsets[i][k]));
       const _2dPoint a = p - pair.uD * (pair.len / 2 + ext);
       const _2dPoint b = p + pair.uD * (pair.len / 2 + ext);
-      AddStraightBar(bars, board, a, b, zUpper, cu, added.governing.grade, d);
-      AddStraightBar(bars, board, a, b, zLower, cl, added.governing.grade, d);
+      AddStraightBar(bars, board, outline, a, b, zUpper, cu, added.governing.grade, d);
+      AddStraightBar(bars, board, outline, a, b, zLower, cl, added.governing.grade, d);
     }
-  }
 }
 
 }  // namespace
@@ -272,7 +334,7 @@ double OpeningAnchorage(const ReinDesignOptions& options, const Board& board, co
 
 void BuildOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vector<_2dPoint> corners,
                        const ReinDesignOptions& options, bool flag, std::vector<ReinPtr>& sideBars,
-                       std::vector<ReinPtr>& ties) {
+                       std::vector<ReinPtr>& ties, const std::vector<_2dPoint>& clear) {
   const HolePtr held = hole;  // held for the call; the corners say everything
   if (!board || !options.m_pSettings || !OpeningCorners(corners)) return;
   const OpeningReinSettings& s = options.m_pSettings->GetOpeningReinSettings();
@@ -285,28 +347,38 @@ void BuildOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vector<_
   if (n <= 0) return;
   const int sb = s.GetSideBarSpacing(), dt = s.GetTieDiameter(), st = s.GetTieSpacing();
   const double ext = 35.0 * d;
-  LayAddedBars(*board, options, board, pair, added, sb, dt, ext, sideBars);
-
-  // Ties: closed loops through the thickness around the side bars of each
-  // side, spread evenly along the bars, the leftover split between both ends.
-  const double w = static_cast<double>((n - 1) * sb + dt + d);
-  const double length = pair.len + 2 * ext;
-  const int m = static_cast<int>(length / st);
-  const double r = (length - static_cast<double>(m) * st) / 2;
   const double cu = GetConcreteCover(options, board, true);
   const double cl = GetConcreteCover(options, board, false);
   const double cover = std::max(cu, cl);
+  const std::vector<_2dPoint> part = ClearPart(*board, clear);
+  const SideOffsets sides = OffsetsOfSides(part, pair, n, sb, cover);
+  LayAddedBars(*board, options, board, pair, added, sides, dt, ext, sideBars);
+
+  // Ties: closed loops through the thickness around the side bars of each
+  // side, spread evenly along the bars, the leftover split between both ends.
+  const double length = pair.len + 2 * ext;
+  const int m = static_cast<int>(length / st);
+  const double r = (length - static_cast<double>(m) * st) / 2;
   const double zUpper = board->GetUpperOffset() - cu - dt / 2.0;
   const double zLower = -(board->GetLowerOffset() - cl - dt / 2.0);
   const _2dPoint first = pair.mid + pair.uD * (length / 2 - r);
   for (int j = 0; j <= m; ++j) {
     const _2dPoint at = first - pair.uD * (static_cast<double>(j) * st);
-    for (double sigma : {1.0, -1.0}) {
-      const _2dPoint e1 = at + pair.uS * (sigma * (pair.wid / 2 + sb - d / 2.0 - dt / 2.0));
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<double>& o = sides.offsets[i];
+      if (o.empty()) continue;
+      const double sigma = i == 0 ? 1.0 : -1.0;
+      // The tie's legs pass half a bar and half a tie outside the first and
+      // the last side bar.
+      const double w = o.back() - o.front() + dt + d;
+      const _2dPoint e1 = at + pair.uS * (sigma * (pair.wid / 2 + o.front() - d / 2.0 - dt / 2.0));
       const _2dPoint e2 = e1 + pair.uS * (sigma * w);
       // A tie beyond the ends of the side bars cut back at the board's
-      // outline binds nothing: it is left out.
-      if (!InsideBoard(*board, e1, cover) || !InsideBoard(*board, e2, cover)) continue;
+      // outline binds nothing: it is left out; so is one reaching out of the
+      // board's clear part.
+      if (!InsideOutline(LocalOutline(*board), e1, cover) || !InsideOutline(LocalOutline(*board), e2, cover) ||
+          !InsideOutline(part, e1, 0.0) || !InsideOutline(part, e2, 0.0))
+        continue;
       ReinPtr tie = MakeBar({AtDepth(*board, e2, zUpper), AtDepth(*board, e1, zUpper), AtDepth(*board, e1, zLower),
                              AtDepth(*board, e2, zLower)},
                             "HPB235", dt, true);
@@ -317,7 +389,8 @@ void BuildOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vector<_
 }
 
 void BuildRectOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vector<_2dPoint> corners,
-                           const ReinDesignOptions& options, bool flag, std::vector<ReinPtr>& bars) {
+                           const ReinDesignOptions& options, bool flag, std::vector<ReinPtr>& bars,
+                           const std::vector<_2dPoint>& clear) {
   const HolePtr held = hole;
   if (!board || !options.m_pSettings || !OpeningCorners(corners)) return;
   const OpeningReinSettings& s = options.m_pSettings->GetOpeningReinSettings();
@@ -328,7 +401,35 @@ void BuildRectOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vect
       ChooseForSides(*board, pair, s.GetRectBarCount(), s.GetRectBarMinDiameter(), s.GetRectBarMaxDiameter());
   if (added.choice.count <= 0) return;
   const double ext = OpeningAnchorage(options, *board, added.governing.grade, added.choice.diameter);
-  LayAddedBars(*board, options, board, pair, added, s.GetRectBarSpacing(), s.GetRectBarInset(), ext, bars);
+  const double cover = std::max(GetConcreteCover(options, board, true), GetConcreteCover(options, board, false));
+  const SideOffsets sides =
+      OffsetsOfSides(ClearPart(*board, clear), pair, added.choice.count, s.GetRectBarSpacing(), cover);
+  LayAddedBars(*board, options, board, pair, added, sides, s.GetRectBarInset(), ext, bars);
+}
+
+std::vector<BareOpeningSide> BareOpeningSides(const ReinDesignOptions& options, const BoardPtr& board,
+                                              const HolePtr& hole, const std::vector<_2dPoint>& clear) {
+  std::vector<BareOpeningSide> bare;
+  if (!board || !hole) return bare;
+  std::vector<_2dPoint> c;
+  if (const auto* rect = dynamic_cast<const RectangleHole*>(hole.get())) {
+    c = rect->GetCorners();
+  } else if (const auto* circle = dynamic_cast<const CircleHole*>(hole.get())) {
+    const _2dPoint m = circle->GetCenter();
+    const double r = circle->GetRadius();
+    c = {_2dPoint(m.x - r, m.y - r), _2dPoint(m.x + r, m.y - r), _2dPoint(m.x + r, m.y + r), _2dPoint(m.x - r, m.y + r)};
+  }
+  if (!OpeningCorners(c)) return bare;
+  const double cover = std::max(GetConcreteCover(options, board, true), GetConcreteCover(options, board, false));
+  const std::vector<_2dPoint> part = ClearPart(*board, clear);
+  for (bool flag : {true, false}) {
+    SidePair pair;
+    if (!MakeSidePair(c, flag, pair)) continue;
+    for (double sigma : {1.0, -1.0})
+      if (ClearBeyondSide(part, pair, sigma) < 2 * cover - 1e-6)
+        bare.push_back({pair.mid + pair.uS * (sigma * pair.wid / 2), pair.uS * sigma});
+  }
+  return bare;
 }
 
 RectOpeningClass ClassifyRectOpening(const Board& board, const std::vector<_2dPoint>& cornersIn, bool bySideLength) {
@@ -382,18 +483,22 @@ RectOpeningClass ClassifyRectOpening(const Board& board, const std::vector<_2dPo
 void ReinDesigner::ReinforceHoles(Tank& tank, const ReinDesignOptions& options, const ReinTrendAdapter&) const {
   for (const BoardPtr& board : DesignBoards(tank)) {
     const std::vector<HolePtr> holes = board->GetHoles();
+    if (holes.empty()) continue;
+    // Added bars lie in their own board: between the faces of the boards
+    // meeting its edges, never in another board.
+    const std::vector<_2dPoint> clear = GetClearOutline(tank, board);
     for (const HolePtr& hole : holes) {
       if (!hole) continue;
       if (typeid(*hole) == typeid(CircleHole))
-        ReinforceCircleHole(board, boost::static_pointer_cast<CircleHole>(hole), options);
+        ReinforceCircleHole(board, boost::static_pointer_cast<CircleHole>(hole), options, clear);
       else if (typeid(*hole) == typeid(RectangleHole))
-        ReinforceRectangleHole(board, boost::static_pointer_cast<RectangleHole>(hole), options);
+        ReinforceRectangleHole(board, boost::static_pointer_cast<RectangleHole>(hole), options, clear);
     }
   }
 }
 
 void ReinDesigner::ReinforceCircleHole(const BoardPtr& board, const boost::shared_ptr<CircleHole>& hole,
-                                       const ReinDesignOptions& options) const {
+                                       const ReinDesignOptions& options, const std::vector<_2dPoint>& clear) const {
   if (!board || !hole || !options.m_pSettings) return;
   const double r = hole->GetRadius();
   if (!Above(r, 150)) return;
@@ -411,8 +516,8 @@ void ReinDesigner::ReinforceCircleHole(const BoardPtr& board, const boost::share
     const std::vector<_2dPoint> square = {_2dPoint(c.x - r, c.y - r), _2dPoint(c.x + r, c.y - r),
                                           _2dPoint(c.x + r, c.y + r), _2dPoint(c.x - r, c.y + r)};
     std::vector<ReinPtr> sideBars, ties;
-    BuildOpeningReins(board, hole, square, options, true, sideBars, ties);
-    BuildOpeningReins(board, hole, square, options, false, sideBars, ties);
+    BuildOpeningReins(board, hole, square, options, true, sideBars, ties, clear);
+    BuildOpeningReins(board, hole, square, options, false, sideBars, ties, clear);
     MakeZoneFromReins(board, hole, sideBars);
     MakeZoneFromReins(board, hole, ties);
   } else {
@@ -420,6 +525,7 @@ void ReinDesigner::ReinforceCircleHole(const BoardPtr& board, const boost::share
     // bars cut over the diameter are made up for by X bars on both sides of
     // the opening, the Y bars likewise.
     std::vector<ReinPtr> bars;
+    const std::vector<_2dPoint> part = ClearPart(*board, clear), outline = LocalOutline(*board);
     // Both directions lie at the levels the X bars' diameter gives (a Y
     // direction alone at its own).
     int levelDiameter = 0;
@@ -436,13 +542,26 @@ void ReinDesigner::ReinforceCircleHole(const BoardPtr& board, const boost::share
       if (levelDiameter == 0) levelDiameter = d;
       const double zUpper = board->GetUpperOffset() - cu - depthTerm / 2.0 - levelDiameter / 2.0;
       const double zLower = -(board->GetLowerOffset() - cl - depthTerm / 2.0 - levelDiameter / 2.0);
+      // The bars of each side stay in the board's clear part, as those of a
+      // rectangular opening do.
+      SidePair square;
+      square.uD = along;
+      square.uS = across;
+      square.len = square.wid = 2 * r;
+      square.mid = c;
+      const double cover = std::max(cu, cl);
+      std::vector<double> offsets[2];
+      for (int i = 0; i < 2; ++i)
+        offsets[i] = AddedBarOffsets(ClearBeyondSide(part, square, i == 0 ? 1.0 : -1.0), choice.count, d / 2.0 + 36,
+                                     s.GetRectBarSpacing(), cover);
       for (int k = 0; k < choice.count; ++k) {
-        const double u = static_cast<double>(k) * s.GetRectBarSpacing() + d / 2.0 + r + 36;
-        for (double sigma : {1.0, -1.0}) {
-          const _2dPoint mid = c + across * (sigma * u);
+        for (int i = 0; i < 2; ++i) {
+          if (k >= static_cast<int>(offsets[i].size())) continue;
+          const double sigma = i == 0 ? 1.0 : -1.0;
+          const _2dPoint mid = c + across * (sigma * (r + offsets[i][k]));
           const _2dPoint a = mid - along * (la + r), b = mid + along * (la + r);
-          AddStraightBar(bars, *board, a, b, zUpper, cu, set.grade, d);
-          AddStraightBar(bars, *board, a, b, zLower, cl, set.grade, d);
+          AddStraightBar(bars, *board, outline, a, b, zUpper, cu, set.grade, d);
+          AddStraightBar(bars, *board, outline, a, b, zLower, cl, set.grade, d);
         }
       }
     }
@@ -471,7 +590,7 @@ void ReinDesigner::ReinforceCircleHole(const BoardPtr& board, const boost::share
 }
 
 void ReinDesigner::ReinforceRectangleHole(const BoardPtr& board, const boost::shared_ptr<RectangleHole>& hole,
-                                          const ReinDesignOptions& options) const {
+                                          const ReinDesignOptions& options, const std::vector<_2dPoint>& clear) const {
   if (!board || !hole || !options.m_pSettings) return;
   std::vector<_2dPoint> c = hole->GetCorners();
   if (!OpeningCorners(c)) return;
@@ -485,12 +604,12 @@ void ReinDesigner::ReinforceRectangleHole(const BoardPtr& board, const boost::sh
     const bool flag = i == 0;
     if (cls.large[i]) {
       std::vector<ReinPtr> sideBars, ties;
-      BuildOpeningReins(board, hole, c, options, flag, sideBars, ties);
+      BuildOpeningReins(board, hole, c, options, flag, sideBars, ties, clear);
       MakeZoneFromReins(board, hole, sideBars);
       MakeZoneFromReins(board, hole, ties);
     } else {
       std::vector<ReinPtr> bars;
-      BuildRectOpeningReins(board, hole, c, options, flag, bars);
+      BuildRectOpeningReins(board, hole, c, options, flag, bars, clear);
       MakeZoneFromReins(board, hole, bars);
     }
   }
@@ -509,6 +628,9 @@ void ReinDesigner::ReinforceRectangleHole(const BoardPtr& board, const boost::sh
   const double cl = GetConcreteCover(options, board, false);
   const double zUpper = board->GetUpperOffset() - cu;
   const double zLower = -(board->GetLowerOffset() - cl);
+  // The corner bars lie in the board's clear part, cut back one cover
+  // inside it where they would run on into a board meeting this one.
+  const std::vector<_2dPoint> part = ClearPart(*board, clear);
   std::vector<ReinPtr> bars;
   for (const _2dVector& diag : {d2, d2 * -1.0, d1, d1 * -1.0}) {
     const _2dVector unit = diag.GetUnitVector(0.01);
@@ -516,8 +638,8 @@ void ReinDesigner::ReinforceRectangleHole(const BoardPtr& board, const boost::sh
     perp.Rotate(g_Pi / 2);
     for (double offset : {diag.GetLength() / 2 + g, diag.GetLength() / 2 + rowSpacing + g}) {
       const _2dPoint p = m + unit * offset;
-      AddStraightBar(bars, *board, p + perp * lc, p - perp * lc, zUpper, cu, "HPB235", dc);
-      AddStraightBar(bars, *board, p + perp * lc, p - perp * lc, zLower, cl, "HPB235", dc);
+      AddStraightBar(bars, *board, part, p + perp * lc, p - perp * lc, zUpper, cu, "HPB235", dc);
+      AddStraightBar(bars, *board, part, p + perp * lc, p - perp * lc, zLower, cl, "HPB235", dc);
     }
   }
   MakeZoneFromReins(board, hole, bars);

@@ -44,17 +44,40 @@ OpeningBarChoice ChooseOpeningBars(double cutArea, int startCount, int minDiamet
 // when the concrete or the grade has no strength.
 double OpeningAnchorage(const ReinDesignOptions& options, const Board& board, const std::string& grade, double d);
 
+// Where the added bars of one side of an opening lie, as offsets beyond the
+// side: `count` bars from `first` at `spacing`; a bar that would not keep one
+// `cover` inside the board's clear part (which reaches `gap` beyond the side)
+// lies one cover from its outline instead, the count kept (bars moved there
+// together lie as a bundle).  None when the gap is narrower than two covers.
+std::vector<double> AddedBarOffsets(double gap, int count, double first, double spacing, double cover);
+
 // Side bars with ties along one pair of opposite sides of a rectangle (flag
 // true: the sides parallel to c1 − c0; false: parallel to c3 − c0), in both
-// face layers, bound by closed ties; appended to the two lists.
+// face layers, bound by closed ties; appended to the two lists.  The bars lie
+// in `clear` (board-local; empty: the board's outline) as AddedBarOffsets
+// places them.
 void BuildOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vector<_2dPoint> corners,
                        const ReinDesignOptions& options, bool flag, std::vector<ReinPtr>& sideBars,
-                       std::vector<ReinPtr>& ties);
+                       std::vector<ReinPtr>& ties, const std::vector<_2dPoint>& clear = {});
 
 // Plain added bars along one pair of opposite sides of a rectangle, in both
-// face layers, anchored by the anchorage length; appended to the list.
+// face layers, anchored by the anchorage length; appended to the list.  The
+// bars lie in `clear` as above.
 void BuildRectOpeningReins(const BoardPtr& board, const HolePtr& hole, std::vector<_2dPoint> corners,
-                           const ReinDesignOptions& options, bool flag, std::vector<ReinPtr>& bars);
+                           const ReinDesignOptions& options, bool flag, std::vector<ReinPtr>& bars,
+                           const std::vector<_2dPoint>& clear = {});
+
+// The sides of an opening left without added bars because the board's clear
+// part (`clear`, board-local) reaches less than two covers (the larger of the
+// board's two) beyond them: each by the midpoint of the side (board-local)
+// and the direction out of the opening across it, for the opening's detail
+// to say so.  A circular opening's sides are those of its enclosing square.
+struct BareOpeningSide {
+  _2dPoint middle;
+  _2dVector outward;
+};
+std::vector<BareOpeningSide> BareOpeningSides(const ReinDesignOptions& options, const BoardPtr& board,
+                                              const HolePtr& hole, const std::vector<_2dPoint>& clear);
 
 // How the two bar directions of a rectangular opening are treated: `large[0]`
 // for the bars along c1 − c0, `large[1]` along c3 − c0; true takes the side

@@ -11,6 +11,7 @@
 #include "rebar/FaceZones.h"
 #include "rebar/ReinDesigner.h"
 #include "rebar/ReinTrendAdapter.h"
+#include "rebar/VoidCuts.h"
 #include "rebar/ZoneGeometry.h"
 
 #include <boost/make_shared.hpp>
@@ -435,6 +436,12 @@ void GetHoleOutlines(const BoardPtr& board, std::vector<boost::shared_ptr<Entity
       const auto& circle = static_cast<const CircleHole&>(*hole);
       outlines.push_back(
           boost::make_shared<_3dCircle>(_3dPoint(circle.GetCenter().x, circle.GetCenter().y, 0.0), circle.GetRadius()));
+    } else if (typeid(*hole) == typeid(Notch)) {
+      // A notch cuts the bars as an opening does; a bar it cuts ends one
+      // cover clear of it, as at a free edge.
+      std::vector<_3dPoint> corners;
+      for (const _2dPoint& p : NotchCorners(*board, static_cast<const Notch&>(*hole))) corners.emplace_back(p.x, p.y, 0.0);
+      if (!corners.empty()) outlines.push_back(boost::make_shared<_2dPolyline>(corners, true));
     }
   }
 }

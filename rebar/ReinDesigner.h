@@ -87,13 +87,17 @@ class ReinDesigner {
   // A circular opening of radius up to 150 mm gets nothing; up to 500 mm
   // straight added bars beside it; above that its enclosing square gets side
   // bars with ties; rings in both faces when the settings ask for them.
+  // The added bars lie in `clear` (the board's clear part between the boards
+  // meeting it, board-local; empty: the board's outline): a bar that would
+  // lie outside it is moved in to one cover from its outline, its side's
+  // count kept, and a side narrower than two covers gets none.
   void ReinforceCircleHole(const BoardPtr& board, const boost::shared_ptr<CircleHole>& hole,
-                           const ReinDesignOptions& options) const;
+                           const ReinDesignOptions& options, const std::vector<_2dPoint>& clear = {}) const;
   // A rectangular opening with a side above 300 mm: per pair of sides plain
   // added bars or side bars with ties, and diagonal corner bars unless both
   // pairs take ties.
   void ReinforceRectangleHole(const BoardPtr& board, const boost::shared_ptr<RectangleHole>& hole,
-                              const ReinDesignOptions& options) const;
+                              const ReinDesignOptions& options, const std::vector<_2dPoint>& clear = {}) const;
   // After a rebar edit wrote a new grade, diameter and spacing into `zone`:
   // every face or edge bar group the zone's mark covers is checked for the
   // new bars: crack width within the limit, and As·fy(new grade) at least

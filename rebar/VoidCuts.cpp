@@ -21,6 +21,46 @@ constexpr double kShortest = 1.0;
 
 }  // namespace
 
+std::vector<_2dPoint> NotchCorners(const Board& board, const Notch& notch) {
+  std::vector<_2dPoint> corners;
+  for (const _3dPoint& p : notch.GetOutline()) corners.push_back(board.WorldToLocal(p));
+  if (corners.size() > 1 && (corners.front() - corners.back()).GetLength() < 1e-9) corners.pop_back();
+  if (corners.size() < 3) corners.clear();
+  return corners;
+}
+
+std::vector<_2dPoint> NotchVoid(const std::vector<_2dPoint>& notch, const std::vector<_2dPoint>& clear) {
+  const std::size_t n = clear.size();
+  if (notch.size() < 3 || n < 3) return notch;
+  double area = 0.0;
+  for (std::size_t i = 0; i < n; ++i) area += clear[i].x * clear[(i + 1) % n].y - clear[(i + 1) % n].x * clear[i].y;
+  if (std::fabs(area) < 1e-9) return notch;
+  const double turn = area > 0 ? 1.0 : -1.0;
+  // Convex: every corner turns the same way.
+  for (std::size_t i = 0; i < n; ++i) {
+    const _2dVector e = clear[(i + 1) % n] - clear[i], f = clear[(i + 2) % n] - clear[(i + 1) % n];
+    if (e.Cross(f) * turn < -1e-9) return notch;
+  }
+  // The notch clipped by each side of the clear part in turn.
+  std::vector<_2dPoint> out = notch;
+  for (std::size_t i = 0; i < n && !out.empty(); ++i) {
+    const _2dPoint a = clear[i];
+    const _2dVector e = clear[(i + 1) % n] - a;
+    const auto side = [&](const _2dPoint& p) { return e.Cross(p - a) * turn; };
+    std::vector<_2dPoint> in = std::move(out);
+    out.clear();
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      const _2dPoint& p = in[k];
+      const _2dPoint& q = in[(k + 1) % in.size()];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) out.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) out.push_back(p + (q - p) * (sp / (sp - sq)));
+    }
+  }
+  if (out.size() < 3) return {};
+  return out;
+}
+
 TankOpenings::TankOpenings(const Tank& tank, const ReinDesignOptions& options) : m_options(options) {
   for (const BoardPtr& board : ReinDesigner::DesignBoards(tank)) {
     for (const HolePtr& hole : board->GetHoles()) {
@@ -37,6 +77,9 @@ TankOpenings::TankOpenings(const Tank& tank, const ReinDesignOptions& options) :
         o.centre = circle.GetCenter();
         o.radius = circle.GetRadius();
         if (!(o.radius > 0)) continue;
+      } else if (typeid(*hole) == typeid(Notch)) {
+        o.corners = NotchVoid(NotchCorners(*board, static_cast<const Notch&>(*hole)), GetClearOutline(tank, board));
+        if (o.corners.empty()) continue;
       } else {
         continue;
       }
@@ -266,4 +309,116 @@ void CutBarsAtOpenings(Tank& tank, const ReinDesignOptions& options) {
       for (const ReinZonePtr& zone : ear->GetZones()) cut(zone);
   }
   for (const ReinZonePtr& zone : tank.GetSupportReins()) cut(zone);
+}
+
+namespace {
+
+// The length of the segment a→b that lies outside the board's clear part
+// (between the faces of the boards meeting it), seen in the board's plane,
+// in one stretch up to b: the straight embedment of a bar end in the board it
+// runs into before it bends at b.
+double LengthBeyondClearPart(const Board& board, const std::vector<_2dPoint>& clear, const _3dPoint& a,
+                             const _3dPoint& b) {
+  if (clear.size() < 3) return 0.0;
+  const _2dPoint a2 = board.WorldToLocal(a), b2 = board.WorldToLocal(b);
+  const double length = (b2 - a2).GetLength();
+  if (length <= 0) return 0.0;
+  // The crossings split the segment; each piece is in or out by its middle.
+  std::vector<double> ts = {0.0, 1.0};
+  for (const double t : OutlineCrossings(clear, a2, b2))
+    if (t > 0 && t < 1) ts.push_back(t);
+  std::sort(ts.begin(), ts.end());
+  double outside = 0.0;
+  for (std::size_t i = ts.size() - 1; i > 0; --i) {
+    const _2dPoint m = a2 + (b2 - a2) * (0.5 * (ts[i - 1] + ts[i]));
+    if (g_VekGeometryComm.PointInPolygon2d(clear, m, 0.5) >= 0) break;
+    outside += (ts[i] - ts[i - 1]) * length;
+  }
+  return outside;
+}
+
+// The bar's main run: its longest segment.
+std::size_t MainSegment(const std::vector<_3dPoint>& v) {
+  std::size_t main = 0;
+  double longest = -1.0;
+  for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+    const double len = (v[i + 1] - v[i]).GetLength();
+    if (len > longest) longest = len, main = i;
+  }
+  return main;
+}
+
+// Stops the legs at the end of the vertex list (the segments after the main
+// run `main`) before the voids, and the main run's own end where it runs on
+// straight beyond the board's clear part into another board; true when the
+// list changed.
+bool StopLastLeg(const TankOpenings& openings, const Board& board, const std::vector<_2dPoint>& clear,
+                 double jointLength, int diameter, const std::string& grade, std::size_t main,
+                 std::vector<_3dPoint>& v) {
+  bool changed = false;
+  while (v.size() >= 2 && v.size() - 2 >= main) {
+    const _3dPoint a = v[v.size() - 2], b = v.back();
+    const double len = (b - a).GetLength();
+    if (len <= kShortest) break;
+    double t0 = 2.0;
+    for (const TankOpenings::Gap& g : openings.Gaps(a, b, diameter, grade)) t0 = std::min(t0, std::max(0.0, g.t0));
+    if (t0 * len > len - kShortest) break;  // clear, or touching the cover at its very end
+    const _3dPoint stop = a + (b - a) * t0;
+    if (v.size() - 2 == main) {
+      // The main run: only its straight anchorage in another board is
+      // shortened; the run inside its own board was cut as it was laid.
+      if (t0 * len > kShortest && g_VekGeometryComm.PointInPolygon2d(clear, board.WorldToLocal(stop), 0.5) < 0) {
+        v.back() = stop;
+        changed = true;
+      }
+      break;
+    }
+    changed = true;
+    // The rest of the end's length the leg must give beyond the straight
+    // part before the bend.
+    const double straight = LengthBeyondClearPart(board, clear, v[v.size() - 3], a);
+    const double need = std::max(kShortest, jointLength - straight);
+    if (t0 * len >= need) {
+      v.back() = stop;
+      break;
+    }
+    // No room to bend: the bar ends at its bend.
+    v.pop_back();
+  }
+  return changed;
+}
+
+}  // namespace
+
+void StopFaceBarLegsAtVoids(Tank& tank, const ReinDesignOptions& options) {
+  const TankOpenings openings(tank, options);
+  if (openings.Empty()) return;
+  for (const BoardPtr& board : ReinDesigner::DesignBoards(tank)) {
+    const std::vector<_2dPoint> clear = GetClearOutline(tank, board);
+    for (bool upper : {true, false})
+      for (const ReinZonePtr& zone : upper ? board->GetUpperZones() : board->GetLowerZones()) {
+        if (!zone) continue;
+        const bool x = zone->GetDirection() == 0;
+        const double jointLength = GetFaceBarLengthFromSetting(options, board, upper, x);
+        for (const ReinPtr& bar : zone->GetReins()) {
+          if (!bar || bar->GetPolyline().IsClosed()) continue;
+          const _2dPolyline& line = bar->GetPolyline();
+          std::vector<_3dPoint> v;
+          for (int i = 0; i < line.VerNums(); ++i) v.push_back(line.GetVertexAt(i));
+          if (v.size() < 2) continue;
+          const std::size_t main = MainSegment(v);
+          bool changed =
+              StopLastLeg(openings, *board, clear, jointLength, bar->GetDiameter(), bar->GetGrade(), main, v);
+          std::reverse(v.begin(), v.end());
+          changed = StopLastLeg(openings, *board, clear, jointLength, bar->GetDiameter(), bar->GetGrade(),
+                                v.size() - 2 - main, v) ||
+                    changed;
+          if (!changed) continue;
+          std::reverse(v.begin(), v.end());
+          _2dPolyline out;
+          for (const _3dPoint& p : v) out.AppendVertex(p, 0.0);
+          bar->SetPolyline(out);
+        }
+      }
+  }
 }

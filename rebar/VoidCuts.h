@@ -1,4 +1,7 @@
-// Bars kept out of the tank's openings.
+// Bars kept out of the tank's openings and notches.
+//
+// A notch is a void like an opening: the outline cut out of its board through
+// the board's thickness (at a board's edge, as a wall top cut down).
 //
 // The face bars are cut at the openings of their own board as they are laid.
 // The bars of the edge, joint, haunch and support zones are laid along their
@@ -20,7 +23,16 @@
 
 #include <vector>
 
-// The openings of a tank as solids: each opening's outline through its
+// The notch's outline in its board's local frame (a repeated first point
+// dropped); empty when it has fewer than three points.
+std::vector<_2dPoint> NotchCorners(const Board& board, const Notch& notch);
+// The void a notch leaves: its outline within the board's clear part
+// `clear` (a wall's top cut down under a top slab leaves the slab whole
+// above it).  The outline itself when `clear` is not convex; empty when
+// nothing is left.
+std::vector<_2dPoint> NotchVoid(const std::vector<_2dPoint>& notch, const std::vector<_2dPoint>& clear);
+
+// The openings and notches of a tank as solids: each outline through its
 // board's thickness.
 class TankOpenings {
  public:
@@ -59,3 +71,15 @@ void CutZoneBarsAtOpenings(const TankOpenings& openings, ReinZone& zone);
 // The same for every edge, joint, haunch, overhang and support zone of the
 // tank (the face and opening zones are left as they are).
 void CutBarsAtOpenings(Tank& tank, const ReinDesignOptions& options);
+
+// The end legs of the face bars kept out of the voids of other boards (a
+// wall's vertical bar bent into a slab beside a hatch): the face bars are cut
+// at their own board's openings as they are laid, but their ends, bent or
+// anchored into the boards they meet, may reach an opening or notch there.
+// Working in from each end of a bar, a leg entering a void (or its cover)
+// stops one cover before it; where the leg left is shorter than the bar's
+// end needs (the joint length of its face and direction less the straight
+// embedment before the bend, as the bend at a corner takes it), the leg goes
+// and the bar ends at its bend, as a bar with no room to bend ends: straight,
+// one cover inside the concrete it reached.
+void StopFaceBarLegsAtVoids(Tank& tank, const ReinDesignOptions& options);
