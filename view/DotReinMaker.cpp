@@ -35,7 +35,11 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
   const bool opened = std::any_of(entry.second.begin(), entry.second.end(), [](const BoardPtr& b) {
     return b && (!b->GetHoles().empty() || !b->GetItems().empty());
   });
-  const bool asMet = m_bFixedRatio && opened;
+  // So does a section through a zone whose bars lie in pieces at one place
+  // across it (a zone of walls laid together, cut by an opening in one of
+  // them): a bar made up between two neighbours by their order in the zone
+  // would lie nowhere.
+  const bool asMet = m_bFixedRatio && (opened || ZoneBarsInPieces(zone));
   const std::vector<ReinWithRecords> reps = asMet ? PickBarsMetByPlane(zone, volume, 3)
                                                   : SelectRepresentativeReins(3, volume, 0.5, m_bFixedRatio, m_pTank)(entry);
   if (reps.size() < 2) return DotReinPtr();
