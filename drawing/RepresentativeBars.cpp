@@ -212,8 +212,10 @@ bool LaidBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, std::vec
   o = o.GetUnitVector();
   n = n.GetUnitVector();
   const double cosine = o.DotProduct(n);
-  // The plane runs nearly along the bars' spread: it meets no one place.
-  if (std::fabs(cosine) < 0.2) return false;
+  // Only a plane square to the bars' spread (within a degree) cuts the
+  // zone at one place across it; an oblique plane meets each layer of the
+  // zone elsewhere.
+  if (std::fabs(cosine) < std::cos(g_Pi / 180.0)) return false;
   const auto along = [&](const _3dPoint& p) { return p.x * o.x + p.y * o.y + p.z * o.z; };
   struct Place {
     double at;

@@ -64,9 +64,10 @@ class SelectRepresentativeSlabReins {
 // gives its bars, each as laid, when the plane passes within half the
 // zone's spacing of it (a bar stands for the strip of concrete about it);
 // farther off (past the zone's first or last bar, or where the row of bars
-// is broken by a void) nothing is laid there and nothing is given.  False
-// when the zone cannot be measured so (no bars, no orientation, an
-// orientation along the plane): the caller picks its bars otherwise.
+// is broken by a void) nothing is laid there and nothing is given.  Each
+// bar given is slid along the row onto the plane.  False when the zone
+// cannot be measured so (no bars, no orientation, a plane not square to
+// the bars' spread): the caller picks its bars otherwise.
 bool LaidBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, std::vector<ReinPtr>& bars,
                      std::vector<std::vector<int>>& records);
 
