@@ -102,17 +102,19 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
       m_viewEntities = copy;
     }
     const std::pair<bool, _2dLine> face = BarLineProjector(m_viewEntities, volume, m_drawFactor, m_offset)(chord3, *holder);
-    // Only a face the row runs along holds it: a row cut obliquely near a
-    // corner may find another line of the board, and moved onto that the
-    // dots would leave their concrete.
+    // In a section only a face the row runs along holds it: a row cut
+    // obliquely near a corner may find another line of the board, and moved
+    // onto that the dots would leave their concrete.
     const _2dVector a = chord.GetDirection(), b = face.second.GetDirection();
     const double la = a.GetLength(), lb = b.GetLength();
-    if (face.first && la > 0.0 && lb > 0.0 && std::fabs(a.x * b.y - a.y * b.x) / (la * lb) < std::sin(g_Pi / 60.0))
-      h = face.second;
+    const bool along =
+        face.first && la > 0.0 && lb > 0.0 && std::fabs(a.x * b.y - a.y * b.x) / (la * lb) < std::sin(g_Pi / 60.0);
+    if (!m_bFixedRatio || along) h = face.second;
   }
-  // A row beside no face it runs along stands where the plane meets its
-  // bars.
-  const bool besideFace = !(h.GetStartPoint() == chord.GetStartPoint() && h.GetEndPoint() == chord.GetEndPoint());
+  // A section's row beside no face it runs along stands where the plane
+  // meets its bars; a plan's row stands beside its face, else its chord.
+  const bool besideFace =
+      !m_bFixedRatio || !(h.GetStartPoint() == chord.GetStartPoint() && h.GetEndPoint() == chord.GetEndPoint());
   // The row lies on the left of the face line, in the concrete.
   if (g.IsClockwise(h.GetStartPoint(), h.GetEndPoint(), chord.GetMidPoint())) h = h.Reversed();
 
