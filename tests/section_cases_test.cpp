@@ -201,11 +201,21 @@ SectionFaults CheckSection(const TankWallReinSectionView& view, const Tank& tank
   const std::vector<Extents> concrete = ConcreteBoxes(view);
   const std::vector<Extents> voids = VoidBoxes(view, tank);
   const double tol = 1e-6;
+  // The boards' zones, the support bars and the haunch and overhang bars
+  // of the joints, each once.
   std::vector<ReinZonePtr> zones = tank.GetSupportReins();
   for (const BoardPtr& board : tank.GetBoards()) {
     const auto all = board->GetAllZones();
     zones.insert(zones.end(), all.begin(), all.end());
+    for (const BoardJointPtr& joint : tank.GetBoardJoints(board)) {
+      EarPtr ear;
+      if (GetJointEar(joint, ear) && ear) zones.insert(zones.end(), ear->GetZones().begin(), ear->GetZones().end());
+      if (GetJointOverhangEar(joint, ear) && ear)
+        zones.insert(zones.end(), ear->GetZones().begin(), ear->GetZones().end());
+    }
   }
+  std::sort(zones.begin(), zones.end());
+  zones.erase(std::unique(zones.begin(), zones.end()), zones.end());
   const int n = view.GetSection() ? view.GetSection()->GetNumber() : 0;
   for (const ReinZonePtr& zone : zones) {
     EntityList entities;
