@@ -457,8 +457,14 @@ std::string ViewSummary(const DrawnView& d, const std::map<const Section*, std::
       window = vol.m_bounds[0] + vol.m_bounds[2];
     }
     const SectionCounts counts = CountSectionRebar(view);
+    // An automatic cut moved off the middle of the shorter face names the
+    // ratio it took.
+    std::string cut = "the automatic cut";
+    if (const double ratio = section ? designer.AutoSectionRatio(section.get()) : -1.0;
+        ratio >= 0.0 && std::fabs(ratio - 0.5) > 1e-9)
+      cut = fmt::format("the automatic cut at {:g} of the wall's shorter face (its middle makes no section)", ratio);
     return fmt::format("made from {}, window {:g} mm, {}, {}, {}, break lines: left {}, right {}",
-                       from == madeFrom.end() ? std::string("the automatic cut") : from->second, window,
+                       from == madeFrom.end() ? cut : from->second, window,
                        Counted(counts.bars, "bar", "bars"), Counted(counts.dotRows, "dot row", "dot rows"),
                        Counted(counts.supportGroups, "support dot group", "support dot groups"),
                        sv.GetLeftCut() ? "yes" : "no", sv.GetRightCut() ? "yes" : "no");
@@ -781,8 +787,16 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
                           from == madeFrom.end() ? std::string("made from the automatic cut") : "made from " + from->second,
                           PrintableMessage(failure.reason));
   }
+  // A wall no automatic cut serves is named with the reason its middle gave.
+  const bool automatic = !o.noSections && specs.empty();
+  if (automatic)
+    for (const auto& miss : designer.GetAutoSectionMisses())
+      io.err << fmt::format("warning: {} has no automatic section: no cut at 0.05 to 0.95 of its shorter face "
+                            "makes one ({})\n",
+                            BoardName(tank, miss.wall), PrintableMessage(miss.reason));
+  const bool wallsWithout = automatic && !designer.GetAutoSectionMisses().empty();
   const bool groupsFailed = WarnFailingGroups(tank, io.err);
-  if (undrawn || !designer.GetSectionFailures().empty()) return kExitNotAllDrawn;
+  if (undrawn || wallsWithout || !designer.GetSectionFailures().empty()) return kExitNotAllDrawn;
   if (groupsFailed) return kExitDesignFailed;
   return 0;
 }

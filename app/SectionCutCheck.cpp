@@ -77,6 +77,40 @@ bool CrossesFace(const WallFootprint& w, const _2dPoint& a, const _2dPoint& b, d
 
 std::string Mm(double v) { return fmt::format("{:.0f} mm", v); }
 
+// The vertical plane through the cut from a to b meets a laid bar of the
+// wall within the cut's length: a segment of a bar crosses the plane (or
+// lies in it) at a point whose plan position lies between a and b.  A wall
+// whose zones hold no bar at all (a tank not yet designed) counts as met.
+bool PlaneMeetsWallBar(const BoardPtr& wall, const _2dPoint& a, const _2dPoint& b) {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  const _2dVector dir((b.x - a.x) / length, (b.y - a.y) / length);
+  const auto side = [&](const _3dPoint& p) { return dir.x * (p.y - a.y) - dir.y * (p.x - a.x); };
+  const auto along = [&](double x, double y) { return ((x - a.x) * dir.x + (y - a.y) * dir.y) / length; };
+  const double tol = 1e-6;
+  bool any = false;
+  for (const ReinZonePtr& zone : wall->GetAllZones()) {
+    if (!zone) continue;
+    for (const ReinPtr& bar : zone->GetReins()) {
+      if (!bar) continue;
+      const std::vector<_3dPoint>& v = bar->GetPolyline().GetVertices();
+      for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        any = true;
+        const double dp = side(v[i]), dq = side(v[i + 1]);
+        if (dp * dq > 0.0) continue;
+        if (std::fabs(dp - dq) <= 1e-9) {
+          const double s0 = along(v[i].x, v[i].y), s1 = along(v[i + 1].x, v[i + 1].y);
+          if (std::max(s0, s1) >= -tol && std::min(s0, s1) <= 1.0 + tol) return true;
+          continue;
+        }
+        const double t = dp / (dp - dq);
+        const double s = along(v[i].x + (v[i + 1].x - v[i].x) * t, v[i].y + (v[i + 1].y - v[i].y) * t);
+        if (s >= -tol && s <= 1.0 + tol) return true;
+      }
+    }
+  }
+  return !any;
+}
+
 }  // namespace
 
 std::string SectionCutProblem(const Tank& tank, const _2dPoint& a, const _2dPoint& b) {
@@ -136,9 +170,19 @@ std::string SectionCutProblem(const Tank& tank, const _2dPoint& a, const _2dPoin
                          "across the walls, or at least {} off the wall's faces",
                          BoardName(tank, w.wall), Mm(kTol));
   }
-  // Across a wall: through at least one face of one wall.
-  for (const WallFootprint& w : walls)
-    if (CrossesFace(w, a, b, w.upper, walls) || CrossesFace(w, a, b, -w.lower, walls)) return {};
+  // Across a wall: through at least one face of one wall.  Each wall cut
+  // across shows its bars the plane meets, as laid: a wall whose bars the
+  // plane meets nowhere along the cut would be drawn without steel.
+  bool across = false;
+  for (const WallFootprint& w : walls) {
+    if (!CrossesFace(w, a, b, w.upper, walls) && !CrossesFace(w, a, b, -w.lower, walls)) continue;
+    across = true;
+    if (!PlaneMeetsWallBar(w.wall, a, b))
+      return fmt::format("the cut crosses {} where its plane meets none of the wall's laid bars (past their ends, "
+                         "in a corner): cut where the wall's bars run",
+                         BoardName(tank, w.wall));
+  }
+  if (across) return {};
   const _2dPoint mid((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
   for (const WallFootprint& w : walls) {
     const double s = w.Along(mid), t = w.Across(mid);

@@ -18,7 +18,9 @@ constexpr double kMaxCutReachBeyondTank = 2000.0;
 // words; empty when it makes one.  The reasons, in the order tested: it
 // reaches beyond the tank by more than kMaxCutReachBeyondTank; it runs
 // along a wall (parallel to it, within its faces or on one); it crosses no
-// wall's face (it lies inside one wall, or between the walls).
+// wall's face (it lies inside one wall, or between the walls); it crosses a
+// wall where its plane meets none of that wall's laid bars (judged on the
+// bars in 3D, within the cut's length; a tank without bars passes).
 std::string SectionCutProblem(const Tank& tank, const _2dPoint& a, const _2dPoint& b);
 
 }  // namespace tank::app

@@ -63,8 +63,13 @@ void TankDesigner::DrawAll(_3dPoint point, TextProgressFn fn, const SectionMaker
            &FirstViewOfClass<TankWallReinPlanView>);
 
   if (options & kDrawingSection) {
-    if (makeSections) makeSections(*this);
-    else MakeAutoSections();
+    if (makeSections) {
+      m_autoSectionRatios.clear();
+      m_autoSectionMisses.clear();
+      makeSections(*this);
+    } else {
+      MakeAutoSections();
+    }
     // The sections report their own progress, each its part of the share;
     // with none the share passes and nothing is drawn.  The earlier section
     // drawings go first: they would count as sections still to draw.

@@ -49,34 +49,110 @@ TankViewPtr SectionPlan(const ViewList& views) {
   return {};
 }
 
-// The cut across a wall of the plan, through the point at `ratio` of its
-// shorter face line (from its lower end), perpendicular to the faces and
-// reaching w beyond both.  std::runtime_error when the plan does not show
-// the wall with two face lines facing each other.
-_2dLine CutAcrossWall(const TankView& plan, const ObjectPtr& wall, double ratio, double w) {
+// A face of a wall on the plan: its face lines, all on one line (a joined
+// wall's face is broken where another wall meets it), and its two extreme
+// ends in point order.
+struct PlanFace {
+  std::vector<_2dLine> pieces;
+  _2dPoint lo, hi;
+  double Length() const { return g_VekGeometryComm.Distance(lo, hi); }
+  // The point lies on a piece and is no end of a piece where the face is
+  // broken (within `clear`); the face's own two ends count as on it.
+  bool Holds(const _2dPoint& p, double clear) const {
+    const VekGeometryComm& g = g_VekGeometryComm;
+    for (const _2dLine& l : pieces)
+      for (const _2dPoint& e : {l.GetStartPoint(), l.GetEndPoint()})
+        if (g.Distance(e, p) <= clear && g.Distance(e, lo) > clear && g.Distance(e, hi) > clear) return false;
+    return std::any_of(pieces.begin(), pieces.end(), [&](const _2dLine& l) {
+      const _2dPoint a = l.GetStartPoint(), b = l.GetEndPoint();
+      const double len = l.GetLength();
+      if (!(len > 0.0)) return false;
+      const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len;
+      return t >= -clear && t <= len + clear;
+    });
+  }
+};
+
+// The wall's two faces on the plan: its face lines grouped by the line they
+// lie on.  std::runtime_error when the plan does not show the wall as two
+// faces of parallel lines.
+std::pair<PlanFace, PlanFace> WallFacesOnPlan(const TankView& plan, const ObjectPtr& wall) {
   EntityList entities;
   plan.GetObjectEntities(wall, entities);
   std::vector<_2dLine> lines;
   for (const EntityPtr& e : entities)
     if (e && typeid(*e) == typeid(_2dLine) && plan.GetEntityKind(e) == kKindBoardOutline)
       lines.push_back(static_cast<const _2dLine&>(*e));
-  if (lines.size() != 2)
-    throw std::runtime_error("the plan shows " + std::to_string(lines.size()) + " face lines of the wall, not two");
-  const double l0 = lines[0].GetLength(), l1 = lines[1].GetLength();
-  const _2dLine& shorter = l1 < l0 ? lines[1] : lines[0];
-  const _2dLine& other = l1 < l0 ? lines[0] : lines[1];
-  _2dPoint lo = shorter.GetStartPoint(), hi = shorter.GetEndPoint();
-  if (PointLess()(hi, lo)) std::swap(lo, hi);
-  const double len = shorter.GetLength();
+  const auto notTwo = [&]() {
+    return std::runtime_error("the plan shows " + std::to_string(lines.size()) + " face lines of the wall, not two");
+  };
+  if (lines.size() < 2) throw notTwo();
+  const _2dLine& longest = *std::max_element(lines.begin(), lines.end(), [](const _2dLine& a, const _2dLine& b) {
+    return a.GetLength() < b.GetLength();
+  });
+  if (!(longest.GetLength() > 0.0)) throw notTwo();
+  const _2dVector u = longest.GetDirection().GetUnitVector();
+  const _2dPoint o = longest.GetStartPoint();
+  // A tenth of a millimetre on the plan's scale, at least.
+  const double tol = std::max(1e-6, 1e-4 * plan.GetDrawingFactor());
+  const auto offsetOf = [&](const _2dPoint& p) { return (p.x - o.x) * -u.y + (p.y - o.y) * u.x; };
+  std::vector<std::pair<double, std::vector<_2dLine>>> groups;
+  for (const _2dLine& l : lines) {
+    const double a = offsetOf(l.GetStartPoint()), b = offsetOf(l.GetEndPoint());
+    if (std::fabs(a - b) > tol) throw notTwo();
+    const auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return std::fabs(g.first - a) <= tol; });
+    if (group == groups.end()) groups.push_back({a, {l}});
+    else group->second.push_back(l);
+  }
+  if (groups.size() != 2) throw notTwo();
+  const auto face = [&](const std::vector<_2dLine>& pieces) {
+    PlanFace f;
+    f.pieces = pieces;
+    std::vector<_2dPoint> ends;
+    for (const _2dLine& l : pieces) {
+      ends.push_back(l.GetStartPoint());
+      ends.push_back(l.GetEndPoint());
+    }
+    const auto along = [&](const _2dPoint& p) { return (p.x - o.x) * u.x + (p.y - o.y) * u.y; };
+    const auto [lo, hi] = std::minmax_element(ends.begin(), ends.end(),
+                                              [&](const _2dPoint& a, const _2dPoint& b) { return along(a) < along(b); });
+    f.lo = *lo;
+    f.hi = *hi;
+    if (PointLess()(f.hi, f.lo)) std::swap(f.lo, f.hi);
+    return f;
+  };
+  return {face(groups[0].second), face(groups[1].second)};
+}
+
+// The cut across a wall of the plan, through the point at `ratio` of its
+// shorter face (from its lower end), perpendicular to the faces and
+// reaching w beyond both.  std::runtime_error when the plan does not show
+// the wall with two faces facing each other, or when the cut would run
+// where another wall meets a face of this one (along that wall).
+_2dLine CutAcrossWall(const TankView& plan, const ObjectPtr& wall, double ratio, double w) {
+  const auto [first, second] = WallFacesOnPlan(plan, wall);
+  const bool firstShorter = !(second.Length() < first.Length());
+  const PlanFace& shorter = firstShorter ? first : second;
+  const PlanFace& other = firstShorter ? second : first;
+  const _2dPoint lo = shorter.lo, hi = shorter.hi;
+  const double len = shorter.Length();
   const _2dVector u = (hi - lo).GetUnitVector();
   const _2dPoint at(lo.x + u.x * len * ratio, lo.y + u.y * len * ratio);
   const _2dPoint a(lo.x + u.x * len / 8, lo.y + u.y * len / 8);
   const _2dVector p(-u.y * len / 8, u.x * len / 8);
   const VekGeometryComm& g = g_VekGeometryComm;
   _2dPoint m2, a2;
-  if (!g.IntersectLines(_2dLine(at, _2dPoint(at.x + p.x, at.y + p.y)), other, m2) ||
-      !g.IntersectLines(_2dLine(a, _2dPoint(a.x + p.x, a.y + p.y)), other, a2))
+  if (!g.IntersectLines(_2dLine(at, _2dPoint(at.x + p.x, at.y + p.y)), other.pieces.front(), m2) ||
+      !g.IntersectLines(_2dLine(a, _2dPoint(a.x + p.x, a.y + p.y)), other.pieces.front(), a2))
     throw std::runtime_error("the wall's faces do not face each other");
+  // A cut meeting a face where it is broken runs along the wall joined
+  // there: it shows no section across this wall.
+  const double clear = 1e-3 * plan.GetDrawingFactor();
+  if (!shorter.Holds(at, clear) || !other.Holds(m2, clear)) {
+    char where[32];
+    std::snprintf(where, sizeof where, "%g", ratio);
+    throw std::runtime_error(std::string("the cut at ") + where + " meets the wall's face where another wall joins it");
+  }
   const _2dVector across = (a2 - a).GetUnitVector();
   const _2dPoint m1(at.x - across.x * w, at.y - across.y * w);
   m2 = _2dPoint(m2.x + across.x * w, m2.y + across.y * w);
@@ -151,6 +227,8 @@ boost::shared_ptr<Section> TankDesigner::DefineSection(const _2dLine& line, cons
 }
 
 void TankDesigner::MakeAutoSections() {
+  m_autoSectionRatios.clear();
+  m_autoSectionMisses.clear();
   double height = 1.0, widthFactor = 0.7;
   GetTextSize(2, height, widthFactor);
   const TankViewPtr plan = SectionPlan(m_views);
@@ -173,25 +251,49 @@ void TankDesigner::MakeAutoSections() {
   for (const auto& section : GetSections()) used.insert(section->GetNumber());
   int next = 1;
   for (const ObjectPtr& candidate : candidates) {
-    _2dLine cut;
-    try {
-      cut = CutAcrossWall(*plan, candidate, 0.5, plan->GetUnit() * height);
-    } catch (...) {
-      // A wall that gives no cut is skipped.
-      continue;
-    }
-    while (used.count(next)) ++next;
-    try {
-      if (DefineSection(cut, SectionSidePoint(cut.GetStartPoint(), cut.GetEndPoint()), next, {}, {}))
-        used.insert(next);
-    } catch (...) {
-      // A section half defined may hold its number: the numbers are found
-      // again.
-      used.clear();
-      for (const auto& section : GetSections()) used.insert(section->GetNumber());
-      next = 1;
-    }
+    // The middle of the shorter face first; where no section is made there,
+    // the nearest ratio that makes one, the lower of two equally near first.
+    std::string reason;
+    bool made = false;
+    for (int k = 0; k <= 9 && !made; ++k)
+      for (const int sign : {-1, 1}) {
+        if (made || (k == 0 && sign > 0)) continue;
+        const double ratio = 0.5 + sign * 0.05 * k;
+        _2dLine cut;
+        try {
+          cut = CutAcrossWall(*plan, candidate, ratio, plan->GetUnit() * height);
+        } catch (const std::exception& e) {
+          if (k == 0) reason = e.what();
+          continue;
+        }
+        while (used.count(next)) ++next;
+        try {
+          if (const auto section =
+                  DefineSection(cut, SectionSidePoint(cut.GetStartPoint(), cut.GetEndPoint()), next, {}, {})) {
+            used.insert(next);
+            m_autoSectionRatios[section.get()] = ratio;
+            made = true;
+          } else if (k == 0) {
+            reason = "the cut crosses no plan or more than one";
+          }
+        } catch (const std::exception& e) {
+          if (k == 0) reason = e.what();
+          // A section half defined may hold its number: the numbers are
+          // found again.
+          used.clear();
+          for (const auto& section : GetSections()) used.insert(section->GetNumber());
+          next = 1;
+        }
+      }
+    const BoardPtr wall = boost::dynamic_pointer_cast<Board>(candidate);
+    if (!made && wall && wall->GetKind() == 0)
+      m_autoSectionMisses.push_back({wall, reason.empty() ? std::string("no cut across it makes a section") : reason});
   }
+}
+
+double TankDesigner::AutoSectionRatio(const Section* section) const {
+  const auto found = m_autoSectionRatios.find(section);
+  return found == m_autoSectionRatios.end() ? -1.0 : found->second;
 }
 
 _2dLine TankDesigner::SectionLineAcrossWall(const BoardPtr& wall, double ratio) const {

@@ -464,8 +464,21 @@ class TankDesigner : public VekObject {
   boost::shared_ptr<Section> DefineSection(const _2dLine& line, const _2dPoint& side, int number,
                                            const EntityList& markEntities, const EntityHandleList& markHandles);
   // One section across the middle of every wall of the wall plan (else of
-  // the first slab plan) that shows two face lines; the others are skipped.
+  // the first slab plan) that shows two faces.  Where the cut through the
+  // middle of the shorter face makes no section (it runs along a wall
+  // joined to this one there, say), the cut moves to the nearest ratio
+  // 0.5 ± k·0.05 (k = 1 … 9, the lower first) that makes one; a wall no
+  // ratio serves is recorded with the reason the middle gave.
   void MakeAutoSections();
+  // The ratio along the shorter face at which the last MakeAutoSections
+  // cut the section; −1 for a section it did not make.
+  double AutoSectionRatio(const Section* section) const;
+  // The walls the last MakeAutoSections made no section for, with why.
+  struct AutoSectionMiss {
+    BoardPtr wall;
+    std::string reason;
+  };
+  const std::vector<AutoSectionMiss>& GetAutoSectionMisses() const { return m_autoSectionMisses; }
   // Draws the section's wall section drawing (placed at the point, or picked
   // by the user) and moves the point right by 1.3 × its width.
   bool DrawWallSection(boost::shared_ptr<Section> section, bool placeAtPoint, _3dPoint& insertPoint,
@@ -488,7 +501,9 @@ class TankDesigner : public VekObject {
   // automatic sections use), made as the automatic sections make theirs but
   // through the point at `ratio` (0..1) of the wall's shorter face line, in
   // drawing coordinates; std::runtime_error saying why when the plan does
-  // not show the wall with two face lines.  The side point of a cut as the
+  // not show the wall with two faces (a face broken where another wall
+  // joins it counts as one), or when the cut meets a face where another
+  // wall joins it.  The side point of a cut as the
   // automatic sections choose it.
   _2dLine SectionLineAcrossWall(const BoardPtr& wall, double ratio) const;
   static _2dPoint SectionSidePoint(_2dPoint a, _2dPoint b);
@@ -544,6 +559,8 @@ class TankDesigner : public VekObject {
   ReinDesigner m_reinDesigner;
   ViewList m_views;
   std::vector<SectionDrawFailure> m_sectionFailures;
+  std::map<const Section*, double> m_autoSectionRatios;
+  std::vector<AutoSectionMiss> m_autoSectionMisses;
   // While DrawAllSections runs: the face zones paired across each board
   // face, found once for all its sections (the tank does not change
   // meanwhile).

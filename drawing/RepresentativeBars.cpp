@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -200,10 +201,84 @@ void GetReinAtPosRatio(int mode, Tank* tank, const ReinZonePtr& zone, const std:
   }
 }
 
+bool LaidBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, std::vector<ReinPtr>& bars,
+                     std::vector<std::vector<int>>& records) {
+  if (!zone) return false;
+  const std::vector<ReinPtr>& reins = zone->GetReins();
+  _3dVector o, n;
+  if (reins.empty() || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return false;
+  volume.GetNormal(n);
+  if (n.GetLength() <= g_DefaultTolerance) return false;
+  o = o.GetUnitVector();
+  n = n.GetUnitVector();
+  const double cosine = o.DotProduct(n);
+  // Only a plane square to the bars' spread (within a degree) cuts the
+  // zone at one place across it; an oblique plane meets each layer of the
+  // zone elsewhere.
+  if (std::fabs(cosine) < std::cos(g_Pi / 180.0)) return false;
+  const auto along = [&](const _3dPoint& p) { return p.x * o.x + p.y * o.y + p.z * o.z; };
+  struct Place {
+    double at;
+    std::vector<std::size_t> bars;
+  };
+  std::vector<Place> places;
+  for (std::size_t i = 0; i < reins.size(); ++i) {
+    if (!reins[i] || reins[i]->GetPolyline().VerNums() == 0) return false;
+    const double at = along(reins[i]->GetPolyline().GetVertexAt(0));
+    const auto place = std::find_if(places.begin(), places.end(), [&](const Place& p) { return std::fabs(p.at - at) <= 1.0; });
+    if (place == places.end()) places.push_back({at, {i}});
+    else place->bars.push_back(i);
+  }
+  const _3dPoint v0 = reins.front()->GetPolyline().GetVertexAt(0);
+  const _3dPoint& origin = volume.m_origin;
+  const double t = ((origin.x - v0.x) * n.x + (origin.y - v0.y) * n.y + (origin.z - v0.z) * n.z) / cosine;
+  const double cut = along(v0) + t;
+  const Place* nearest = nullptr;
+  for (const Place& p : places)
+    if (!nearest || std::fabs(p.at - cut) < std::fabs(nearest->at - cut)) nearest = &p;
+  // Half the spacing (else the usual gap between places), and a millimetre
+  // for a plane right between two bars.
+  std::vector<double> ats, gaps;
+  for (const Place& p : places) ats.push_back(p.at);
+  std::sort(ats.begin(), ats.end());
+  for (std::size_t i = 1; i < ats.size(); ++i) gaps.push_back(ats[i] - ats[i - 1]);
+  std::sort(gaps.begin(), gaps.end());
+  const double usual = gaps.empty() ? 0.0 : gaps[gaps.size() / 2];
+  const double spacing = std::max(static_cast<double>(zone->GetSpacing()), usual);
+  const double reach = spacing > 0.0 ? 0.5 * spacing + 1.0 : std::numeric_limits<double>::infinity();
+  if (!nearest || std::fabs(nearest->at - cut) > reach) return true;
+  // Each bar slid along its row onto the plane: the bars of a row lie
+  // alike, and the plane meets the row there.  Square to the row the slide
+  // runs along the view direction and the drawing does not change; across
+  // an oblique cut it brings the bar to where the plane meets its layer,
+  // not beside it by the bar's distance from the plane.
+  for (const std::size_t i : nearest->bars) {
+    auto bar = boost::make_shared<Rein>(*reins[i]);
+    _2dPolyline line = bar->GetPolyline();
+    const _3dPoint v = line.GetVertexAt(0);
+    const double slide = ((origin.x - v.x) * n.x + (origin.y - v.y) * n.y + (origin.z - v.z) * n.z) / cosine;
+    std::vector<_3dPoint> vertices = line.GetVertices();
+    for (_3dPoint& p : vertices) p = _3dPoint(p.x + o.x * slide, p.y + o.y * slide, p.z + o.z * slide);
+    line.SetVertices(vertices);
+    bar->SetPolyline(line);
+    bars.push_back(bar);
+    records.push_back(zone->GetReinSegmentRecords(static_cast<int>(i)));
+  }
+  return true;
+}
+
 std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const ReinZoneBoards& entry) const {
   std::vector<ReinWithRecords> result;
   const ReinZonePtr& zone = entry.first;
   if (!zone) return result;
+  if (m_atPlane) {
+    std::vector<ReinPtr> bars;
+    std::vector<std::vector<int>> records;
+    if (LaidBarsAtPlane(zone, m_volume, bars, records)) {
+      for (std::size_t i = 0; i < bars.size() && i < records.size(); ++i) result.emplace_back(bars[i], records[i]);
+      return result;
+    }
+  }
   // The ratio runs across the zone from its first bar to its last.
   if (!(m_ratio >= 0.0 && m_ratio <= 1.0)) return result;
   double q = m_ratio;

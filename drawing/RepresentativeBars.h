@@ -32,20 +32,44 @@ void GetReinAtPosRatio(int mode, Tank* tank, const ReinZonePtr& zone, const std:
 // stored as pieces at one place across the zone, are not interpolated into
 // one: the ratio runs over the places, and a place of pieces near it gives
 // its pieces as laid (boards without items only).
+//
+// With `atPlane` (a wall section) the ratio is not used: the bars are those
+// laid at the place across the zone nearest the view plane (LaidBarsAtPlane),
+// none where the plane passes where no bar is laid.
 class SelectRepresentativeSlabReins {
  public:
   SelectRepresentativeSlabReins(const ViewVolumn& volume, double ratio, Tank* tank, bool ratioAsGiven,
-                                bool piecesAsLaid = false)
-      : m_ratioAsGiven(ratioAsGiven), m_piecesAsLaid(piecesAsLaid), m_volume(volume), m_ratio(ratio), m_tank(tank) {}
+                                bool piecesAsLaid = false, bool atPlane = false)
+      : m_ratioAsGiven(ratioAsGiven),
+        m_piecesAsLaid(piecesAsLaid),
+        m_atPlane(atPlane),
+        m_volume(volume),
+        m_ratio(ratio),
+        m_tank(tank) {}
   std::vector<ReinWithRecords> operator()(const ReinZoneBoards& entry) const;
 
  private:
   bool m_ratioAsGiven;
   bool m_piecesAsLaid;
+  bool m_atPlane;
   ViewVolumn m_volume;
   double m_ratio;
   Tank* m_tank;
 };
+
+// The bars of a zone laid where the view plane cuts across it: the places
+// across the zone (a whole bar, or the pieces of one at an opening) are
+// measured along its display orientation, and the plane's place along it
+// on the line through the first bar's start.  The place nearest the plane
+// gives its bars, each as laid, when the plane passes within half the
+// zone's spacing of it (a bar stands for the strip of concrete about it);
+// farther off (past the zone's first or last bar, or where the row of bars
+// is broken by a void) nothing is laid there and nothing is given.  Each
+// bar given is slid along the row onto the plane.  False when the zone
+// cannot be measured so (no bars, no orientation, a plane not square to
+// the bars' spread): the caller picks its bars otherwise.
+bool LaidBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, std::vector<ReinPtr>& bars,
+                     std::vector<std::vector<int>>& records);
 
 // The segment runs in the board's concrete: both ends between its faces
 // (within 1 mm).  Bars lie on their bar planes, a cover inside a face, not

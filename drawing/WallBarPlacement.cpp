@@ -165,6 +165,22 @@ std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const V
   return result;
 }
 
+bool ZoneBarsInPieces(const ReinZonePtr& zone) {
+  _3dVector o;
+  if (!zone || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return false;
+  const _3dVector across = o.GetUnitVector();
+  std::vector<double> ats;
+  for (const ReinPtr& bar : zone->GetReins())
+    if (bar && bar->GetPolyline().VerNums() > 0) {
+      const _3dPoint v = bar->GetPolyline().GetVertexAt(0);
+      ats.push_back(v.x * across.x + v.y * across.y + v.z * across.z);
+    }
+  std::sort(ats.begin(), ats.end());
+  for (std::size_t i = 1; i < ats.size(); ++i)
+    if (ats[i] - ats[i - 1] <= 1.0) return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Placement
 

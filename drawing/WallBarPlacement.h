@@ -49,6 +49,10 @@ class SelectRepresentativeReins {
 // places exists, the best shorter run down to two; else nothing.
 std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const ViewVolumn& volume, unsigned count);
 
+// Two or more of the zone's bars start at one place across it (measured
+// along its display orientation, within 1 mm): its bars are laid in pieces.
+bool ZoneBarsInPieces(const ReinZonePtr& zone);
+
 // The ratio of the bar that stands for a zone drawn as bars in the wall
 // plan: its top bar, 0.99 across a zone spreading upward and 0.01 across one
 // spreading downward or level; 0.5 without display orientation.

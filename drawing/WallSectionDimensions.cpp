@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kKindElevation = 0x20000;
+constexpr int kKindBreakLine = 0x8000000;
 
 std::vector<_2dLine> LinesOf(const EntityList& entities) {
   std::vector<_2dLine> lines;
@@ -100,6 +101,54 @@ std::vector<_2dPoint> BuildSideChain(double x, const _2dPoint& profileEnd, doubl
   }
   for (const _2dPoint& p : references) ys.push_back(p.y);
   return AtX(x, SortMerged(ys));
+}
+
+// The levels of the bottom slab at a side the drawing is cut off at (x):
+// the lowest two heights of the horizontal outline lines ending there, its
+// underside and its top.  False when fewer than two lines end there.
+bool SlabAtCut(const std::vector<_2dLine>& outline, double x, double& bottom, double& top) {
+  std::vector<double> ys;
+  for (const _2dLine& l : outline)
+    if (Dy(l) <= 1.0 && (std::fabs(l.GetStartPoint().x - x) < 1.0 || std::fabs(l.GetEndPoint().x - x) < 1.0))
+      ys.push_back(l.GetStartPoint().y);
+  ys = SortMerged(ys);
+  if (ys.size() < 2) return false;
+  bottom = ys[0];
+  top = ys[1];
+  return true;
+}
+
+// The faces of a side the drawing is cut off at: the vertical faces at the
+// position nearest that side (the smallest x for the left side, the
+// largest for the right), with the haunch lines running on from them.  A
+// wall between two cells is seen from each side by its own face only: the
+// other face stands on the other cell's floor.
+std::vector<DimSegment> NearestFaces(const std::vector<DimSegment>& faces, bool left) {
+  const auto upright = [](const DimSegment& f) { return std::fabs(f.secondX - f.firstX) < 1.0; };
+  bool found = false;
+  double at = 0.0;
+  for (const DimSegment& f : faces)
+    if (upright(f)) {
+      at = !found ? f.firstX : left ? std::min(at, f.firstX) : std::max(at, f.firstX);
+      found = true;
+    }
+  if (!found) return faces;
+  std::vector<DimSegment> nearest;
+  for (const DimSegment& f : faces)
+    if (upright(f) && std::fabs(f.firstX - at) < 1.0) nearest.push_back(f);
+  const std::size_t uprights = nearest.size();
+  for (const DimSegment& f : faces) {
+    if (upright(f)) continue;
+    const bool joins = std::any_of(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(uprights),
+                                   [&](const DimSegment& u) {
+                                     for (const _2dPoint& p : {First(f), Second(f)})
+                                       for (const _2dPoint& q : {First(u), Second(u)})
+                                         if (std::fabs(p.x - q.x) < 1.0 && std::fabs(p.y - q.y) < 1.0) return true;
+                                     return false;
+                                   });
+    if (joins) nearest.push_back(f);
+  }
+  return nearest;
 }
 
 void BuildLeftSectionChains(std::vector<_2dPoint>& chain, std::vector<_2dPoint>& second, double x,
@@ -305,6 +354,9 @@ void DimensionWallSection(TankView& view, EntityList& entities, std::vector<int>
     box.Add(l.GetEndPoint());
   }
   double midX = box.MidX(), midY = box.MidY();
+  // The concrete's own box: the chains' box below grows by the rest of the
+  // drawing.
+  const Box concreteBox = box;
 
   // Reference points within the drawing's width, by side.
   std::vector<_2dPoint> refLeft, refRight, refBottom, refTop;
@@ -430,6 +482,26 @@ void DimensionWallSection(TankView& view, EntityList& entities, std::vector<int>
                          refLeft);
   BuildRightSectionChains(rightChain, rightSecond, box.maxX, profile, sortedInner, outer, rightFaces, outlineCopy,
                           refRight);
+  // A drawing cut off at both sides (break lines) shows a wall between two
+  // cells: each side's chain measures that cell's own floor and the face of
+  // the wall seen from it, whatever the floor beyond the wall does (a floor
+  // a step lower or higher).
+  {
+    bool leftCut = false, rightCut = false;
+    for (const EntityPtr& e : OfKinds(view, kKindBreakLine)) {
+      const Extents b = e->GetExtents();
+      if (b.maxX < concreteBox.MidX()) leftCut = true;
+      else if (b.minX > concreteBox.MidX()) rightCut = true;
+    }
+    double bottomY = 0.0, topY = 0.0;
+    if (!(leftCut && rightCut)) leftCut = rightCut = false;
+    if (leftCut && !profile.empty() && SlabAtCut(outlineCopy, concreteBox.minX, bottomY, topY))
+      leftChain = BuildSideChain(box.minX, _2dPoint(box.minX, bottomY), topY, NearestFaces(leftFaces, true),
+                                 outlineCopy, refLeft);
+    if (rightCut && !profile.empty() && SlabAtCut(outlineCopy, concreteBox.maxX, bottomY, topY))
+      rightChain = BuildSideChain(box.maxX, _2dPoint(box.maxX, bottomY), topY, NearestFaces(rightFaces, false),
+                                  outlineCopy, refRight);
+  }
   BuildBottomSectionChains(bottomChain, bottomSecond, bottomThird, box.minY, profile, inner, outer, outlineCopy,
                            cutLines, refBottom);
   ExtendSegmentsAtTop(vertical, kind4, joinAsNew);

@@ -275,8 +275,37 @@ ConcreteFaults CheckBarsInConcrete(const TankWallReinSectionView& view, const Ta
 }
 
 // A designed example, its plans drawn, with the sections the cuts make.
+// A cut refused because it crosses a wall where its plane meets none of
+// the wall's bars.
+bool IsNoBarRefusal(const std::string& problem) {
+  return problem.rfind("the cut crosses wall ", 0) == 0 &&
+         problem.find("meets none of the wall's laid bars") != std::string::npos;
+}
+
+// On the plan, some segment of one of the wall's bars (in 3D) crosses or
+// touches the cut from a to b: the vertical plane through the cut meets the
+// bar within the cut's length.
+bool CutMeetsAWallBar(const BoardPtr& wall, const _2dPoint& a, const _2dPoint& b) {
+  const auto cross = [](const _2dPoint& o, const _2dPoint& p, const _2dPoint& q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
+  for (const ReinZonePtr& zone : wall->GetAllZones())
+    for (const ReinPtr& bar : zone->GetReins()) {
+      const std::vector<_3dPoint>& v = bar->GetPolyline().GetVertices();
+      for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        const _2dPoint p(v[i].x, v[i].y), q(v[i + 1].x, v[i + 1].y);
+        const double d1 = cross(a, b, p), d2 = cross(a, b, q), d3 = cross(p, q, a), d4 = cross(p, q, b);
+        if (d1 * d2 <= 0.0 && d3 * d4 <= 0.0) return true;
+      }
+    }
+  return false;
+}
+
 struct CutRun {
   int refused = 0, drawn = 0, leftOut = 0, outside = 0, strayLeaders = 0;
+  // The cuts refused for meeting no bar of a wall, and of them those the
+  // wall's bars in 3D confirm.
+  int noBar = 0, noBarConfirmed = 0;
   double worst = 0.0, farthestLeader = 0.0;
   // Sections with a bar or dot off their concrete, the faults in all, and
   // each fault described with its cut.
@@ -308,6 +337,13 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
     }
     ++run.refused;
     if (reasons) reasons->push_back(problem);
+    if (IsNoBarRefusal(problem)) {
+      ++run.noBar;
+      for (const BoardPtr& wall : designer.GetTank().GetWalls())
+        if (problem.find("crosses " + tank::app::BoardName(designer.GetTank(), wall) + " ") != std::string::npos &&
+            !CutMeetsAWallBar(wall, a, b))
+          ++run.noBarConfirmed;
+    }
   }
   designer.DrawAll(_3dPoint(0, 0, 0), nullptr, [&](TankDesigner& d) {
     TankViewPtr plan;
@@ -376,7 +412,7 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
 
 bool HasReason(const std::string& problem) {
   return problem.rfind("the cut reaches ", 0) == 0 || problem.rfind("the cut runs along ", 0) == 0 ||
-         problem.rfind("the cut crosses no wall", 0) == 0;
+         problem.rfind("the cut crosses no wall", 0) == 0 || IsNoBarRefusal(problem);
 }
 
 // Random cuts over each example's plan, some along the axes, a few reaching
@@ -414,6 +450,8 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
     std::vector<std::string> reasons;
     const CutRun run = DrawCuts(ex.name, cuts, &reasons);
     int reach = 0, along = 0, noWall = 0;
+    // Every cut refused for meeting no bar of a wall meets none on the plan.
+    EXPECT_EQ(run.noBarConfirmed, run.noBar) << ex.name;
     for (const std::string& r : reasons) {
       EXPECT_TRUE(HasReason(r)) << r;
       reach += r.rfind("the cut reaches ", 0) == 0;
@@ -428,11 +466,12 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
       if (fault.find("a bar vertex outside") != std::string::npos) ADD_FAILURE() << fault;
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
-                "(%d reaching beyond the tank, %d along a wall, %d crossing no wall); farthest geometry %.2f units "
+                "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "
+                "it crosses); farthest geometry %.2f units "
                 "outside its window; %d with a bar leader off its window (farthest %.2f units); %d with bars or "
                 "dots off their concrete: %d bar vertices and %d dots outside the drawn concrete, %d dots on a "
                 "concrete line, %d bar vertices or dots in it but off the tank's concrete\n",
-                ex.name, cuts.size(), run.drawn, run.outside, run.leftOut, run.refused, reach, along, noWall,
+                ex.name, cuts.size(), run.drawn, run.outside, run.leftOut, run.refused, reach, along, noWall, run.noBar,
                 run.worst, run.strayLeaders, run.farthestLeader, run.offConcrete, run.kinds.bars, run.kinds.dots,
                 run.kinds.onLines, run.kinds.offModel);
   }

@@ -1346,6 +1346,11 @@ TEST_F(SectionFixture, AutomaticSectionsSkipWallsWithoutTwoFaces) {
   const auto sections = designer.GetSections();
   EXPECT_EQ(sections.size(), 3u);
   for (const auto& s : sections) EXPECT_GT(std::fabs(s->GetVolume().m_origin.x), 1.0);
+  // The wall is named with the reason its middle gave.
+  ASSERT_EQ(designer.GetAutoSectionMisses().size(), 1u);
+  EXPECT_EQ(designer.GetAutoSectionMisses().front().wall, wall);
+  EXPECT_NE(designer.GetAutoSectionMisses().front().reason.find("face lines of the wall, not two"), std::string::npos)
+      << designer.GetAutoSectionMisses().front().reason;
   // The numbers are 1, 2, 3 and each mark carries its number.
   std::vector<int> numbers;
   for (const auto& s : sections) {

@@ -35,7 +35,11 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
   const bool opened = std::any_of(entry.second.begin(), entry.second.end(), [](const BoardPtr& b) {
     return b && (!b->GetHoles().empty() || !b->GetItems().empty());
   });
-  const bool asMet = m_bFixedRatio && opened;
+  // So does a section through a zone whose bars lie in pieces at one place
+  // across it (a zone of walls laid together, cut by an opening in one of
+  // them): a bar made up between two neighbours by their order in the zone
+  // would lie nowhere.
+  const bool asMet = m_bFixedRatio && (opened || ZoneBarsInPieces(zone));
   const std::vector<ReinWithRecords> reps = asMet ? PickBarsMetByPlane(zone, volume, 3)
                                                   : SelectRepresentativeReins(3, volume, 0.5, m_bFixedRatio, m_pTank)(entry);
   if (reps.size() < 2) return DotReinPtr();
@@ -97,8 +101,20 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
       m_view->GetObjectEntityMap(*copy);
       m_viewEntities = copy;
     }
-    h = BarLineProjector(m_viewEntities, volume, m_drawFactor, m_offset)(chord3, *holder).second;
+    const std::pair<bool, _2dLine> face = BarLineProjector(m_viewEntities, volume, m_drawFactor, m_offset)(chord3, *holder);
+    // In a section only a face the row runs along holds it: a row cut
+    // obliquely near a corner may find another line of the board, and moved
+    // onto that the dots would leave their concrete.
+    const _2dVector a = chord.GetDirection(), b = face.second.GetDirection();
+    const double la = a.GetLength(), lb = b.GetLength();
+    const bool along =
+        face.first && la > 0.0 && lb > 0.0 && std::fabs(a.x * b.y - a.y * b.x) / (la * lb) < std::sin(g_Pi / 60.0);
+    if (!m_bFixedRatio || along) h = face.second;
   }
+  // A section's row beside no face it runs along stands where the plane
+  // meets its bars; a plan's row stands beside its face, else its chord.
+  const bool besideFace =
+      !m_bFixedRatio || !(h.GetStartPoint() == chord.GetStartPoint() && h.GetEndPoint() == chord.GetEndPoint());
   // The row lies on the left of the face line, in the concrete.
   if (g.IsClockwise(h.GetStartPoint(), h.GetEndPoint(), chord.GetMidPoint())) h = h.Reversed();
 
@@ -114,7 +130,7 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
                                g_DefaultTolerance)) {
     along = x - points.front();
   }
-  std::for_each(points.begin(), points.end(), TranslateFunctor(shift + along));
+  if (besideFace) std::for_each(points.begin(), points.end(), TranslateFunctor(shift + along));
 
   // Label: from the foot of the face line's middle on the row, square
   // toward the face line, crossing it.

@@ -39,6 +39,11 @@ class ConstuctLineRein {
 
   std::vector<LineReinPtr> operator()(ReinZoneBoards entry, ReinLabelOption& option) const;
 
+  // A wall section's bars (mode 2): each zone shows the bars laid where the
+  // section plane cuts it, none where it cuts the zone where no bar is laid
+  // (a door its bars stop at, say).
+  void DrawBarsLaidAtPlane(bool atPlane) { m_atPlane = atPlane; }
+
   // The drawn bar of one structural bar for the hole detail (mode 3 only:
   // no hooks, sides 0); empty for an empty bar or another mode.
   LineReinPtr MakeBarEntity(const ReinPtr& bar) const;
@@ -61,6 +66,7 @@ class ConstuctLineRein {
 
   TankView* m_view;
   bool m_bFixedRatio;
+  bool m_atPlane = false;
   int m_constructMode;
   AcadViewBoard* m_pBoard;
   std::vector<boost::shared_ptr<_2dLine>> m_planLines;

@@ -123,6 +123,39 @@ bool OpeningStretch(const Hole& hole, const _2dPoint& a, const _2dPoint& b, doub
   return t0 < t1;
 }
 
+// The stretches of the line from a to b (board-local) inside a polygon, as
+// parameters along it: the line is cut at every crossing with a side, and
+// each piece whose middle lies inside the polygon is a stretch.  A notch's
+// outline may have any number of corners and need not be convex.
+std::vector<std::pair<double, double>> PolygonStretches(const std::vector<_2dPoint>& polygon, const _2dPoint& a,
+                                                        const _2dPoint& b) {
+  std::vector<std::pair<double, double>> stretches;
+  if (polygon.size() < 3) return stretches;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  std::vector<double> ts{0.0, 1.0};
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const _2dPoint& p = polygon[i];
+    const _2dPoint& q = polygon[(i + 1) % polygon.size()];
+    const double ex = q.x - p.x, ey = q.y - p.y;
+    const double den = dx * ey - dy * ex;
+    if (std::fabs(den) < 1e-12) continue;
+    const double t = ((p.x - a.x) * ey - (p.y - a.y) * ex) / den;
+    const double u = ((p.x - a.x) * dy - (p.y - a.y) * dx) / den;
+    if (u >= -1e-9 && u <= 1.0 + 1e-9 && t > 0.0 && t < 1.0) ts.push_back(t);
+  }
+  std::sort(ts.begin(), ts.end());
+  for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+    const double t0 = ts[i], t1 = ts[i + 1];
+    if (!(t1 - t0 > 1e-12)) continue;
+    const double m = 0.5 * (t0 + t1);
+    const _2dPoint mid(a.x + dx * m, a.y + dy * m);
+    if (g_VekGeometryComm.PointInPolygon2d(polygon, mid, g_DefaultTolerance) != 1) continue;
+    if (!stretches.empty() && std::fabs(stretches.back().second - t0) < 1e-12) stretches.back().second = t1;
+    else stretches.emplace_back(t0, t1);
+  }
+  return stretches;
+}
+
 // The lines cut wherever one meets another: where two cross, and where an
 // end of one lies on the other.  A slab's underside stepping down meets the
 // wall between the two slabs part way along a line, not at a shared end
@@ -199,15 +232,30 @@ std::vector<_2dLine> SplitWhereLinesMeet(const std::vector<_2dLine>& lines, std:
 
 }  // namespace
 
-// Takes the board's openings out of its cut: a wall cut through a door or
-// window leaves a piece below the sill and one above the head, each ending
-// square at the opening (its sill or head drawn across the wall).
+// Takes the board's openings and notches out of its cut: a wall cut
+// through a door or window leaves a piece below the sill and one above the
+// head, each ending square at the opening (its sill or head drawn across
+// the wall); cut through a notch at its top, the wall ends at the notch's
+// bottom.
 void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments) {
   const VekGeometryComm& g = g_VekGeometryComm;
   std::vector<const Hole*> openings;
-  for (const HolePtr& hole : board.GetHoles())
-    if (hole && !boost::dynamic_pointer_cast<Notch>(hole)) openings.push_back(hole.get());
-  if (openings.empty()) return;
+  // The notches' outlines in the board's frame (they are kept in world
+  // coordinates).
+  std::vector<std::vector<_2dPoint>> notches;
+  for (const HolePtr& hole : board.GetHoles()) {
+    if (!hole) continue;
+    if (const auto notch = boost::dynamic_pointer_cast<Notch>(hole)) {
+      std::vector<_2dPoint> outline;
+      for (const _3dPoint& w : notch->GetOutline())
+        outline.push_back(g.WorldToLocal2d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), w));
+      if (outline.size() > 3 && outline.front() == outline.back()) outline.pop_back();
+      if (outline.size() >= 3) notches.push_back(std::move(outline));
+    } else {
+      openings.push_back(hole.get());
+    }
+  }
+  if (openings.empty() && notches.empty()) return;
   std::vector<_3dLine> kept;
   for (const _3dLine& s : segments) {
     const _3dPoint p = s.GetStartPoint(), q = s.GetEndPoint();
@@ -224,6 +272,9 @@ void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments) {
       if (OpeningStretch(*hole, a, b, t0, t1) && t1 > 0.0 && t0 < 1.0 && (t1 - t0) * length > g_LengthTolerance)
         voids.emplace_back(std::max(t0, 0.0), std::min(t1, 1.0));
     }
+    for (const std::vector<_2dPoint>& notch : notches)
+      for (const auto& [t0, t1] : PolygonStretches(notch, a, b))
+        if ((t1 - t0) * length > g_LengthTolerance) voids.emplace_back(t0, t1);
     std::sort(voids.begin(), voids.end());
     const auto at = [&](double t) { return _3dPoint(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t); };
     double from = 0.0;

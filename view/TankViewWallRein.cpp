@@ -127,9 +127,9 @@ void TankView::DrawWallRein(int zoneKinds, Tank* tank,
 
   const double factor = GetDrawingFactor();
   std::vector<_2dLine> barSegments, matingLines, drawnSegments;
-  const ConstuctLineRein lineMaker(this, true, 2, m_pViewBoard, lines, factor, m_placement, tank, &barSegments,
-                                   &matingLines, &drawnSegments, &m_wallEndSegments, extraOffsetLines,
-                                   extraLabelOffset);
+  ConstuctLineRein lineMaker(this, true, 2, m_pViewBoard, lines, factor, m_placement, tank, &barSegments,
+                             &matingLines, &drawnSegments, &m_wallEndSegments, extraOffsetLines, extraLabelOffset);
+  lineMaker.DrawBarsLaidAtPlane(section);
   for (std::size_t i = 0; i < linePairs.size(); ++i) lineBars.push_back(lineMaker(linePairs[i], lineOptions[i]));
 
   const DotReinMaker dotMaker(this, section, lines, m_pViewBoard, factor, m_placement, tank, extraOffsetLines,
