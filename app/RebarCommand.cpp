@@ -17,6 +17,7 @@
 #include "app/Warnings.h"
 #include "platform/Analysis.h"
 #include "rebar/BarSelection.h"
+#include "rebar/ReinDesigner.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -95,6 +96,13 @@ int MarkOf(const std::vector<ReinZonePtr>& zones, int direction) {
   return 0;
 }
 
+// The mark of the bars laid at an edge face: its joint bars, or the face
+// bars across the edge that reach it; 0 without either.
+int LaidMark(const Board& board, int edge, bool upper) {
+  const ReinZonePtr zone = LaidBarsOfEdge(board, edge, upper);
+  return zone ? std::max(zone->GetNumber(), 0) : 0;
+}
+
 void Row(std::ostream& csv, const std::string& board, const char* face, const std::string& side,
          const std::string& where, const FaceValues& v, double limit, bool crackControlled, int mark) {
   csv << fmt::format("{},{},{},{:.1f},{},{},{},{:.1f},{},{:.3f},{},{},{},{:.1f},{},{}\n", CsvField(board), face,
@@ -128,8 +136,7 @@ void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string
     for (std::size_t i = 0; i < edges.size(); ++i)
       for (bool upper : {true, false})
         Row(csv, name, upper ? "upper" : "lower", sides[upper ? 0 : 1], fmt::format("edge {}", i + 1),
-            edges[i].GetFaceValues(upper), limit, controlled,
-            MarkOf(upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones(), -1));
+            edges[i].GetFaceValues(upper), limit, controlled, LaidMark(*board, static_cast<int>(i), upper));
   }
   if (!csv.flush()) throw std::runtime_error("rebar.csv: cannot write: " + FileErrorReason(errno));
 }

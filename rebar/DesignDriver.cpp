@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "rebar/BarSelection.h"
 #include "rebar/ReinTrendAdapter.h"
+#include "rebar/SectionDesign.h"
 #include "rebar/SegmentLayerFlags.h"
 #include "rebar/VoidCuts.h"
 #include "rebar/ZoneBars.h"
@@ -212,25 +213,59 @@ void UnifyWallFaces(Tank& tank, const ReinDesignOptions& options) {
   }
 }
 
+namespace {
+
+bool HasLaidBars(const ReinZonePtr& z) {
+  return z && z->GetDiameter() > 0 && z->GetSpacing() > 0 && !z->GetReins().empty();
+}
+
+}  // namespace
+
+ReinZonePtr LaidBarsOfEdge(const Board& board, int edgeIndex, bool upper) {
+  const auto& edges = board.GetEdges();
+  if (edgeIndex < 0 || static_cast<std::size_t>(edgeIndex) >= edges.size()) return ReinZonePtr();
+  const BoardEdge& edge = edges[static_cast<std::size_t>(edgeIndex)];
+  const std::vector<ReinZonePtr>& joint = upper ? edge.GetUpperZones() : edge.GetLowerZones();
+  const auto laid = std::find_if(joint.begin(), joint.end(), HasLaidBars);
+  if (laid != joint.end()) return *laid;
+  // No joint bars: the face's bars that run across the edge reach it.
+  _2dVector along = edge.GetEndPoint() - edge.GetStartPoint();
+  if (!along.Normalize(1e-9)) return ReinZonePtr();
+  const double a = board.GetReinAngle();
+  const _2dVector xBars(std::cos(a), std::sin(a));
+  // The direction of the bars more nearly square to the edge: X when the
+  // edge runs nearer to the Y bars.
+  const int across = std::fabs(along.x * xBars.x + along.y * xBars.y) < 0.7072 ? 0 : 1;
+  for (const ReinZonePtr& zone : upper ? board.GetUpperZones() : board.GetLowerZones())
+    if (HasLaidBars(zone) && zone->GetDirection() == across) return zone;
+  return ReinZonePtr();
+}
+
 void TakeLaidEdgeBars(Tank& tank, const ReinDesignOptions& options) {
   for (const BoardPtr& board : ReinDesigner::DesignBoards(tank)) {
     std::vector<BoardEdge>& edges = board->GetEdges();
     for (std::size_t i = 0; i < edges.size(); ++i)
       for (bool upper : {true, false}) {
-        const std::vector<ReinZonePtr>& zones = upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones();
-        const auto laid = std::find_if(zones.begin(), zones.end(), [](const ReinZonePtr& z) {
-          return z && z->GetDiameter() > 0 && z->GetSpacing() > 0 && !z->GetReins().empty();
-        });
-        if (laid == zones.end()) continue;
-        const ReinZone& zone = **laid;
+        const ReinZonePtr laid = LaidBarsOfEdge(*board, static_cast<int>(i), upper);
+        if (!laid) continue;
+        const ReinZone& zone = *laid;
         FaceValues& v = edges[i].GetFaceValues(upper);
         if (v.diameter == zone.GetDiameter() && v.spacing == zone.GetSpacing() && v.grade == zone.GetGrade()) continue;
         v.diameter = zone.GetDiameter();
         v.spacing = zone.GetSpacing();
         v.grade = zone.GetGrade();
-        if (v.status == BarGroupStatus::kNoBarForArea && SetArea(v.diameter, v.spacing) >= v.calcArea) {
+        // The edge carries what is laid there: its required area and crack
+        // limit are tested against those bars.
+        const double given = SetArea(v.diameter, v.spacing);
+        if (v.status == BarGroupStatus::kNoBarForArea && given >= v.calcArea) {
           v.status = BarGroupStatus::kDesigned;
           v.statusNote.clear();
+        } else if ((v.status == BarGroupStatus::kDesigned || v.status == BarGroupStatus::kCrackLimitNotMet) &&
+                   given < v.calcArea - 0.05) {
+          v.status = BarGroupStatus::kNoBarForArea;
+          v.statusNote = DescribeBarGroup(*board, static_cast<int>(i), false, upper, true) +
+                         fmt::format(": the bars laid there ({} mm at {} mm) give {:.1f} mm²/m < {:.1f} mm²/m",
+                                     v.diameter, v.spacing, given, v.calcArea);
         }
         UpdateCrackWidth(options, board, false, upper, true, static_cast<int>(i));
       }

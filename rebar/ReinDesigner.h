@@ -124,10 +124,16 @@ void ClearBarGroups(Tank& tank, const ProjectSettings& settings);
 // them.  Slabs and excluded boards are left alone; a face without bars
 // (spacing 0) counts as area 0.
 void UnifyWallFaces(Tank& tank, const ReinDesignOptions& options);
-// A joint zone lays the stronger of the two edges' bar sets: every edge face
-// that holds a zone with bars takes the bars of its first such zone (grade,
-// diameter, spacing), its crack width is computed again for them and its
-// state follows (a face whose own selection found no bar for its area is
-// designed when the laid bars give that area).  So the edges report the bars
-// that are laid.
+// The bars laid at an edge face: the first zone of its joint bars that holds
+// bars, or without one the board's face zone of that face whose bars run
+// across the edge (they reach it); empty when neither holds bars.
+ReinZonePtr LaidBarsOfEdge(const Board& board, int edgeIndex, bool upper);
+// A joint zone lays the stronger of the two edges' bar sets, and an edge
+// without joint bars is reached by the face bars across it: every edge face
+// takes the bars laid there (LaidBarsOfEdge: grade, diameter, spacing), its
+// crack width is computed again for them and its state follows: a face
+// whose own selection found no bar for its area is designed when the laid
+// bars give that area, and one they fall short of fails (no bar gives the
+// area), as a failing crack width does.  So the edges report the bars that
+// are laid, with their requirement.
 void TakeLaidEdgeBars(Tank& tank, const ReinDesignOptions& options);
