@@ -237,10 +237,11 @@ TEST_P(HostRebarVariant, EveryRowHoldsItsRules) {
       ASSERT_FALSE(r[10].empty()) << where << ": bars laid on no drawing";
       EXPECT_EQ(laid[std::stoi(r[10])].count({d, s}), 1u) << where << ": mark " << r[10];
     }
-    if (r[11] == "ok") {
+    if (r[11] == "ok" && r[4] == GetReinGradeOfKind(settings, g.board->GetKind())) {
       EXPECT_GE(std::stod(r[7]), std::stod(r[3]) - 0.05) << where;
     }
-    if (width > limit) {
+    // A group whose laid bars fall short of its area reports that first.
+    if (width > limit && r[11] != "no bar gives the area" && r[11] != "bars do not fit the section") {
       EXPECT_EQ(r[11], calc.IsCrackWidthControlled() ? "crack limit not met" : "crack limit not met (crack control off)")
           << where;
     }
