@@ -17,6 +17,7 @@
 #include "app/Warnings.h"
 #include "platform/Analysis.h"
 #include "rebar/BarSelection.h"
+#include "rebar/ReinDesigner.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -86,13 +87,17 @@ const char* GovernedBy(const FaceValues& v) {
   return v.minimumGoverns ? "minimum ratio" : "moment";
 }
 
-// The mark of the first numbered zone of the list (of the direction, when
-// given); 0 without one.
-int MarkOf(const std::vector<ReinZonePtr>& zones, int direction) {
-  for (const ReinZonePtr& zone : zones)
-    if (zone && zone->GetNumber() > 0 && (direction < 0 || zone->GetDirection() == direction))
-      return zone->GetNumber();
-  return 0;
+// The mark of the bars laid on a face in one direction; 0 without bars.
+int LaidFaceMark(const Board& board, bool upper, bool x) {
+  const ReinZonePtr zone = LaidBarsOfFace(board, upper, x);
+  return zone ? std::max(zone->GetNumber(), 0) : 0;
+}
+
+// The mark of the bars laid at an edge face: its joint bars, or the face
+// bars across the edge that reach it; 0 without either.
+int LaidMark(const Board& board, int edge, bool upper) {
+  const ReinZonePtr zone = LaidBarsOfEdge(board, edge, upper);
+  return zone ? std::max(zone->GetNumber(), 0) : 0;
 }
 
 void Row(std::ostream& csv, const std::string& board, const char* face, const std::string& side,
@@ -123,13 +128,12 @@ void WriteRebarCsv(const Tank& tank, const CalcSettings& calc, const std::string
     for (bool upper : {true, false})
       for (bool x : {true, false})
         Row(csv, name, upper ? "upper" : "lower", sides[upper ? 0 : 1], x ? "X" : "Y", board->GetFaceValues(upper, x),
-            limit, controlled, MarkOf(upper ? board->GetUpperZones() : board->GetLowerZones(), x ? 0 : 1));
+            limit, controlled, LaidFaceMark(*board, upper, x));
     const auto& edges = board->GetEdges();
     for (std::size_t i = 0; i < edges.size(); ++i)
       for (bool upper : {true, false})
         Row(csv, name, upper ? "upper" : "lower", sides[upper ? 0 : 1], fmt::format("edge {}", i + 1),
-            edges[i].GetFaceValues(upper), limit, controlled,
-            MarkOf(upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones(), -1));
+            edges[i].GetFaceValues(upper), limit, controlled, LaidMark(*board, static_cast<int>(i), upper));
   }
   if (!csv.flush()) throw std::runtime_error("rebar.csv: cannot write: " + FileErrorReason(errno));
 }

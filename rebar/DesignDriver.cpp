@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "rebar/BarSelection.h"
 #include "rebar/ReinTrendAdapter.h"
+#include "rebar/SectionDesign.h"
 #include "rebar/SegmentLayerFlags.h"
 #include "rebar/VoidCuts.h"
 #include "rebar/ZoneBars.h"
@@ -229,28 +230,89 @@ void UnifyWallFaces(Tank& tank, const ReinDesignOptions& options) {
   }
 }
 
+namespace {
+
+bool HasLaidBars(const ReinZonePtr& z) {
+  return z && z->GetDiameter() > 0 && z->GetSpacing() > 0 && !z->GetReins().empty();
+}
+
+}  // namespace
+
+ReinZonePtr LaidBarsOfEdge(const Board& board, int edgeIndex, bool upper) {
+  const auto& edges = board.GetEdges();
+  if (edgeIndex < 0 || static_cast<std::size_t>(edgeIndex) >= edges.size()) return ReinZonePtr();
+  const BoardEdge& edge = edges[static_cast<std::size_t>(edgeIndex)];
+  const std::vector<ReinZonePtr>& joint = upper ? edge.GetUpperZones() : edge.GetLowerZones();
+  const auto laid = std::find_if(joint.begin(), joint.end(), HasLaidBars);
+  if (laid != joint.end()) return *laid;
+  // No joint bars: the face's bars that run across the edge reach it.
+  _2dVector along = edge.GetEndPoint() - edge.GetStartPoint();
+  if (!along.Normalize(1e-9)) return ReinZonePtr();
+  const double a = board.GetReinAngle();
+  const _2dVector xBars(std::cos(a), std::sin(a));
+  // The direction of the bars more nearly square to the edge: X when the
+  // edge runs nearer to the Y bars.
+  const int across = std::fabs(along.x * xBars.x + along.y * xBars.y) < 0.7072 ? 0 : 1;
+  for (const ReinZonePtr& zone : upper ? board.GetUpperZones() : board.GetLowerZones())
+    if (HasLaidBars(zone) && zone->GetDirection() == across) return zone;
+  return ReinZonePtr();
+}
+
+namespace {
+
+// A bar group takes the bars laid for it: their grade, diameter and spacing,
+// its state tested against its required area (in the strength of the
+// board's grade: a set of an upgraded grade needs less area) and its crack
+// width computed again for them.
+void TakeLaidBars(const ReinDesignOptions& options, const BoardPtr& board, bool isSpan, bool upper, bool x,
+                  int edgeIndex, const ReinZone& zone) {
+  FaceValues& v = isSpan ? board->GetFaceValues(upper, x)
+                         : board->GetEdges()[static_cast<std::size_t>(edgeIndex)].GetFaceValues(upper);
+  if (v.diameter == zone.GetDiameter() && v.spacing == zone.GetSpacing() && v.grade == zone.GetGrade()) return;
+  v.diameter = zone.GetDiameter();
+  v.spacing = zone.GetSpacing();
+  v.grade = zone.GetGrade();
+  if (v.status != BarGroupStatus::kNotDesignable && v.status != BarGroupStatus::kNotDesigned) {
+    const double given = SetArea(v.diameter, v.spacing);
+    double needed = v.calcArea;
+    if (options.m_pSettings) {
+      const double own = GetReinDesignStrength(GetReinGradeOfKind(*options.m_pSettings, board->GetKind()));
+      const double laid = GetReinDesignStrength(v.grade);
+      if (own > 0 && laid > 0) needed = v.calcArea * own / laid;
+    }
+    if (given >= needed - 0.05) {
+      if (v.status == BarGroupStatus::kNoBarForArea || v.status == BarGroupStatus::kBarsDoNotFit) {
+        v.status = BarGroupStatus::kDesigned;
+        v.statusNote.clear();
+      }
+    } else if (v.status != BarGroupStatus::kBarsDoNotFit) {  // bars that fit would not give the area either
+      v.status = BarGroupStatus::kNoBarForArea;
+      v.statusNote = DescribeBarGroup(*board, edgeIndex, isSpan, upper, x) +
+                     fmt::format(": the bars laid there ({} {} mm at {} mm) give {:.1f} mm²/m < {:.1f} mm²/m", v.grade,
+                                 v.diameter, v.spacing, given, needed);
+    }
+  }
+  UpdateCrackWidth(options, board, isSpan, upper, x, edgeIndex);
+}
+
+}  // namespace
+
+ReinZonePtr LaidBarsOfFace(const Board& board, bool upper, bool x) {
+  for (const ReinZonePtr& zone : upper ? board.GetUpperZones() : board.GetLowerZones())
+    if (HasLaidBars(zone) && zone->GetDirection() == (x ? 0 : 1)) return zone;
+  return ReinZonePtr();
+}
+
 void TakeLaidEdgeBars(Tank& tank, const ReinDesignOptions& options) {
   for (const BoardPtr& board : ReinDesigner::DesignBoards(tank)) {
-    std::vector<BoardEdge>& edges = board->GetEdges();
-    for (std::size_t i = 0; i < edges.size(); ++i)
-      for (bool upper : {true, false}) {
-        const std::vector<ReinZonePtr>& zones = upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones();
-        const auto laid = std::find_if(zones.begin(), zones.end(), [](const ReinZonePtr& z) {
-          return z && z->GetDiameter() > 0 && z->GetSpacing() > 0 && !z->GetReins().empty();
-        });
-        if (laid == zones.end()) continue;
-        const ReinZone& zone = **laid;
-        FaceValues& v = edges[i].GetFaceValues(upper);
-        if (v.diameter == zone.GetDiameter() && v.spacing == zone.GetSpacing() && v.grade == zone.GetGrade()) continue;
-        v.diameter = zone.GetDiameter();
-        v.spacing = zone.GetSpacing();
-        v.grade = zone.GetGrade();
-        if (v.status == BarGroupStatus::kNoBarForArea && SetArea(v.diameter, v.spacing) >= v.calcArea) {
-          v.status = BarGroupStatus::kDesigned;
-          v.statusNote.clear();
-        }
-        UpdateCrackWidth(options, board, false, upper, true, static_cast<int>(i));
-      }
+    for (bool upper : {true, false})
+      for (bool x : {true, false})
+        if (const ReinZonePtr laid = LaidBarsOfFace(*board, upper, x))
+          TakeLaidBars(options, board, true, upper, x, 0, *laid);
+    for (std::size_t i = 0; i < board->GetEdges().size(); ++i)
+      for (bool upper : {true, false})
+        if (const ReinZonePtr laid = LaidBarsOfEdge(*board, static_cast<int>(i), upper))
+          TakeLaidBars(options, board, false, upper, true, static_cast<int>(i), *laid);
   }
 }
 

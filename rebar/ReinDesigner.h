@@ -133,10 +133,21 @@ void RestoreGoverningAreas(Tank& tank, const ProjectSettings& settings);
 // them.  Slabs and excluded boards are left alone; a face without bars
 // (spacing 0) counts as area 0.
 void UnifyWallFaces(Tank& tank, const ReinDesignOptions& options);
-// A joint zone lays the stronger of the two edges' bar sets: every edge face
-// that holds a zone with bars takes the bars of its first such zone (grade,
-// diameter, spacing), its crack width is computed again for them and its
-// state follows (a face whose own selection found no bar for its area is
-// designed when the laid bars give that area).  So the edges report the bars
-// that are laid.
+// The bars laid at an edge face: the first zone of its joint bars that holds
+// bars, or without one the board's face zone of that face whose bars run
+// across the edge (they reach it); empty when neither holds bars.
+ReinZonePtr LaidBarsOfEdge(const Board& board, int edgeIndex, bool upper);
+// The bars laid on a face in one direction: the board's first zone of that
+// face and direction that holds bars (a zone its group shares included).
+ReinZonePtr LaidBarsOfFace(const Board& board, bool upper, bool x);
+// The bars laid may differ from those a group selected: a joint zone lays
+// the stronger of the two edges' bar sets, an edge without joint bars is
+// reached by the face bars across it, faces sharing a zone (merged units,
+// unified wall faces) lay the zone's bars.  Every face and edge group takes
+// the bars laid there (LaidBarsOfFace, LaidBarsOfEdge: grade, diameter,
+// spacing), its crack width is computed again for them and its state
+// follows: a group whose own selection found no bar (or none that fits) is
+// designed when the laid bars give its area, and one they fall short of
+// fails (no bar gives the area), as a failing crack width does.  So every
+// group reports the bars that are laid, with its requirement.
 void TakeLaidEdgeBars(Tank& tank, const ReinDesignOptions& options);

@@ -222,6 +222,23 @@ bool ReinDesigner::RedesignZone(ProjectSettings& settings, Tank& tank, const Rei
           if (relayed(z)) zw.relay = true;
         }
   }
+  // Edge faces without joint bars that the mark's face bars reach: the bars
+  // they report, checked as their own.
+  for (const BoardPtr& board : DesignBoards(tank)) {
+    auto& edges = board->GetEdges();
+    for (std::size_t i = 0; i < edges.size(); ++i)
+      for (bool upper : {true, false}) {
+        const auto& own = upper ? edges[i].GetUpperZones() : edges[i].GetLowerZones();
+        const ReinZonePtr covering = LaidBarsOfEdge(*board, static_cast<int>(i), upper);
+        if (!covering || !SameMark(covering, zone) || std::find(own.begin(), own.end(), covering) != own.end())
+          continue;
+        FaceValues& values = edges[i].GetFaceValues(upper);
+        double w = 0.0;
+        const std::string why = checkGroup(board, values, false, upper, true, static_cast<int>(i), w);
+        if (!why.empty()) return refuse(why);
+        slots.push_back({&values, w, DescribeBarGroup(*board, static_cast<int>(i), false, upper, true)});
+      }
+  }
   // Haunch zones: no bar group of their own, laid again along their line.
   {
     std::vector<BoardPtr> firsts, seconds;

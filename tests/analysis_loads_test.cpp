@@ -293,7 +293,7 @@ TEST(AnalysisLoads, AntiFloatingAndBearingChecksMatchHandCalculation) {
 //     × 0.25 = 19.276289 m³;
 //   the soil (and its water) over the top slab on those 77.105155 m², on the
 //     overhang outside the walls' outer faces on 97.09 − 77.49 = 19.60 m²;
-//   the haunches, 150 × 150 at 45 degrees: 0.8505 m³ (below).
+//   the haunches, 150 × 150 at 45 degrees: 0.83025 m³ (below).
 // Axis length × height between the slab mid-planes gave the walls 42 ×
 // 4.075 × 0.3 − 0.24 = 51.105 m³ (the wall–slab overlaps twice), and the
 // top slab and its cover only the axis area, 72 m² less the opening.
@@ -331,8 +331,10 @@ TEST(AnalysisLoads, BuriedTwoCellWeighsItsConcreteOnce) {
 
   const analysis::TankChecks c = analysis::ComputeChecks(a, s);
   // The haunches, 150 × 150: along the bottom slab inside the two cells
-  // 8 × 5.7 m, in the eight inner wall corners 8 × 3.75 m.
-  const double haunches = (8 * 5.7 + 8 * 3.75) * 0.5 * 0.15 * 0.15;
+  // 8 × 5.7 m, in the eight inner wall corners 8 × 3.75 m, less at each of
+  // the eight floor corners what its three haunches share (pairwise a³/3,
+  // all three a³/4, a = 0.15 m: 3a³/4).
+  const double haunches = (8 * 5.7 + 8 * 3.75) * 0.5 * 0.15 * 0.15 - 8 * 0.75 * 0.15 * 0.15 * 0.15;
   EXPECT_NEAR(a.haunchWeight, gc * haunches, 1e-6);
   EXPECT_NEAR(c.structure, gc * (46.6725 + 38.836 + topFace * 0.25 + haunches), 1e-6);
   EXPECT_NEAR(c.cover, cover, 1e-9);

@@ -6,6 +6,8 @@
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
 #include "platform/Analysis.h"
+#include "rebar/BarSelection.h"
+#include "rebar/ReinDesigner.h"
 #include "rebar/SectionDesign.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
@@ -13,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -230,3 +236,64 @@ TEST(WallFaceUnification, WeakerFaceTakesTheStrongerSet) {
 }
 
 }  // namespace
+
+// The edges report the bars laid at them, with their requirement: an edge
+// face without joint bars names the face bars running across it, and an
+// edge whose laid bars give less than its required area fails.
+TEST(LaidEdgeBars, EdgesCarryTheLaidBarsAndTheirRequirement) {
+  TankDesigner designer;
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(tank::app::ExampleProject("buried-two-cell"), "x"), "x");
+  ASSERT_TRUE(designer.Analyse()) << GetLastAnalysisError();
+  designer.DesignRein(nullptr);
+  Tank& tank = designer.GetTank();
+  ReinDesignOptions options;
+  options.SetSettings(&designer.GetSettings());
+
+  BoardPtr jointBoard;
+  int jointEdge = -1;
+  bool jointUpper = false, faceCovered = false;
+  for (const BoardPtr& board : tank.GetBoards())
+    for (int i = 0; i < static_cast<int>(board->GetEdges().size()); ++i)
+      for (bool upper : {true, false}) {
+        const BoardEdge& edge = board->GetEdges()[static_cast<std::size_t>(i)];
+        const ReinZonePtr zone = LaidBarsOfEdge(*board, i, upper);
+        ASSERT_TRUE(zone) << board->GetNumber() << " edge " << i;
+        const FaceValues& v = edge.GetFaceValues(upper);
+        EXPECT_EQ(v.diameter, zone->GetDiameter());
+        EXPECT_EQ(v.spacing, zone->GetSpacing());
+        const auto& own = upper ? edge.GetUpperZones() : edge.GetLowerZones();
+        if (std::find(own.begin(), own.end(), zone) != own.end()) {
+          if (!jointBoard) jointBoard = board, jointEdge = i, jointUpper = upper;
+          continue;
+        }
+        // Face bars: those running across the edge.
+        faceCovered = true;
+        const _2dVector along = edge.GetEndPoint() - edge.GetStartPoint();
+        const double a = board->GetReinAngle();
+        const _2dVector bars = zone->GetDirection() == 0 ? _2dVector(std::cos(a), std::sin(a))
+                                                         : _2dVector(-std::sin(a), std::cos(a));
+        EXPECT_LT(std::fabs(along.x * bars.x + along.y * bars.y), 0.71 * along.GetLength());
+      }
+  EXPECT_TRUE(faceCovered);
+  ASSERT_TRUE(jointBoard);
+
+  // The edge needs more than its joint bars give (as after a merge of joint
+  // zones that laid one set for several edges).
+  FaceValues& v = jointBoard->GetEdges()[static_cast<std::size_t>(jointEdge)].GetFaceValues(jointUpper);
+  const double given = AreaPerMetre(v.diameter, v.spacing);
+  v.calcArea = 1.5 * given;
+  v.diameter = 0;
+  v.status = BarGroupStatus::kDesigned;
+  TakeLaidEdgeBars(tank, options);
+  EXPECT_EQ(v.status, BarGroupStatus::kNoBarForArea);
+  EXPECT_NE(v.statusNote.find(fmt::format("give {:.1f} mm²/m < {:.1f} mm²/m", given, 1.5 * given)), std::string::npos)
+      << v.statusNote;
+  const std::vector<std::string> failing = ReinDesigner::GetFailingGroups(tank);
+  EXPECT_NE(std::find(failing.begin(), failing.end(), v.statusNote), failing.end());
+  // Enough area again: designed.
+  v.calcArea = 0.5 * given;
+  v.diameter = 0;
+  v.status = BarGroupStatus::kNoBarForArea;
+  TakeLaidEdgeBars(tank, options);
+  EXPECT_EQ(v.status, BarGroupStatus::kDesigned);
+}

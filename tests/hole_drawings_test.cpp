@@ -11,6 +11,7 @@
 #include "view/ReinLabel.h"
 #include "view/TextPlacement.h"
 #include "views/HoleDetailView.h"
+#include "views/TableData.h"
 #include "views/WallPlanView.h"
 
 #include <gtest/gtest.h>
@@ -515,7 +516,8 @@ TEST_F(HoleDetailFixture, NotchAndCancelLeaveNothing) {
 }
 
 // Bars laid by hand around a wall opening: four straight bars two faces ×
-// 150 apart get "上下各2%%13112@150" and "L=851" (850.5 rounded half up);
+// 150 apart get "上下各2%%13112@150" and "L=850" (850.5 truncated, as the
+// schedule prints it);
 // two bars crossing at one point get no spacing and "L=850"; bent bars no
 // label.  The bars and labels stand under their zone, so that an edit of
 // the zone rewrites the detail's labels.
@@ -556,7 +558,7 @@ TEST_F(HoleDetailFixture, BarGroupsAreLabelledUnderTheirZone) {
   const TankViewPtr detail = designer->GetViews().back();
   const auto texts = Texts(*detail, zone);
   EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
-            (std::multiset<std::string>{"上下各" + FormatReinText(3, 1, 12, 150, 2), "L=851",
+            (std::multiset<std::string>{"上下各" + FormatReinText(3, 1, 12, 150, 2), "L=850",
                                         "上下各" + FormatReinText(1, 1, 12, 0, 1), "L=850"}));
   EXPECT_EQ(EntitiesUnder<_2dPolyline>(*detail, zone, kKindReinLine).size(), 8u);
 
@@ -819,6 +821,43 @@ TEST_F(HoleDrawings, AnnotationCommandsActOnThePlanUnderThePoint) {
   designer->AnnotatePlanHoles(_3dPoint(box.maxX + 1e6, box.maxY + 1e6, 0));
   ASSERT_EQ(GetScriptedHost().GetMessages().size(), 1u);
   EXPECT_EQ(GetScriptedHost().GetMessages()[0].text, "请选择一个平面图");
+}
+
+
+// The opening bars of the example's two openings as the detail labels them
+// and as the schedule lists them: every "L=" of a mark's group is the length
+// of one of the mark's schedule rows (a mark of bars of two lengths, the
+// round opening's YD1 bars, has a row for each).
+TEST(HoleDetailLengths, AreTheScheduleRowsLengths) {
+  g_ViewBoard.Reset();
+  auto designer = Built("buried-two-cell");
+  ASSERT_TRUE(designer->Analyse());
+  designer->DesignRein(nullptr);
+  Tank& tank = designer->GetTank();
+  std::map<int, std::set<std::string>> rowLengths;
+  std::size_t marksOfTwoLengths = 0;
+  std::map<int, int> rowsOfMark;
+  for (const auto& [parts, row] : ListScheduleRows(tank, true)) {
+    rowLengths[row.mark].insert("L=" + std::to_string(row.length));
+    if (++rowsOfMark[row.mark] == 2) ++marksOfTwoLengths;
+  }
+  EXPECT_GE(marksOfTwoLengths, 1u);
+  std::size_t labels = 0;
+  for (const auto& boards : {tank.GetWalls(), tank.GetTopSlabs()})
+    for (const BoardPtr& board : boards)
+      for (const HolePtr& hole : board->GetHoles()) {
+        _3dPoint at(0, 0, 0);
+        double height = 0;
+        ASSERT_TRUE(designer->DrawHoleDetail(hole, 25, true, at, &height));
+        const TankViewPtr detail = designer->GetViews().back();
+        for (const ReinZonePtr& zone : hole->GetZones())
+          for (const std::string& text : Texts(*detail, zone)) {
+            if (text.rfind("L=", 0) != 0) continue;
+            ++labels;
+            EXPECT_EQ(rowLengths[zone->GetNumber()].count(text), 1u) << "mark " << zone->GetNumber() << ": " << text;
+          }
+      }
+  EXPECT_GT(labels, 0u);
 }
 
 }  // namespace

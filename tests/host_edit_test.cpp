@@ -103,11 +103,16 @@ TEST_F(EditCommand, DemoBuildsAndEditsTheTank) {
   ASSERT_FALSE(model.is_null());
   EXPECT_TRUE(model["errors"].empty()) << model["errors"];
 
-  // The edited tank analyses and designs like a regular one.
+  // The edited tank analyses and designs like a regular one.  At the step
+  // between its two floors no joint bars are laid on the lower slab's edge:
+  // the face bars reaching it are what it has, and they leave its crack
+  // width above the limit, which the design reports (exit code 4).
   const HostRun analysed = RunTool({"analyse", out + "/tank.tkd"});
   EXPECT_EQ(analysed.code, 0) << analysed.out << analysed.err;
   const HostRun designed = RunTool({"design", out + "/tank.tkd", "-o", out + "/designed"});
-  EXPECT_EQ(designed.code, 0) << designed.out << designed.err;
+  EXPECT_EQ(designed.code, 4) << designed.out << designed.err;
+  EXPECT_NE(designed.err.find("bottom slab 2, edge 4, lower face: crack limit not met"), std::string::npos)
+      << designed.err;
   EXPECT_TRUE(std::filesystem::exists(out + "/designed/rebar.csv"));
 }
 

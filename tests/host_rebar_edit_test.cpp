@@ -182,6 +182,7 @@ namespace {
 TEST_F(HostRebarEditByHandle, ScheduleCellsAreEditedByHandle) {
   const std::string design = Path("drawn.tkd");
   std::map<int, std::string> cells;  // column tag -> handle of mark 18's cell
+  std::map<int, std::string> lastRow;  // the same in the last of mark 18's rows (one per bar length)
   std::string design18;
   {
     TankDesigner designer;
@@ -202,9 +203,9 @@ TEST_F(HostRebarEditByHandle, ScheduleCellsAreEditedByHandle) {
         for (const EntityPtr& e : entities) {
           int column = 0;
           EntityHandle handle;
-          if (schedule->GetScheduleColumn(e, &column) && g_ViewBoard.FindEntityHandle(e, handle) &&
-              !cells.count(column))
-            cells[column] = handle.ToString();
+          if (!schedule->GetScheduleColumn(e, &column) || !g_ViewBoard.FindEntityHandle(e, handle)) continue;
+          if (!cells.count(column)) cells[column] = handle.ToString();
+          lastRow[column] = handle.ToString();
         }
       }
     }
@@ -241,6 +242,12 @@ TEST_F(HostRebarEditByHandle, ScheduleCellsAreEditedByHandle) {
     EXPECT_EQ(r.code, c.code) << r.out << r.err;
     EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.out), std::string::npos) << r.out << r.err;
   }
+  // Mark 18's bars have two lengths: a cell of its second row edits the
+  // whole mark, as the first row's does.
+  ASSERT_NE(lastRow[3], cells[3]);
+  const HostRun second = RunTool({"rebar-edit", design, "h:" + lastRow[3] + "=16"});
+  EXPECT_EQ(second.code, 0) << second.err;
+  EXPECT_NE(second.out.find("mark 18: D10@120 → D16@120 (2 zone(s): 2 face)"), std::string::npos) << second.out;
   // Two cells of one row in one run: the second cell is found again in the
   // schedule the first edit drew anew.
   const HostRun both = RunTool({"rebar-edit", design, "h:" + cells[3] + "=12", "h:" + cells[4] + "=150"});

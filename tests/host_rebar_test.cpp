@@ -8,11 +8,14 @@
 #include "tests/host_run.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -209,6 +212,12 @@ TEST_P(HostRebarVariant, EveryRowHoldsItsRules) {
   }
   const auto rows = ReadCsv(first + "/rebar.csv");
   ASSERT_EQ(rows.size(), groups.size() + 1);
+  // The bars of every mark, as laid.
+  std::map<int, std::set<std::pair<int, int>>> laid;
+  const TankReinZones zones = designer.GetTank().GetReinZones();
+  for (const ReinZonePtr& zone : zones.GetZones())
+    if (zone->GetNumber() > 0 && !zone->GetReins().empty())
+      laid[zone->GetNumber()].insert({zone->GetDiameter(), zone->GetSpacing()});
   bool shown = false;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const auto& r = rows[i + 1];
@@ -222,7 +231,17 @@ TEST_P(HostRebarVariant, EveryRowHoldsItsRules) {
       const double own = ComputeCrackWidthFor(settings, g.board, g.span, g.upper, g.x, g.edge, d, s);
       EXPECT_NEAR(width, own, 0.0006) << where;
     }
-    if (width > limit) {
+    // Every row with bars names the laid bars it reports, and carries its
+    // requirement: a row is ok only when they give its area.
+    if (d > 0) {
+      ASSERT_FALSE(r[10].empty()) << where << ": bars laid on no drawing";
+      EXPECT_EQ(laid[std::stoi(r[10])].count({d, s}), 1u) << where << ": mark " << r[10];
+    }
+    if (r[11] == "ok" && r[4] == GetReinGradeOfKind(settings, g.board->GetKind())) {
+      EXPECT_GE(std::stod(r[7]), std::stod(r[3]) - 0.05) << where;
+    }
+    // A group whose laid bars fall short of its area reports that first.
+    if (width > limit && r[11] != "no bar gives the area" && r[11] != "bars do not fit the section") {
       EXPECT_EQ(r[11], calc.IsCrackWidthControlled() ? "crack limit not met" : "crack limit not met (crack control off)")
           << where;
     }
@@ -267,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "plain_bar_diameter_limit_mm": 12}})",
                 0, ""},
         Variant{"wall faces unified", "buried-two-cell", R"({"detailing": {"wall_faces_unified": true}})", 0, ""},
+        Variant{"zones merged", "buried-two-cell", R"({"reinforcement": {"merge_units": true}})", 0, ""},
+        Variant{"grid zones merged", "grid-3x2", R"({"reinforcement": {"merge_units": true}})", 0, ""},
         Variant{"crack control off", "buried-two-cell", R"({"calculation": {"crack_width_control": false}})", 4,
                 "crack limit not met (crack control off)"},
         Variant{"150 mm walls", "open-single-cell",

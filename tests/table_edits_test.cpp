@@ -68,12 +68,26 @@ std::vector<std::pair<int, boost::shared_ptr<View>>> ViewsOf(const TankDesigner&
 }
 
 // A schedule row's cell texts by column (the sketch left out).
+// The mark's row texts by column; a mark of several bar lengths has a row
+// per length: the count and total columns are their sums.
 std::map<int, std::string> RowOf(const ReinTableView& view, const ReinZonePtr& zone) {
   std::map<int, std::string> row;
+  long long count = 0, total = 0;
   for (const EntityExtent& cell : view.GetRowEntities(zone))
-    if (const auto t = boost::dynamic_pointer_cast<_Text>(cell.m_entity))
-      if (cell.m_tag != 2) row[cell.m_tag] = t->GetText();
+    if (const auto t = boost::dynamic_pointer_cast<_Text>(cell.m_entity)) {
+      if (cell.m_tag == 6) count += std::stoll(t->GetText());
+      if (cell.m_tag == 7) total += std::stoll(t->GetText());
+      if (cell.m_tag != 2 && !row.count(cell.m_tag)) row[cell.m_tag] = t->GetText();
+    }
+  if (row.count(6)) row[6] = std::to_string(count);
+  if (row.count(7)) row[7] = std::to_string(total);
   return row;
+}
+
+std::size_t OwnEntities(const TankView& view) {
+  EntityList own;
+  view.ListOwnEntities(own);
+  return own.size();
 }
 
 std::string LabelOf(const ReinZonePtr& z, int spacing) {
@@ -143,7 +157,9 @@ void TableEdits::SpacingEdit(bool combined) {
   const auto schedule = ViewsOf<ReinTableView>(designer).front().second;
   const auto material = ViewsOf<ReinAmountView>(designer).front().second;
   const TableTexts scheduleBefore = TextsOf(*schedule), materialBefore = TextsOf(*material);
-  const std::size_t drawing = g_ViewBoard.GetDrawingSize();
+  // The drawing less the tables' own entities (the rows a mark of several
+  // lengths has may change in number).
+  const std::size_t drawing = g_ViewBoard.GetDrawingSize() - OwnEntities(*schedule) - OwnEntities(*material);
   const int number = zone->GetNumber(), s = zone->GetSpacing();
   const auto [countBefore, totalBefore] = BarsOf(designer.GetTank(), zone);
   EXPECT_EQ(RowOf(*schedule, zone).at(6), std::to_string(countBefore));
@@ -151,7 +167,7 @@ void TableEdits::SpacingEdit(bool combined) {
   ASSERT_TRUE(designer.EditReinByNumber(number, false, nullptr, -1, LabelOf(zone, s), LabelOf(zone, s - 50)))
       << designer.GetLastEditNote();
 
-  EXPECT_EQ(g_ViewBoard.GetDrawingSize(), drawing);
+  EXPECT_EQ(g_ViewBoard.GetDrawingSize() - OwnEntities(*schedule) - OwnEntities(*material), drawing);
   EXPECT_EQ(ViewsOf<ReinTableView>(designer).front().second, schedule);
   EXPECT_EQ(ViewsOf<ReinAmountView>(designer).front().second, material);
   const auto [count, total] = BarsOf(designer.GetTank(), zone);
@@ -161,7 +177,11 @@ void TableEdits::SpacingEdit(bool combined) {
   EXPECT_EQ(row.at(1), std::to_string(number));
   EXPECT_EQ(row.at(4), std::to_string(s - 50));
   EXPECT_EQ(row.at(6), std::to_string(count));
-  EXPECT_EQ(row.at(7), std::to_string(total));
+  // Each of the mark's rows (one per bar length) truncates its own sum.
+  std::size_t rows = 0;
+  for (const EntityExtent& cell : schedule->GetRowEntities(zone)) rows += cell.m_tag == 1;
+  EXPECT_LE(std::stoll(row.at(7)), total);
+  EXPECT_GT(std::stoll(row.at(7)) + static_cast<long long>(rows), total);
   EXPECT_NE(TextsOf(*schedule), scheduleBefore);
   EXPECT_NE(TextsOf(*material), materialBefore);
   ExpectTablesOfTheModel();

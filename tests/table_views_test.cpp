@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -76,19 +77,23 @@ struct DrawnRow {
   ReinZonePtr zone;
   std::map<int, std::vector<std::string>> texts;
   int sketches = 0;
+  std::vector<EntityExtent> cells;
 };
 
+// The rows of a mark with bars of several lengths all belong to its zone:
+// a row starts at each mark cell.
 std::vector<DrawnRow> DrawnRows(const ReinTableView& view) {
   std::vector<DrawnRow> rows;
   for (const ReinZonePtr& zone : view.GetRowZones()) {
-    DrawnRow row{zone, {}, 0};
     for (const EntityExtent& cell : view.GetRowEntities(zone)) {
+      if (cell.m_tag == 1 || rows.empty() || rows.back().zone != zone) rows.push_back(DrawnRow{zone, {}, 0, {}});
+      DrawnRow& row = rows.back();
+      row.cells.push_back(cell);
       if (auto t = boost::dynamic_pointer_cast<_Text>(cell.m_entity))
         row.texts[cell.m_tag].push_back(t->GetText());
       else if (boost::dynamic_pointer_cast<_2dPolyline>(cell.m_entity))
         ++row.sketches;
     }
-    rows.push_back(std::move(row));
   }
   return rows;
 }
@@ -279,6 +284,22 @@ std::map<std::pair<int, int>, std::pair<int, double>> CountBars(const Tank& tank
   return bars;
 }
 
+// Per mark, the bars by their length truncated to the mm: count and summed
+// length.
+std::map<std::pair<int, int>, std::map<long long, std::pair<int, double>>> BarsByLength(const Tank& tank) {
+  std::map<std::pair<int, int>, std::map<long long, std::pair<int, double>>> bars;
+  const TankReinZones zones = tank.GetReinZones();
+  for (const ReinZonePtr& zone : zones.GetZones()) {
+    if (zone->GetNumber() <= 0) continue;
+    for (const ReinPtr& rein : zone->GetReins()) {
+      auto& [count, length] = bars[{zone->GetKind(), zone->GetNumber()}][static_cast<long long>(rein->GetLength())];
+      ++count;
+      length += rein->GetLength();
+    }
+  }
+  return bars;
+}
+
 // Each row is its zone; every numbered zone with bars stands in exactly one
 // row; the material table's steel is the schedule's, per part, grade and
 // diameter, at 0.0061261005 × d² kg per metre, and each grade total is the
@@ -293,34 +314,54 @@ void CheckTables(TankDesigner& designer, bool combined) {
   schedule.Draw(tank, 1.0, ViewSettings(), true, _3dPoint(0, 0, 0));
   const std::vector<DrawnRow> rows = DrawnRows(schedule);
   const auto bars = CountBars(tank);
+  const auto byLength = BarsByLength(tank);
   EXPECT_FALSE(rows.empty());
 
-  std::map<std::pair<int, int>, int> rowsPerMark;
-  double rowTotals = 0.0, barTotals = 0.0;
+  // Per mark its rows' lengths, counts and totals, in row order.
+  std::map<std::pair<int, int>, std::vector<std::tuple<long long, int, long long>>> rowsOfMark;
   // part → (grade, diameter) → length from the schedule's total cells
   std::map<int, std::map<std::pair<int, int>, long long>> scheduleSteel;
   for (const DrawnRow& row : rows) {
     const ReinZonePtr& z = row.zone;
     SCOPED_TRACE("mark " + std::to_string(z->GetNumber()));
-    ++rowsPerMark[{z->GetKind(), z->GetNumber()}];
     const auto found = bars.find({z->GetKind(), z->GetNumber()});
     ASSERT_NE(found, bars.end());
     EXPECT_EQ(Text(row, 1), std::to_string(z->GetNumber()));
     EXPECT_EQ(Text(row, 3), std::to_string(z->GetDiameter()));
     EXPECT_EQ(Text(row, 4), z->GetSpacing() > 0 ? std::to_string(z->GetSpacing()) : "-");
-    EXPECT_EQ(Text(row, 5), std::to_string(static_cast<long long>(z->GetTypicalRein()->GetLength())));
-    EXPECT_EQ(Text(row, 6), std::to_string(found->second.first));
-    EXPECT_EQ(Text(row, 7), std::to_string(static_cast<long long>(found->second.second)));
     EXPECT_EQ(row.sketches, 1);
-    rowTotals += std::stod(Text(row, 7));
-    scheduleSteel[PartOfKind(z->GetKind(), combined)][{GetReinGradeIndexOf(z->GetGrade()), z->GetDiameter()}] +=
-        std::stoll(Text(row, 7));
+    const long long length = std::stoll(Text(row, 5)), total = std::stoll(Text(row, 7));
+    const int count = std::stoi(Text(row, 6));
+    // A bender cuts `count` bars of `length` (truncated) from the row.
+    EXPECT_LE(length * count, total);
+    EXPECT_LT(total, (length + 1) * count);
+    rowsOfMark[{z->GetKind(), z->GetNumber()}].emplace_back(length, count, total);
+    scheduleSteel[PartOfKind(z->GetKind(), combined)][{GetReinGradeIndexOf(z->GetGrade()), z->GetDiameter()}] += total;
   }
+  // Each mark's rows are its bars' lengths, longest first, with their
+  // counts and summed lengths.
   for (const auto& [mark, counted] : bars) {
-    EXPECT_EQ(rowsPerMark[mark], 1) << "kind " << mark.first << " mark " << mark.second;
-    barTotals += counted.second;
+    SCOPED_TRACE("kind " + std::to_string(mark.first) + " mark " + std::to_string(mark.second));
+    const auto& markRows = rowsOfMark[mark];
+    const auto& lengths = byLength.at(mark);
+    ASSERT_EQ(markRows.size(), lengths.size());
+    auto expected = lengths.rbegin();
+    long long total = 0;
+    int count = 0;
+    for (const auto& [length, n, sum] : markRows) {
+      EXPECT_EQ(length, expected->first);
+      EXPECT_EQ(n, expected->second.first);
+      EXPECT_EQ(sum, static_cast<long long>(expected->second.second));
+      total += sum;
+      count += n;
+      ++expected;
+    }
+    EXPECT_EQ(count, counted.first);
+    // Each row truncates its own sum: the mark's total is short of its bars'
+    // summed length by less than a millimetre per row.
+    EXPECT_LE(static_cast<double>(total), counted.second + kTol);
+    EXPECT_GT(static_cast<double>(total + static_cast<long long>(markRows.size())), counted.second);
   }
-  EXPECT_NEAR(rowTotals, barTotals, static_cast<double>(rows.size()) + kTol);
 
   // The material table's figures and its drawing.
   std::vector<MaterialSteelRow> steel;
@@ -504,9 +545,11 @@ TEST_F(Tables, MaterialTableFigures) {
 //     the opening 1.0 × 0.8 × 0.3 = 0.24: 46.6725 m³;
 //   haunches 150 × 150 (0.01125 m² each): along the bottom slab inside the
 //     two cells 8 × 5.7 m, in the eight inner wall corners 8 × 3.75 m:
-//     (45.6 + 30) × 0.01125 = 0.8505 m³, on a line of their own in the
-//     walls' column.
-// In all 104.785 + 0.8505 m³.  (The boards' mid-surfaces gave 17.9, 28.8
+//     (45.6 + 30) × 0.01125 = 0.8505 m³, less at each of the eight floor
+//     corners what its three haunches share (pairwise a³/3, all three a³/4,
+//     a = 0.15 m: 3a³/4 = 0.00253125 m³): 0.83025 m³, on a line of their
+//     own in the walls' column.
+// In all 104.785 + 0.83025 m³.  (The boards' mid-surfaces gave 17.9, 28.8
 // and 51.1 m³: the overhang and the half-wall strips missing under the
 // slabs, the walls counted to the slab mid-planes and their corners twice.)
 TEST_F(Tables, TwoCellConcreteVolumesAsCast) {
@@ -517,7 +560,7 @@ TEST_F(Tables, TwoCellConcreteVolumesAsCast) {
   const double top = 12.3 * 6.3 * 0.25 - g_Pi * 0.35 * 0.35 * 0.25;
   const double bottom = 13.3 * 7.3 * 0.4;
   const double walls = 36 * 0.3 * 3.75 + 5.7 * 0.3 * 3.75 - 1.0 * 0.8 * 0.3;
-  const double haunches = (8 * 5.7 + 8 * 3.75) * 0.5 * 0.15 * 0.15;
+  const double haunches = (8 * 5.7 + 8 * 3.75) * 0.5 * 0.15 * 0.15 - 8 * 0.75 * 0.15 * 0.15 * 0.15;
   struct Case {
     int parts;
     double volume, haunches;
@@ -526,8 +569,8 @@ TEST_F(Tables, TwoCellConcreteVolumesAsCast) {
   };
   const Case cases[] = {{kTablePartTopSlab, top, 0.0, "19.3", nullptr},
                         {kTablePartBottomSlab, bottom, 0.0, "38.8", nullptr},
-                        {kTablePartWalls, walls, haunches, "46.7", "加腋0.9"},
-                        {kTablePartTank, top + bottom + walls, haunches, "104.8", "加腋0.9"}};
+                        {kTablePartWalls, walls, haunches, "46.7", "加腋0.8"},
+                        {kTablePartTank, top + bottom + walls, haunches, "104.8", "加腋0.8"}};
   for (const Case& c : cases) {
     const auto columns = view.GetConcreteColumns(c.parts);
     ASSERT_EQ(columns.size(), 1u);
@@ -831,7 +874,7 @@ TEST_F(Tables, CsvRowsStandAtTheirCellsInTheDxf) {
     const DrawnRow* drawn = nullptr;
     const auto drawnRows = DrawnRows(view);
     for (const DrawnRow& r : drawnRows)
-      if (Text(r, 1) == f[1]) drawn = &r;
+      if (Text(r, 1) == f[1] && Text(r, 5) == f[6]) drawn = &r;
     ASSERT_NE(drawn, nullptr) << line;
     EXPECT_EQ(Text(*drawn, 3), f[4]);
     EXPECT_EQ(Text(*drawn, 4), f[5]);
@@ -843,7 +886,7 @@ TEST_F(Tables, CsvRowsStandAtTheirCellsInTheDxf) {
     const std::map<int, std::string> cells = {{1, f[1]}, {3, f[4]}, {4, f[5]}, {5, f[6]}, {6, f[7]}, {7, f[8]}};
     // Position of the mark's cell in the DXF.
     double markX = 0, markY = 0;
-    for (const EntityExtent& c : view.GetRowEntities(drawn->zone))
+    for (const EntityExtent& c : drawn->cells)
       if (c.m_tag == 1) {
         const auto t = boost::dynamic_pointer_cast<_Text>(c.m_entity);
         markX = t->GetPosition().x;
@@ -857,7 +900,8 @@ TEST_F(Tables, CsvRowsStandAtTheirCellsInTheDxf) {
       EXPECT_TRUE(at) << line << " column " << column;
     }
   }
-  EXPECT_EQ(rows, static_cast<int>(view.GetRowZones().size()));
+  // One line per drawn row (a mark of several lengths has several).
+  EXPECT_EQ(rows, static_cast<int>(DrawnRows(view).size()));
 }
 
 TEST_F(Tables, MaterialsCsvHoldsSteelThenConcrete) {
@@ -883,7 +927,7 @@ TEST_F(Tables, MaterialsCsvHoldsSteelThenConcrete) {
   }
   EXPECT_GT(steel, 0);
   EXPECT_EQ(concrete, (std::vector<std::string>{"top slab,concrete,C30,,,,19.276", "bottom slab,concrete,C30,,,,38.836",
-                                                "walls,concrete,C30,,,,46.672", "walls,haunch concrete,C30,,,,0.850"}));
+                                                "walls,concrete,C30,,,,46.672", "walls,haunch concrete,C30,,,,0.830"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -243,7 +243,8 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       leader.SetEndPoint(leader.GetEndPoint() + dir.GetUnitVector(g_DefaultTolerance) * (6.0 * u));
 
       const std::string upper = "上下各" + FormatReinText(spaced ? 3 : 1, grade, reference->GetDiameter(), spacing, count);
-      const std::string lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength() + 0.5));
+      // The length as the schedule prints it: truncated to the mm.
+      const std::string lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength()));
       drawn[begin]->DrawLeaderLabel(upper, lower, leader, m_pViewBoard);
       boost::shared_ptr<_2dLine> first;
       drawn[begin]->GetFirstLeader(first);

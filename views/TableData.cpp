@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -86,23 +87,48 @@ std::vector<ReinZonePtr> SelectTableZones(const TankReinZones& zones, int parts)
 MarkTotals::MarkTotals(const TankReinZones& zones) {
   for (const ReinZonePtr& zone : zones.GetZones()) {
     if (!zone) continue;
-    auto& [count, length] = m_totals[{zone->GetKind(), zone->GetNumber()}];
+    Mark& mark = m_totals[{zone->GetKind(), zone->GetNumber()}];
     for (const ReinPtr& rein : zone->GetReins()) {
       if (!rein) continue;
-      ++count;
-      length += rein->GetLength();
+      ++mark.count;
+      mark.bars.emplace_back(rein->GetLength(), rein);
     }
   }
+  for (auto& [key, mark] : m_totals)
+    for (const MarkLength& group : Group(mark)) mark.total += group.totalLength;
+}
+
+std::vector<MarkLength> MarkTotals::Group(const Mark& mark) {
+  std::map<int, std::pair<MarkLength, double>, std::greater<int>> byLength;
+  for (const auto& [length, rein] : mark.bars) {
+    auto& [group, sum] = byLength[TruncatedMm(length)];
+    if (!group.bar) group.bar = rein;
+    ++group.count;
+    sum += length;
+  }
+  std::vector<MarkLength> out;
+  for (auto& [length, entry] : byLength) {
+    MarkLength group = entry.first;
+    group.length = length;
+    group.totalLength = TruncatedMm(entry.second);
+    out.push_back(group);
+  }
+  return out;
 }
 
 int MarkTotals::GetCount(int kind, int number) const {
   const auto it = m_totals.find({kind, number});
-  return it == m_totals.end() ? 0 : it->second.first;
+  return it == m_totals.end() ? 0 : it->second.count;
 }
 
 int MarkTotals::GetLength(int kind, int number) const {
   const auto it = m_totals.find({kind, number});
-  return it == m_totals.end() ? 0 : TruncatedMm(it->second.second);
+  return it == m_totals.end() ? 0 : it->second.total;
+}
+
+std::vector<MarkLength> MarkTotals::GetLengths(int kind, int number) const {
+  const auto it = m_totals.find({kind, number});
+  return it == m_totals.end() ? std::vector<MarkLength>() : Group(it->second);
 }
 
 ScheduleRow MakeScheduleRow(const ReinZonePtr& zone, const MarkTotals& totals) {
@@ -114,10 +140,29 @@ ScheduleRow MakeScheduleRow(const ReinZonePtr& zone, const MarkTotals& totals) {
   row.grade = zone->GetGrade();
   row.diameter = zone->GetDiameter();
   row.spacing = zone->GetSpacing();
-  if (const ReinPtr typical = zone->GetTypicalRein()) row.length = TruncatedMm(typical->GetLength());
+  row.bar = zone->GetTypicalRein();
+  if (row.bar) row.length = TruncatedMm(row.bar->GetLength());
   row.count = totals.GetCount(row.kind, row.mark);
   row.totalLength = totals.GetLength(row.kind, row.mark);
   return row;
+}
+
+std::vector<ScheduleRow> MakeScheduleRows(const ReinZonePtr& zone, const MarkTotals& totals) {
+  const ScheduleRow mark = MakeScheduleRow(zone, totals);
+  const std::vector<MarkLength> lengths = totals.GetLengths(mark.kind, mark.mark);
+  if (lengths.size() <= 1) return {mark};
+  std::vector<ScheduleRow> rows;
+  for (const MarkLength& group : lengths) {
+    ScheduleRow row = mark;
+    // The typical bar where it has the row's length, so that the sketch of
+    // a row keeps the bar the zone shows.
+    row.bar = mark.bar && TruncatedMm(mark.bar->GetLength()) == group.length ? mark.bar : group.bar;
+    row.length = group.length;
+    row.count = group.count;
+    row.totalLength = group.totalLength;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 std::string SpacingText(int spacing) { return spacing > 0 ? std::to_string(spacing) : std::string("-"); }
@@ -127,7 +172,8 @@ std::vector<std::pair<int, ScheduleRow>> ListScheduleRows(const Tank& tank, bool
   const MarkTotals totals(zones);
   std::vector<std::pair<int, ScheduleRow>> rows;
   for (int parts : TableParts(combined))
-    for (const ReinZonePtr& zone : SelectTableZones(zones, parts)) rows.emplace_back(parts, MakeScheduleRow(zone, totals));
+    for (const ReinZonePtr& zone : SelectTableZones(zones, parts))
+      for (ScheduleRow& row : MakeScheduleRows(zone, totals)) rows.emplace_back(parts, std::move(row));
   return rows;
 }
 

@@ -42,6 +42,15 @@ std::string ZoneCategoryName(int category);
 // (bit 0x10); none for any other mask.
 std::vector<ReinZonePtr> SelectTableZones(const TankReinZones& zones, int parts);
 
+// The bars of a mark that print one length (truncated to the mm): their
+// count, their summed length and one of them for the sketch.
+struct MarkLength {
+  int length = 0;       // mm, truncated
+  int count = 0;
+  int totalLength = 0;  // mm, the bars' summed length truncated
+  ReinPtr bar;
+};
+
 // Bars and their total length per (zone kind, mark), gathered in one pass
 // over the zones (asking the zone collection per row would walk every zone
 // for every row).
@@ -49,27 +58,46 @@ class MarkTotals {
  public:
   explicit MarkTotals(const TankReinZones& zones);
   int GetCount(int kind, int number) const;
-  // Total length, mm, truncated.
+  // Total length, mm: the sum of its length groups' totals (GetLengths).
   int GetLength(int kind, int number) const;
+  // The mark's bars by printed length, longest first; each group's total is
+  // its bars' summed length truncated to the mm, so that a bender cuts
+  // count bars of the length from it: length × count ≤ total <
+  // (length + 1) × count.
+  std::vector<MarkLength> GetLengths(int kind, int number) const;
 
  private:
-  std::map<std::pair<int, int>, std::pair<int, double>> m_totals;
+  struct Mark {
+    int count = 0;
+    int total = 0;
+    std::vector<std::pair<double, ReinPtr>> bars;  // in zone order
+  };
+  static std::vector<MarkLength> Group(const Mark& mark);
+  std::map<std::pair<int, int>, Mark> m_totals;
 };
 
-// One schedule row: the mark's first zone and what the row prints.
+// One schedule row: the mark's first zone and what the row prints.  A mark
+// whose bars print more than one length gets one row per length (longest
+// first), each with the mark, a bar of that length, its count and the sum
+// of its lengths.
 struct ScheduleRow {
   ReinZonePtr zone;
+  ReinPtr bar;  // the bar the sketch shows: the zone's typical bar, or one of the row's length
   int mark = 0;
   int kind = 0;
   int category = 0;
   std::string grade;
   int diameter = 0;
   int spacing = 0;      // 0: laid by count
-  int length = 0;       // the typical bar, mm, truncated
-  int count = 0;        // bars of the mark
+  int length = 0;       // the row's bars, mm, truncated
+  int count = 0;        // bars of the row
   int totalLength = 0;  // mm, truncated
 };
+// The row of a mark as one length: the typical bar and the mark's totals.
 ScheduleRow MakeScheduleRow(const ReinZonePtr& zone, const MarkTotals& totals);
+// The rows of a mark: one per printed length (one row when its bars print
+// one length).
+std::vector<ScheduleRow> MakeScheduleRows(const ReinZonePtr& zone, const MarkTotals& totals);
 // The spacing as a cell shows it: "-" for bars laid by count.
 std::string SpacingText(int spacing);
 

@@ -212,12 +212,16 @@ void ReinTableView::DrawSchedule(const TankReinZones& zones, int parts, const Ma
   for (int j = 0; j < 7; ++j) form.m_columns.push_back({kScheduleColumns[j].width * u, j});
   form.m_rowHeights.push_back(20.0 * u);
 
-  // The sketches first: they give the rows their heights.
+  // One row per length of a mark's bars; the sketches first: they give the
+  // rows their heights.
+  std::vector<ScheduleRow> rows;
+  for (const ReinZonePtr& zone : rowZones)
+    for (ScheduleRow& row : MakeScheduleRows(zone, totals)) rows.push_back(std::move(row));
   std::vector<_2dPolyline> bars;
   std::vector<boost::shared_ptr<_2dPolyline>> sketches;
-  for (const ReinZonePtr& zone : rowZones) {
+  for (const ScheduleRow& row : rows) {
     _2dPolyline bar;
-    if (const ReinPtr typical = zone->GetTypicalRein()) bar = typical->GetPolyline();
+    if (row.bar) bar = row.bar->GetPolyline();
     bar.SetLayer(GetLayerName(7));
     auto sketch = boost::make_shared<_2dPolyline>();
     MakeBarSketch(board, 60.0 * u, bar, *sketch);
@@ -230,10 +234,12 @@ void ReinTableView::DrawSchedule(const TankReinZones& zones, int parts, const Ma
 
   for (int j = 0; j < 7; ++j) entities.push_back(MakeCellText(kScheduleColumns[j].caption, form.CellCenter(0, j), 5.0 * u));
 
-  for (std::size_t k = 0; k < rowZones.size(); ++k) {
-    const ReinZonePtr& zone = rowZones[k];
+  // Every cell of a mark's rows belongs to the mark's first zone: an edit
+  // of any of them edits the whole mark.
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const ScheduleRow& row = rows[k];
+    const ReinZonePtr& zone = row.zone;
     const int r = static_cast<int>(k) + 1;
-    const ScheduleRow row = MakeScheduleRow(zone, totals);
     auto add = [&](int tag, const EntityPtr& entity) { cells.push_back({EntityExtent(tag, entity), zone}); };
     auto text = [&](int tag, const std::string& value) {
       add(tag, MakeCellText(value, form.CellCenter(r, tag - 1), 3.0 * u));

@@ -88,7 +88,9 @@ struct ScheduleCell {
 
 // The rebar schedule: one row per mark (its first zone) with the mark, a
 // sketch of the bar with its segment lengths, diameter, spacing ("-" for
-// bars laid by count), bar length, count and total length; one table for
+// bars laid by count), bar length, count and total length (a mark whose bars
+// print several lengths: one row per length, longest first, each with a bar
+// of that length, its count and their summed length); one table for
 // the whole tank ("水池钢筋表") or three side by side (top slab, bottom slab,
 // walls with supports).  Every row entity remembers its zone and column
 // (1 to 7; the sketch and its lengths 2).  The rebar edits read the rows

@@ -749,24 +749,45 @@ bool ComputeActions(Tank& tank, const ProjectSettings& settings, TankActions& ou
   // The soil, its water and the ground live load stand on the overhang
   // alone, outside the outer wall faces (the outer half of a wall is wall,
   // not soil).
-  for (const BoardActions& ba : out.boards) {
+  // Each bottom slab's share of the base takes the uplift of its own
+  // underside, and its overhang the soil and water over its own top face.
+  double overhangByLevel = 0.0;
+  for (std::size_t i = 0; i < out.boards.size(); ++i) {
+    const BoardActions& ba = out.boards[i];
     if (ba.board->GetKind() != 1) continue;
     double holes = 0.0;
     for (const HolePtr& h : ba.board->GetHoles())
       if (h) holes += h->GetArea() * 1e-6;
     out.slabArea += ba.area + holes;
-    if (const BoardConcrete* cast = concrete.Find(ba.board.get()))
-      out.overhangWeight[kSelfWeight] += site.gammaC * cast->overhangVolume;
+    const BoardConcrete* cast = concrete.Find(ba.board.get());
+    if (!cast) continue;
+    out.overhangWeight[kSelfWeight] += site.gammaC * cast->overhangVolume;
+    if (ba.upliftHead > 0 && cast->baseArea > 0) {
+      out.upliftVolume += ba.upliftHead * cast->baseArea;
+      out.upliftShares.emplace_back(i, cast->baseArea);
+    }
+    const double area = std::max(0.0, cast->baseArea - cast->outerFaceArea);
+    if (area > 0) {
+      const double zTop = SlabFaceZ(*ba.board, true);
+      overhangByLevel += area;
+      out.overhangWeight[kSoil] += site.EffectiveStress(zTop) * area;
+      out.overhangWeight[kGroundwater] += site.WaterPressure(zTop) * area;
+    }
   }
   out.haunchWeight = site.gammaC * concrete.haunchVolume;
   out.baseArea = concrete.baseArea;
   out.overhangArea = std::max(0.0, concrete.baseArea - concrete.outerFaceArea);
   if (out.overhangArea > 0) {
-    const double zTop = defaultBottomTop;
-    out.overhangWeight[kSoil] = site.EffectiveStress(zTop) * out.overhangArea;
-    out.overhangWeight[kGroundwater] = site.WaterPressure(zTop) * out.overhangArea;
+    // What the slabs' own overhang pieces do not hold (a plan the geometry
+    // could not split) stands at the highest floor's level.
+    const double rest = std::max(0.0, out.overhangArea - overhangByLevel), zTop = defaultBottomTop;
+    out.overhangWeight[kSoil] += site.EffectiveStress(zTop) * rest;
+    out.overhangWeight[kGroundwater] += site.WaterPressure(zTop) * rest;
     out.overhangWeight[kGroundLive] = groundLive * out.overhangArea;
   }
+  // Slabs without a share of their own (no plan geometry): the whole base at
+  // the deepest underside.
+  if (out.upliftShares.empty()) out.upliftVolume = out.upliftHead * out.baseArea;
   for (int a = 0; a < kActionCount; ++a) out.totalWeight[a] = out.TotalWeight(a);
   out.totalsKnown = true;
   return true;

@@ -139,7 +139,13 @@ struct TankActions {
   double haunchWeight = 0.0;          // kN, the haunches' own concrete (permanent)
   double waterWeight = 0.0;          // kN of water in the cells
   std::vector<std::size_t> waterCells;  // the cells that hold water (index into the tank's cells)
-  double upliftHead = 0.0;           // m of groundwater over the base
+  double upliftHead = 0.0;           // m of groundwater over the base (its deepest point)
+  // The groundwater over the base: per bottom slab its head over the slab's
+  // underside times its share of the base, summed, m³ (upliftHead × baseArea
+  // when the slabs lie at one level).
+  double upliftVolume = 0.0;
+  // Per bottom slab with uplift: (index into boards, share of the base m²).
+  std::vector<std::pair<std::size_t, double>> upliftShares;
   double baseZ = 0.0;                // elevation of the base (underside), mm
 
   // Total vertical load of an action handed to the ground, kN.

@@ -10,8 +10,11 @@
 // acts on the whole base area) + the user loads that act upward (unfavourable, so they count,
 // negative), against the buoyancy F = reduction factor × γw × hw × A, A the
 // base to the overhang's edge (to the outer wall faces without an
-// overhang), hw the depth of the base below the groundwater level; the
-// check asks G / F ≥ Kf, and G ≥ 0 without groundwater.
+// overhang), hw the depth of the base below the groundwater level; bottom
+// slabs at several levels each take their own share of A under the depth of
+// their own underside (F = factor × γw × Σ hw × A), and the soil on each
+// slab's overhang stands on that slab's top face; the check asks G / F ≥ Kf,
+// and G ≥ 0 without groundwater.
 // Bearing: pk = (Fk + Gk) / A under the standard combination of case 0 (tank
 // full, backfilled; the leading live load at its full value, the others
 // with ψc, each leading in turn, those acting upward left out: they
@@ -71,7 +74,7 @@ TankChecks ComputeChecks(const TankActions& a, const ProjectSettings& settings) 
   c.overhangSoil = a.overhangWeight[kSoil] + a.overhangWeight[kGroundwater];
   c.upward = a.UpwardWeight(kUserDead) + a.UpwardWeight(kUserLive);
   c.resist = c.structure + c.cover + c.overhangSoil + c.upward;
-  c.buoyancy = calc.GetBuoyancyReductionFactor() * a.site.gammaW * a.upliftHead * a.baseArea;
+  c.buoyancy = calc.GetBuoyancyReductionFactor() * a.site.gammaW * a.upliftVolume;
   c.kf = calc.GetAntiFloatSafetyFactor();
   if (a.upliftHead > 0) {
     c.antiFloatRatio = c.buoyancy > 0 ? c.resist / c.buoyancy : 0.0;
@@ -153,9 +156,27 @@ void BuildTexts(const TankActions& a, const ProjectSettings& settings, AnalysisT
   } else if (a.upliftHead <= 0) {
     af.push_back("地下水位低于基底,无浮托力,满足抗浮要求");
   } else {
-    af.push_back(fmt::format("地下水位至基底的高度: hw={:.3f}m", a.upliftHead));
-    af.push_back(fmt::format("浮托力: F=折减系数×γw×hw×A={:.2f}×{:.2f}×{:.3f}×{:.3f}={:.2f}kN", reduction,
-                             site.gammaW, a.upliftHead, a.baseArea, buoyancy));
+    // Bottom slabs at several levels: each slab's share of the base under
+    // the head over its own underside.
+    bool stepped = false;
+    for (const auto& [index, share] : a.upliftShares)
+      stepped = stepped || std::fabs(a.boards[index].upliftHead - a.upliftHead) > 5e-4;
+    if (!stepped) {
+      af.push_back(fmt::format("地下水位至基底的高度: hw={:.3f}m", a.upliftHead));
+      af.push_back(fmt::format("浮托力: F=折减系数×γw×hw×A={:.2f}×{:.2f}×{:.3f}×{:.3f}={:.2f}kN", reduction,
+                               site.gammaW, a.upliftHead, a.baseArea, buoyancy));
+    } else {
+      std::string terms;
+      for (const auto& [index, share] : a.upliftShares) {
+        const BoardActions& b = a.boards[index];
+        af.push_back(fmt::format("{}: 地下水位至其基底的高度hw={:.3f}m,所占基底面积A={:.3f}m$2$", b.name,
+                                 b.upliftHead, share));
+        if (!terms.empty()) terms += "+";
+        terms += fmt::format("{:.3f}×{:.3f}", b.upliftHead, share);
+      }
+      af.push_back(fmt::format("浮托力: F=折减系数×γw×Σ(hw×A)={:.2f}×{:.2f}×({})={:.2f}kN", reduction, site.gammaW,
+                               terms, buoyancy));
+    }
     const double kf = checks.kf;
     const double ratio = checks.antiFloatRatio;
     af.push_back(fmt::format("抗浮安全系数: G/F={:.2f}/{:.2f}={:.3f}{}Kf={:.2f},{}", resist, buoyancy, ratio,

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -66,23 +68,53 @@ struct SlabEdgeReach {
   bool hasOverhang = false;
 };
 
+// Whether the wall runs on past the slab's far face (below a bottom slab's
+// underside, above a top slab's upper face): the wall between two floors at
+// different levels, which the higher floor's slab meets from the side.
+bool WallPassesSlab(const Board& wall, const Board& slab) {
+  constexpr double kPast = 1.0;  // mm
+  const _3dVector up(0, 0, 1), down(0, 0, -1);
+  const double mid = slab.LocalToWorld(_2dPoint(0, 0)).z;
+  double zmin = std::numeric_limits<double>::infinity(), zmax = -zmin;
+  for (const _3dPoint& p : wall.GetOutlinePoints()) {
+    zmin = std::min(zmin, p.z);
+    zmax = std::max(zmax, p.z);
+  }
+  if (!(zmin <= zmax)) return false;
+  if (slab.GetKind() == 1) return zmin < mid - FaceReach(slab, down) - kPast;
+  if (slab.GetKind() == 2) return zmax > mid + FaceReach(slab, up) + kPast;
+  return false;
+}
+
 std::vector<SlabEdgeReach> SlabReaches(const BoardPtr& slab, Tank& tank) {
   std::vector<SlabEdgeReach> reach(slab->GetEdges().size());
   for (std::size_t i = 0; i < reach.size(); ++i) {
     std::vector<BoardPtr> others;
     std::vector<int> otherEdges;
     tank.GetBoardsOnEdge(slab, static_cast<int>(i), others, otherEdges);
-    bool inside = false;
-    double m = 0.0;
+    bool inside = false, butts = false;
+    double m = 0.0, face = 0.0;
     const _3dVector out = Outward(*slab, static_cast<int>(i));
     for (const BoardPtr& other : others) {
       if (!other || other == slab) continue;
       if (other->GetKind() == slab->GetKind() && Parallel(other->GetNormal(), slab->GetNormal())) inside = true;
-      if (other->GetKind() == 0) m = std::max(m, FaceReach(*other, out));
+      if (other->GetKind() != 0) continue;
+      m = std::max(m, FaceReach(*other, out));
+      // A wall that runs on past the slab is cast through the slab's level:
+      // the slab stops at the wall's near face, the wall's concrete counted
+      // once, with the wall.
+      if (WallPassesSlab(*other, *slab)) {
+        butts = true;
+        face = std::max(face, FaceReach(*other, _3dVector(-out.x, -out.y, -out.z)));
+      }
     }
     double len = 0.0;
     const bool overhang = slab->GetEdges()[i].GetOverhang(len) && std::fabs(len) >= g_ZeroTolerance;
     if (inside && !overhang) continue;
+    if (butts && !overhang) {
+      reach[i].wall = -face;
+      continue;
+    }
     reach[i].wall = m;
     reach[i].hasOverhang = overhang;
     reach[i].overhang = overhang ? len : 0.0;
@@ -298,6 +330,22 @@ void BuildOverhangs(const std::vector<std::size_t>& slabs, Tank& tank, TankConcr
     reaches.push_back(std::move(reach));
   }
   const std::vector<BgMulti> fullBySlab = full;
+  // Each bottom slab's share of the base: its plan to the overhang's edge,
+  // less what the slabs before it took.
+  if (base) {
+    BgMulti before, beforeFaces;
+    for (std::size_t k = 0; k < slabs.size(); ++k) {
+      BgMulti mine, more, mineFaces, moreFaces;
+      bg::difference(fullBySlab[k], before, mine);
+      bg::difference(faces[k], beforeFaces, mineFaces);
+      out.boards[slabs[k]].baseArea = bg::area(mine) * 1e-6;
+      out.boards[slabs[k]].outerFaceArea = bg::area(mineFaces) * 1e-6;
+      bg::union_(before, fullBySlab[k], more);
+      before.swap(more);
+      bg::union_(beforeFaces, faces[k], moreFaces);
+      beforeFaces.swap(moreFaces);
+    }
+  }
   const BgMulti region = UnionAll(std::move(full));
   if (base) *base = bg::area(region);
   if (outer) *outer = bg::area(UnionAll(std::move(faces)));
@@ -353,8 +401,14 @@ void BuildOverhangsPlainly(const std::vector<std::size_t>& slabs, Tank& tank, Ta
       toFace[i] = reach[i].wall;
       toEdge[i] = reach[i].wall + reach[i].overhang;
     }
-    b += RegionsArea({PlanRegion{PlanOutline(*bc.board, toEdge), {}}});
-    o += RegionsArea({PlanRegion{PlanOutline(*bc.board, toFace), {}}});
+    const double area = RegionsArea({PlanRegion{PlanOutline(*bc.board, toEdge), {}}});
+    const double faceArea = RegionsArea({PlanRegion{PlanOutline(*bc.board, toFace), {}}});
+    if (base) {
+      bc.baseArea = area * 1e-6;
+      bc.outerFaceArea = faceArea * 1e-6;
+    }
+    b += area;
+    o += faceArea;
     for (std::size_t i = 0; i < reach.size(); ++i)
       if (reach[i].hasOverhang)
         bc.overhang.push_back({static_cast<int>(i), {PlanRegion{OverhangStrip(*bc.board, i, reach), {}}}});
@@ -570,6 +624,200 @@ double HaunchVolume(const Ear& ear, double length) {
   return 0.5 * l * (l / std::tan(angle)) * length * 1e-9;
 }
 
+// --- Haunches meeting at a corner ---------------------------------------------
+//
+// At a corner of three boards square to each other the haunches along their
+// three joints meet: each runs to the faces of the boards across its ends,
+// so the haunches of two joints share a wedge and all three a smaller one.
+// In the corner's own coordinates (the distances dX, dY, dZ from the three
+// boards' faces) the haunch of the joint of X and Y is
+//   dY / legX + dX / legY ≤ 1   (legX its leg on X, legY its leg on Y),
+// and the shared wedges are integrated over the distance from one face.
+
+struct HaunchSolid {
+  const Board* boards[2] = {nullptr, nullptr};
+  double legs[2] = {0.0, 0.0};  // the leg on boards[i], mm
+  _3dPoint ends[2];             // the joint line's end points
+  _3dVector inward[2];          // into boards[i] from the joint, in its plane (zero: it does not end there)
+  _3dVector normals[2];
+};
+
+bool Near(const _3dPoint& p, const _3dPoint& q) { return (p - q).GetLength() < 1.0; }
+
+double DistanceToLine(const _3dPoint& p, const _3dPoint& a, const _3dVector& unit) {
+  const _3dVector w = p - a;
+  const double t = Dot(w, unit);
+  return (w - unit * t).GetLength();
+}
+
+// The direction into the board from its edge on the joint line; zero when
+// no edge of the board lies on the line.
+_3dVector InwardAt(const Board& board, const _3dPoint& a, const _3dPoint& b) {
+  _3dVector unit = b - a;
+  if (!unit.Normalize(1e-9)) return _3dVector(0, 0, 0);
+  const auto& edges = board.GetEdges();
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const _3dPoint s = board.LocalToWorld(edges[i].GetStartPoint()), e = board.LocalToWorld(edges[i].GetEndPoint());
+    if (DistanceToLine(s, a, unit) > 1.0 || DistanceToLine(e, a, unit) > 1.0 || (e - s).GetLength() < 1.0) continue;
+    _3dVector d = board.GetEdgeDirection(static_cast<int>(i));
+    if (d.Normalize(1e-9)) return d;
+  }
+  return _3dVector(0, 0, 0);
+}
+
+bool MakeHaunchSolid(const BoardJoint& joint, const Ear& ear, HaunchSolid& out) {
+  const BoardPtr& a = joint.GetFirstBoard();
+  const BoardPtr& b = joint.GetSecondBoard();
+  const double l = ear.GetLength(), angle = ear.GetAngle();
+  if (!a || !b || !(l > 0) || !(angle > 1e-6) || !(angle < g_Pi / 2 + 1e-9)) return false;
+  const double t = l / std::tan(angle);
+  const bool aSlab = a->GetKind() == 1 || a->GetKind() == 2, bSlab = b->GetKind() == 1 || b->GetKind() == 2;
+  const _3dLine line = joint.GetLine();
+  if (aSlab && b->GetKind() == 0) {
+    out.legs[0] = t;
+    out.legs[1] = l;
+  } else if (bSlab && a->GetKind() == 0) {
+    out.legs[0] = l;
+    out.legs[1] = t;
+  } else if (a->GetKind() == 0 && b->GetKind() == 0) {
+    const bool aRole = a->GetLineMeasure(line) > b->GetLineMeasure(line);
+    out.legs[0] = aRole ? t : l;
+    out.legs[1] = aRole ? l : t;
+  } else {
+    return false;
+  }
+  out.boards[0] = a.get();
+  out.boards[1] = b.get();
+  out.ends[0] = line.GetStartPoint();
+  out.ends[1] = line.GetEndPoint();
+  for (int k = 0; k < 2; ++k) {
+    const Board& board = k == 0 ? *a : *b;
+    const Board& other = k == 0 ? *b : *a;
+    out.inward[k] = InwardAt(board, out.ends[0], out.ends[1]);
+    // A wall running on past a slab (between floors at two levels): the
+    // haunch stands on the slab's side toward the cell, above a floor and
+    // under a cover.
+    if (out.inward[k].GetLength() < 0.5 && board.GetKind() == 0 && (other.GetKind() == 1 || other.GetKind() == 2))
+      out.inward[k] = _3dVector(0, 0, other.GetKind() == 1 ? 1.0 : -1.0);
+    out.normals[k] = board.GetNormal();
+    if (out.inward[k].GetLength() < 0.5 || !out.normals[k].Normalize(1e-9)) return false;
+  }
+  return true;
+}
+
+int SideOf(const HaunchSolid& h, const Board* board) {
+  return h.boards[0] == board ? 0 : h.boards[1] == board ? 1 : -1;
+}
+
+bool Square(const _3dVector& a, const _3dVector& b) { return std::fabs(Dot(a, b)) < 1e-3; }
+
+// The corner two haunches share: the board X of both, their other boards Y
+// and Z square to it and to each other, a common end of their joint lines,
+// Y and Z rising from X on the same side, and each haunch running from the
+// corner along X away from the other's board.  The corner point is `at`.
+bool ShareCorner(const HaunchSolid& h1, const HaunchSolid& h2, const Board*& x, _3dPoint& at) {
+  for (int i = 0; i < 2; ++i) {
+    const int j = SideOf(h2, h1.boards[i]);
+    if (j < 0 || h1.boards[1 - i] == h2.boards[1 - j]) continue;
+    const _3dVector &nX = h1.normals[i], &nY = h1.normals[1 - i], &nZ = h2.normals[1 - j];
+    if (!Square(nX, nY) || !Square(nX, nZ) || !Square(nY, nZ)) continue;
+    if (Dot(h1.inward[1 - i], h2.inward[1 - j]) < 0.999) continue;
+    for (int e1 = 0; e1 < 2; ++e1)
+      for (int e2 = 0; e2 < 2; ++e2) {
+        if (!Near(h1.ends[e1], h2.ends[e2])) continue;
+        if (Dot(h1.ends[1 - e1] - h1.ends[e1], h2.inward[j]) <= 0.0) continue;
+        if (Dot(h2.ends[1 - e2] - h2.ends[e2], h1.inward[i]) <= 0.0) continue;
+        x = h1.boards[i];
+        at = h1.ends[e1];
+        return true;
+      }
+  }
+  return false;
+}
+
+// ∫0^m a(1 − s/p) · b(1 − s/q) ds, m = min(p, q): the wedge two haunches on
+// board X share (a, b their legs on X, p, q their legs on the other boards).
+double PairWedge(double a, double p, double b, double q) {
+  const double m = std::min(p, q);
+  return a * b * (m - m * m / 2.0 * (1.0 / p + 1.0 / q) + m * m * m / (3.0 * p * q));
+}
+
+// The area of {0 ≤ u ≤ U, 0 ≤ v ≤ V, v/α + u/β ≤ 1}.
+double CornerArea(double U, double V, double alpha, double beta) {
+  if (!(U > 0) || !(V > 0)) return 0.0;
+  const double m = std::min(U, beta);
+  const auto triangle = [&](double u0, double u1) { return alpha * ((u1 - u0) - (u1 * u1 - u0 * u0) / (2.0 * beta)); };
+  const double us = beta * (1.0 - V / alpha);  // where the triangle's side reaches V
+  if (us <= 0.0) return triangle(0.0, m);
+  if (us >= m) return V * m;
+  return V * us + triangle(us, m);
+}
+
+// The wedge all three haunches of a corner share: slices across the distance
+// from X's face.
+double TripleWedge(const HaunchSolid& xy, const HaunchSolid& xz, const HaunchSolid& yz, const Board* x) {
+  const int ix = SideOf(xy, x), jx = SideOf(xz, x);
+  const Board* y = xy.boards[1 - ix];
+  const int iy = SideOf(yz, y);
+  if (ix < 0 || jx < 0 || iy < 0) return 0.0;
+  const double legXofXY = xy.legs[ix], legYofXY = xy.legs[1 - ix];
+  const double legXofXZ = xz.legs[jx], legZofXZ = xz.legs[1 - jx];
+  const double alpha = yz.legs[iy], beta = yz.legs[1 - iy];  // the YZ haunch's legs on Y and on Z
+  const double top = std::min(legYofXY, legZofXZ);
+  constexpr int kSlices = 256;
+  const double h = top / kSlices;
+  double sum = 0.0;
+  for (int k = 0; k <= kSlices; ++k) {
+    const double s = k * h;
+    const double area =
+        CornerArea(legXofXY * (1.0 - s / legYofXY), legXofXZ * (1.0 - s / legZofXZ), alpha, beta);
+    sum += area * (k == 0 || k == kSlices ? 1.0 : (k % 2 == 1 ? 4.0 : 2.0));
+  }
+  return sum * h / 3.0;
+}
+
+// What the haunches' own volumes count more than once where they meet, m³.
+double SharedHaunchVolume(const std::vector<HaunchSolid>& haunches) {
+  // Haunches meet only through a board they share.
+  std::unordered_map<const Board*, std::vector<std::size_t>> onBoard;
+  for (std::size_t i = 0; i < haunches.size(); ++i)
+    for (const Board* b : haunches[i].boards) onBoard[b].push_back(i);
+  struct Meeting {
+    const Board* x;
+    _3dPoint at;
+  };
+  std::map<std::pair<std::size_t, std::size_t>, Meeting> meetings;
+  std::vector<std::vector<std::size_t>> met(haunches.size());
+  double shared = 0.0;
+  for (const auto& [board, list] : onBoard)
+    for (std::size_t p = 0; p < list.size(); ++p)
+      for (std::size_t q = p + 1; q < list.size(); ++q) {
+        const std::size_t i = std::min(list[p], list[q]), j = std::max(list[p], list[q]);
+        const Board* x = nullptr;
+        _3dPoint at;
+        if (meetings.count({i, j}) || !ShareCorner(haunches[i], haunches[j], x, at)) continue;
+        const HaunchSolid &h1 = haunches[i], &h2 = haunches[j];
+        const int a = SideOf(h1, x), b = SideOf(h2, x);
+        shared += PairWedge(h1.legs[a], h1.legs[1 - a], h2.legs[b], h2.legs[1 - b]);
+        meetings.emplace(std::make_pair(i, j), Meeting{x, at});
+        met[i].push_back(j);
+        met[j].push_back(i);
+      }
+  // Three haunches meeting pairwise at one corner: their common wedge was
+  // taken away three times and counted once, so it is added back once.
+  for (const auto& [pair, m] : meetings)
+    for (std::size_t k : met[pair.first]) {
+      if (k <= pair.second) continue;
+      const auto other = meetings.find({pair.second, k});
+      const auto third = meetings.find({pair.first, k});
+      if (other == meetings.end() || third == meetings.end() || !Near(other->second.at, m.at) ||
+          !Near(third->second.at, m.at))
+        continue;
+      shared -= TripleWedge(haunches[pair.first], haunches[pair.second], haunches[k], m.x);
+    }
+  return shared * 1e-9;
+}
+
 }  // namespace
 
 std::vector<double> ConcreteEdgeGrow(const BoardPtr& board, Tank& tank) {
@@ -611,10 +859,11 @@ TankConcrete BuildTankConcrete(Tank& tank) {
     });
     if (kind != 1 && !overhangs) continue;
     double base = 0.0, outer = 0.0;
+    double* const baseOut = kind == 1 ? &base : nullptr;
     try {
-      BuildOverhangs(slabs, tank, out, &base, &outer);
+      BuildOverhangs(slabs, tank, out, baseOut, &outer);
     } catch (const std::exception&) {
-      BuildOverhangsPlainly(slabs, tank, out, &base, &outer);
+      BuildOverhangsPlainly(slabs, tank, out, baseOut, &outer);
     }
     if (kind == 1) {
       out.baseArea = base * 1e-6;
@@ -631,12 +880,18 @@ TankConcrete BuildTankConcrete(Tank& tank) {
   std::vector<BoardJointPtr> joints;
   tank.GetJoints(firsts, seconds, joints);
   const std::vector<BoardBox> boxes = BoardBoxes(tank);
+  std::vector<HaunchSolid> solids;
   for (const BoardJointPtr& joint : joints) {
     if (!joint) continue;
     EarPtr ear;
-    if (GetJointEar(joint, ear) && ear) out.haunchVolume += HaunchVolume(*ear, HaunchLength(boxes, *joint, false));
+    if (GetJointEar(joint, ear) && ear) {
+      out.haunchVolume += HaunchVolume(*ear, HaunchLength(boxes, *joint, false));
+      HaunchSolid solid;
+      if (HaunchVolume(*ear, 1.0) > 0 && MakeHaunchSolid(*joint, *ear, solid)) solids.push_back(solid);
+    }
     if (GetJointOverhangEar(joint, ear) && ear)
       out.haunchVolume += HaunchVolume(*ear, HaunchLength(boxes, *joint, true));
   }
+  out.haunchVolume = std::max(0.0, out.haunchVolume - SharedHaunchVolume(solids));
   return out;
 }

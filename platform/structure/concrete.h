@@ -8,7 +8,8 @@
 //   walls (on an edge with an overhang the overhang's concrete takes that
 //   strip);
 // - a wall stands on the bottom slab's upper face and ends under the top
-//   slab's lower face;
+//   slab's lower face; a wall that runs on past a slab (between two floors
+//   at different levels) is cast through, and the slab stops at its face;
 // - at an outer corner (two walls that both end there) the wall first in the
 //   model is carried to the other's outer face and the other ends at its
 //   inner face;
@@ -56,6 +57,11 @@ struct BoardConcrete {
   // A slab's overhang concrete and its volume, m³.
   std::vector<OverhangConcrete> overhang;
   double overhangVolume = 0.0;
+  // A bottom slab's share of the base, m²: its plan to the overhang's edge
+  // (to the walls' outer faces without one), each part of the base once.
+  double baseArea = 0.0;
+  // The same to the walls' outer faces, m².
+  double outerFaceArea = 0.0;
 };
 
 struct TankConcrete {
@@ -68,7 +74,8 @@ struct TankConcrete {
   // length on one board, the length over the tangent of its angle on the
   // other) along its joint, between the faces of the boards that close the
   // joint's ends (an overhang haunch to their outer faces).  Where haunches
-  // meet at a corner their small shared wedge is counted with each.
+  // meet at a corner of boards square to each other, the wedges they share
+  // are counted once.
   double haunchVolume = 0.0;
   // The entry of a board (nullptr for a board not in the list).
   const BoardConcrete* Find(const Board* board) const;
