@@ -340,6 +340,15 @@ std::vector<std::string> CheckDesignValues(const Tank& tank) {
     const auto add = [&problems, &name](const std::string& field, const std::string& why) {
       if (!why.empty()) problems.push_back(fmt::format("{}: {}: {}", name, field, why));
     };
+    if (std::string w = ModelPointProblem("origin", board->GetOrigin()); !w.empty())
+      problems.push_back(fmt::format("{}: {}", name, w));
+    for (const auto& [axis, v] : {std::pair{"x axis", board->GetXAxis()}, std::pair{"y axis", board->GetYAxis()}}) {
+      std::string w;
+      for (double c : {v.x, v.y, v.z})
+        if (w.empty()) w = kPlanCoordinate.Check(c);
+      if (w.empty() && !(std::hypot(v.x, v.y, v.z) > 0.0)) w = "must be a direction (not of length 0)";
+      add(axis, w);
+    }
     add("upper face offset", kFaceOffset.Check(board->GetUpperOffset()));
     add("lower face offset", kFaceOffset.Check(board->GetLowerOffset()));
     add("rebar angle", kPlaneAngle.Check(board->GetReinAngle()));

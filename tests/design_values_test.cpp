@@ -82,6 +82,20 @@ std::vector<Field> Fields() {
     };
   };
   return {
+      {"board origin",
+       [](TankDesigner& d, double v) {
+         BoardPtr b = FirstBoard(d.GetTank(), IsBottomSlab);
+         if (b) b->SetOrigin(_3dPoint(v, b->GetOrigin().y, b->GetOrigin().z));
+         return static_cast<bool>(b);
+       },
+       ": origin: x ", false, 1e9},
+      {"board x axis",
+       [](TankDesigner& d, double v) {
+         BoardPtr b = FirstBoard(d.GetTank(), IsBottomSlab);
+         if (b) b->SetXAxis(_3dVector(v, b->GetXAxis().y, b->GetXAxis().z));
+         return static_cast<bool>(b);
+       },
+       ": x axis: ", false, 1e9},
       {"upper face offset",
        [](TankDesigner& d, double v) {
          BoardPtr b = FirstBoard(d.GetTank(), IsBottomSlab);
