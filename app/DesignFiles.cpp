@@ -53,6 +53,7 @@ std::vector<std::string> DesignProblems(TankDesigner& designer) {
   std::vector<std::string> problems;
   for (const SettingsProblem& p : ValidateSettings(designer.GetSettings())) problems.push_back(p.ToString());
   for (const std::string& p : CheckTankModel(designer.GetTank())) problems.push_back(p);
+  for (const std::string& p : CheckDesignValues(designer.GetTank())) problems.push_back(p);
   for (const std::string& p : CheckDesignGeometry(designer.GetTank(), designer.GetSections(), designer.GetViews()))
     problems.push_back(p);
   return problems;

@@ -513,6 +513,13 @@ void RunDraw(const DrawOptions& o, HostStreams& io) {
   // The output folder is made (or found unusable) before the long work.
   { OutputSet probe(o.outDir); }
   if (!IsDesignCurrent(*designer)) {
+    // A design file with bars whose model or settings no longer give the
+    // results it holds: its bars are not drawn as they stand.
+    if (designer->IsReinDesigned())
+      io.err << fmt::format(
+          "{}: the design's stored results no longer match its model or settings (changed, or damaged, since it "
+          "was designed): designing it again before drawing\n",
+          PrintableMessage(o.design));
     AnalyseIfChanged(*designer, o.design, io.err);
     DesignTankRein(*designer, o.design, io);
   }

@@ -369,18 +369,24 @@ std::string OutputSet::StageTarget(const fs::path& target) {
   if (listed == m_leftovers.end()) listed = m_leftovers.emplace(dir.string(), LeftoverCandidates(dir)).first;
   RemoveLeftovers(dir, listed->second, target.filename().string());
   const fs::path temp = SideName(dir, target.filename().string(), "part");
+  // The name is in the cancel handler's list before the file exists: a
+  // cancel at any moment removes every hidden file the set made (removing
+  // a name not made yet does no harm).
+  m_entries.reserve(m_entries.size() + 1);
+  const int slot = Register(temp, 2);
   // The temporary file is made now, so that a file that cannot be written
   // is reported before any work is done for it.
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     // A missing folder is the reason, not the hidden name.
     const int error = errno;
+    Unregister(slot);
     throw std::runtime_error(fmt::format("{}: cannot write: {}", target.string(),
                                          error == ENOENT ? "its folder " + dir.string() + " does not exist"
                                                          : FileErrorReason(error)));
   }
   ::close(fd);
-  m_entries.push_back({target, temp, Register(temp, 2)});
+  m_entries.push_back({target, temp, slot});
   m_staged.emplace(target.string(), m_entries.size() - 1);
   return temp.string();
 }

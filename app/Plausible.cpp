@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <cmath>
 #include <typeinfo>
@@ -181,6 +183,7 @@ namespace {
 
 // Bulges of drawn arcs: the tangent of a quarter of the arc's angle.
 constexpr PlausibleRange kBulge{-1e3, 1e3, "", "a bulge"};
+constexpr PlausibleRange kLinetypeScale{0, 1e9, "", "a line type scale"};
 // Angles and directions on the sheet.
 constexpr PlausibleRange kAngle{-1e6, 1e6, "rad", "an angle"};
 constexpr PlausibleRange kDirection{-1e9, 1e9, "", "a direction"};
@@ -281,6 +284,8 @@ std::string PolylineProblem(const _2dPolyline& line) {
     if (std::string w = ModelPointProblem(fmt::format("vertex {}", i + 1), vertices[i]); !w.empty()) return w;
   for (std::size_t i = 0; i < line.GetBulges().size(); ++i)
     if (std::string w = kBulge.Check(line.GetBulges()[i]); !w.empty()) return fmt::format("bulge {}: {}", i + 1, w);
+  if (std::string w = kModelSize.Check(line.GetConstantWidth()); !w.empty()) return "width: " + w;
+  if (std::string w = kLinetypeScale.Check(line.GetLinetypeScale()); !w.empty()) return "line type scale: " + w;
   return {};
 }
 
@@ -289,7 +294,130 @@ std::string PolylineProblem(const _2dPolyline& line) {
 std::string DrawnEntityProblem(const Entity& entity) {
   DrawnBounds bounds;
   entity.Accept(bounds);
+  if (bounds.why.empty())
+    if (std::string w = kLinetypeScale.Check(entity.GetLinetypeScale()); !w.empty()) return "line type scale: " + w;
   return bounds.why;
+}
+
+namespace {
+
+// A bar diameter as the settings take them (a standard size or another the
+// settings name), or 0 for none where none is allowed.
+std::string DiameterProblem(int d, bool noneAllowed) {
+  if ((noneAllowed && d == 0) || (d >= kMinBarDiameter && d <= kMaxBarDiameter)) return {};
+  return fmt::format("must be a bar diameter of {} to {} mm{}, got {}", kMinBarDiameter, kMaxBarDiameter,
+                     noneAllowed ? " (0: none)" : "", d);
+}
+
+// The design results of a bar group: "upper face, x bars: basic moment: ...".
+void CheckFaceValues(const FaceValues& v, const std::string& group,
+                     const std::function<void(const std::string&, const std::string&)>& add) {
+  add(group + ": basic moment", kMoment.Check(v.basicMoment));
+  add(group + ": standard moment", kMoment.Check(v.standardMoment));
+  add(group + ": quasi-permanent moment", kMoment.Check(v.quasiMoment));
+  if (v.combination < 0 || v.combination > 3)
+    add(group + ": load case", fmt::format("must be 0 to 3, got {}", v.combination));
+  add(group + ": required area", kSteelArea.Check(v.calcArea));
+  add(group + ": crack width", kCrackWidth.Check(v.crackWidth));
+  add(group + ": diameter", DiameterProblem(v.diameter, true));
+  if (v.diameter != 0) add(group + ": spacing", kBarSpacing.Check(v.spacing));
+  else if (v.spacing != 0) add(group + ": spacing", fmt::format("must be 0 without bars, got {}", v.spacing));
+}
+
+}  // namespace
+
+std::vector<std::string> CheckDesignValues(const Tank& tank) {
+  std::vector<std::string> problems;
+  const BoardNameMap names = BoardNames(tank);
+  // The haunches in the order their boards come, each once.
+  std::vector<std::pair<const Ear*, std::string>> ears;
+  std::set<const Ear*> earsSeen;
+  std::set<const BoardJoint*> joints;
+  for (const BoardPtr& board : tank.GetBoards()) {
+    if (!board) continue;
+    std::string name = BoardNameIn(names, board);
+    if (name.empty()) name = fmt::format("board {}", board->GetNumber());
+    const auto add = [&problems, &name](const std::string& field, const std::string& why) {
+      if (!why.empty()) problems.push_back(fmt::format("{}: {}: {}", name, field, why));
+    };
+    if (std::string w = ModelPointProblem("origin", board->GetOrigin()); !w.empty())
+      problems.push_back(fmt::format("{}: {}", name, w));
+    for (const auto& [axis, v] : {std::pair{"x axis", board->GetXAxis()}, std::pair{"y axis", board->GetYAxis()}}) {
+      std::string w;
+      for (double c : {v.x, v.y, v.z})
+        if (w.empty()) w = kPlanCoordinate.Check(c);
+      if (w.empty() && !(std::hypot(v.x, v.y, v.z) > 0.0)) w = "must be a direction (not of length 0)";
+      add(axis, w);
+    }
+    add("upper face offset", kFaceOffset.Check(board->GetUpperOffset()));
+    add("lower face offset", kFaceOffset.Check(board->GetLowerOffset()));
+    add("rebar angle", kPlaneAngle.Check(board->GetReinAngle()));
+    for (bool upper : {true, false})
+      for (bool x : {true, false})
+        CheckFaceValues(board->GetFaceValues(upper, x),
+                        fmt::format("{} face, {} bars", upper ? "upper" : "lower", x ? "x" : "y"), add);
+    const std::vector<BoardEdge>& edges = board->GetEdges();
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+      const std::string edge = fmt::format("edge {}", e + 1);
+      add(edge, ModelPointProblem("start", edges[e].GetStartPoint()));
+      add(edge, ModelPointProblem("end", edges[e].GetEndPoint()));
+      double overhang = 0.0;
+      if (edges[e].GetOverhang(overhang) || overhang != 0.0) add(edge + ": overhang", kModelSize.Check(overhang));
+      for (bool upper : {true, false})
+        CheckFaceValues(edges[e].GetFaceValues(upper), fmt::format("{}: {} face", edge, upper ? "upper" : "lower"),
+                        add);
+    }
+    for (const BoardJointPtr& joint : tank.GetBoardJoints(board)) {
+      if (!joint || !joints.insert(joint.get()).second) continue;
+      const _3dLine line = joint->GetLine();
+      std::string w = ModelPointProblem("start", line.GetStartPoint());
+      if (w.empty()) w = ModelPointProblem("end", line.GetEndPoint());
+      add("joint line", w);
+      for (const EarPtr& ear : {joint->GetEar(), joint->GetOverhangEar()})
+        if (ear && earsSeen.insert(ear.get()).second) ears.emplace_back(ear.get(), name);
+    }
+  }
+  int haunch = 0;
+  for (const auto& [ear, board] : ears) {
+    const std::string what = fmt::format("haunch {} (at {})", ++haunch, board);
+    if (std::string w = kPlaneAngle.Check(ear->GetAngle()); !w.empty()) problems.push_back(what + ": angle: " + w);
+    if (std::string w = kModelSize.Check(ear->GetLength()); !w.empty()) problems.push_back(what + ": length: " + w);
+  }
+  const TankReinZones allZones = tank.GetReinZones();
+  const std::vector<ReinZonePtr>& zones = allZones.GetZones();
+  for (std::size_t z = 0; z < zones.size(); ++z) {
+    const ReinZonePtr& zone = zones[z];
+    if (!zone) continue;
+    const std::string what = fmt::format("rebar zone {} (mark {})", z + 1, zone->GetNumber());
+    if (std::string w = DiameterProblem(zone->GetDiameter(), true); !w.empty())
+      problems.push_back(what + ": diameter: " + w);
+    if (zone->GetSpacing() != 0)
+      if (std::string w = kBarSpacing.Check(zone->GetSpacing()); !w.empty())
+        problems.push_back(what + ": spacing: " + w);
+    const std::vector<ReinPtr>& reins = zone->GetReins();
+    for (std::size_t i = 0; i < reins.size(); ++i)
+      if (reins[i])
+        if (std::string w = DiameterProblem(reins[i]->GetDiameter(), false); !w.empty()) {
+          problems.push_back(fmt::format("{}: bar {}: diameter: {}", what, i + 1, w));
+          break;
+        }
+  }
+  const std::vector<TankCellPtr> cells = tank.GetCells();
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (!cells[c]) continue;
+    const std::string what = fmt::format("cell {}", c + 1);
+    if (std::string w = kPlanCoordinate.Check(cells[c]->GetWaterLevel()); !w.empty())
+      problems.push_back(what + ": water level: " + w);
+    const std::vector<_2dPoint>& region = cells[c]->GetRegion();
+    for (std::size_t i = 0; i < region.size(); ++i)
+      if (std::string w = ModelPointProblem(fmt::format("corner {}", i + 1), region[i]); !w.empty()) {
+        problems.push_back(what + ": " + w);
+        break;
+      }
+  }
+  if (std::string w = kPlanCoordinate.Check(tank.GetDesignWaterDepth()); !w.empty())
+    problems.push_back("tank: design water depth: " + w);
+  return problems;
 }
 
 std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector<boost::shared_ptr<Section>>& sections,

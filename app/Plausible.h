@@ -46,6 +46,21 @@ inline constexpr PlausibleRange kAreaLoadValue{-500, 500, "kN/m²", "an area loa
 inline constexpr PlausibleRange kPointLoadValue{-10000, 10000, "kN", "a point load"};
 inline constexpr PlausibleRange kLineLoadValue{-1000, 1000, "kN/m", "a line load"};
 
+// Values a design file holds that no project file key sets, within what
+// the program itself makes of a project: sizes in the model, a face's
+// distance from its board's plane, angles of the rebar direction and of the
+// haunches, the design results of the bar groups.
+inline constexpr PlausibleRange kModelSize{0, 1e7, "mm", "a size in the model"};
+inline constexpr PlausibleRange kFaceOffset{-3000, 3000, "mm", "a face's distance from the board's plane"};
+inline constexpr PlausibleRange kPlaneAngle{-6.2832, 6.2832, "rad", "an angle"};
+inline constexpr PlausibleRange kMoment{-1e9, 1e9, "kN·m/m", "a moment"};
+inline constexpr PlausibleRange kSteelArea{0, 1e7, "mm²/m", "a steel area"};
+inline constexpr PlausibleRange kCrackWidth{0, 1000, "mm", "a crack width"};
+inline constexpr PlausibleRange kBarSpacing{1, 10000, "mm", "a bar spacing"};
+// Bar diameters, mm: the standard sizes and any other the settings take.
+inline constexpr int kMinBarDiameter = 6;
+inline constexpr int kMaxBarDiameter = 50;
+
 // Whether the world point lies on the board: in its plane's outline, or on
 // the outline within `tolerance` mm.
 bool IsOnBoard(const Board& board, const _3dPoint& point, double tolerance = 1.0);
@@ -64,6 +79,15 @@ std::string OutlineProblem(const Board& board);
 // thickness, corners and size, each load's value and position.  One line per
 // problem, naming the board ("wall 2: thickness: ...").
 std::vector<std::string> CheckTankModel(const Tank& tank);
+
+// What is implausible in the values a design file holds beside the
+// geometry: each board's face offsets, rebar angle, edges (line and
+// overhang) and the design results of its bar groups (moments, required
+// area, bars, crack width), each zone's bars (diameter, spacing), each
+// haunch, joint line and cell, and the design water depth.  One line per
+// problem, naming the object and the field ("bottom slab 1: edge 2:
+// overhang: must be a finite number ...").
+std::vector<std::string> CheckDesignValues(const Tank& tank);
 
 // What is implausible in the rest of the geometry a design file holds: the
 // openings, the rebar zones and their bars (model coordinates, as the

@@ -131,11 +131,16 @@ std::string Text(const Json& object, const char* key, const std::string& source,
   return object.at(key).get<std::string>();
 }
 
-const Json& List(const Json& tank, const char* key, const std::string& source) {
+// The list `key` of the tank, of at most `limit` entries (`what` names one).
+const Json& List(const Json& tank, const char* key, const std::string& source, std::size_t limit, const char* what) {
   static const Json empty = Json::array();
   if (!tank.contains(key)) return empty;
   const Json& v = tank.at(key);
   if (!v.is_array()) Fail(source, std::string("tank.") + key, "must be a list");
+  if (v.size() > limit)
+    Fail(source, std::string("tank.") + key,
+         fmt::format("at most {} {} in a tank, the most `new` builds in a few seconds (is {})", limit, what,
+                     v.size()));
   for (std::size_t i = 0; i < v.size(); ++i)
     if (!v[i].is_object()) Fail(source, fmt::format("tank.{}[{}]", key, i), "must be an object");
   return v;
@@ -441,9 +446,9 @@ ProjectInput ReadProject(const std::string& text, const std::string& source, boo
          fmt::format("the walls would be {} mm high: the top must lie above the bottom slab", input.layout.wallHeight));
   std::string why;
   if (!TankModeler::ValidateLayout(input.layout, why)) Fail(source, "tank", why);
-  input.openings = List(tank, "openings", source);
-  input.notches = List(tank, "notches", source);
-  input.loads = List(tank, "loads", source);
+  input.openings = List(tank, "openings", source, kMaxOpenings, "openings");
+  input.notches = List(tank, "notches", source, kMaxNotches, "notches");
+  input.loads = List(tank, "loads", source, kMaxLoads, "loads");
   return input;
 }
 

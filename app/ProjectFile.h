@@ -57,6 +57,12 @@ class ProjectError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The most entries of each list of a tank: counts `new` builds and writes
+// in a few seconds (its time grows about as N log N with the openings).
+inline constexpr std::size_t kMaxOpenings = 5000;
+inline constexpr std::size_t kMaxNotches = 500;
+inline constexpr std::size_t kMaxLoads = 5000;
+
 struct ProjectInput {
   ProjectSettings settings;
   TankLayoutParams layout;

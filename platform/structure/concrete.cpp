@@ -1,6 +1,7 @@
 // The concrete of a tank as it is cast (see concrete.h).
 #include "platform/structure/concrete.h"
 #include "platform/structure/internal.h"
+#include "platform/kernel/rings_apart.h"
 
 // Boost.Geometry's rescaling policy trips GCC's flow analysis in its own
 // headers; the value it warns about is always set before use.
@@ -204,6 +205,11 @@ double RegionsArea(const std::vector<PlanRegion>& regions) {
   return a;
 }
 
+// Openings in a face from which on their areas are taken away without a
+// polygon operation, when they lie apart inside a convex face (fewer are
+// cut out as polygons, as they always were).
+constexpr std::size_t kManyRings = 16;
+
 // A polygon of the circle's own area (its corners just outside the circle).
 std::vector<_2dPoint> CirclePolygon(const _2dPoint& c, double r) {
   const double step = 2.0 * g_Pi / kCircleSides;
@@ -215,9 +221,12 @@ std::vector<_2dPoint> CirclePolygon(const _2dPoint& c, double r) {
 
 // The board's face (its outline, board-local) less its openings and
 // notches, mm².  Opening kinds the model does not know take nothing away.
+// Many openings apart from one another inside a convex face take away their
+// own areas; otherwise they are joined first and taken away at once (taken
+// away one by one, each would cost the whole face cut so far).
 double FaceArea(const Board& board, const std::vector<_2dPoint>& outline) {
   if (outline.size() < 3) return 0.0;
-  BgMulti face = ToMulti(outline);
+  std::vector<std::vector<_2dPoint>> rings;
   for (const HolePtr& hole : board.GetHoles()) {
     if (!hole) continue;
     std::vector<_2dPoint> ring;
@@ -233,12 +242,21 @@ double FaceArea(const Board& board, const std::vector<_2dPoint>& outline) {
     } else {
       continue;
     }
-    if (ring.size() < 3) continue;
-    BgMulti rest;
-    bg::difference(face, ToMulti(ring), rest);
-    face.swap(rest);
+    if (ring.size() >= 3) rings.push_back(std::move(ring));
   }
-  return bg::area(face);
+  const BgMulti face = ToMulti(outline);
+  if (rings.empty()) return bg::area(face);
+  if (rings.size() > kManyRings && kernel_rings::RingsApartInside(outline, rings, 1e-3)) {
+    double area = std::fabs(kernel_rings::TwiceArea(outline));
+    for (const auto& ring : rings) area -= std::fabs(kernel_rings::TwiceArea(ring));
+    return area / 2.0;
+  }
+  std::vector<BgMulti> cuts;
+  cuts.reserve(rings.size());
+  for (const auto& ring : rings) cuts.push_back(ToMulti(ring));
+  BgMulti rest;
+  bg::difference(face, UnionAll(std::move(cuts)), rest);
+  return bg::area(rest);
 }
 
 // Safe face area: an outline or opening the geometry library cannot handle

@@ -1,6 +1,8 @@
 // View board: polyface meshes of extruded solids (see solids.h).
 #include "platform/viewboard/solids.h"
 
+#include "platform/kernel/rings_apart.h"
+
 // Boost.Geometry's rescaling policy trips GCC's flow analysis in its own
 // headers; the value it warns about is always set before use.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -16,6 +18,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace viewboard {
 namespace {
@@ -87,12 +90,35 @@ Ring FromRing(const bg::model::ring<BgPoint>& ring) {
   return out;
 }
 
+// Cutters of a profile from which on they are taken as its holes without a
+// polygon operation, when they lie apart inside a convex profile (fewer are
+// cut out as polygons, as they always were).
+constexpr std::size_t kManyCutters = 16;
+
+// The union of many regions, pairwise (each round halves their number).
+BgMulti UnionAll(std::vector<BgMulti> parts) {
+  if (parts.empty()) return {};
+  while (parts.size() > 1) {
+    std::vector<BgMulti> next;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+      BgMulti u;
+      bg::union_(parts[i], parts[i + 1], u);
+      next.push_back(std::move(u));
+    }
+    if (parts.size() % 2 == 1) next.push_back(std::move(parts.back()));
+    parts.swap(next);
+  }
+  return std::move(parts.front());
+}
+
 // The profile less the cutters that run through the solid, as polygons with
-// holes (outer ring first).
+// holes (outer ring first).  The cutters are joined first and taken away at
+// once: taken away one by one, each would cost the whole profile cut so far,
+// the square of their count.  Where the geometry library cannot join them,
+// they are taken away one by one, a cutter it cannot subtract left out.
 std::vector<std::vector<Ring>> CutProfile(const _3dExtrudant& solid, const Frame& f, const Ring& profile) {
   const double half = std::fabs(solid.GetHeight()) * 0.5;
-  BgMulti region;
-  region.push_back(ToPolygon(profile));
+  std::vector<Ring> rings;
   for (const auto& cutter : solid.GetHoles()) {
     if (!cutter) continue;
     const std::vector<_3dPoint> pts = ProfilePoints(*cutter);
@@ -104,12 +130,37 @@ std::vector<std::vector<Ring>> CutProfile(const _3dExtrudant& solid, const Frame
     if (mid + ch < -half - 1e-6 || mid - ch > half + 1e-6) continue;  // misses the solid
     Ring ring;
     for (const _3dPoint& p : pts) ring.push_back(f.To2d(p));
+    rings.push_back(std::move(ring));
+  }
+  // Many cutters apart from one another inside a convex profile are its
+  // holes as they stand, turned as the polygon operations turn them (the
+  // outline clockwise, the holes counter-clockwise).
+  if (rings.size() > kManyCutters && kernel_rings::RingsApartInside(profile, rings, 1e-3)) {
+    std::vector<Ring> holes{profile};
+    if (kernel_rings::TwiceArea(holes.front()) > 0.0) std::reverse(holes.front().begin(), holes.front().end());
+    for (Ring& ring : rings) {
+      if (kernel_rings::TwiceArea(ring) < 0.0) std::reverse(ring.begin(), ring.end());
+      holes.push_back(std::move(ring));
+    }
+    return {std::move(holes)};
+  }
+  std::vector<BgMulti> cuts;
+  for (const Ring& ring : rings) cuts.push_back(BgMulti{ToPolygon(ring)});
+  BgMulti region{ToPolygon(profile)};
+  if (!cuts.empty()) {
     try {
       BgMulti rest;
-      bg::difference(region, ToPolygon(ring), rest);
+      bg::difference(region, UnionAll(cuts), rest);
       region.swap(rest);
     } catch (const std::exception&) {
-      // A cutter the geometry library cannot subtract is left out.
+      for (const BgMulti& cut : cuts) {
+        try {
+          BgMulti rest;
+          bg::difference(region, cut, rest);
+          region.swap(rest);
+        } catch (const std::exception&) {
+        }
+      }
     }
   }
   std::vector<std::vector<Ring>> out;
@@ -188,11 +239,17 @@ class MeshBuilder {
       if (x >= e.b.x) return e.b.y;
       return e.a.y + (e.b.y - e.a.y) * (x - e.a.x) / (e.b.x - e.a.x);
     };
+    // The edges crossing each strip, swept from left to right: an edge joins
+    // at the strip after its left end and leaves after its right end.
+    std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.a.x < q.a.x; });
+    std::vector<const Edge*> active;
+    std::size_t joined = 0;
     for (std::size_t s = 0; s + 1 < xs.size(); ++s) {
       const double x0 = xs[s], x1 = xs[s + 1], xm = (x0 + x1) * 0.5;
-      std::vector<const Edge*> crossing;
-      for (const Edge& e : edges)
-        if (e.a.x < xm && e.b.x > xm) crossing.push_back(&e);
+      while (joined < edges.size() && edges[joined].a.x < xm) active.push_back(&edges[joined++]);
+      active.erase(std::remove_if(active.begin(), active.end(), [xm](const Edge* e) { return !(e->b.x > xm); }),
+                   active.end());
+      std::vector<const Edge*> crossing = active;
       std::sort(crossing.begin(), crossing.end(),
                 [&](const Edge* p, const Edge* q) { return yAt(*p, xm) < yAt(*q, xm); });
       for (std::size_t k = 0; k + 1 < crossing.size(); k += 2) {

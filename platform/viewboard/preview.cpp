@@ -51,6 +51,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -473,12 +474,31 @@ class Sink {
   virtual void Emit(cairo_t* cr, unsigned rgb, double width, const std::vector<double>& dash) = 0;
   // A text at page point (x, y), its base line turned by `angle` (radians,
   // counter-clockwise on the page), `size` pixels high, stretched along the
-  // base line by `stretch`.  The font face and size are set on `cr`.
+  // base line by `stretch`.  The font face and size are set on `cr`; called
+  // under the font lock (FontMutex), as the last step that uses the font.
   virtual void EmitText(cairo_t* cr, double x, double y, double angle, double size, double stretch,
                         const std::string& text, unsigned rgb) = 0;
+  // The text's work that needs no font, once the font lock is released.
+  virtual void FinishText(cairo_t*, unsigned) {}
 };
 
 void ReleaseFontCachesAtExit();
+
+// cairo 1.16 keeps the scaled fonts of a face (the size and direction a font
+// is drawn in) in one map for the whole process, shared by the threads that
+// draw in the same face and size, and drops a font's last reference before
+// it takes the map's lock: a font dropped on one thread while another takes
+// it up again aborts the process, or frees it twice.  So every step of the
+// previews that makes, uses or drops a scaled font (setting the face and the
+// size, measuring, taking the glyphs' outlines, turning the context while a
+// font is set) is taken under this lock, and the face is taken off the
+// context again before the lock is released: no context holds a scaled font
+// outside it.  The writers' strokes and fills, most of their work, still
+// run side by side.
+std::mutex& FontMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 // What a band of rows of a page needs to know of each stroke and text (in
 // record order, the strokes of a record before its texts): the rows it may
@@ -504,7 +524,6 @@ double LineWidth(const Stroke& s, const Page& page) {
 void Render(cairo_t* cr, const std::vector<DrawnRecord>& records, const Page& page, const std::string& font,
             Sink& sink, Band* band = nullptr) {
   ReleaseFontCachesAtExit();
-  cairo_select_font_face(cr, font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   const bool measured = band && !band->extents.empty();
   std::size_t item = 0;
   // Whether the item `item` misses the band (its extent known).
@@ -570,16 +589,24 @@ void Render(cairo_t* cr, const std::vector<DrawnRecord>& records, const Page& pa
         continue;
       }
       cairo_new_path(cr);
-      cairo_set_font_size(cr, h);
       double stretch = band ? band->extents[item].stretch : -1.0;
-      if (stretch < 0.0) {
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr, t.text.c_str(), &ext);
-        stretch = ext.x_advance > 0.0 && w > 0.0 ? w / ext.x_advance : 1.0;
-        if (band) band->extents[item].stretch = stretch;
+      {
+        const std::lock_guard<std::mutex> lock(FontMutex());
+        cairo_select_font_face(cr, font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, h);
+        if (stretch < 0.0) {
+          cairo_text_extents_t ext;
+          cairo_text_extents(cr, t.text.c_str(), &ext);
+          stretch = ext.x_advance > 0.0 && w > 0.0 ? w / ext.x_advance : 1.0;
+          if (band) band->extents[item].stretch = stretch;
+        }
+        sink.EmitText(cr, x, y, t.angle, h, stretch, t.text, t.rgb);
+        // The context lets go of the face and its scaled font here, under
+        // the lock (the default face is set on demand, never here).
+        cairo_set_font_face(cr, nullptr);
       }
       ++item;
-      sink.EmitText(cr, x, y, t.angle, h, stretch, t.text, t.rgb);
+      sink.FinishText(cr, t.rgb);
     }
     sink.EndRecord();
   }
@@ -591,12 +618,12 @@ void SetColor(cairo_t* cr, unsigned rgb) {
 
 class PngSink : public Sink {
  public:
-  // The glyphs' outlines filled.  Cairo's own glyph images (show_text)
-  // would be cheaper, but its cache of them is not safe while previews are
-  // drawn on several threads at once (it aborts the process now and then).
+  // The glyphs' outlines filled: taken under the font lock, filled after it.
+  // Cairo's own glyph images (show_text) would be cheaper, but would keep
+  // the font in use while they are drawn.
   void EmitText(cairo_t* cr, double x, double y, double angle, double size, double stretch, const std::string& text,
                 unsigned rgb) override {
-    (void)size;
+    (void)size, (void)rgb;
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, -angle);
@@ -604,6 +631,8 @@ class PngSink : public Sink {
     cairo_move_to(cr, 0.0, 0.0);
     cairo_text_path(cr, text.c_str());
     cairo_restore(cr);
+  }
+  void FinishText(cairo_t* cr, unsigned rgb) override {
     SetColor(cr, rgb);
     cairo_fill(cr);
   }
