@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -270,28 +271,37 @@ const char* const kHatchNearCorner =
 const char* const kLowOpening =
     R"({"board": "wall 1", "shape": "rectangle", "center_mm": [3000, 700], "width_mm": 1000, "height_mm": 800})";
 
-TEST_F(BarsInConcrete, EveryBarLiesInConcreteClearOfEveryVoid) {
-  struct Case {
-    const char* name;
-    std::string project;  // inline project, or empty with a file
-    std::string file;
-  };
-  const std::vector<Case> cases = {
-      {"notched open tank with haunches", kNotchedTank, ""},
-      {"notched open tank of two cells, zones merged", kNotchedMergedTank, ""},
-      {"hatch near a corner", CoveredCell(kHatchNearCorner), ""},
-      {"opening just above the floor", CoveredCell(kLowOpening), ""},
-      {"open-single-cell", "", kExamples + "open-single-cell.json"},
-      {"buried-two-cell", "", kExamples + "buried-two-cell.json"},
-      {"grid-3x2", "", kExamples + "grid-3x2.json"},
-  };
-  for (const Case& c : cases) {
-    TankDesigner designer;
-    const Tank& tank = c.file.empty() ? Design(designer, c.project) : DesignFile(designer, c.file);
-    const std::vector<std::string> faults = BarsOutOfPlace(tank, Options(designer));
-    EXPECT_TRUE(faults.empty()) << c.name << ": " << faults.size() << " faults, the first: " << faults.front();
-  }
+// Each tank a test of its own, so that they run side by side.
+struct BarsCase {
+  const char* name;
+  std::string project;  // inline project, or empty with a file
+  std::string file;
+};
+
+class EveryBarInConcrete : public BarsInConcrete, public ::testing::WithParamInterface<BarsCase> {};
+
+TEST_P(EveryBarInConcrete, LiesInConcreteClearOfEveryVoid) {
+  const BarsCase& c = GetParam();
+  TankDesigner designer;
+  const Tank& tank = c.file.empty() ? Design(designer, c.project) : DesignFile(designer, c.file);
+  const std::vector<std::string> faults = BarsOutOfPlace(tank, Options(designer));
+  EXPECT_TRUE(faults.empty()) << c.name << ": " << faults.size() << " faults, the first: " << faults.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BarsInConcrete, EveryBarInConcrete,
+    ::testing::Values(BarsCase{"notched open tank with haunches", kNotchedTank, ""},
+                      BarsCase{"notched open tank of two cells, zones merged", kNotchedMergedTank, ""},
+                      BarsCase{"hatch near a corner", CoveredCell(kHatchNearCorner), ""},
+                      BarsCase{"opening just above the floor", CoveredCell(kLowOpening), ""},
+                      BarsCase{"open-single-cell", "", kExamples + "open-single-cell.json"},
+                      BarsCase{"buried-two-cell", "", kExamples + "buried-two-cell.json"},
+                      BarsCase{"grid-3x2", "", kExamples + "grid-3x2.json"}),
+    [](const ::testing::TestParamInfo<BarsCase>& info) {
+      std::string name;
+      for (const char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
 
 TEST_F(BarsInConcrete, TheEditDemoNotchHoldsNoBar) {
   TankDesigner designer;
