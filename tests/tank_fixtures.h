@@ -1,6 +1,7 @@
 // Small model fixtures shared by the tests of the structural model.
 #pragma once
 
+#include "platform/Settings.h"
 #include "platform/Structure.h"
 #include "model/TankModeler.h"
 
