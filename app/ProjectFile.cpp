@@ -27,22 +27,6 @@ using Json = nlohmann::ordered_json;
   throw ProjectError(fmt::format("{}: {}: {}", source, PrintableMessage(field, true, 120), why));
 }
 
-// Edit distance between two keys, for the "did you mean" hint.
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diag = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
-}
-
 // Refuses keys the reader does not know (a misspelt key would otherwise be
 // silently ignored), naming the nearest known key as the settings do.
 void CheckKeys(const Json& object, const std::set<std::string>& known, const std::string& source,
@@ -52,7 +36,7 @@ void CheckKeys(const Json& object, const std::set<std::string>& known, const std
     std::size_t best = key.size() / 3 + 2;
     std::string hint;
     for (const std::string& k : known)
-      if (const std::size_t d = Distance(key, k); d < best) best = d, hint = k;
+      if (const std::size_t d = KeyDistance(key, k); d < best) best = d, hint = k;
     Fail(source, path.empty() ? key : path + "." + key,
          hint.empty() ? std::string("unknown key") : fmt::format("unknown key (did you mean \"{}\"?)", hint));
   }

@@ -16,24 +16,36 @@
 
 namespace {
 
-void MakeExample(Tank& tank, ProjectSettings& s, int method, int cellsX = 3, int cellsY = 2, double lengthX = 18000,
-                 double lengthY = 12000) {
-  fixtures::MakeRegularTank(tank, fixtures::RegularLayout(cellsX, cellsY, true, lengthX, lengthY));
-  s.GetLoadSettings().SetAnalysisMethod(method);
-  s.GetCalcSettings().SetTemperatureConsidered(true);
+// Marks the outer faces, the edges' supports and the slabs' overhangs, as
+// the model builder does before an analysis.
+void ClassifyBoards(Tank& tank) {
   TankModeler m;
   m.MarkOuterWallFaces(tank);
   m.ClassifyBoardEdges(tank, 1, 1, 0);
   m.MarkSlabOverhangs(tank, 500);
 }
 
+// Analyses the tank once per iteration; a failed analysis skips the
+// benchmark with the analysis's message.
+void AnalyseEachIteration(benchmark::State& state, Tank& tank, ProjectSettings& s) {
+  bool ok = true;
+  for (auto _ : state) ok = AnalyseTank(tank, s) && ok;
+  if (!ok) state.SkipWithError(GetLastAnalysisError().c_str());
+}
+
+void MakeExample(Tank& tank, ProjectSettings& s, int method, int cellsX = 3, int cellsY = 2, double lengthX = 18000,
+                 double lengthY = 12000) {
+  fixtures::MakeRegularTank(tank, fixtures::RegularLayout(cellsX, cellsY, true, lengthX, lengthY));
+  s.GetLoadSettings().SetAnalysisMethod(method);
+  s.GetCalcSettings().SetTemperatureConsidered(true);
+  ClassifyBoards(tank);
+}
+
 void BM_AnalyseTank(benchmark::State& state) {
   Tank tank;
   ProjectSettings s;
   MakeExample(tank, s, static_cast<int>(state.range(0)));
-  bool ok = true;
-  for (auto _ : state) ok = AnalyseTank(tank, s) && ok;
-  if (!ok) state.SkipWithError(GetLastAnalysisError().c_str());
+  AnalyseEachIteration(state, tank, s);
   state.counters["boards"] = static_cast<double>(tank.GetBoards().size());
 }
 BENCHMARK(BM_AnalyseTank)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -45,9 +57,7 @@ void BM_AnalyseTank10x10(benchmark::State& state) {
   Tank tank;
   ProjectSettings s;
   MakeExample(tank, s, 1, 10, 10, 40000, 40000);
-  bool ok = true;
-  for (auto _ : state) ok = AnalyseTank(tank, s) && ok;
-  if (!ok) state.SkipWithError(GetLastAnalysisError().c_str());
+  AnalyseEachIteration(state, tank, s);
   state.counters["boards"] = static_cast<double>(tank.GetBoards().size());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -64,13 +74,8 @@ void BM_AnalyseMethod0Cells(benchmark::State& state) {
   ProjectSettings s;
   fixtures::MakeRegularTank(tank, fixtures::RegularLayout(n, n, true, 6000.0 * n, 6000.0 * n));
   s.GetLoadSettings().SetAnalysisMethod(0);
-  TankModeler m;
-  m.MarkOuterWallFaces(tank);
-  m.ClassifyBoardEdges(tank, 1, 1, 0);
-  m.MarkSlabOverhangs(tank, 500);
-  bool ok = true;
-  for (auto _ : state) ok = AnalyseTank(tank, s) && ok;
-  if (!ok) state.SkipWithError(GetLastAnalysisError().c_str());
+  ClassifyBoards(tank);
+  AnalyseEachIteration(state, tank, s);
   const auto boards = static_cast<double>(tank.GetBoards().size());
   state.counters["boards"] = boards;
   state.counters["time_per_board"] =
@@ -92,36 +97,12 @@ BENCHMARK(BM_AnalyseMethod0Cells)
 // 250, bottom slab 400, buried): six walls and two L-shaped slabs, whose
 // re-entrant corners the span rows leave out.
 void BM_AnalyseMethod0LTank(benchmark::State& state) {
-  EntityList lines;
-  const auto ring = [&lines](const std::vector<_2dPoint>& corners) {
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-      const _2dPoint& a = corners[i];
-      const _2dPoint& b = corners[(i + 1) % corners.size()];
-      auto l = boost::make_shared<_3dLine>(_3dPoint(a.x, a.y, 0), _3dPoint(b.x, b.y, 0));
-      l->SetLayer("WALL");
-      lines.push_back(l);
-    }
-  };
-  ring({{0, 0}, {12000, 0}, {12000, 6000}, {6000, 6000}, {6000, 12000}, {0, 12000}});
-  ring({{300, 300}, {11700, 300}, {11700, 5700}, {5700, 5700}, {5700, 11700}, {300, 11700}});
-  const std::vector<boost::shared_ptr<VekObject>> picked(lines.begin(), lines.end());
   ProjectSettings s;
-  s.GetGeometrySettings().SetBottomElevation(-4.5);
-  s.GetGeometrySettings().SetTopElevation(-0.5);
-  s.GetGeometrySettings().SetBottomSlabThickness(400);
-  s.GetGeometrySettings().SetTopSlabThickness(250);
-  s.GetGeometrySettings().SetWallThickness(300);
-  s.GetModelSettings().SetHasTopSlab(true);
   s.GetLoadSettings().SetAnalysisMethod(0);
   Tank tank;
-  TankModeler m;
-  m.BuildTankFromCurves(picked, s, tank);
-  m.MarkOuterWallFaces(tank);
-  m.ClassifyBoardEdges(tank, 1, 1, 0);
-  m.MarkSlabOverhangs(tank, 500);
-  bool ok = true;
-  for (auto _ : state) ok = AnalyseTank(tank, s) && ok;
-  if (!ok) state.SkipWithError(GetLastAnalysisError().c_str());
+  fixtures::MakeLTank(tank, s);
+  ClassifyBoards(tank);
+  AnalyseEachIteration(state, tank, s);
   state.counters["boards"] = static_cast<double>(tank.GetBoards().size());
 }
 BENCHMARK(BM_AnalyseMethod0LTank)->Unit(benchmark::kMillisecond);

@@ -893,3 +893,8 @@ void FromJson(const SettingsJson& json, ViewSettings& out,
 // twice and text that is not UTF-8, all as SettingsError.
 std::string WriteSettingsJson(const ProjectSettings& settings);
 ProjectSettings ReadSettingsJson(const std::string& text);
+
+// Edit distance between two keys (insertions, deletions and substitutions of
+// bytes), for the "did you mean" hint on an unknown key; the project file's
+// reader gives the same hints.
+std::size_t KeyDistance(const std::string& a, const std::string& b);

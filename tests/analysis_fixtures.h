@@ -4,8 +4,12 @@
 #include "model/TankModeler.h"
 #include "platform/Structure.h"
 #include "platform/Settings.h"
+#include "platform/analysis/tank_analysis.h"
+
+#include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace fixtures {
@@ -40,6 +44,29 @@ inline BoardPtr WallAt(const Tank& tank, double x, double y) {
     if (std::fabs(0.5 * (pts[0].x + pts[1].x) - x) < 1 && std::fabs(0.5 * (pts[0].y + pts[1].y) - y) < 1) return w;
   }
   return {};
+}
+
+// A horizontal slab of the given corners (mm) for the board method, 250 mm
+// thick, C30, every edge restrained alike (`restriction`, a Restirction kind).
+inline analysis::BoardActions SlabActions(const std::vector<_2dPoint>& corners, int restriction,
+                                          const std::string& name) {
+  analysis::BoardActions ba;
+  ba.board = boost::make_shared<Board>();
+  ba.board->SetKind(1);
+  ba.board->SetOrigin(_3dPoint(0, 0, 0));
+  ba.board->SetXAxis(_3dVector(1, 0, 0));
+  ba.board->SetYAxis(_3dVector(0, 1, 0));
+  std::vector<BoardEdge> edges(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    edges[i].SetLine(_2dLine(corners[i], corners[(i + 1) % corners.size()]));
+  ba.board->SetEdges(edges);
+  ba.board->SetUpperOffset(125);
+  ba.board->SetLowerOffset(125);
+  ba.board->SetRestrictions(std::vector<Restirction>(corners.size(), Restirction(restriction)));
+  ba.name = name;
+  ba.thickness = 250;
+  ba.elasticModulus = 30000;
+  return ba;
 }
 
 }  // namespace fixtures

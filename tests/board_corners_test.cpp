@@ -6,6 +6,7 @@
 // finer meshes.
 #include "platform/Analysis.h"
 #include "platform/analysis/tank_analysis.h"
+#include "tests/analysis_fixtures.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -27,27 +28,12 @@ constexpr double kPi = 3.14159265358979323846;
 // A slab of the given corners (mm), 250 mm thick, C30, every edge simply
 // supported (a top slab resting on its walls), with the given openings.
 BoardActions Slab(const std::vector<_2dPoint>& corners, const std::vector<std::vector<_2dPoint>>& openings = {}) {
-  BoardActions ba;
-  ba.board = boost::make_shared<Board>();
-  ba.board->SetKind(1);
-  ba.board->SetOrigin(_3dPoint(0, 0, 0));
-  ba.board->SetXAxis(_3dVector(1, 0, 0));
-  ba.board->SetYAxis(_3dVector(0, 1, 0));
-  std::vector<BoardEdge> edges(corners.size());
-  for (std::size_t i = 0; i < corners.size(); ++i)
-    edges[i].SetLine(_2dLine(corners[i], corners[(i + 1) % corners.size()]));
-  ba.board->SetEdges(edges);
-  ba.board->SetUpperOffset(125);
-  ba.board->SetLowerOffset(125);
-  ba.board->SetRestrictions(std::vector<Restirction>(corners.size(), Restirction(Restirction::kSimplySupported)));
+  BoardActions ba = fixtures::SlabActions(corners, Restirction::kSimplySupported, "顶板1");
   for (const std::vector<_2dPoint>& o : openings) {
     auto hole = boost::make_shared<RectangleHole>();
     hole->SetCorners(o);
     ba.board->AddHole(hole);
   }
-  ba.name = "顶板1";
-  ba.thickness = 250;
-  ba.elasticModulus = 30000;
   return ba;
 }
 

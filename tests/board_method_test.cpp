@@ -7,6 +7,7 @@
 #include "designer/TankDesigner.h"
 #include "platform/Analysis.h"
 #include "platform/analysis/tank_analysis.h"
+#include "tests/analysis_fixtures.h"
 #include "tests/plate_reference.h"
 #include "tests/plate_reference_m1.h"
 #include "tests/tank_fixtures.h"
@@ -440,23 +441,7 @@ namespace {
 // An L-shaped slab of the given corners (mm), 250 mm thick, C30, every
 // edge fixed.
 BoardActions LSlab(const std::vector<_2dPoint>& corners) {
-  BoardActions ba;
-  ba.board = boost::make_shared<Board>();
-  ba.board->SetKind(1);
-  ba.board->SetOrigin(_3dPoint(0, 0, 0));
-  ba.board->SetXAxis(_3dVector(1, 0, 0));
-  ba.board->SetYAxis(_3dVector(0, 1, 0));
-  std::vector<BoardEdge> edges(corners.size());
-  for (std::size_t i = 0; i < corners.size(); ++i)
-    edges[i].SetLine(_2dLine(corners[i], corners[(i + 1) % corners.size()]));
-  ba.board->SetEdges(edges);
-  ba.board->SetUpperOffset(125);
-  ba.board->SetLowerOffset(125);
-  ba.board->SetRestrictions(std::vector<Restirction>(corners.size(), Restirction(Restirction::kFixed)));
-  ba.name = "底板1";
-  ba.thickness = 250;
-  ba.elasticModulus = 30000;
-  return ba;
+  return fixtures::SlabActions(corners, Restirction::kFixed, "底板1");
 }
 
 bool Inside(const std::vector<PlatePoint>& ring, double x, double y) {

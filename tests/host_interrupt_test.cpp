@@ -4,6 +4,7 @@
 // And a drawing set written into a folder replaces the earlier set whole:
 // its drawing files that are not drawn again go, nothing else.
 #include "app/OutputSet.h"
+#include "tests/folder_snapshot.h"
 #include "tests/host_run.h"
 #include "tests/test_paths.h"
 
@@ -26,23 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using tank::app::OutputSet;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// Every entry of a folder (hidden ones too) with the content of its files.
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  if (!fs::exists(dir)) return entries;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    entries[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<dir>" : Slurp(e.path());
-  return entries;
-}
+using folder_snapshot::Put;
+using folder_snapshot::Slurp;
+using folder_snapshot::Snapshot;
 
 std::set<std::string> Names(const fs::path& dir) {
   std::set<std::string> names;

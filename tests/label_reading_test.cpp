@@ -9,6 +9,7 @@
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
 #include "platform/ViewBoard.h"
+#include "tests/crowded_tank.h"
 #include "tests/host_run.h"
 #include "view/PlacementGrid.h"
 #include "view/TankView.h"
@@ -212,17 +213,6 @@ class LabelReading : public HostCommandTest {
   }
 };
 
-// A covered 2×2 tank with a hatch near a wall and a door in a partition.
-const char* const kHatchAndDoor = R"({
-  "settings": { "model": { "has_top_slab": true } },
-  "tank": {
-    "origin_mm": [0, 0], "length_x_mm": 8000, "length_y_mm": 8000, "cells_x": 2, "cells_y": 2,
-    "openings": [
-      { "board": "top slab 1", "shape": "rectangle", "center_mm": [700, 2000], "width_mm": 700, "height_mm": 700 },
-      { "board": "wall 5", "shape": "rectangle", "center_mm": [1500, 1100], "width_mm": 900, "height_mm": 2000 }
-    ]
-  }
-})";
 
 // Prints one line per drawing with its figures, for the record of the
 // changes made to the arrangement.
@@ -252,7 +242,7 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
   std::vector<Case> cases;
   for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"})
     cases.push_back({name, tank::app::ExampleProject(name)});
-  cases.push_back({"hatch-and-door", kHatchAndDoor});
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();

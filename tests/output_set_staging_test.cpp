@@ -7,6 +7,7 @@
 // hidden file, it raises SIGINT just before or just after making it, at
 // the chosen step.
 #include "app/OutputSet.h"
+#include "tests/folder_snapshot.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -62,22 +63,9 @@ namespace {
 namespace fs = std::filesystem;
 using tank::app::OutputSet;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  if (!fs::exists(dir)) return entries;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    entries[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<dir>" : Slurp(e.path());
-  return entries;
-}
+using folder_snapshot::Put;
+using folder_snapshot::Slurp;
+using folder_snapshot::Snapshot;
 
 // Stages `files` names into `out` as a command does: each staged file is
 // written, a writer's own temporary file made beside it first, in a child

@@ -16,6 +16,7 @@
 #include "rebar/ReinDesigner.h"
 #include "rebar/VoidCuts.h"
 #include "tests/export_readers.h"
+#include "tests/designed_tank.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
 
@@ -215,14 +216,8 @@ std::vector<std::string> BarsOutOfPlace(const Tank& tank, const ReinDesignOption
   return faults;
 }
 
-class BarsInConcrete : public HostCommandTest {
+class BarsInConcrete : public DesignedTankTest {
  protected:
-  Tank& Design(TankDesigner& designer, const std::string& project) {
-    tank::app::BuildNewTank(designer, tank::app::ReadProject(project, "x"), "x");
-    EXPECT_TRUE(designer.Analyse()) << GetLastAnalysisError();
-    designer.DesignRein(nullptr);
-    return designer.GetTank();
-  }
   Tank& DesignFile(TankDesigner& designer, const std::string& path) {
     tank::app::BuildNewTank(designer, tank::app::ReadProjectFile(path, false), path);
     EXPECT_TRUE(designer.Analyse()) << GetLastAnalysisError();

@@ -8,6 +8,7 @@
 #include "designer/TankDesigner.h"
 #include "platform/Analysis.h"
 #include "rebar/ReinDesigner.h"
+#include "tests/designed_tank.h"
 #include "rebar/SectionDesign.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
@@ -127,15 +128,7 @@ std::vector<VoidBar> BarsInVoids(const Tank& tank) {
   return found;
 }
 
-class BarsAndOpenings : public HostCommandTest {
- protected:
-  Tank& Design(TankDesigner& designer, const std::string& project) {
-    tank::app::BuildNewTank(designer, tank::app::ReadProject(project, "x"), "x");
-    EXPECT_TRUE(designer.Analyse()) << GetLastAnalysisError();
-    designer.DesignRein(nullptr);
-    return designer.GetTank();
-  }
-};
+class BarsAndOpenings : public DesignedTankTest {};
 
 const char* const kExampleOpenings =
     R"({"board": "wall 1", "shape": "rectangle", "center_mm": [3000, 2400], "width_mm": 1000, "height_mm": 800},

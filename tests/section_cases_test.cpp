@@ -9,6 +9,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
+#include "tests/section_drawing.h"
 #include "views/DrawingViews.h"
 #include "views/WallSectionView.h"
 
@@ -34,38 +35,7 @@ SectionViews SectionViewsOf(const TankDesigner& designer) {
   return views;
 }
 
-EntityList EntitiesOfKind(const TankView& view, int mask) {
-  EntityList matching, other;
-  view.SplitEntitiesByKind(mask, matching, other);
-  return matching;
-}
-
-std::vector<std::string> Texts(const EntityList& entities) {
-  std::vector<std::string> out;
-  for (const EntityPtr& e : entities)
-    if (auto t = boost::dynamic_pointer_cast<_Text>(e)) out.push_back(t->GetText());
-  return out;
-}
-
-std::vector<std::string> DimensionTexts(const EntityList& entities) {
-  std::vector<std::string> out;
-  for (const EntityPtr& e : entities)
-    if (auto d = boost::dynamic_pointer_cast<_2dAlignedDimension>(e)) out.push_back(d->GetDisplayText());
-  return out;
-}
-
-bool Contains(const std::vector<std::string>& list, const std::string& s) {
-  return std::find(list.begin(), list.end(), s) != list.end();
-}
-
-// A dot: a closed two-vertex polyline; its centre is the middle of the two.
-bool DotCentre(const EntityPtr& e, _2dPoint& centre) {
-  const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(e);
-  if (!pl || pl->VerNums() != 2 || !pl->IsClosed()) return false;
-  const _3dPoint a = pl->GetVertexAt(0), b = pl->GetVertexAt(1);
-  centre = _2dPoint((a.x + b.x) / 2, (a.y + b.y) / 2);
-  return true;
-}
+using namespace section_drawing;
 
 // The project built, analysed, designed and drawn as `draw` draws it.
 void DrawProject(TankDesigner& designer, const std::string& project) {
@@ -172,21 +142,6 @@ std::vector<Extents> VoidBoxes(const TankView& view, const Tank& tank) {
 
 // The drawn concrete: the box of each cut board's outline lines, and the
 // triangle's box under each haunch line.
-std::vector<Extents> ConcreteBoxes(const TankView& view) {
-  ObjectEntityMap map;
-  view.GetObjectEntityMap(map);
-  std::vector<Extents> boxes;
-  for (const auto& [object, entities] : map) {
-    if (!boost::dynamic_pointer_cast<Board>(object) && object != g_NullOwner) continue;
-    Extents box;
-    for (const EntityPtr& e : entities)
-      if (view.GetEntityKind(e) == kKindBoardOutline) box.Extend(e->GetExtents());
-    if (!box.IsEmpty()) boxes.push_back(box);
-  }
-  for (const EntityPtr& e : EntitiesOfKind(view, 0x4)) boxes.push_back(e->GetExtents());
-  return boxes;
-}
-
 struct SectionFaults {
   int points = 0;       // bar vertices and dot centres looked at
   int outside = 0;      // of them outside the drawn concrete

@@ -25,6 +25,7 @@
 #include "model/TankModeler.h"
 #include "platform/analysis/shell.h"
 #include "platform/analysis/tank_analysis.h"
+#include "tests/tank_fixtures.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -37,30 +38,10 @@ using namespace analysis;
 namespace {
 
 Tank MakeLTank() {
-  EntityList lines;
-  const auto ring = [&lines](const std::vector<_2dPoint>& corners) {
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-      const _2dPoint& a = corners[i];
-      const _2dPoint& b = corners[(i + 1) % corners.size()];
-      auto l = boost::make_shared<_3dLine>(_3dPoint(a.x, a.y, 0), _3dPoint(b.x, b.y, 0));
-      l->SetLayer("WALL");
-      lines.push_back(l);
-    }
-  };
-  ring({{0, 0}, {12000, 0}, {12000, 6000}, {6000, 6000}, {6000, 12000}, {0, 12000}});
-  ring({{300, 300}, {11700, 300}, {11700, 5700}, {5700, 5700}, {5700, 11700}, {300, 11700}});
-  const std::vector<boost::shared_ptr<VekObject>> picked(lines.begin(), lines.end());
   ProjectSettings s;
-  s.GetGeometrySettings().SetBottomElevation(-4.5);
-  s.GetGeometrySettings().SetTopElevation(-0.5);
-  s.GetGeometrySettings().SetBottomSlabThickness(400);
-  s.GetGeometrySettings().SetTopSlabThickness(250);
-  s.GetGeometrySettings().SetWallThickness(300);
-  s.GetModelSettings().SetHasTopSlab(true);
   Tank tank;
-  TankModeler m;
-  m.BuildTankFromCurves(picked, s, tank);
-  m.MarkOuterWallFaces(tank);
+  fixtures::MakeLTank(tank, s);
+  TankModeler().MarkOuterWallFaces(tank);
   return tank;
 }
 

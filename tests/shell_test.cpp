@@ -180,6 +180,20 @@ TankFigures SolveOpenTank(double elementSize) {
   return f;
 }
 
+// Whether two boards' moments are the same to the bit: the extremes of both
+// spans and of every edge.
+::testing::AssertionResult SameToTheBit(const BoardMoments& x, const BoardMoments& y) {
+  if (!(x.spanX.max == y.spanX.max && x.spanX.min == y.spanX.min && x.spanY.max == y.spanY.max &&
+        x.spanY.min == y.spanY.min))
+    return ::testing::AssertionFailure() << "the span moments differ";
+  if (x.edges.size() != y.edges.size())
+    return ::testing::AssertionFailure() << x.edges.size() << " edges against " << y.edges.size();
+  for (std::size_t e = 0; e < y.edges.size(); ++e)
+    if (!(x.edges[e].max == y.edges[e].max && x.edges[e].min == y.edges[e].min))
+      return ::testing::AssertionFailure() << "the moments of edge " << e << " differ";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // One mesh series serves both checks: the finest mesh against the plate
@@ -439,12 +453,7 @@ TEST(ShellLoads, CombinedLoadingsMatchTheirSumSolvedAlone) {
     for (std::size_t b = 0; b < boards.size(); ++b) {
       const BoardMoments& x = combined[c][b];
       const BoardMoments& y = good[c][b];
-      EXPECT_TRUE(x.spanX.max == y.spanX.max && x.spanX.min == y.spanX.min && x.spanY.max == y.spanY.max &&
-                  x.spanY.min == y.spanY.min)
-          << "combination " << c << ", board " << b;
-      ASSERT_EQ(x.edges.size(), y.edges.size());
-      for (std::size_t e = 0; e < y.edges.size(); ++e)
-        EXPECT_TRUE(x.edges[e].max == y.edges[e].max && x.edges[e].min == y.edges[e].min);
+      EXPECT_TRUE(SameToTheBit(x, y)) << "combination " << c << ", board " << b;
     }
   TankCaseMoments one;
   EXPECT_EQ(model.Solve(water, 0.0, one, reason), SolveStatus::InvalidInput);
@@ -497,12 +506,7 @@ TEST(ShellLoads, MomentsDoNotDependOnTheThreads) {
       for (std::size_t b = 0; b < boards.size(); ++b) {
         const BoardMoments& x = runs[0][c][b];
         const BoardMoments& y = runs[r][c][b];
-        EXPECT_TRUE(x.spanX.max == y.spanX.max && x.spanX.min == y.spanX.min && x.spanY.max == y.spanY.max &&
-                    x.spanY.min == y.spanY.min)
-            << "combination " << c << ", board " << b;
-        ASSERT_EQ(x.edges.size(), y.edges.size());
-        for (std::size_t e = 0; e < y.edges.size(); ++e)
-          EXPECT_TRUE(x.edges[e].max == y.edges[e].max && x.edges[e].min == y.edges[e].min);
+        EXPECT_TRUE(SameToTheBit(x, y)) << "combination " << c << ", board " << b;
       }
   }
   // The combinations differ (the test would pass on zeros otherwise).

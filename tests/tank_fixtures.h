@@ -1,6 +1,7 @@
 // Small model fixtures shared by the tests of the structural model.
 #pragma once
 
+#include "platform/Settings.h"
 #include "platform/Structure.h"
 #include "model/TankModeler.h"
 
@@ -113,6 +114,33 @@ inline void ReadTank(Tank& tank, const std::vector<std::uint8_t>& bytes) {
   Archive ar(bytes);
   tank.Serialize(ar);
   ar.Close();
+}
+
+// An L-shaped covered tank built from its wall face lines, as a user picks
+// them: a 12 m square less a 6 m quarter, walls 300, bottom slab 400, top
+// slab 250, from -4.5 to -0.5 m.  Sets those geometry settings in `s` and
+// leaves its other settings as they are.
+inline void MakeLTank(Tank& tank, ProjectSettings& s) {
+  EntityList lines;
+  const auto ring = [&lines](const std::vector<_2dPoint>& corners) {
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const _2dPoint& a = corners[i];
+      const _2dPoint& b = corners[(i + 1) % corners.size()];
+      auto l = boost::make_shared<_3dLine>(_3dPoint(a.x, a.y, 0), _3dPoint(b.x, b.y, 0));
+      l->SetLayer("WALL");
+      lines.push_back(l);
+    }
+  };
+  ring({{0, 0}, {12000, 0}, {12000, 6000}, {6000, 6000}, {6000, 12000}, {0, 12000}});
+  ring({{300, 300}, {11700, 300}, {11700, 5700}, {5700, 5700}, {5700, 11700}, {300, 11700}});
+  const std::vector<boost::shared_ptr<VekObject>> picked(lines.begin(), lines.end());
+  s.GetGeometrySettings().SetBottomElevation(-4.5);
+  s.GetGeometrySettings().SetTopElevation(-0.5);
+  s.GetGeometrySettings().SetBottomSlabThickness(400);
+  s.GetGeometrySettings().SetTopSlabThickness(250);
+  s.GetGeometrySettings().SetWallThickness(300);
+  s.GetModelSettings().SetHasTopSlab(true);
+  TankModeler().BuildTankFromCurves(picked, s, tank);
 }
 
 }  // namespace fixtures

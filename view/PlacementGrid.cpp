@@ -115,21 +115,10 @@ void CadTextCorners(const _Text& t, _2dPoint (&corners)[4]) {
 
 // The box of a text as a CAD program draws it (see CadTextWidth).
 Box CadTextBox(const _Text& t) {
-  const double h = t.GetHeight(), w = CadTextWidth(t.GetText(), h, t.GetWidthFactor());
-  double x0 = 0.0, y0 = 0.0;
-  if (t.GetHorizontalAlign() == _Text::kCenter) x0 = -0.5 * w;
-  if (t.GetHorizontalAlign() == _Text::kRight) x0 = -w;
-  if (t.GetVerticalAlign() == _Text::kMiddle) y0 = -0.5 * h;
-  if (t.GetVerticalAlign() == _Text::kTop) y0 = -h;
-  const double a = t.GetRotation();
-  const _2dVector along(std::cos(a), std::sin(a)), up(-std::sin(a), std::cos(a));
-  const _2dPoint p(t.GetPosition().x, t.GetPosition().y);
+  _2dPoint corners[4];
+  CadTextCorners(t, corners);
   Box b{1e300, 1e300, -1e300, -1e300};
-  for (const double x : {x0, x0 + w})
-    for (const double y : {y0, y0 + h}) {
-      const _2dPoint c = p + along * x + up * y;
-      b = {std::min(b.x0, c.x), std::min(b.y0, c.y), std::max(b.x1, c.x), std::max(b.y1, c.y)};
-    }
+  for (const _2dPoint& c : corners) b = {std::min(b.x0, c.x), std::min(b.y0, c.y), std::max(b.x1, c.x), std::max(b.y1, c.y)};
   return b;
 }
 

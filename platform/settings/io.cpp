@@ -363,22 +363,6 @@ constexpr std::size_t kMinItemBytes<ReinGradeItem> = 2 * 4;
 std::string Join(const std::string& path, const std::string& key) { return path + "." + key; }
 std::string Index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
-// Edit distance, for "did you mean" hints on unknown keys.
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diag = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
-}
-
 // ---------------------------------------------------------------------------
 // Visitors.  The field tables call, on a visitor v:
 //   v.Field(key, value, check)       a value of a field type
@@ -508,7 +492,7 @@ struct JsonReader {
       std::size_t best = key.size() / 3 + 2;
       std::string hint;
       for (const std::string& k : known) {
-        const std::size_t d = Distance(key, k);
+        const std::size_t d = KeyDistance(key, k);
         if (d < best) best = d, hint = k;
       }
       if (!hint.empty()) reason += " (did you mean \"" + hint + "\"?)";
@@ -1201,4 +1185,19 @@ void ProjectSettings::Serialize(Archive& ar) {
   Filer f{ar};
   SettingsFields::VisitAll(read, f);
   *this = read;
+}
+
+std::size_t KeyDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diag = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
 }

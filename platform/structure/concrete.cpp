@@ -13,6 +13,8 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 
+#include "platform/kernel/region_union.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -142,21 +144,7 @@ BgMulti ToMulti(const std::vector<_2dPoint>& ring) {
   return m;
 }
 
-// The union of many regions, pairwise (each round halves their number).
-BgMulti UnionAll(std::vector<BgMulti> parts) {
-  if (parts.empty()) return {};
-  while (parts.size() > 1) {
-    std::vector<BgMulti> next;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-      BgMulti u;
-      bg::union_(parts[i], parts[i + 1], u);
-      next.push_back(std::move(u));
-    }
-    if (parts.size() % 2 == 1) next.push_back(std::move(parts.back()));
-    parts.swap(next);
-  }
-  return parts.front();
-}
+using kernel_regions::UnionAll;
 
 // The region without its slivers.
 BgMulti WithoutSlivers(const BgMulti& m) {

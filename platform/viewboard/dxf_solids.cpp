@@ -12,6 +12,8 @@
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 
+#include "platform/kernel/region_union.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -95,21 +97,7 @@ Ring FromRing(const bg::model::ring<BgPoint>& ring) {
 // cut out as polygons, as they always were).
 constexpr std::size_t kManyCutters = 16;
 
-// The union of many regions, pairwise (each round halves their number).
-BgMulti UnionAll(std::vector<BgMulti> parts) {
-  if (parts.empty()) return {};
-  while (parts.size() > 1) {
-    std::vector<BgMulti> next;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-      BgMulti u;
-      bg::union_(parts[i], parts[i + 1], u);
-      next.push_back(std::move(u));
-    }
-    if (parts.size() % 2 == 1) next.push_back(std::move(parts.back()));
-    parts.swap(next);
-  }
-  return std::move(parts.front());
-}
+using kernel_regions::UnionAll;
 
 // The profile less the cutters that run through the solid, as polygons with
 // holes (outer ring first).  The cutters are joined first and taken away at
