@@ -420,6 +420,28 @@ std::vector<std::string> CheckDesignValues(const Tank& tank) {
   return problems;
 }
 
+namespace {
+
+// Why the view volume (the 3D window a section or a drawing looks through:
+// its origin in the model, its two axes, its six bounds) is out of range, or
+// empty.  The axes are directions of any length but 0; a bound may stay
+// open (infinite), never NaN.
+std::string VolumeProblem(const ViewVolumn& volume) {
+  if (std::string w = ModelPointProblem("origin", volume.m_origin); !w.empty()) return w;
+  for (const auto& [axis, v] : {std::pair{"x axis", volume.m_xAxis}, std::pair{"y axis", volume.m_yAxis}}) {
+    for (const auto& [c, value] : {std::pair{"x", v.x}, std::pair{"y", v.y}, std::pair{"z", v.z}})
+      if (std::string w = kDirection.Check(value); !w.empty()) return fmt::format("{}: {} {}", axis, c, w);
+    if (!(std::hypot(v.x, v.y, v.z) > 0.0)) return fmt::format("{}: must be a direction (not of length 0)", axis);
+  }
+  for (std::size_t i = 0; i < volume.m_bounds.size(); ++i)
+    if (!std::isinf(volume.m_bounds[i]))
+      if (std::string b = kPlanCoordinate.Check(volume.m_bounds[i]); !b.empty())
+        return fmt::format("window bound {}: {}", i + 1, b);
+  return {};
+}
+
+}  // namespace
+
 std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector<boost::shared_ptr<Section>>& sections,
                                              const ViewList& views) {
   std::vector<std::string> problems;
@@ -481,14 +503,7 @@ std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector
   }
   for (const auto& section : sections) {
     if (!section) continue;
-    const ViewVolumn& volume = section->GetVolume();
-    std::string w = ModelPointProblem("origin", volume.m_origin);
-    // A side of the window may stay open (an infinite bound).
-    for (std::size_t i = 0; i < volume.m_bounds.size() && w.empty(); ++i)
-      if (!std::isinf(volume.m_bounds[i]))
-        if (std::string b = kPlanCoordinate.Check(volume.m_bounds[i]); !b.empty())
-          w = fmt::format("window bound {}: {}", i + 1, b);
-    add(fmt::format("section {}", section->GetNumber()), w);
+    add(fmt::format("section {}", section->GetNumber()), VolumeProblem(section->GetVolume()));
   }
   for (std::size_t v = 0; v < views.size(); ++v) {
     if (!views[v]) continue;
@@ -505,6 +520,9 @@ std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector
       w = fmt::format("scale 1:{:g} at {:g} mm per unit: must be two finite numbers above 0", view.GetScale(),
                       view.GetUnit());
     add(what, w);
+    ViewVolumn volume;
+    view.GetViewVolumn(volume);
+    if (std::string v = VolumeProblem(volume); !v.empty()) add(what, "view volume: " + v);
     const EntityList entities = ViewEntities(view);
     for (std::size_t e = 0; e < entities.size(); ++e)
       if (entities[e])
