@@ -291,7 +291,28 @@ std::string PolylineProblem(const _2dPolyline& line) {
 
 }  // namespace
 
+namespace {
+
+// Why a layer or line type name is no name a drawing can carry (bytes that
+// are not UTF-8, or control characters), or empty.
+std::string NameProblem(const std::string& name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) return "must be a name of printable characters";
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > name.size()) return "must be a name in UTF-8";
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(name[i + k]) >> 6) != 0x2) return "must be a name in UTF-8";
+    i += n;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string DrawnEntityProblem(const Entity& entity) {
+  if (std::string w = NameProblem(entity.GetLayer()); !w.empty()) return "layer: " + w;
+  if (std::string w = NameProblem(entity.GetLinetype()); !w.empty()) return "line type: " + w;
   DrawnBounds bounds;
   entity.Accept(bounds);
   if (bounds.why.empty())

@@ -52,21 +52,30 @@ std::string Reframe(const std::string& good, const std::string& body) {
 }
 
 // Offsets of the payload's stored doubles: eight bytes that read as a
-// number of the magnitudes a design holds (1e-6 to 1e10, either sign).  A
-// count or a string seldom reads so; one that does is damaged as well, and
-// must be refused as much as a double.
+// number of the magnitudes a design holds (1e-6 to 1e10, either sign).  Of
+// overlapping windows that so read, the last is taken: a window that starts
+// in a count before a double ends in that double's high bytes and is no
+// stored value.  A count or a string that reads so by chance is damaged as
+// well, and must be refused as much as a double.
+bool Plausible(const std::string& body, std::size_t i) {
+  double d;
+  std::memcpy(&d, body.data() + i, 8);
+  const double a = std::abs(d);
+  return std::isfinite(d) && a >= 1e-6 && a <= 1e10;
+}
+
 std::vector<std::size_t> DoubleOffsets(const std::string& body) {
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i + 8 <= body.size();) {
-    double d;
-    std::memcpy(&d, body.data() + i, 8);
-    const double a = std::abs(d);
-    if (std::isfinite(d) && a >= 1e-6 && a <= 1e10) {
-      at.push_back(i);
-      i += 8;
-    } else {
+    if (!Plausible(body, i)) {
       ++i;
+      continue;
     }
+    std::size_t last = i;
+    for (std::size_t k = i + 1; k < last + 8 && k + 8 <= body.size(); ++k)
+      if (Plausible(body, k)) last = k;
+    at.push_back(last);
+    i = last + 8;
   }
   return at;
 }
