@@ -544,6 +544,17 @@ std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector
     ViewVolumn volume;
     view.GetViewVolumn(volume);
     if (std::string v = VolumeProblem(volume); !v.empty()) add(what, "view volume: " + v);
+    // Each drawn entity is of one kind (a single flag; 0 for none), which
+    // the view shows, hides and moves it by.
+    EntityKindPairs kinds;
+    view.ListEntityKinds(kinds);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const auto kind = static_cast<unsigned>(kinds[k].second);
+      if ((kind & (kind - 1)) != 0) {
+        add(what, fmt::format("entity kind {}: must be a single kind flag, got {:#x}", k + 1, kind));
+        break;
+      }
+    }
     const EntityList entities = ViewEntities(view);
     for (std::size_t e = 0; e < entities.size(); ++e)
       if (entities[e])

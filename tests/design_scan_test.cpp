@@ -82,12 +82,7 @@ std::vector<std::size_t> DoubleOffsets(const std::string& body) {
 
 class DesignScan : public HostCommandTest {};
 
-// Disabled: the search for stored doubles takes any eight bytes that read
-// as a plausible number, and many of those straddle two fields (a count and
-// the first bytes of a coordinate); their damage may leave every field in
-// range, which no reader can tell from a sound value.  The taken damages it
-// lists are to be sorted into such windows and real fields first.
-TEST_F(DesignScan, DISABLED_EveryStoredDoubleSetToNanIsRefused) {
+TEST_F(DesignScan, EveryStoredDoubleSetToNanIsRefused) {
   ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", Path("t")}).code, 0);
   ASSERT_EQ(RunTool({"draw", Path("t/tank.tkd"), "-o", Path("d")}).code, 0);
   const std::string good = ReadAll(Path("d/tank.tkd"));
