@@ -291,7 +291,28 @@ std::string PolylineProblem(const _2dPolyline& line) {
 
 }  // namespace
 
+namespace {
+
+// Why a layer or line type name is no name a drawing can carry (bytes that
+// are not UTF-8, or control characters), or empty.
+std::string NameProblem(const std::string& name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) return "must be a name of printable characters";
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > name.size()) return "must be a name in UTF-8";
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(name[i + k]) >> 6) != 0x2) return "must be a name in UTF-8";
+    i += n;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string DrawnEntityProblem(const Entity& entity) {
+  if (std::string w = NameProblem(entity.GetLayer()); !w.empty()) return "layer: " + w;
+  if (std::string w = NameProblem(entity.GetLinetype()); !w.empty()) return "line type: " + w;
   DrawnBounds bounds;
   entity.Accept(bounds);
   if (bounds.why.empty())
@@ -420,6 +441,28 @@ std::vector<std::string> CheckDesignValues(const Tank& tank) {
   return problems;
 }
 
+namespace {
+
+// Why the view volume (the 3D window a section or a drawing looks through:
+// its origin in the model, its two axes, its six bounds) is out of range, or
+// empty.  The axes are directions of any length but 0; a bound may stay
+// open (infinite), never NaN.
+std::string VolumeProblem(const ViewVolumn& volume) {
+  if (std::string w = ModelPointProblem("origin", volume.m_origin); !w.empty()) return w;
+  for (const auto& [axis, v] : {std::pair{"x axis", volume.m_xAxis}, std::pair{"y axis", volume.m_yAxis}}) {
+    for (const auto& [c, value] : {std::pair{"x", v.x}, std::pair{"y", v.y}, std::pair{"z", v.z}})
+      if (std::string w = kDirection.Check(value); !w.empty()) return fmt::format("{}: {} {}", axis, c, w);
+    if (!(std::hypot(v.x, v.y, v.z) > 0.0)) return fmt::format("{}: must be a direction (not of length 0)", axis);
+  }
+  for (std::size_t i = 0; i < volume.m_bounds.size(); ++i)
+    if (!std::isinf(volume.m_bounds[i]))
+      if (std::string b = kPlanCoordinate.Check(volume.m_bounds[i]); !b.empty())
+        return fmt::format("window bound {}: {}", i + 1, b);
+  return {};
+}
+
+}  // namespace
+
 std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector<boost::shared_ptr<Section>>& sections,
                                              const ViewList& views) {
   std::vector<std::string> problems;
@@ -481,14 +524,7 @@ std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector
   }
   for (const auto& section : sections) {
     if (!section) continue;
-    const ViewVolumn& volume = section->GetVolume();
-    std::string w = ModelPointProblem("origin", volume.m_origin);
-    // A side of the window may stay open (an infinite bound).
-    for (std::size_t i = 0; i < volume.m_bounds.size() && w.empty(); ++i)
-      if (!std::isinf(volume.m_bounds[i]))
-        if (std::string b = kPlanCoordinate.Check(volume.m_bounds[i]); !b.empty())
-          w = fmt::format("window bound {}: {}", i + 1, b);
-    add(fmt::format("section {}", section->GetNumber()), w);
+    add(fmt::format("section {}", section->GetNumber()), VolumeProblem(section->GetVolume()));
   }
   for (std::size_t v = 0; v < views.size(); ++v) {
     if (!views[v]) continue;
@@ -505,6 +541,20 @@ std::vector<std::string> CheckDesignGeometry(const Tank& tank, const std::vector
       w = fmt::format("scale 1:{:g} at {:g} mm per unit: must be two finite numbers above 0", view.GetScale(),
                       view.GetUnit());
     add(what, w);
+    ViewVolumn volume;
+    view.GetViewVolumn(volume);
+    if (std::string v = VolumeProblem(volume); !v.empty()) add(what, "view volume: " + v);
+    // Each drawn entity is of one kind (a single flag; 0 for none), which
+    // the view shows, hides and moves it by.
+    EntityKindPairs kinds;
+    view.ListEntityKinds(kinds);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const auto kind = static_cast<unsigned>(kinds[k].second);
+      if ((kind & (kind - 1)) != 0) {
+        add(what, fmt::format("entity kind {}: must be a single kind flag, got {:#x}", k + 1, kind));
+        break;
+      }
+    }
     const EntityList entities = ViewEntities(view);
     for (std::size_t e = 0; e < entities.size(); ++e)
       if (entities[e])

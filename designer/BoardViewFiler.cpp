@@ -4,6 +4,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,8 +191,15 @@ int BoardViewFiler::ReadView(const ObjectList& modelObjects, ViewRecord& record,
 
   m_ar.ReadCount(count, 2 * kIntBytes);
   record.entityKinds.clear();
+  // An entity has one kind: a second record of it is a damaged list.
+  std::vector<bool> kindRead(entities.size(), false);
   for (int i = 0; i < count; ++i) {
-    EntityPtr entity = entities[static_cast<std::size_t>(ReadPosition(entities.size(), "entity"))];
+    const std::uint64_t at = m_ar.Tell();
+    const auto position = static_cast<std::size_t>(ReadPosition(entities.size(), "entity"));
+    if (kindRead[position])
+      throw ArchiveError("entity kind list: entity " + std::to_string(position) + " given a kind twice", at);
+    kindRead[position] = true;
+    EntityPtr entity = entities[position];
     int kind = 0;
     m_ar.ReadInt(kind);
     record.entityKinds.emplace_back(std::move(entity), kind);

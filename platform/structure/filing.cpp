@@ -29,6 +29,7 @@
 // was.
 #include "platform/structure/internal.h"
 
+#include <cmath>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -470,6 +471,15 @@ void Structure::LoadModel(Archive& ar, const std::vector<boost::shared_ptr<VekOb
     if (joint->m_first == joint->m_second) ar.Fail("a joint needs two different boards");
     _3dLine line;
     File(ar, line);
+    // The stored line is checked here: the joints are found again from the
+    // boards' geometry once the topology is built, and a damaged line would
+    // not be seen after reading.
+    const _3dPoint a = line.GetStartPoint();
+    const _3dPoint b = line.GetEndPoint();
+    for (double c : {a.x, a.y, a.z, b.x, b.y, b.z})
+      if (!std::isfinite(c) || std::abs(c) > 1e7)
+        ar.Fail("joint " + std::to_string(i + 1) +
+                ": line: an end must be a finite number within 10,000,000 mm of the plan's origin");
     joint->m_line.reset(new JointLine(line));
     joint->m_ear = r.Ref<Ear>("joint haunch", true);
     joint->m_overhangEar = r.Ref<Ear>("joint haunch", true);
