@@ -8,6 +8,8 @@
 #include "platform/ViewBoard.h"
 #include "tests/host_run.h"
 
+#include "tests/archive_frame.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -37,19 +39,8 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The archive: 8 bytes of magic, 4 of version, 8 of payload size, the
-// payload, then the CRC-32 of all before it.
-constexpr std::size_t kHeader = 20;
-
-std::string Reframe(const std::string& good, const std::string& body) {
-  std::string file = good.substr(0, kHeader) + body;
-  const std::uint64_t size = body.size();
-  for (int i = 0; i < 8; ++i) file[12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-  const auto crc = static_cast<std::uint32_t>(
-      ::crc32(0L, reinterpret_cast<const Bytef*>(file.data()), static_cast<uInt>(file.size())));
-  for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
-  return file;
-}
+using archive_frame::kHeader;
+using archive_frame::Reframe;
 
 // Offsets of the payload's stored doubles: eight bytes that read as a
 // number of the magnitudes a design holds (1e-6 to 1e10, either sign).  Of

@@ -11,6 +11,8 @@
 #include "tests/test_paths.h"
 
 #include <boost/make_shared.hpp>
+#include "tests/archive_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -500,7 +502,7 @@ TEST_F(Designer, DamagedFilesAreRefusedAndNothingChanges) {
 
   // Positions of a few records in the payload (header: 8 magic + 4 version +
   // 8 size = 20 bytes; the checksum follows the payload).
-  const std::size_t header = 20;
+  const std::size_t header = archive_frame::kHeader;
   const std::size_t payload = good.size() - header - 4;
   const std::string viewName = TankDesigner::GetViewClassName(*designer->GetView(0));
   const std::size_t namePos = good.find(viewName);
@@ -508,17 +510,7 @@ TEST_F(Designer, DamagedFilesAreRefusedAndNothingChanges) {
 
   // Damages that keep the checksum valid: rebuild the archive from a
   // modified payload.
-  auto reframe = [&](std::string body) {
-    std::string file = good.substr(0, header) + body;
-    // Patch the payload size in the header and append the CRC-32 of
-    // header and payload.
-    const std::uint64_t size = body.size();
-    for (int i = 0; i < 8; ++i) file[12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    const auto crc = static_cast<std::uint32_t>(
-        ::crc32(0L, reinterpret_cast<const Bytef*>(file.data()), static_cast<uInt>(file.size())));
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
-    return file;
-  };
+  auto reframe = [&](const std::string& body) { return archive_frame::Reframe(good, body); };
   const std::string body = good.substr(header, payload);
 
   struct Case {
