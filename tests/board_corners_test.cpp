@@ -109,7 +109,7 @@ std::vector<LCase> LCases() {
        2,
        3,
        2280,
-       900,
+       1140,
        {9000, 2850}},
       {"a long narrow arm, 2.5 m wide and 12 m long",
        {{0, 0}, {12000, 0}, {12000, 2500}, {2500, 2500}, {2500, 8000}, {0, 8000}},
@@ -175,8 +175,8 @@ TEST(BoardCorners, LSlabSpanRowsAreSpanMoments) {
 }
 
 // The corner's hogging in the rows of its two edges: the moment across each
-// edge's line on that line past the corner, averaged over the corner's
-// reach (within one slab thickness of the corner, the moment at that
+// edge's line on that line past the corner, averaged over the inner half
+// of the corner's reach (within one slab thickness of the corner, the moment at that
 // thickness), within 4 % of the same mean on the plate refined to 64
 // divisions (sampled finely) at 16 and 32 divisions; the other edges carry nothing
 // (simply supported).  Coverage: at every node of the refined plate
@@ -204,9 +204,10 @@ TEST(BoardCorners, ReentrantCornerHoggingGoesToItsEdgesRows) {
       // thickness; beyond it, the plate's moment.
       constexpr int kSamples = 1024;
       double sum = 250.0 * moment(250.0);
-      const double piece = (c.radius - 250.0) / kSamples;
+      const double width = 0.5 * c.radius;  // the inner half of the reach
+      const double piece = (width - 250.0) / kSamples;
       for (int i = 0; i < kSamples; ++i) sum += std::max(0.0, moment(250.0 + (i + 0.5) * piece)) * piece;
-      expected[k] = sum / c.radius;
+      expected[k] = sum / width;
       EXPECT_GT(expected[k], 0.0);  // the top face in tension
       // The stated distance: there the moment on the line is below the mean.
       PlateMoments at;

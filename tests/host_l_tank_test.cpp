@@ -57,8 +57,9 @@ TEST_F(HostLTank, TopSlabSpanCornerRowsBarsAndBook) {
   // Moments (basic combination): the top face's span is what lies outside
   // the corner's reach, not the corner's peak (232.52 one element from the
   // corner before); the two re-entrant edges (the slab's edges 3 and 4)
-  // carry the hogging averaged over the reach past the corner (about 110;
-  // the whole-tank shell's peak at the corner is 176.67); the other edges,
+  // carry the hogging averaged over the inner half of the reach past the
+  // corner (about 186; the whole-tank shell's row at the corner is 176.67,
+  // within 10 %); the other edges,
   // simply supported, nothing.
   std::map<std::string, double> upper;
   for (const auto& row : Rows(Path("l/moments.csv"), "top slab 1"))
@@ -67,8 +68,8 @@ TEST_F(HostLTank, TopSlabSpanCornerRowsBarsAndBook) {
   EXPECT_GE(upper["X"], 0.0);
   EXPECT_LT(upper["X"], 32.0);  // what the minimum bars (D12@200) carry
   EXPECT_DOUBLE_EQ(upper["X"], upper["Y"]);
-  EXPECT_GT(upper["edge 3"], 95.0);
-  EXPECT_LT(upper["edge 3"], 125.0);
+  EXPECT_GT(upper["edge 3"], 0.9 * 176.67);
+  EXPECT_LT(upper["edge 3"], 1.1 * 176.67);
   EXPECT_DOUBLE_EQ(upper["edge 3"], upper["edge 4"]);
   for (const char* edge : {"edge 1", "edge 2", "edge 5", "edge 6"}) EXPECT_EQ(upper[edge], 0.0) << edge;
   // Every group of the top slab is satisfied: the top face by the minimum

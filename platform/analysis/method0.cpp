@@ -9,7 +9,7 @@
 // re-entrant corner of the outline (an L-shaped slab) the moments of the
 // corner's own sense within the corner's reach (kReentrantReachFraction of
 // the narrower arm's width) belong to the corner (ReentrantCorner,
-// moments.h): its hogging, averaged over the reach on the lines of its
+// moments.h): its hogging, averaged over the inner half of the reach on the lines of its
 // edges past the corner, goes to the rows of its simply supported edges.  Within one slab thickness of the corner of
 // a slab's opening no value is a span value (the opening's bars take that
 // peak); a wall keeps its recovered values there.
@@ -158,15 +158,21 @@ FieldRange ShiftedSpan(const FieldRange& span, double change) {
   return r;
 }
 
-// The mean over a re-entrant corner's reach of the moment across the line
-// of its edge from a to b, on that line past the corner (`ending`: the edge
-// ends at the corner).  Within one slab thickness of the corner the moment
-// is taken as at one thickness: there the thin plate's peak grows without
-// bound as the mesh is refined, while the slab's depth spreads it (a thick
-// shell's moment stays finite).  Beyond, the moment is taken at the
-// midpoints of equal pieces of the rest of the reach.  Only the corner's
-// own sense counts (that at one thickness): beyond the point of
-// contraflexure the bars carry nothing of it.
+// The mean of the moment across the line of a re-entrant corner's edge from
+// a to b, on that line past the corner (`ending`: the edge ends at the
+// corner), over the inner half of the corner's reach: the width over which
+// the run-on joint bars share the corner's peak.  Beyond that half the
+// moment on the line has fallen well below the mean (to less than half of
+// it on an L of equal arms), so the bars over each point there carry its moment
+// on their own; averaging over the whole reach would spread the peak over
+// bars that stand where the moment is nearly gone.  Within one slab
+// thickness of the corner the moment is taken as at one thickness: there
+// the thin plate's peak grows without bound as the mesh is refined, while
+// the slab's depth spreads it (a thick shell's moment stays finite).
+// Beyond, the moment is taken at the midpoints of equal pieces of the rest
+// of the width.  Only the corner's own sense counts (that at one
+// thickness): beyond the point of contraflexure the bars carry nothing of
+// it.
 double CornerMeanMoment(const PlateResult& r, const ReentrantCorner& c, const PlatePoint& a, const PlatePoint& b,
                         bool ending, double thickness) {
   constexpr int kPieces = 64;
@@ -179,17 +185,18 @@ double CornerMeanMoment(const PlateResult& r, const ReentrantCorner& c, const Pl
     PlateMoments at;
     return r.MomentsAt(c.at.x + dir * s * tx, c.at.y + dir * s * ty, at) ? at.Rotated(across).mx : 0.0;
   };
-  const double near = std::min(thickness, 0.5 * c.radius);
+  const double width = kCornerMeanFraction * c.radius;
+  const double near = std::min(thickness, 0.5 * width);
   const double first = moment(near);
   const double sense = first > 0 ? 1.0 : (first < 0 ? -1.0 : 0.0);
   if (sense == 0.0) return 0.0;
   double sum = first * near;
-  const double piece = (c.radius - near) / kPieces;
+  const double piece = (width - near) / kPieces;
   for (int k = 0; k < kPieces; ++k) {
     const double v = moment(near + (k + 0.5) * piece);
     if (v * sense > 0) sum += v * piece;
   }
-  return sum / c.radius;
+  return sum / width;
 }
 
 }  // namespace
@@ -521,12 +528,12 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
     }
     // A re-entrant corner's hogging goes to the rows of its simply supported
     // edges: the moment across the edge's line carried on past the corner,
-    // averaged over the corner's reach (the length the edge's joint bars are
-    // run on past the corner and spread over).  The thin plate's moment
-    // grows without bound towards the corner, so no point value there is a
-    // design value; the mean over the bars' width is what those bars carry
-    // together (CornerMeanMoment).  A fixed edge's row holds
-    // its own support moment already.
+    // averaged over the inner half of the corner's reach (the edge's joint
+    // bars are run on past the corner by the whole reach).  The thin plate's
+    // moment grows without bound towards the corner, so no point value there
+    // is a design value; the mean over the width where the bars share the
+    // peak is what those bars carry together (CornerMeanMoment).  A fixed
+    // edge's row holds its own support moment already.
     for (const ReentrantCorner& c : corners)
       for (const bool ending : {true, false}) {
         const std::size_t e = ending ? c.before : c.after;

@@ -125,6 +125,10 @@ bool InSpanBand(double x, double y, const PlatePoint& a, const PlatePoint& b, co
 // corner's value, which the minimum bars carry.
 constexpr double kReentrantReachFraction = 0.4;
 
+// The part of a re-entrant corner's reach, from the corner, over which its
+// edges' rows average the corner's hogging (method 0): the inner half.
+constexpr double kCornerMeanFraction = 0.5;
+
 // A re-entrant corner of an outline (an inner angle above 180°, where an
 // L-shaped board's arms meet): the corner, the edge that ends at it
 // (`before`) and the edge that starts from it (`after`), the narrower arm's
