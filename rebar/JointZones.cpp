@@ -363,15 +363,50 @@ void LayoutJointZones(Tank& tank, const ReinDesignOptions& options, const ReinTr
 
 namespace {
 
+// The template of a joint zone's bars where they run on past a re-entrant
+// corner, over the slab's interior where there is no wall to bend into: a
+// straight bar in the slab's layer, from the template's end in the slab
+// across the edge's line and on by the anchorage length past the joint
+// point.  Empty when the template has no leg lying in the slab's plane.
+_2dPolyline StraightRunOnTemplate(const ReinZone& zone, const Board& board, double anchorage) {
+  const _2dPolyline& t = zone.GetTemplatePolyline();
+  const int n = t.VerNums();
+  if (n < 2) return _2dPolyline();
+  _3dVector normal = board.GetNormal();
+  normal.Normalize(0.001);
+  // The end whose leg lies in the slab's plane (a wall's leg runs along the
+  // slab's normal).
+  const auto inPlane = [&](const _3dPoint& end, const _3dPoint& next) {
+    const _3dVector leg = next - end;
+    return leg.GetLength() > 0 && std::fabs(leg.DotProduct(normal)) < 0.1 * leg.GetLength();
+  };
+  _3dPoint end, bend;
+  if (inPlane(t.GetVertexAt(0), t.GetVertexAt(1))) {
+    end = t.GetVertexAt(0);
+    bend = t.GetVertexAt(1);
+  } else if (inPlane(t.GetVertexAt(n - 1), t.GetVertexAt(n - 2))) {
+    end = t.GetVertexAt(n - 1);
+    bend = t.GetVertexAt(n - 2);
+  } else {
+    return _2dPolyline();
+  }
+  const _3dVector along = (bend - end).GetUnitVector(0.001);
+  return Polyline({end, bend + along * anchorage});
+}
+
 // The joint zones of the two edges of a board's re-entrant corner (an
 // L-shaped slab) run on past the corner along their edges' lines: the
 // corner's hogging, which the analysis puts in those edges' rows, lies on
 // the lines of the edges beyond the corner as well as along them.  They run
-// on by the radius within which the analysis leaves the corner's moments
-// out of the span (a quarter of the narrower arm's width): beyond it the
-// face's own bars carry the moment.  Only the face of the edge row's larger
-// moment is run on; a zone shared by two edge lists is run on once.
-void RunOnPastReentrantCorners(Tank& tank) {
+// on by the corner's reach (CornerReach), within which the analysis gives
+// the corner's moments to those rows: beyond it the face's own bars carry
+// the moment.
+// Past the corner the bars lie over the slab's interior, where no wall is
+// to bend into: that part is a zone of its own, the same bars straight,
+// crossing the edge's line and anchored beyond it.  Only the face of the
+// edge row's larger moment is run on; a zone shared by two edge lists is
+// run on once.
+void RunOnPastReentrantCorners(Tank& tank, const ReinDesignOptions& options) {
   std::set<const ReinZone*> done;
   for (const StructureComponentPtr& component : tank.GetComponents()) {
     if (!component || typeid(*component) != typeid(Board)) continue;
@@ -382,27 +417,45 @@ void RunOnPastReentrantCorners(Tank& tank) {
     if (local.size() != board->GetEdges().size()) continue;
     std::vector<analysis::PlatePoint> outline;
     for (const _2dPoint& p : local) outline.push_back({p.x, p.y});
-    for (const analysis::ReentrantCorner& corner : analysis::ReentrantCorners(outline)) {
+    const std::vector<Restirction> restraints = board->GetRestrictions();
+    for (analysis::ReentrantCorner corner : analysis::ReentrantCorners(outline)) {
+      const auto fixed = [&](std::size_t e) {
+        return e < restraints.size() && restraints[e].GetKind() == Restirction::kFixed;
+      };
+      corner.radius = analysis::CornerReach(corner, fixed(corner.before) || fixed(corner.after));
       const _3dPoint at = g_VekGeometryComm.LocalToWorld2d(board->GetOrigin(), board->GetXAxis(), board->GetYAxis(),
                                                            _2dPoint(corner.at.x, corner.at.y));
       for (const std::size_t e : {corner.before, corner.after})
         for (const bool face : {true, false}) {
-          const double own = std::fabs(EdgeBars(board, static_cast<int>(e), face).basicMoment);
-          if (own == 0.0 || own < std::fabs(EdgeBars(board, static_cast<int>(e), !face).basicMoment)) continue;
-          for (const ReinZonePtr& zone : EdgeZones(board, static_cast<int>(e), face)) {
+          const int edge = static_cast<int>(e);
+          const double own = std::fabs(EdgeBars(board, edge, face).basicMoment);
+          if (own == 0.0 || own < std::fabs(EdgeBars(board, edge, !face).basicMoment)) continue;
+          const double anchorage = GetAnchorageLength(options, board, face, edge);
+          const std::vector<ReinZonePtr> zones = EdgeZones(board, edge, face);
+          for (const ReinZonePtr& zone : zones) {
             if (!zone || !done.insert(zone.get()).second) continue;
             const _3dLine line = zone->GetDistributionLine();
-            _3dPoint a = line.GetStartPoint(), b = line.GetEndPoint();
+            const _3dPoint a = line.GetStartPoint(), b = line.GetEndPoint();
             _3dVector along = b - a;
             const double length = along.GetLength();
             if (!(length > 0)) continue;
             along = along * (1.0 / length);
-            // The end at the corner moves on past it.
-            if ((at - a).DotProduct(along) < 0.5 * length)
-              a = a - along * corner.radius;
-            else
-              b = b + along * corner.radius;
-            zone->SetDistributionLine(_3dLine(a, b));
+            // From the line's end at the corner on past it.
+            const bool startAtCorner = (at - a).DotProduct(along) < 0.5 * length;
+            const _3dPoint from = startAtCorner ? a : b;
+            const _3dPoint to = from + along * (startAtCorner ? -corner.radius : corner.radius);
+            const _2dPolyline straight = StraightRunOnTemplate(*zone, *board, anchorage);
+            if (straight.VerNums() < 2) {
+              // No leg in the slab to straighten: the zone itself runs on.
+              zone->SetDistributionLine(startAtCorner ? _3dLine(to, b) : _3dLine(a, to));
+              continue;
+            }
+            auto runOn = boost::make_shared<ReinZone>(*zone);
+            runOn->SetReins({});
+            runOn->SetTemplatePolyline(straight);
+            runOn->SetDistributionLine(startAtCorner ? _3dLine(to, from) : _3dLine(from, to));
+            done.insert(runOn.get());
+            EdgeZones(board, edge, face).push_back(runOn);
           }
         }
     }
@@ -416,7 +469,7 @@ void ReinDesigner::BuildJointZones(Tank& tank, const ReinDesignOptions& options,
   // The joint zones are laid only when the load settings' design switch is off.
   if (options.m_pSettings && options.m_pSettings->GetLoadSettings().GetDesignSwitch()) return;
   LayoutJointZones(tank, options, adapter);
-  RunOnPastReentrantCorners(tank);
+  RunOnPastReentrantCorners(tank, options);
   TagEdgeZones(tank);
 }
 

@@ -1,9 +1,9 @@
 // The board method on slabs that are not rectangles: the span moments of an
 // L-shaped slab leave the re-entrant corner's hogging out and converge with
-// the mesh; the corner's hogging goes to the rows of its two edges, taken
-// one slab thickness from the corner; the span of a slab with an opening
-// leaves the opening's corners out.  The references are the same plate on
-// finer meshes.
+// the mesh; the corner's hogging goes to the rows of its two edges,
+// averaged over the corner's reach past the corner; the span of a slab with
+// an opening leaves the opening's corners out.  The references are the same
+// plate on finer meshes.
 #include "platform/Analysis.h"
 #include "platform/analysis/tank_analysis.h"
 #include "tests/analysis_fixtures.h"
@@ -88,9 +88,16 @@ struct LCase {
   _2dPoint corner;       // the re-entrant corner
   std::size_t before;    // its edge ending there
   std::size_t after;     // its edge starting there
-  double radius;         // a quarter of the narrower arm
+  double radius;         // the corner's reach: 0.4 of the narrower arm
+  double covered;        // beyond this distance from the corner the rows' bars carry the moment where they lie
   _2dPoint midArm;       // mid-span of an arm (sagging), for the converged plate
 };
+
+// What the minimum bars of the 250 mm slab carry under the fixtures' load.
+// Those bars (D12@200, HRB335) carry about 32 kN·m/m, the top face's moment
+// of the L tank's top slab under its basic load of about 33 kN/m²; the
+// fixtures load 10 kN/m², and a moment scales with the load.
+constexpr double kMinimumBarsMoment = 32.0 * 10.0 / 33.0;
 
 // An L of 11.7 m with arms 5.7 m wide (the top slab of an L tank between
 // the walls' centre lines) and an L with a long narrow arm.
@@ -101,14 +108,16 @@ std::vector<LCase> LCases() {
        {5700, 5700},
        2,
        3,
-       1425,
+       2280,
+       1140,
        {9000, 2850}},
       {"a long narrow arm, 2.5 m wide and 12 m long",
        {{0, 0}, {12000, 0}, {12000, 2500}, {2500, 2500}, {2500, 8000}, {0, 8000}},
        {2500, 2500},
        2,
        3,
-       625,
+       1000,
+       500,
        {8000, 1250}},
   };
 }
@@ -116,9 +125,10 @@ std::vector<LCase> LCases() {
 }  // namespace
 
 // The span rows of an L-shaped slab at 16 and 32 divisions: the top face
-// holds what lies outside the corner's disc (a quarter of the narrower arm),
-// not the corner's peak, which grows with every halving of the mesh; the
-// underside span converges and meets the converged plate at mid-arm.
+// holds what lies outside the corner's reach, not the corner's peak, which
+// grows with every halving of the mesh, and no more than the minimum bars
+// carry; the underside span converges and meets the converged plate at
+// mid-arm.
 TEST(BoardCorners, LSlabSpanRowsAreSpanMoments) {
   for (const LCase& c : LCases()) {
     SCOPED_TRACE(c.name);
@@ -139,8 +149,9 @@ TEST(BoardCorners, LSlabSpanRowsAreSpanMoments) {
     for (const RawBoardMoments* m : {&coarse, &fine}) {
       SCOPED_TRACE(m == &coarse ? "16 divisions" : "32 divisions");
       for (const double top : {m->spanX.hi, m->spanY.hi}) {
-        EXPECT_LE(top, 1.05 * outside);
+        EXPECT_LE(top, std::max(1.05 * outside, 0.01 * peak));
         EXPECT_LT(top, 0.25 * peak);
+        EXPECT_LE(top, kMinimumBarsMoment);
       }
     }
     // The underside converges between the meshes ...
@@ -163,14 +174,16 @@ TEST(BoardCorners, LSlabSpanRowsAreSpanMoments) {
   }
 }
 
-// The corner's hogging in the rows of its two edges, one slab thickness
-// (250 mm) from the corner on each edge's line past the corner: within 4 %
-// of the plate refined to 64 divisions (128 give the same to 0.1 %) at 16
-// and 32 divisions; the other
-// edges carry nothing (simply supported).  Coverage: at every node of the
-// plate refined to 64 divisions farther than that distance from the
-// corner, the top-face moment is carried by the corner's rows inside the
-// corner's disc and by the span row outside it.
+// The corner's hogging in the rows of its two edges: the moment across each
+// edge's line on that line past the corner, averaged over the inner half
+// of the corner's reach (within one slab thickness of the corner, the moment at that
+// thickness), within 4 % of the same mean on the plate refined to 64
+// divisions (sampled finely) at 16 and 32 divisions; the other edges carry nothing
+// (simply supported).  Coverage: at every node of the refined plate
+// farther than the stated distance from the corner (where the moment on the
+// edges' lines has fallen to the rows' value), the top-face moment is
+// carried by the corner's rows within the reach, by the span rows or the
+// minimum bars everywhere.
 TEST(BoardCorners, ReentrantCornerHoggingGoesToItsEdgesRows) {
   for (const LCase& c : LCases()) {
     SCOPED_TRACE(c.name);
@@ -181,11 +194,25 @@ TEST(BoardCorners, ReentrantCornerHoggingGoesToItsEdgesRows) {
       const std::size_t e = k == 0 ? c.before : c.after;
       const _2dPoint a = c.corners[e], b = c.corners[(e + 1) % n];
       const double l = std::hypot(b.x - a.x, b.y - a.y), tx = (b.x - a.x) / l, ty = (b.y - a.y) / l;
-      const double s = k == 0 ? 250.0 : -250.0;
-      PlateMoments at;
-      ASSERT_TRUE(ref.MomentsAt(c.corner.x + s * tx, c.corner.y + s * ty, at));
-      expected[k] = at.Rotated(std::atan2(ty, tx) + kPi / 2).mx;
+      const double dir = k == 0 ? 1.0 : -1.0;
+      const auto moment = [&](double s) {
+        PlateMoments at;
+        EXPECT_TRUE(ref.MomentsAt(c.corner.x + dir * s * tx, c.corner.y + dir * s * ty, at));
+        return at.Rotated(std::atan2(ty, tx) + kPi / 2).mx;
+      };
+      // Within one slab thickness (250 mm) of the corner, the moment at that
+      // thickness; beyond it, the plate's moment.
+      constexpr int kSamples = 1024;
+      double sum = 250.0 * moment(250.0);
+      const double width = 0.5 * c.radius;  // the inner half of the reach
+      const double piece = (width - 250.0) / kSamples;
+      for (int i = 0; i < kSamples; ++i) sum += std::max(0.0, moment(250.0 + (i + 0.5) * piece)) * piece;
+      expected[k] = sum / width;
       EXPECT_GT(expected[k], 0.0);  // the top face in tension
+      // The stated distance: there the moment on the line is below the mean.
+      PlateMoments at;
+      ASSERT_TRUE(ref.MomentsAt(c.corner.x + dir * c.covered * tx, c.corner.y + dir * c.covered * ty, at));
+      EXPECT_LT(at.Rotated(std::atan2(ty, tx) + kPi / 2).mx, expected[k]);
     }
     for (const int divisions : {16, 32}) {
       SCOPED_TRACE(std::to_string(divisions) + " divisions");
@@ -202,16 +229,17 @@ TEST(BoardCorners, ReentrantCornerHoggingGoesToItsEdgesRows) {
         }
       }
       // Coverage.  The row of the edge along x is carried by bars along y
-      // (My), the other by bars along x (Mx).
-      const PlateResult& fine = ref;
+      // (My), the other by bars along x (Mx); the face's own bars carry at
+      // least what the minimum bars do.
       const double rowMy = m.edges[c.before].hi, rowMx = m.edges[c.after].hi;
-      for (const PlateNodeResult& node : fine.Nodes()) {
+      const double faceX = std::max(m.spanX.hi, kMinimumBarsMoment), faceY = std::max(m.spanY.hi, kMinimumBarsMoment);
+      for (const PlateNodeResult& node : ref.Nodes()) {
         if (node.onSupport) continue;
         const double r = std::hypot(node.x - c.corner.x, node.y - c.corner.y);
-        if (r <= 250.0 + 1e-6) continue;
-        const bool inDisc = r < c.radius - 1e-6;
-        const double carriedX = inDisc ? std::max(rowMx, m.spanX.hi) : m.spanX.hi;
-        const double carriedY = inDisc ? std::max(rowMy, m.spanY.hi) : m.spanY.hi;
+        if (r <= c.covered + 1e-6) continue;
+        const bool inReach = r < c.radius - 1e-6;
+        const double carriedX = inReach ? std::max(rowMx, faceX) : faceX;
+        const double carriedY = inReach ? std::max(rowMy, faceY) : faceY;
         EXPECT_LE(node.m.mx, 1.05 * carriedX) << "at " << node.x << ", " << node.y;
         EXPECT_LE(node.m.my, 1.05 * carriedY) << "at " << node.x << ", " << node.y;
       }

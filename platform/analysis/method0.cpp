@@ -7,10 +7,10 @@
 // moments of the edge's own sense belong to the support and are left out,
 // those of the other sense count, as in the whole-tank shell model.  Round a
 // re-entrant corner of the outline (an L-shaped slab) the moments of the
-// corner's own sense within a quarter of the narrower arm's width belong to
-// the corner (ReentrantCorner, moments.h): its hogging, taken one slab
-// thickness from the corner on the lines of its edges, goes to the rows of
-// its simply supported edges.  Within one slab thickness of the corner of
+// corner's own sense within the corner's reach (kReentrantReachFraction of
+// the narrower arm's width) belong to the corner (ReentrantCorner,
+// moments.h): its hogging, averaged over the inner half of the reach on the lines of its
+// edges past the corner, goes to the rows of its simply supported edges.  Within one slab thickness of the corner of
 // a slab's opening no value is a span value (the opening's bars take that
 // peak); a wall keeps its recovered values there.
 //
@@ -156,6 +156,47 @@ FieldRange ShiftedSpan(const FieldRange& span, double change) {
   r.Include(hiGoverns ? span.lo : span.hi);
   r.Include((hiGoverns ? span.hi : span.lo) + change);
   return r;
+}
+
+// The mean of the moment across the line of a re-entrant corner's edge from
+// a to b, on that line past the corner (`ending`: the edge ends at the
+// corner), over the inner half of the corner's reach: the width over which
+// the run-on joint bars share the corner's peak.  Beyond that half the
+// moment on the line has fallen well below the mean (to less than half of
+// it on an L of equal arms), so the bars over each point there carry its moment
+// on their own; averaging over the whole reach would spread the peak over
+// bars that stand where the moment is nearly gone.  Within one slab
+// thickness of the corner the moment is taken as at one thickness: there
+// the thin plate's peak grows without bound as the mesh is refined, while
+// the slab's depth spreads it (a thick shell's moment stays finite).
+// Beyond, the moment is taken at the midpoints of equal pieces of the rest
+// of the width.  Only the corner's own sense counts (that at one
+// thickness): beyond the point of contraflexure the bars carry nothing of
+// it.
+double CornerMeanMoment(const PlateResult& r, const ReentrantCorner& c, const PlatePoint& a, const PlatePoint& b,
+                        bool ending, double thickness) {
+  constexpr int kPieces = 64;
+  const double l = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(l > 0) || !(c.radius > 0)) return 0.0;
+  const double tx = (b.x - a.x) / l, ty = (b.y - a.y) / l;
+  const double dir = ending ? 1.0 : -1.0;  // on past the corner
+  const double across = std::atan2(ty, tx) + kPi / 2;
+  const auto moment = [&](double s) {
+    PlateMoments at;
+    return r.MomentsAt(c.at.x + dir * s * tx, c.at.y + dir * s * ty, at) ? at.Rotated(across).mx : 0.0;
+  };
+  const double width = kCornerMeanFraction * c.radius;
+  const double near = std::min(thickness, 0.5 * width);
+  const double first = moment(near);
+  const double sense = first > 0 ? 1.0 : (first < 0 ? -1.0 : 0.0);
+  if (sense == 0.0) return 0.0;
+  double sum = first * near;
+  const double piece = (width - near) / kPieces;
+  for (int k = 0; k < kPieces; ++k) {
+    const double v = moment(near + (k + 0.5) * piece);
+    if (v * sense > 0) sum += v * piece;
+  }
+  return sum / width;
 }
 
 }  // namespace
@@ -412,9 +453,12 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
   // support row would take them.
   std::vector<ReentrantCorner> corners;
   if (aligned)
-    for (const ReentrantCorner& c : ReentrantCorners(in.outline))
-      if (in.restraints[c.before] != EdgeRestraint::Free && in.restraints[c.after] != EdgeRestraint::Free)
+    for (ReentrantCorner c : ReentrantCorners(in.outline))
+      if (in.restraints[c.before] != EdgeRestraint::Free && in.restraints[c.after] != EdgeRestraint::Free) {
+        c.radius = CornerReach(c, in.restraints[c.before] == EdgeRestraint::Fixed ||
+                                      in.restraints[c.after] == EdgeRestraint::Fixed);
         corners.push_back(c);
+      }
   // A wall keeps its recovered moments at its openings' corners in its span
   // rows (the recovery smooths the corner's peak over the elements round it).
   std::vector<PlatePoint> openingCorners;
@@ -483,23 +527,19 @@ bool SolveBoard(const BoardActions& ba, const std::vector<PlateLoadCase>& loadin
       }
     }
     // A re-entrant corner's hogging goes to the rows of its simply supported
-    // edges: the moment across the edge on the edge's line carried on past
-    // the corner, one slab thickness from it, where the slab's full depth
-    // takes it (the thin plate's moment grows without bound towards the
-    // corner).  A fixed edge's row holds its own support moment already.
+    // edges: the moment across the edge's line carried on past the corner,
+    // averaged over the inner half of the corner's reach (the edge's joint
+    // bars are run on past the corner by the whole reach).  The thin plate's
+    // moment grows without bound towards the corner, so no point value there
+    // is a design value; the mean over the width where the bars share the
+    // peak is what those bars carry together (CornerMeanMoment).  A fixed
+    // edge's row holds its own support moment already.
     for (const ReentrantCorner& c : corners)
       for (const bool ending : {true, false}) {
         const std::size_t e = ending ? c.before : c.after;
         if (e >= n || restraints[e] != EdgeRestraint::Simple) continue;
-        const PlatePoint& a = in.outline[e];
-        const PlatePoint& b = in.outline[(e + 1) % pn];
-        const double l = std::hypot(b.x - a.x, b.y - a.y);
-        if (!(l > 0)) continue;
-        const double tx = (b.x - a.x) / l, ty = (b.y - a.y) / l;
-        const double s = ending ? in.thickness : -in.thickness;  // on past the corner
-        PlateMoments at;
-        if (r.MomentsAt(c.at.x + s * tx, c.at.y + s * ty, at))
-          m.edges[e].Include(at.Rotated(std::atan2(ty, tx) + kPi / 2).mx);
+        const double mean = CornerMeanMoment(r, c, in.outline[e], in.outline[(e + 1) % pn], ending, in.thickness);
+        if (mean != 0.0) m.edges[e].Include(mean);
       }
     // Sign of each fixed edge's governing moment (0: the edge carries none).
     std::fill(sense.begin(), sense.end(), 0.0);

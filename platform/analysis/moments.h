@@ -112,20 +112,43 @@ bool InSpanBand(double x, double y, const PlatePoint& a, const PlatePoint& b, co
   return DistanceToSegment(x, y, a, b) < kSpanBandFraction * WidthAcrossAt(a, b, x, y, outline) - 1e-6;
 }
 
+// How far a supported re-entrant corner's hogging reaches past the corner,
+// as a fraction of the narrower arm's width.  A supported re-entrant corner
+// hogs without bound in a thin plate (the moment grows as r^(-1/3) towards
+// a corner of two simply supported edges); on the lines of the corner's
+// edges carried on past it, the top face's moment of a uniformly loaded L
+// of equal arms falls to nothing about 0.43 of the arm's width from the
+// corner in the thin plate and 0.36 in a thick shell (250 mm on arms of
+// 5.7 m), and off those lines sooner (a quarter of
+// the arm along the bisector).  Within the reach the corner's moments are
+// the corner's; beyond it what is left is a few hundredths of the
+// corner's value, which the minimum bars carry.
+constexpr double kReentrantReachFraction = 0.4;
+
+// The part of a re-entrant corner's reach, from the corner, over which its
+// edges' rows average the corner's hogging (method 0): the inner half.
+constexpr double kCornerMeanFraction = 0.5;
+
 // A re-entrant corner of an outline (an inner angle above 180°, where an
 // L-shaped board's arms meet): the corner, the edge that ends at it
-// (`before`) and the edge that starts from it (`after`), and the radius of
-// the disc round it whose moments of the corner's own sense belong to the
-// corner: kSpanBandFraction of the narrower arm's width (WidthAcrossAt of
-// either edge at the corner).  A supported re-entrant corner hogs without
-// bound in a thin plate (the moment grows as r^(-1/3) towards a corner of
-// two simply supported edges); a quarter of the arm holds the hogging that
-// the minimum bars do not carry, as the band along a fixed edge does.
+// (`before`) and the edge that starts from it (`after`), the narrower arm's
+// width there (WidthAcrossAt of either edge at the corner) and the radius
+// of the disc round it whose moments of the corner's own sense belong to
+// the corner: its reach, kReentrantReachFraction of the arm's width.  The
+// joint bars of the corner's edges are run on past the corner by the same
+// radius and carry those moments.  Round a corner with a fixed edge the
+// hogging is that edge's support moment, held in the edge's band:
+// CornerReach gives a quarter of the arm there (kSpanBandFraction).
 struct ReentrantCorner {
   PlatePoint at;
   std::size_t before = 0, after = 0;
+  double armWidth = 0.0;
   double radius = 0.0;
 };
+
+inline double CornerReach(const ReentrantCorner& corner, bool fixedEdge) {
+  return (fixedEdge ? kSpanBandFraction : kReentrantReachFraction) * corner.armWidth;
+}
 
 template <class Outline>
 std::vector<ReentrantCorner> ReentrantCorners(const Outline& outline) {
@@ -151,8 +174,8 @@ std::vector<ReentrantCorner> ReentrantCorners(const Outline& outline) {
     corner.before = before;
     corner.after = k;
     const PlatePoint pp{p.x, p.y}, cc{c.x, c.y}, qq{q.x, q.y};
-    corner.radius = kSpanBandFraction * std::min(WidthAcrossAt(pp, cc, c.x, c.y, outline),
-                                                 WidthAcrossAt(cc, qq, c.x, c.y, outline));
+    corner.armWidth = std::min(WidthAcrossAt(pp, cc, c.x, c.y, outline), WidthAcrossAt(cc, qq, c.x, c.y, outline));
+    corner.radius = CornerReach(corner, false);
     corners.push_back(corner);
   }
   return corners;
