@@ -162,6 +162,18 @@ class ModelConcrete {
         if (double overhang = 0.0; board->GetEdgeOverhang(static_cast<int>(k), overhang))
           piece.growth[k] += overhang;
       }
+      const std::vector<_2dPoint>& o = piece.outline;
+      double area = 0.0;
+      int left = 0, right = 0;
+      for (std::size_t i = 0; i < o.size(); ++i) {
+        const _2dPoint &a = o[i], &b = o[(i + 1) % o.size()], &c = o[(i + 2) % o.size()];
+        area += a.x * b.y - b.x * a.y;
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        left += cross > 1e-9;
+        right += cross < -1e-9;
+      }
+      piece.turn = area >= 0.0 ? 1.0 : -1.0;
+      piece.convex = o.size() >= 3 && (left == 0 || right == 0);
       m_pieces.push_back(std::move(piece));
     }
     std::vector<BoardPtr> firsts, seconds;
@@ -191,6 +203,19 @@ class ModelConcrete {
           over = !over;
       for (std::size_t k = 0; k < o.size() && !over; ++k)
         over = SegmentDistance(q, o[k], o[(k + 1) % o.size()]) <= piece.growth[k] + tol;
+      // A convex outline grown at each edge by its growth keeps its square
+      // corners (an overhang runs on round a corner as a rectangle).
+      if (!over && piece.convex) {
+        over = true;
+        for (std::size_t k = 0; k < o.size() && over; ++k) {
+          const _2dPoint& a = o[k];
+          const _2dPoint& c = o[(k + 1) % o.size()];
+          const double len = std::hypot(c.x - a.x, c.y - a.y);
+          if (!(len > 0.0)) continue;
+          const double outward = piece.turn * ((q.x - a.x) * (c.y - a.y) - (q.y - a.y) * (c.x - a.x)) / len;
+          over = outward <= piece.growth[k] + tol;
+        }
+      }
       if (!over) continue;
       const bool inOpening = std::any_of(b.GetHoles().begin(), b.GetHoles().end(), [&](const HolePtr& h) {
         if (const auto c = boost::dynamic_pointer_cast<CircleHole>(h))
@@ -215,6 +240,8 @@ class ModelConcrete {
     BoardPtr board;
     std::vector<_2dPoint> outline;
     std::vector<double> growth;
+    bool convex = false;
+    double turn = 1.0;  // 1 for a counter-clockwise outline, −1 for a clockwise one
   };
   // A haunch: the wedge in the corner the two boards make along their joint
   // line, its legs (the longer taken on both) on their faces.
