@@ -116,6 +116,76 @@ bool GetLaidBarClearOfOpenings(const ReinZonePtr& zone, double q, std::vector<Re
   return true;
 }
 
+// The middle of the longest segment of a bar: where it runs in its board.
+_3dPoint MainPoint(const ReinPtr& bar) {
+  _3dPoint m = bar->GetPolyline().GetVertexAt(0);
+  double longest = -1.0;
+  for (const _3dLine& s : ExplodePolyline(bar->GetPolyline()))
+    if (s.GetLength() > longest) {
+      longest = s.GetLength();
+      m = s.GetMidPoint();
+    }
+  return m;
+}
+
+// A plane oblique to the zone's spread (o, unit; n the plane's unit normal):
+// the bar laid whose main run the plane meets nearest, within half a
+// spacing, its row cut by the plane.  The bars of a row lie alike, each
+// moved along the spread from the next; the plane meets that row in the
+// bar's shape with each vertex slid along the spread onto it.  Where the
+// plane meets the zone's spread at no bar (it crosses an opening, or runs
+// past the zone's first or last bar by more than half a spacing), nothing.
+// Taken so for bars rising in a wall (their main run not level: a wall's
+// vertical bars, haunch bars); false, for the caller to pick a bar by the
+// zone's ratio, for level bars (a slab's, drawn beside the slab's faces)
+// and where the plane runs nearly along the spread (within 30 degrees).
+bool ObliqueBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, const _3dVector& o, const _3dVector& n,
+                        std::vector<ReinPtr>& bars, std::vector<std::vector<int>>& records) {
+  const double cosine = o.DotProduct(n);
+  if (std::fabs(cosine) < 0.5) return false;
+  const std::vector<ReinPtr>& reins = zone->GetReins();
+  if (reins.empty() || !reins.front() || reins.front()->GetPolyline().VerNums() == 0) return false;
+  _3dVector run(0, 0, 0);
+  for (const _3dLine& s : ExplodePolyline(reins.front()->GetPolyline()))
+    if (s.GetLength() > run.GetLength()) run = s.GetEndPoint() - s.GetStartPoint();
+  if (!(std::fabs(run.z) > 0.1 * run.GetLength())) return false;
+  const _3dPoint& origin = volume.m_origin;
+  const auto slideOf = [&](const _3dPoint& v) {
+    return ((origin.x - v.x) * n.x + (origin.y - v.y) * n.y + (origin.z - v.z) * n.z) / cosine;
+  };
+  std::size_t best = reins.size();
+  double nearest = 0.0;
+  for (std::size_t i = 0; i < reins.size(); ++i) {
+    if (!reins[i] || reins[i]->GetPolyline().VerNums() == 0) return false;
+    const double d = std::fabs(slideOf(MainPoint(reins[i])));
+    if (best == reins.size() || d < nearest) {
+      best = i;
+      nearest = d;
+    }
+  }
+  const double spacing = static_cast<double>(zone->GetSpacing());
+  if (best == reins.size() || !(spacing > 0.0) || nearest > 0.5 * spacing + 1.0) return true;
+  // The pieces of the bar there (at an opening a bar is laid in pieces at
+  // one place across the zone): each whose own main run the plane meets.
+  const auto along = [&](const _3dPoint& p) { return p.x * o.x + p.y * o.y + p.z * o.z; };
+  const double at = along(reins[best]->GetPolyline().GetVertexAt(0));
+  for (std::size_t i = 0; i < reins.size(); ++i) {
+    if (std::fabs(along(reins[i]->GetPolyline().GetVertexAt(0)) - at) > 1.0) continue;
+    auto bar = boost::make_shared<Rein>(*reins[i]);
+    _2dPolyline line = bar->GetPolyline();
+    std::vector<_3dPoint> vertices = line.GetVertices();
+    for (_3dPoint& p : vertices) {
+      const double slide = slideOf(p);
+      p = _3dPoint(p.x + o.x * slide, p.y + o.y * slide, p.z + o.z * slide);
+    }
+    line.SetVertices(vertices);
+    bar->SetPolyline(line);
+    bars.push_back(bar);
+    records.push_back(zone->GetReinSegmentRecords(static_cast<int>(i)));
+  }
+  return true;
+}
+
 bool HasOpenings(const BoardPtr& board) {
   if (!board) return false;
   const std::vector<HolePtr>& holes = board->GetHoles();
@@ -212,10 +282,10 @@ bool LaidBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, std::vec
   o = o.GetUnitVector();
   n = n.GetUnitVector();
   const double cosine = o.DotProduct(n);
-  // Only a plane square to the bars' spread (within a degree) cuts the
-  // zone at one place across it; an oblique plane meets each layer of the
-  // zone elsewhere.
-  if (std::fabs(cosine) < std::cos(g_Pi / 180.0)) return false;
+  // A plane square to the bars' spread (within a degree) cuts the zone at
+  // one place across it; an oblique plane meets each layer of the zone
+  // elsewhere, and is taken apart below.
+  if (std::fabs(cosine) < std::cos(g_Pi / 180.0)) return ObliqueBarsAtPlane(zone, volume, o, n, bars, records);
   const auto along = [&](const _3dPoint& p) { return p.x * o.x + p.y * o.y + p.z * o.z; };
   struct Place {
     double at;

@@ -112,7 +112,8 @@ void SelectRepresentativeReins::Pick(const ReinZoneBoards& entry, std::vector<Re
   }
 }
 
-std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const ViewVolumn& volume, unsigned count) {
+std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const ViewVolumn& volume, unsigned count,
+                                                const std::vector<BoardPtr>* boards) {
   std::vector<ReinWithRecords> result;
   _3dVector o;
   if (!zone || count < 2 || !zone->GetReinDispOrientation(o) || o.GetLength() <= g_DefaultTolerance) return result;
@@ -135,7 +136,9 @@ std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const V
       places.push_back({at, -1});
       place = places.end() - 1;
     }
-    if (place->met < 0 && locate({bars[i], zone->GetReinSegmentRecords(static_cast<int>(i))}).found)
+    if (place->met >= 0) continue;
+    const ReinViewLocation seen = locate({bars[i], zone->GetReinSegmentRecords(static_cast<int>(i))});
+    if (seen.found && (!boards || std::any_of(boards->begin(), boards->end(), PointOnBoardTest(seen.world))))
       place->met = static_cast<int>(i);
   }
   if (places.size() < 2) return result;

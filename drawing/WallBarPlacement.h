@@ -46,8 +46,11 @@ class SelectRepresentativeReins {
 // at an opening), each with a bar the view plane meets, the run whose middle
 // lies nearest the zone's middle (at a solid cut the middle bars; through an
 // opening those just below or above it).  Where no such run of `count`
-// places exists, the best shorter run down to two; else nothing.
-std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const ViewVolumn& volume, unsigned count);
+// places exists, the best shorter run down to two; else nothing.  With
+// `boards` given, a bar counts as met only where the plane meets it over one
+// of them (not where it runs on through a corner block past their outlines).
+std::vector<ReinWithRecords> PickBarsMetByPlane(const ReinZonePtr& zone, const ViewVolumn& volume, unsigned count,
+                                                const std::vector<BoardPtr>* boards = nullptr);
 
 // Two or more of the zone's bars start at one place across it (measured
 // along its display orientation, within 1 mm): its bars are laid in pieces.

@@ -348,6 +348,67 @@ TEST(SectionCases, HandWorkedSectionsAcrossAStep) {
   }
 }
 
+// The covered 2 × 1 tank (axes 0, 6000, 12000 by 0, 6000), the right
+// cell's floor 1 m lower (its top at −5.500), cut obliquely across the
+// partition from (4000, 2000) to (8000, 4500).  By hand, with the defaults
+// (floors 400 thick, haunches 150, top slab 250 under the tank top at
+// −0.500), the heights do not change with the cut's angle:
+// - left, the upper cell: −4.500, from its floor's underside at −4.900 to
+//   the top 400 + 3750 + 250 = 4400;
+// - right, the lower cell: −5.500, 400 + 150 + 4600 + 250 = 5400.
+// Each side's vertical chains measure that side's floor only.
+TEST(SectionCases, HandWorkedObliqueSectionAcrossAStep) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(R"({"settings": {"model": {"has_top_slab": true}},
+    "tank": {"origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 6000, "cells_x": 2, "cells_y": 1}})", "x"),
+                          "x");
+  designer.ShowModel2D(0, 0);
+  for (const auto& line : tank::app::ParseEditScript("change-slab-levels -5500 @9000,3000\n", "x")) {
+    const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, kExamples);
+    ASSERT_FALSE(outcome.refused) << outcome.message;
+  }
+  ASSERT_TRUE(designer.Analyse());
+  designer.DesignRein(nullptr);
+  designer.SetReinDesigned(true);
+  designer.DrawAll(_3dPoint(0, 0, 0), nullptr, [](TankDesigner& d) {
+    TankViewPtr plan;
+    for (const TankViewPtr& v : d.GetViews())
+      if (!plan && boost::dynamic_pointer_cast<TankWallReinPlanView>(v)) plan = v;
+    ASSERT_TRUE(plan);
+    const double f = plan->GetDrawingFactor();
+    _3dVector p;
+    plan->GetPlacement(p);
+    const _2dPoint s(4000 * f + p.x, 2000 * f + p.y), e(8000 * f + p.x, 4500 * f + p.y);
+    ASSERT_TRUE(d.DefineSection(_2dLine(s, e), TankDesigner::SectionSidePoint(s, e), d.GetNextSectionNumber(), {}, {}));
+  });
+  const SectionViews views = SectionViewsOf(designer);
+  ASSERT_EQ(views.size(), 1u);
+  const auto& view = *views.front();
+  const auto levels = Texts(EntitiesOfKind(view, 0x20000));
+  EXPECT_EQ(std::count(levels.begin(), levels.end(), std::string("-4.500")), 1);
+  EXPECT_EQ(std::count(levels.begin(), levels.end(), std::string("-5.500")), 1);
+  // The vertical dimensions by side of the concrete's middle.
+  Extents concrete;
+  for (const Extents& b : ConcreteBoxes(view)) concrete.Extend(b);
+  const double middle = 0.5 * (concrete.minX + concrete.maxX);
+  std::vector<std::string> left, right;
+  for (const EntityPtr& e : EntitiesOfKind(view, 0x4000))
+    if (const auto d = boost::dynamic_pointer_cast<_2dAlignedDimension>(e))
+      if (std::fabs(d->GetFirstPoint().x - d->GetSecondPoint().x) < 1e-6)
+        (d->GetFirstPoint().x < middle ? left : right).push_back(d->GetDisplayText());
+  for (const char* figure : {"4400", "400", "250"}) EXPECT_TRUE(Contains(left, figure)) << "left: " << figure;
+  for (const char* figure : {"5400", "4600", "400", "150", "250"})
+    EXPECT_TRUE(Contains(right, figure)) << "right: " << figure;
+  for (const char* figure : {"5400", "4600"}) EXPECT_FALSE(Contains(left, figure)) << "left: " << figure;
+  for (const char* figure : {"4400", "3450", "3600"}) EXPECT_FALSE(Contains(right, figure)) << "right: " << figure;
+  const SectionFaults f = CheckSection(view, designer.GetTank());
+  EXPECT_GT(f.points, 0);
+  EXPECT_EQ(f.outside + f.inVoid, 0) << f.first;
+  designer.ClearViews();
+  g_ViewBoard.Reset();
+}
+
 // A 4 × 4 covered grid with 1000 × 2000 doors whose sill is the bottom
 // slab's top face (up 200 from the slab's mid-plane) in four partitions.
 // Every automatic section through a door shows the door (the wall drawn
@@ -368,6 +429,45 @@ TEST(SectionCases, SectionsThroughDoorsDrawOnlyTheBarsLaidThere) {
   for (const auto& view : SectionViewsOf(designer))
     if (!VoidBoxes(*view, designer.GetTank()).empty()) ++doors;
   EXPECT_EQ(doors, 4);
+  designer.ClearViews();
+  g_ViewBoard.Reset();
+}
+
+// The same grid cut obliquely through each door: the cut across the door's
+// wall at its middle turned 25 degrees about the door's centre.  Each
+// section shows the door and no bar in it, every bar and dot in the
+// concrete.
+TEST(SectionCases, ObliqueSectionsThroughDoorsDrawOnlyTheBarsLaidThere) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(R"({"settings": {"model": {"has_top_slab": true}},
+    "tank": {"origin_mm": [0, 0], "length_x_mm": 16000, "length_y_mm": 16000, "cells_x": 4, "cells_y": 4,
+      "openings": [
+        {"board": "wall 7", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+        {"board": "wall 13", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+        {"board": "wall 22", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+        {"board": "wall 33", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000}]}})",
+                                                           "x"),
+                          "x");
+  ASSERT_TRUE(designer.Analyse());
+  designer.DesignRein(nullptr);
+  designer.SetReinDesigned(true);
+  designer.DrawAll(_3dPoint(0, 0, 0), nullptr, [](TankDesigner& d) {
+    for (const BoardPtr& wall : d.GetTank().GetWalls()) {
+      if (wall->GetHoles().empty()) continue;
+      const _2dLine square = d.SectionLineAcrossWall(wall, 0.5);
+      const _2dPoint m = square.GetMidPoint();
+      const double turn = 25.0 * g_Pi / 180.0, c = std::cos(turn), sn = std::sin(turn);
+      const auto turned = [&](const _2dPoint& q) {
+        return _2dPoint(m.x + (q.x - m.x) * c - (q.y - m.y) * sn, m.y + (q.x - m.x) * sn + (q.y - m.y) * c);
+      };
+      const _2dPoint a = turned(square.GetStartPoint()), b = turned(square.GetEndPoint());
+      EXPECT_TRUE(d.DefineSection(_2dLine(a, b), TankDesigner::SectionSidePoint(a, b), d.GetNextSectionNumber(), {}, {}));
+    }
+  });
+  ExpectSoundSections(designer, 4);
+  for (const auto& view : SectionViewsOf(designer))
+    EXPECT_FALSE(VoidBoxes(*view, designer.GetTank()).empty()) << "section " << view->GetSection()->GetNumber();
   designer.ClearViews();
   g_ViewBoard.Reset();
 }

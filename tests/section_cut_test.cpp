@@ -162,7 +162,30 @@ class ModelConcrete {
         if (double overhang = 0.0; board->GetEdgeOverhang(static_cast<int>(k), overhang))
           piece.growth[k] += overhang;
       }
+      const std::vector<_2dPoint>& o = piece.outline;
+      double area = 0.0;
+      int left = 0, right = 0;
+      for (std::size_t i = 0; i < o.size(); ++i) {
+        const _2dPoint &a = o[i], &b = o[(i + 1) % o.size()], &c = o[(i + 2) % o.size()];
+        area += a.x * b.y - b.x * a.y;
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        left += cross > 1e-9;
+        right += cross < -1e-9;
+      }
+      piece.turn = area >= 0.0 ? 1.0 : -1.0;
+      piece.convex = o.size() >= 3 && (left == 0 || right == 0);
       m_pieces.push_back(std::move(piece));
+    }
+    std::vector<BoardPtr> firsts, seconds;
+    std::vector<BoardJointPtr> joints;
+    tank.GetJoints(firsts, seconds, joints);
+    for (const BoardJointPtr& joint : joints) {
+      EarPtr ear;
+      if (!joint || !GetJointEar(joint, ear) || !ear || !joint->GetFirstBoard() || !joint->GetSecondBoard()) continue;
+      const double l = ear->GetLength(), angle = ear->GetAngle();
+      if (!(l > 0.0) || !(angle > 1e-6)) continue;
+      m_haunches.push_back({joint->GetFirstBoard(), joint->GetSecondBoard(), joint->GetLine(),
+                            std::max(l, l / std::tan(angle))});
     }
   }
 
@@ -180,6 +203,19 @@ class ModelConcrete {
           over = !over;
       for (std::size_t k = 0; k < o.size() && !over; ++k)
         over = SegmentDistance(q, o[k], o[(k + 1) % o.size()]) <= piece.growth[k] + tol;
+      // A convex outline grown at each edge by its growth keeps its square
+      // corners (an overhang runs on round a corner as a rectangle).
+      if (!over && piece.convex) {
+        over = true;
+        for (std::size_t k = 0; k < o.size() && over; ++k) {
+          const _2dPoint& a = o[k];
+          const _2dPoint& c = o[(k + 1) % o.size()];
+          const double len = std::hypot(c.x - a.x, c.y - a.y);
+          if (!(len > 0.0)) continue;
+          const double outward = piece.turn * ((q.x - a.x) * (c.y - a.y) - (q.y - a.y) * (c.x - a.x)) / len;
+          over = outward <= piece.growth[k] + tol;
+        }
+      }
       if (!over) continue;
       const bool inOpening = std::any_of(b.GetHoles().begin(), b.GetHoles().end(), [&](const HolePtr& h) {
         if (const auto c = boost::dynamic_pointer_cast<CircleHole>(h))
@@ -196,7 +232,7 @@ class ModelConcrete {
       });
       if (!inOpening) return true;
     }
-    return false;
+    return std::any_of(m_haunches.begin(), m_haunches.end(), [&](const Haunch& h) { return h.Contains(p, tol); });
   }
 
  private:
@@ -204,8 +240,50 @@ class ModelConcrete {
     BoardPtr board;
     std::vector<_2dPoint> outline;
     std::vector<double> growth;
+    bool convex = false;
+    double turn = 1.0;  // 1 for a counter-clockwise outline, −1 for a clockwise one
+  };
+  // A haunch: the wedge in the corner the two boards make along their joint
+  // line, its legs (the longer taken on both) on their faces.
+  struct Haunch {
+    BoardPtr a, b;
+    _3dLine line;
+    double leg = 0.0;
+    // The signed distance of p from the board's mid-plane.
+    static double Across(const Board& board, const _3dPoint& p) {
+      const _3dVector n = board.GetNormal();
+      return (p.x - board.GetOrigin().x) * n.x + (p.y - board.GetOrigin().y) * n.y + (p.z - board.GetOrigin().z) * n.z;
+    }
+    // The middle of the board's outline.
+    static _3dPoint Middle(const Board& board) {
+      std::vector<_3dPoint> o;
+      board.GetOutline(o);
+      _3dPoint m(0, 0, 0);
+      for (const _3dPoint& q : o) m = _3dPoint(m.x + q.x / o.size(), m.y + q.y / o.size(), m.z + q.z / o.size());
+      return m;
+    }
+    // How far p lies beyond the face of `board` on the side where `other`
+    // stands (either face where the other runs on across the board).
+    static double Beyond(const Board& board, const Board& other, const _3dPoint& p) {
+      const double w = Across(board, p), side = Across(board, Middle(other));
+      const double up = w - board.GetUpperOffset(), down = -w - board.GetLowerOffset();
+      if (side > board.GetUpperOffset()) return up;
+      if (side < -board.GetLowerOffset()) return down;
+      return std::max(up, down);
+    }
+    bool Contains(const _3dPoint& p, double tol) const {
+      const _3dPoint s = line.GetStartPoint(), e = line.GetEndPoint();
+      const _3dVector d = e - s;
+      const double len = d.GetLength();
+      if (!(len > 0.0)) return false;
+      const double t = ((p.x - s.x) * d.x + (p.y - s.y) * d.y + (p.z - s.z) * d.z) / len;
+      if (t < -tol || t > len + tol) return false;
+      const double da = Beyond(*a, *b, p), db = Beyond(*b, *a, p);
+      return da >= -tol && db >= -tol && da + db <= leg + tol;
+    }
   };
   std::vector<Piece> m_pieces;
+  std::vector<Haunch> m_haunches;
 };
 
 // The faults of a section's bars and dots against its concrete, by kind.
@@ -214,9 +292,11 @@ struct ConcreteFaults {
   int dots = 0;      // dots outside the drawn concrete
   int onLines = 0;   // dots less than their radius off a concrete line
   int offModel = 0;  // bar vertices or dots in the drawn concrete but off the tank's (in a cell, an opening)
+  int dotsOffModel = 0;  // of them the dots
   int Total() const { return bars + dots + onLines + offModel; }
+  int DotFaults() const { return dots + onLines + dotsOffModel; }
   ConcreteFaults& operator+=(const ConcreteFaults& o) {
-    bars += o.bars, dots += o.dots, onLines += o.onLines, offModel += o.offModel;
+    bars += o.bars, dots += o.dots, onLines += o.onLines, offModel += o.offModel, dotsOffModel += o.dotsOffModel;
     return *this;
   }
 };
@@ -244,10 +324,17 @@ ConcreteFaults CheckBarsInConcrete(const TankWallReinSectionView& view, const Ta
                                             _3dPoint((p.x - placement.x) / f, (p.y - placement.y) / f, 0.0));
   };
   ConcreteFaults count;
+  const EntityPtr* current = nullptr;
   const auto fault = [&](int& kind, const std::string& what, const _2dPoint& p) {
     ++kind;
-    if (faults)
-      faults->push_back(fmt::format("section {}: {} at ({:.1f}, {:.1f})", view.GetSection()->GetNumber(), what, p.x, p.y));
+    if (!faults) return;
+    ObjectPtr owner;
+    const auto zone = current && view.GetEntityOwner(*current, owner) ? boost::dynamic_pointer_cast<ReinZone>(owner)
+                                                                      : ReinZonePtr();
+    const _3dPoint m = modelPoint(p);
+    faults->push_back(fmt::format("section {}: {} of mark {} at ({:.1f}, {:.1f}), in the model ({:.0f}, {:.0f}, {:.0f})",
+                                  view.GetSection()->GetNumber(), what, zone ? zone->GetNumber() : 0, p.x, p.y, m.x,
+                                  m.y, m.z));
   };
   EntityList bars, others;
   view.SplitEntitiesByKind(kKindReinLine, bars, others);
@@ -255,6 +342,7 @@ ConcreteFaults CheckBarsInConcrete(const TankWallReinSectionView& view, const Ta
     if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
     const auto line = boost::dynamic_pointer_cast<_2dPolyline>(Drawn(e));
     if (!line) continue;
+    current = &e;
     const std::vector<_3dPoint>& v = line->GetVertices();
     const bool dot = line->IsClosed() && v.size() == 2;
     std::vector<_2dPoint> points;
@@ -264,7 +352,10 @@ ConcreteFaults CheckBarsInConcrete(const TankWallReinSectionView& view, const Ta
     for (const _2dPoint& p : points) {
       const char* what = dot ? "a dot" : "a bar vertex";
       if (!drawn.Contains(p, tol)) fault(dot ? count.dots : count.bars, std::string(what) + " outside the drawn concrete", p);
-      else if (!model.Contains(modelPoint(p), 1e-3)) fault(count.offModel, std::string(what) + " off the tank's concrete", p);
+      else if (!model.Contains(modelPoint(p), 1e-3)) {
+        fault(count.offModel, std::string(what) + " off the tank's concrete", p);
+        if (dot) ++count.dotsOffModel;
+      }
       if (dot) {
         const double radius = 0.5 * std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
         if (drawn.Clearance(p) < radius - tol) fault(count.onLines, "a dot on a concrete line", p);
@@ -460,10 +551,16 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
     }
     EXPECT_EQ(run.outside, 0) << ex.name;
     EXPECT_EQ(run.strayLeaders, 0) << ex.name;
-    // Every bar ends within its concrete.
+    // Every bar vertex lies in the drawn concrete, and every dot of every
+    // drawn section in it, clear of its lines and outside every cell and
+    // opening.
     EXPECT_EQ(run.kinds.bars, 0) << ex.name;
+    EXPECT_EQ(run.kinds.DotFaults(), 0) << ex.name;
     for (const std::string& fault : run.faults)
-      if (fault.find("a bar vertex outside") != std::string::npos) ADD_FAILURE() << fault;
+      if (fault.find("a bar vertex outside") != std::string::npos || fault.find("a dot") != std::string::npos)
+        ADD_FAILURE() << fault;
+      else
+        std::printf("%s\n", fault.c_str());
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
                 "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "
@@ -483,28 +580,30 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
 // each is refused with its reason, or drawn with every bar vertex and dot
 // in its concrete.
 TEST(SectionCuts, EachShapeOfCutKeepsItsBarsInTheConcrete) {
+  // How much of the rule a drawn cut is held to: its bar vertices in the
+  // drawn concrete; its dots too in it, clear of its lines and outside the
+  // cells; or the whole rule, no bar vertex in a cell either.
+  enum Held { kBars, kDots, kWhole };
   struct Case {
     _2dPoint a, b;
     const char* refusal;  // the reason's start; null: drawn
-    // Drawn with its dots too in the concrete, clear of its lines, and
-    // nothing in a cell or an opening (else only its bars are held to it).
-    bool whole;
+    Held held;
   };
   const Case cases[] = {
-      {{6000, -500}, {6000, 6500}, "the cut runs along ", false},      // along the partition's axis
-      {{-150, -500}, {-150, 6500}, "the cut runs along ", false},      // along an outer face
-      {{5900, 3000}, {6100, 3000}, "the cut crosses no wall", false},  // inside the partition
-      {{3000, 1000}, {3000, 5000}, "the cut crosses no wall", false},  // inside a cell
-      {{-500, -500}, {500, 500}, nullptr, false},                      // through a corner
-      {{-500, 4500}, {0, 150}, nullptr, false},                        // oblique near a corner, starting outside
-      {{11850, 5850}, {9000, 6500}, nullptr, true},                    // oblique near a corner, ending outside
-      {{-150, -150}, {150, 5850}, "the cut crosses no wall", false},   // from face to face within an outer wall
-      {{9000, 5850}, {6000, 6000}, "the cut crosses no wall", false},  // from a face into a wall and its joint
-      {{6150, -500}, {12000, 150}, nullptr, true},                     // oblique from the partition to a corner
-      {{0, 6000}, {6000, 150}, nullptr, false},                        // diagonal across a cell
-      {{3000, -500}, {3000, 6500}, nullptr, true},                     // square across a cell
-      {{5000, 3000}, {7000, 3000}, nullptr, true},                     // square across the partition
-      {{-1000, 3000}, {200, 3000}, nullptr, true},                     // from outside into an outer wall
+      {{6000, -500}, {6000, 6500}, "the cut runs along ", kDots},      // along the partition's axis
+      {{-150, -500}, {-150, 6500}, "the cut runs along ", kDots},      // along an outer face
+      {{5900, 3000}, {6100, 3000}, "the cut crosses no wall", kDots},  // inside the partition
+      {{3000, 1000}, {3000, 5000}, "the cut crosses no wall", kDots},  // inside a cell
+      {{-500, -500}, {500, 500}, nullptr, kBars},                      // through a corner
+      {{-500, 4500}, {0, 150}, nullptr, kWhole},                       // oblique near a corner, starting outside
+      {{11850, 5850}, {9000, 6500}, nullptr, kWhole},                  // oblique near a corner, ending outside
+      {{-150, -150}, {150, 5850}, "the cut crosses no wall", kDots},   // from face to face within an outer wall
+      {{9000, 5850}, {6000, 6000}, "the cut crosses no wall", kDots},  // from a face into a wall and its joint
+      {{6150, -500}, {12000, 150}, nullptr, kWhole},                   // oblique from the partition to a corner
+      {{0, 6000}, {6000, 150}, nullptr, kDots},                        // diagonal across a cell
+      {{3000, -500}, {3000, 6500}, nullptr, kWhole},                   // square across a cell
+      {{5000, 3000}, {7000, 3000}, nullptr, kWhole},                   // square across the partition
+      {{-1000, 3000}, {200, 3000}, nullptr, kWhole},                   // from outside into an outer wall
   };
   std::vector<std::pair<_2dPoint, _2dPoint>> cuts;
   std::vector<std::string> reasons;
@@ -532,7 +631,11 @@ TEST(SectionCuts, EachShapeOfCutKeepsItsBarsInTheConcrete) {
     ASSERT_TRUE(run.byCut.count(name)) << name;
     const ConcreteFaults& f = run.byCut.at(name);
     EXPECT_EQ(f.bars, 0) << name << ": bar vertices outside the drawn concrete";
-    if (c.whole) {
+    if (c.held >= kDots) {
+      EXPECT_EQ(f.DotFaults(), 0) << name << ": " << f.dots << " dots outside the drawn concrete, " << f.onLines
+                                  << " on a concrete line, " << f.dotsOffModel << " off the tank's concrete";
+    }
+    if (c.held == kWhole) {
       EXPECT_EQ(f.Total(), 0) << name << ": " << f.dots << " dots outside the drawn concrete, " << f.onLines
                               << " on a concrete line, " << f.offModel << " off the tank's concrete";
     }

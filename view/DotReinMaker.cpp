@@ -23,6 +23,42 @@ DotReinMaker::DotReinMaker(TankView* view, bool fixedRatio, std::vector<boost::s
       m_extraOffsetLines(std::move(extraOffsetLines)),
       m_extraLabelOffset(extraLabelOffset) {}
 
+namespace {
+
+// The plane meets the zone's bars at an angle: its normal lies off the
+// longest segment of the zone's first bar by more than a degree.
+bool CutsBarsObliquely(const ReinZonePtr& zone, const ViewVolumn& volume) {
+  const std::vector<ReinPtr>& bars = zone->GetReins();
+  if (bars.empty() || !bars.front()) return false;
+  _3dVector n;
+  volume.GetNormal(n);
+  if (n.GetLength() <= g_DefaultTolerance) return false;
+  n = n.GetUnitVector();
+  _3dVector longest(0, 0, 0);
+  for (const _3dLine& s : ExplodePolyline(bars.front()->GetPolyline()))
+    if (s.GetLength() > longest.GetLength()) longest = s.GetEndPoint() - s.GetStartPoint();
+  if (longest.GetLength() <= g_DefaultTolerance) return false;
+  return std::fabs(longest.GetUnitVector().DotProduct(n)) < std::cos(g_Pi / 180.0);
+}
+
+// Moves p square off each line it lies nearer than `clear` to (within the
+// line's length), to `clear` from it on its own side.
+void ClearOfLines(_2dPoint& p, const std::vector<_2dLine>& lines, double clear) {
+  for (const _2dLine& l : lines) {
+    const _2dPoint a = l.GetStartPoint(), b = l.GetEndPoint();
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (!(len > 0.0)) continue;
+    const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (len * len);
+    if (t < 0.0 || t > 1.0) continue;
+    const double side = ((p.x - a.x) * dy - (p.y - a.y) * dx) / len;  // right of a → b positive
+    if (std::fabs(side) >= clear) continue;
+    const double by = (side >= 0.0 ? clear : -clear) - side;
+    p = _2dPoint(p.x + dy / len * by, p.y - dx / len * by);
+  }
+}
+
+}  // namespace
+
 DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& option) const {
   const ReinZonePtr zone = entry.first;
   if (!zone) return DotReinPtr();
@@ -39,8 +75,12 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
   // across it (a zone of walls laid together, cut by an opening in one of
   // them): a bar made up between two neighbours by their order in the zone
   // would lie nowhere.
-  const bool asMet = m_bFixedRatio && (opened || ZoneBarsInPieces(zone));
-  const std::vector<ReinWithRecords> reps = asMet ? PickBarsMetByPlane(zone, volume, 3)
+  // And so does a section cutting the zone's bars obliquely: a row laid out
+  // at the zone's spacing about the face's middle would stand where no bar
+  // is (past a slab's end, in a cell), the plane meeting each bar elsewhere.
+  const bool oblique = m_bFixedRatio && CutsBarsObliquely(zone, volume);
+  const bool asMet = m_bFixedRatio && (opened || ZoneBarsInPieces(zone) || oblique);
+  const std::vector<ReinWithRecords> reps = asMet ? PickBarsMetByPlane(zone, volume, 3, oblique ? &entry.second : nullptr)
                                                   : SelectRepresentativeReins(3, volume, 0.5, m_bFixedRatio, m_pTank)(entry);
   if (reps.size() < 2) return DotReinPtr();
 
@@ -130,7 +170,27 @@ DotReinPtr DotReinMaker::operator()(ReinZoneBoards entry, ReinLabelOption& optio
                                g_DefaultTolerance)) {
     along = x - points.front();
   }
-  if (besideFace) std::for_each(points.begin(), points.end(), TranslateFunctor(shift + along));
+  // Cut obliquely, the bars stand where the plane meets them, their true
+  // distance from the face stretched with the cut: moved to the square
+  // cut's distance, a row near a corner would sit on the other board's face.
+  if (besideFace && !oblique) std::for_each(points.begin(), points.end(), TranslateFunctor(shift + along));
+  // A bar met where it runs through the block two walls share lies close to
+  // the face line of the other wall drawn across it: its dot is moved off
+  // that line, square to it, until it clears it.
+  if (oblique) {
+    if (!m_viewEntities) {
+      auto copy = boost::make_shared<ObjectEntityMap>();
+      m_view->GetObjectEntityMap(*copy);
+      m_viewEntities = copy;
+    }
+    std::vector<_2dLine> concrete;
+    for (const auto& [owner, entities] : *m_viewEntities)
+      if (boost::dynamic_pointer_cast<Board>(owner) || boost::dynamic_pointer_cast<Ear>(owner))
+        for (const EntityPtr& e : entities)
+          if (const auto l = boost::dynamic_pointer_cast<_2dLine>(e)) concrete.push_back(*l);
+    const double clear = GetReinDotSize() * u * 0.5 + 0.25 * gap;
+    for (_2dPoint& p : points) ClearOfLines(p, concrete, clear);
+  }
 
   // Label: from the foot of the face line's middle on the row, square
   // toward the face line, crossing it.
