@@ -139,8 +139,9 @@ void BuildAnchoredJointZones(const ReinDesignOptions& options, const BoardPtr& b
     const _3dPoint onEdge = mid + toLayer;
     const _3dPoint inner = onEdge + inward * GetZoneExtension(options, board, edgeIndex, adapter);
     const _3dLine along(line.GetStartPoint() + toLayer, line.GetEndPoint() + toLayer);
-    const _3dLine clear = PullBackAtFreeEdges(options, board, GetFreeEdges(adapter, board), along);
-    const _3dLine row = PullBackAtFreeEdges(options, into.board, GetFreeEdges(adapter, into.board), clear);
+    // The row runs along the board's own edge: only its free edges hold it
+    // back (the board it ends against is crossed, not run along).
+    const _3dLine row = PullBackAtFreeEdges(options, board, GetFreeEdges(adapter, board), along);
     std::vector<_3dPoint> shape;
     if (!AnchoredShape(options, *board, face, into.board, inner, onEdge,
                        GetAnchorageLength(options, board, face, edgeIndex),

@@ -160,8 +160,7 @@ void AlignAlongJoint(const BoardPtr& board, int edgeIndex, const _3dPoint& own, 
   partner = partner - along * (partner - own).DotProduct(along);
 }
 
-// The stretch of the joint line that both edges share: bars beyond the
-// partner's edge would run into no concrete of the partner.
+// The stretch of the joint line that both edges share.
 _3dLine SharedStretch(const _3dLine& line, const BoardPtr& other, int otherEdge) {
   const _3dVector d = line.GetDirection();
   const double length2 = d.DotProduct(d);
@@ -172,6 +171,32 @@ _3dLine SharedStretch(const _3dLine& line, const BoardPtr& other, int otherEdge)
   const double t0 = std::max(0.0, std::min(a, b)), t1 = std::min(1.0, std::max(a, b));
   if (t1 - t0 < 1e-9 || (t0 <= 0.0 && t1 >= 1.0)) return line;
   return _3dLine(line.GetStartPoint() + d * t0, line.GetStartPoint() + d * t1);
+}
+
+// The line a joint zone's bars are repeated along: the whole joint line where
+// the bar, moved to either end of it, lies in the concrete of the boards on
+// the line; else (a partner whose edge stops short, as a wall whose foot
+// steps at the joint) the stretch both edges share.
+_3dLine RowInConcrete(const _3dLine& line, const BoardPtr& board, int edgeIndex, const BoardPtr& other, int otherEdge,
+                      const ReinTrendAdapter& adapter, const std::vector<_3dPoint>& bar) {
+  std::vector<BoardPtr> boards = {board, other};
+  ReinTrendAdapter::RefList refs;
+  adapter.GetTrendRefs(BoardEdgeRef(board, edgeIndex), refs);
+  for (const BoardEdgeRef& r : refs)
+    if (r.board) boards.push_back(r.board);
+  double reach = 0.0;
+  for (const BoardPtr& b : boards) reach = std::max(reach, b->GetThickness() / 2);
+  _3dVector along = line.GetDirection();
+  if (!along.Normalize(1e-9)) return line;
+  const auto holds = [&](const _3dPoint& end) {
+    return std::all_of(bar.begin(), bar.end(), [&](const _3dPoint& v) {
+      const _3dPoint moved = v + along * (end - v).DotProduct(along);
+      return std::any_of(boards.begin(), boards.end(),
+                         [&](const BoardPtr& b) { return InBoardConcrete(*b, moved, reach); });
+    });
+  };
+  if (holds(line.GetStartPoint()) && holds(line.GetEndPoint())) return line;
+  return SharedStretch(line, other, otherEdge);
 }
 
 }  // namespace
@@ -216,7 +241,8 @@ void BuildJointZone(const ReinDesignOptions& options, const BoardPtr& board, int
                                         EdgeBars(other, otherEdge, otherFace));
   zone->SetTemplatePolyline(Polyline({a1, i3, i2, i1, a2}));
   zone->SetDistributionLine(ClearOfFreeEdges(options, adapter, board, other,
-                                             SharedStretch(EdgeLineMoved(board, edgeIndex, i2 - s.mid), other, otherEdge)));
+                                             RowInConcrete(EdgeLineMoved(board, edgeIndex, i2 - s.mid), board,
+                                                           edgeIndex, other, otherEdge, adapter, {a1, i3, i2, i1, a2})));
   TakeLayerFlag(*zone, board, face, uT);
   RegisterJointZone(zone, board, edgeIndex, face, s.partner, otherFace,
                     adapter.IsStrongerRein(BoardEdgeRef(other, otherEdge), otherFace));
@@ -270,7 +296,8 @@ void BuildCornerJointZone(const ReinDesignOptions& options, const BoardPtr& boar
                                         EdgeBars(other, otherEdge, otherFace));
   zone->SetTemplatePolyline(Polyline(shape));
   zone->SetDistributionLine(ClearOfFreeEdges(options, adapter, board, other,
-                                             SharedStretch(EdgeLineMoved(board, edgeIndex, c1 - s.mid), other, otherEdge)));
+                                             RowInConcrete(EdgeLineMoved(board, edgeIndex, c1 - s.mid), board,
+                                                           edgeIndex, other, otherEdge, adapter, shape)));
   TakeLayerFlag(*zone, board, face, uT);
   RegisterJointZone(zone, board, edgeIndex, face, s.partner, otherFace,
                     adapter.IsStrongerRein(BoardEdgeRef(other, otherEdge), otherFace));
