@@ -355,9 +355,8 @@ TEST_F(BarsInConcrete, TheEditDemoNotchHoldsNoBar) {
   }
   ASSERT_TRUE(designer.Analyse()) << GetLastAnalysisError();
   designer.DesignRein(nullptr);
-  // The demo's floors step at the partition, where this test's model of the
-  // concrete (each board's outline run on to the walls' faces) does not
-  // hold: the voids alone are looked at.
+  // The voids alone; the concrete round the demo's bars is looked at with the
+  // other stepped floors above.
   const std::vector<std::string> faults = BarsOutOfPlace(designer.GetTank(), Options(designer), true);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }
