@@ -2,6 +2,10 @@
 // opening annotation of the plans.
 #include "designer/TankDesigner.h"
 
+#include "rebar/FaceZones.h"
+#include "rebar/HoleReins.h"
+#include "views/HoleDetailView.h"
+
 #include <boost/pointer_cast.hpp>
 #include <fmt/format.h>
 
@@ -49,6 +53,11 @@ bool TankDesigner::DrawHoleDetail(HolePtr opening, double scale, bool placeAtPoi
   AddViewOfClass(view, m_views, GetSettings().GetViewSettings(), DefaultVolume());
   Tank& tank = GetTank();
   if (!view->DrawObjectDetail(tank, opening, scale, placeAtPoint, insertPoint)) return false;
+  if (const BoardPtr board = tank.GetHoleBoard(opening)) {
+    ReinDesignOptions options;
+    options.SetSettings(&GetSettings());
+    view->SetBareSides(BareOpeningSides(options, board, opening, GetClearOutline(tank, board)));
+  }
   view->DrawObjectRein(tank, opening);
   view->DrawFrame();
   view->DrawObject(tank, opening);

@@ -2,6 +2,8 @@
 // treatment is chosen.
 #include "rebar/BarEnds.h"
 
+#include "rebar/AnchoredJointZones.h"
+
 #include "platform/CadGeometry.h"
 #include "platform/Settings.h"
 #include "rebar/BarPlanes.h"
@@ -644,8 +646,15 @@ void TreatBarEndAtEdge(const ReinDesignOptions& options, const BoardPtr& barBoar
       return;
     if (AnchorBarAtAbutment(options, edgeBoard, i, p, q, out, adapter, face, isX)) return;
     const int records = adapter.CountTrendRefs(ref);
-    if (records == 1 && TreatBarEndAtPartner(options, edgeBoard, i, p, q, out, adapter, face, isX)) return;
-    if (records >= 2 && BuildEdgeZonesMulti(options, edgeBoard, i, p, q, out, adapter, face, isX)) return;
+    std::vector<_3dPoint> treated;
+    if ((records == 1 && TreatBarEndAtPartner(options, edgeBoard, i, p, q, treated, adapter, face, isX)) ||
+        (records >= 2 && BuildEdgeZonesMulti(options, edgeBoard, i, p, q, treated, adapter, face, isX))) {
+      std::vector<_3dPoint> anchored;
+      const bool moved =
+          AnchorWhereConcreteStops(options, barBoard, edgeBoard, i, p, q, treated, adapter, face, isX, anchored);
+      out.insert(out.end(), (moved ? anchored : treated).begin(), (moved ? anchored : treated).end());
+      return;
+    }
   }
   // A free edge: the bar stops one cover inside.
   const double cover = GetConcreteCover(options, edgeBoard, face);

@@ -1,6 +1,8 @@
 // Joint zones along the common edges of boards, and the bar rows of a zone.
 #include "rebar/JointZones.h"
 
+#include "rebar/AnchoredJointZones.h"
+
 #include "platform/CadGeometry.h"
 #include "platform/analysis/moments.h"
 #include "platform/Settings.h"
@@ -148,6 +150,55 @@ bool Meet(const _3dPoint& a1, const _3dPoint& a2, const _3dPoint& b1, const _3dP
   return g_VekGeometryComm.IntersectLinesByPoints3d(a1, a2, b1, b2, out, 0.1);
 }
 
+// Where two joined edges differ in length (a wall whose foot steps at the
+// joint), each edge's corner point stands at its own midpoint: the partner's
+// is moved along the joint line to the board's, so that the bar keeps square
+// to the line.
+void AlignAlongJoint(const BoardPtr& board, int edgeIndex, const _3dPoint& own, _3dPoint& partner) {
+  _3dVector along = board->GetEdgeLine(edgeIndex).GetDirection();
+  if (!along.Normalize(1e-9)) return;
+  partner = partner - along * (partner - own).DotProduct(along);
+}
+
+// The stretch of the joint line that both edges share.
+_3dLine SharedStretch(const _3dLine& line, const BoardPtr& other, int otherEdge) {
+  const _3dVector d = line.GetDirection();
+  const double length2 = d.DotProduct(d);
+  if (!(length2 > 0)) return line;
+  const _3dLine partner = other->GetEdgeLine(otherEdge);
+  const double a = (partner.GetStartPoint() - line.GetStartPoint()).DotProduct(d) / length2;
+  const double b = (partner.GetEndPoint() - line.GetStartPoint()).DotProduct(d) / length2;
+  const double t0 = std::max(0.0, std::min(a, b)), t1 = std::min(1.0, std::max(a, b));
+  if (t1 - t0 < 1e-9 || (t0 <= 0.0 && t1 >= 1.0)) return line;
+  return _3dLine(line.GetStartPoint() + d * t0, line.GetStartPoint() + d * t1);
+}
+
+// The line a joint zone's bars are repeated along: the whole joint line where
+// the bar, moved to either end of it, lies in the concrete of the boards on
+// the line; else (a partner whose edge stops short, as a wall whose foot
+// steps at the joint) the stretch both edges share.
+_3dLine RowInConcrete(const _3dLine& line, const BoardPtr& board, int edgeIndex, const BoardPtr& other, int otherEdge,
+                      const ReinTrendAdapter& adapter, const std::vector<_3dPoint>& bar) {
+  std::vector<BoardPtr> boards = {board, other};
+  ReinTrendAdapter::RefList refs;
+  adapter.GetTrendRefs(BoardEdgeRef(board, edgeIndex), refs);
+  for (const BoardEdgeRef& r : refs)
+    if (r.board) boards.push_back(r.board);
+  double reach = 0.0;
+  for (const BoardPtr& b : boards) reach = std::max(reach, b->GetThickness() / 2);
+  _3dVector along = line.GetDirection();
+  if (!along.Normalize(1e-9)) return line;
+  const auto holds = [&](const _3dPoint& end) {
+    return std::all_of(bar.begin(), bar.end(), [&](const _3dPoint& v) {
+      const _3dPoint moved = v + along * (end - v).DotProduct(along);
+      return std::any_of(boards.begin(), boards.end(),
+                         [&](const BoardPtr& b) { return InBoardConcrete(*b, moved, reach); });
+    });
+  };
+  if (holds(line.GetStartPoint()) && holds(line.GetEndPoint())) return line;
+  return SharedStretch(line, other, otherEdge);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -175,6 +226,7 @@ void BuildJointZone(const ReinDesignOptions& options, const BoardPtr& board, int
   if (!GetJointCornerPoint(options, board, edgeIndex, adapter, face, c1) ||
       !GetJointCornerPoint(options, other, otherEdge, adapter, otherFace, c2))
     return;
+  AlignAlongJoint(board, edgeIndex, c1, c2);
   // The bar layer of each board's other face, with that face's own offset
   // and cover (eccentric boards and unequal covers come out right).
   const _3dPoint p = s.mid - FaceNormal(*board, face, 0.001) *
@@ -188,7 +240,9 @@ void BuildJointZone(const ReinDesignOptions& options, const BoardPtr& board, int
   const ReinZonePtr zone = NewJointZone(options, board, edgeIndex, face, EdgeBars(board, edgeIndex, face),
                                         EdgeBars(other, otherEdge, otherFace));
   zone->SetTemplatePolyline(Polyline({a1, i3, i2, i1, a2}));
-  zone->SetDistributionLine(ClearOfFreeEdges(options, adapter, board, other, EdgeLineMoved(board, edgeIndex, i2 - s.mid)));
+  zone->SetDistributionLine(ClearOfFreeEdges(options, adapter, board, other,
+                                             RowInConcrete(EdgeLineMoved(board, edgeIndex, i2 - s.mid), board,
+                                                           edgeIndex, other, otherEdge, adapter, {a1, i3, i2, i1, a2})));
   TakeLayerFlag(*zone, board, face, uT);
   RegisterJointZone(zone, board, edgeIndex, face, s.partner, otherFace,
                     adapter.IsStrongerRein(BoardEdgeRef(other, otherEdge), otherFace));
@@ -224,6 +278,7 @@ void BuildCornerJointZone(const ReinDesignOptions& options, const BoardPtr& boar
   if (!GetJointCornerPoint(options, board, edgeIndex, adapter, face, c1) ||
       !GetJointCornerPoint(options, other, otherEdge, adapter, otherFace, c2))
     return;
+  AlignAlongJoint(board, edgeIndex, c1, c2);
   const _3dPoint q1 = c1 + uT, q2 = c2 + uO;
   std::vector<_3dPoint> shape;
   if (inPlane) {
@@ -240,7 +295,9 @@ void BuildCornerJointZone(const ReinDesignOptions& options, const BoardPtr& boar
   const ReinZonePtr zone = NewJointZone(options, board, edgeIndex, face, EdgeBars(board, edgeIndex, face),
                                         EdgeBars(other, otherEdge, otherFace));
   zone->SetTemplatePolyline(Polyline(shape));
-  zone->SetDistributionLine(ClearOfFreeEdges(options, adapter, board, other, EdgeLineMoved(board, edgeIndex, c1 - s.mid)));
+  zone->SetDistributionLine(ClearOfFreeEdges(options, adapter, board, other,
+                                             RowInConcrete(EdgeLineMoved(board, edgeIndex, c1 - s.mid), board,
+                                                           edgeIndex, other, otherEdge, adapter, shape)));
   TakeLayerFlag(*zone, board, face, uT);
   RegisterJointZone(zone, board, edgeIndex, face, s.partner, otherFace,
                     adapter.IsStrongerRein(BoardEdgeRef(other, otherEdge), otherFace));
@@ -357,6 +414,9 @@ void LayoutJointZones(Tank& tank, const ReinDesignOptions& options, const ReinTr
         BuildJointZoneOneNeighbour(options, board, i, adapter);
       else if (neighbours >= 2)
         BuildJointZoneSeveral(options, board, i, adapter);
+      // An edge ending against a board's face, or whose joint the builders
+      // above could not shape, anchors its joint bars in that board.
+      BuildAnchoredJointZones(options, board, i, adapter);
     }
   }
 }
@@ -392,6 +452,23 @@ _2dPolyline StraightRunOnTemplate(const ReinZone& zone, const Board& board, doub
   }
   const _3dVector along = (bend - end).GetUnitVector(0.001);
   return Polyline({end, bend + along * anchorage});
+}
+
+// Every vertex of the zone's template bar, moved along the joint line to
+// `end`, lies in the concrete of one of the tank's boards.
+bool TemplateInConcreteAt(const Tank& tank, const ReinZone& zone, const _3dPoint& end, const _3dVector& along) {
+  const std::vector<BoardPtr> boards = ReinDesigner::DesignBoards(tank);
+  double reach = 0.0;
+  for (const BoardPtr& b : boards) reach = std::max(reach, b->GetThickness() / 2);
+  const _2dPolyline& bar = zone.GetTemplatePolyline();
+  for (int i = 0; i < bar.VerNums(); ++i) {
+    const _3dPoint v = bar.GetVertexAt(i);
+    const _3dPoint moved = v + along * (end - v).DotProduct(along);
+    if (std::none_of(boards.begin(), boards.end(),
+                     [&](const BoardPtr& b) { return InBoardConcrete(*b, moved, reach); }))
+      return false;
+  }
+  return true;
 }
 
 // The joint zones of the two edges of a board's re-entrant corner (an
@@ -440,19 +517,23 @@ void RunOnPastReentrantCorners(Tank& tank, const ReinDesignOptions& options) {
             const double length = along.GetLength();
             if (!(length > 0)) continue;
             along = along * (1.0 / length);
-            // From the line's end at the corner on past it.
+            // From the line's end at the corner on past it, as far as the
+            // concrete holds the zone's bar there (not past a wall's step
+            // onto the lower of two floors).
             const bool startAtCorner = (at - a).DotProduct(along) < 0.5 * length;
             const _3dPoint from = startAtCorner ? a : b;
             const _3dPoint to = from + along * (startAtCorner ? -corner.radius : corner.radius);
             const _2dPolyline straight = StraightRunOnTemplate(*zone, *board, anchorage);
             if (straight.VerNums() < 2) {
               // No leg in the slab to straighten: the zone itself runs on.
+              if (!TemplateInConcreteAt(tank, *zone, to, along)) continue;
               zone->SetDistributionLine(startAtCorner ? _3dLine(to, b) : _3dLine(a, to));
               continue;
             }
             auto runOn = boost::make_shared<ReinZone>(*zone);
             runOn->SetReins({});
             runOn->SetTemplatePolyline(straight);
+            if (!TemplateInConcreteAt(tank, *runOn, to, along)) continue;
             runOn->SetDistributionLine(startAtCorner ? _3dLine(to, from) : _3dLine(from, to));
             done.insert(runOn.get());
             EdgeZones(board, edge, face).push_back(runOn);

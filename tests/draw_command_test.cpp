@@ -521,9 +521,8 @@ TEST_F(DrawCommandTest, SectionsOfTheCommandLine) {
 // bottom slab lowered by half a metre (its slab outline meets the walls part
 // way along their lines, not at shared end points) is drawn like any other:
 // its files written, its mark on the wall plan and its drawing on the sheet,
-// the section kept in the design.  (The exit code is 4: the edges at the
-// step have no joint bars, and the face bars reaching them leave their
-// crack widths above the limit.)
+// the section kept in the design.  The edges at the step take joint bars
+// anchored in the wall they end against, and the design is satisfied.
 TEST_F(DrawCommandTest, ObliqueCutThroughASlabStepIsDrawn) {
   ASSERT_EQ(RunTool({"new", "--example", "buried-two-cell", "-o", Path("t")}).code, 0);
   std::ofstream(Path("lower.txt")) << "change-slab-levels -5000 \"bottom slab 1\"\n";
@@ -532,8 +531,8 @@ TEST_F(DrawCommandTest, ObliqueCutThroughASlabStepIsDrawn) {
   const std::string cut = "line:10900,1900,13800,3000";
   const HostRun run =
       RunTool({"draw", Path("low/tank.tkd"), "-o", Path("out"), "--section", cut, "--section", "wall:3"});
-  EXPECT_EQ(run.code, 4) << run.err;
-  EXPECT_NE(run.err.find("crack limit not met"), std::string::npos) << run.err;
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("crack limit not met"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("could not be drawn"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("section 1 (1:50): made from " + cut + ","), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("section 2 (1:50): made from wall:3,"), std::string::npos) << run.out;

@@ -581,6 +581,77 @@ TEST_F(HoleDetailFixture, BarGroupsAreLabelledUnderTheirZone) {
   EXPECT_NE(std::find(edited.begin(), edited.end(), "上下各" + FormatReinText(3, 1, 14, 150, 2)), edited.end());
 }
 
+// Two openings in a wall of a covered cell whose sills stand just above the
+// bottom slab's top face (−4.5 m; the wall's frame starts on the slab's
+// mid-plane 200 below it): JD of 1000 × 800 with its sill 100 above the slab,
+// its lower added bars moved in to a cover above the slab off their pitch,
+// and one of 800 × 800 with its sill 30 above it, narrower than two covers,
+// its lower added bars left out.  Each detail counts the bars of every group
+// as the 3D bars hold them; a group off its pitch shows its count only (no
+// spacing between bars moved together), and only the second detail names
+// the side left bare.
+TEST_F(HoleDrawings, DetailsOfOpeningsByTheFloorCountTheirBarsAndNameBareSides) {
+  g_ViewBoard.SetDrawingStandard(DrawingStandard());
+  auto designer = std::make_unique<TankDesigner>();
+  const std::string project = R"({"settings": {"geometry": {"bottom_slab_top_elevation_m": -4.5,
+      "tank_top_elevation_m": -0.5, "bottom_slab_thickness_mm": 400, "top_slab_thickness_mm": 250,
+      "wall_thickness_mm": 300}, "model": {"has_top_slab": true}},
+    "tank": {"length_x_mm": 6000, "length_y_mm": 4000, "cells_x": 1, "cells_y": 1, "openings": [
+      {"board": "wall 1", "shape": "rectangle", "center_mm": [1500, 700], "width_mm": 1000, "height_mm": 800},
+      {"board": "wall 1", "shape": "rectangle", "center_mm": [4300, 630], "width_mm": 800, "height_mm": 800}]}})";
+  tank::app::BuildNewTank(*designer, tank::app::ReadProject(project, "x"), "x");
+  TankDesigner::NumberHoles(designer->GetTank());
+  ASSERT_TRUE(designer->Analyse());
+  designer->DesignRein(nullptr);
+  g_ViewBoard.Reset();
+  _3dPoint p(0, 0, 0);
+  ASSERT_TRUE(designer->DrawAllHoleDetails(true, p));
+
+  const std::string bare = "下侧洞边加筋略去：洞边至板面不足两个保护层";
+  std::map<double, std::vector<std::string>> notesByWidth;
+  int details = 0;
+  for (const TankViewPtr& v : designer->GetViews()) {
+    const auto* detail = dynamic_cast<const HoleDetailView*>(v.get());
+    if (!detail) continue;
+    ++details;
+    ObjectEntityPairs pairs;
+    v->ListObjectEntities(pairs);
+    double width = 0;
+    for (const auto& [owner, entities] : pairs)
+      if (const auto hole = boost::dynamic_pointer_cast<RectangleHole>(owner)) width = std::round(std::max(hole->GetSize().first, hole->GetSize().second));
+    auto& notes = notesByWidth[width];
+    for (const std::string& t : Texts(*v, g_NullOwner))
+      if (t.find("略去") != std::string::npos) notes.push_back(t);
+    for (const auto& [owner, entities] : pairs) {
+      const auto zone = boost::dynamic_pointer_cast<ReinZone>(owner);
+      if (!zone) continue;
+      std::map<std::tuple<long, long, long>, int> groups;
+      for (const ReinPtr& r : zone->GetReins()) {
+        const _2dPolyline& l = r->GetPolyline();
+        if (l.VerNums() != 2) continue;
+        const _3dVector d = l.GetVertexAt(1) - l.GetVertexAt(0);
+        ++groups[{std::lround(d.x * 100), std::lround(d.y * 100), std::lround(d.z * 100)}];
+      }
+      std::multiset<int> expected, shown;
+      for (const auto& [key, n] : groups) expected.insert(n / 2);
+      for (const EntityPtr& e : entities) {
+        const auto t = boost::dynamic_pointer_cast<_Text>(e);
+        if (!t || t->GetText().rfind("上下各", 0) != 0) continue;
+        const std::string text = t->GetText();
+        shown.insert(std::stoi(text.substr(std::string("上下各").size())));
+        // A spacing, where shown, is the pitch the bars are laid at (50 mm
+        // and more), never the gap between bars moved together.
+        const std::size_t at = text.find('@');
+        if (at != std::string::npos) EXPECT_GE(std::stoi(text.substr(at + 1)), 50) << text;
+      }
+      EXPECT_EQ(shown, expected) << "zone " << zone->GetNumber();
+    }
+  }
+  EXPECT_EQ(details, 2);
+  EXPECT_EQ(notesByWidth[1000], std::vector<std::string>{});
+  EXPECT_EQ(notesByWidth[800], std::vector<std::string>{bare});
+}
+
 // Every example's designed openings: each detail's bar lines lie inside its
 // frame, and each label counts half of a group of equal straight bars.
 TEST_F(HoleDrawings, EveryExampleDetailFramesItsBarsAndCountsItsGroups) {

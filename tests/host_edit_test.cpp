@@ -104,16 +104,20 @@ TEST_F(EditCommand, DemoBuildsAndEditsTheTank) {
   EXPECT_TRUE(model["errors"].empty()) << model["errors"];
 
   // The edited tank analyses and designs like a regular one.  At the step
-  // between its two floors no joint bars are laid on the lower slab's edge:
-  // the face bars reaching it are what it has, and they leave its crack
-  // width above the limit, which the design reports (exit code 4).
+  // between its two floors the higher slab's edge ends against the
+  // partition: its joint bars, anchored in the partition, carry its moment
+  // within the crack limit (864.7 mm²/m needed, 16 mm at 125 laid).
   const HostRun analysed = RunTool({"analyse", out + "/tank.tkd"});
   EXPECT_EQ(analysed.code, 0) << analysed.out << analysed.err;
   const HostRun designed = RunTool({"design", out + "/tank.tkd", "-o", out + "/designed"});
-  EXPECT_EQ(designed.code, 4) << designed.out << designed.err;
-  EXPECT_NE(designed.err.find("bottom slab 2, edge 4, lower face: crack limit not met"), std::string::npos)
-      << designed.err;
-  EXPECT_TRUE(std::filesystem::exists(out + "/designed/rebar.csv"));
+  EXPECT_EQ(designed.code, 0) << designed.out << designed.err;
+  std::ifstream csv(out + "/designed/rebar.csv");
+  ASSERT_TRUE(csv.good());
+  std::string line, row;
+  while (std::getline(csv, line))
+    if (line.rfind("bottom slab 2,lower,edge 4,", 0) == 0) row = line;
+  EXPECT_EQ(row.rfind("bottom slab 2,lower,edge 4,864.7,HRB335,16,125,1608.5,", 0), 0u) << row;
+  EXPECT_NE(row.find(",ok,"), std::string::npos) << row;
 }
 
 TEST_F(EditCommand, UndoAndRedoOfEveryDemoEdit) {

@@ -298,6 +298,52 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The tank of the README's edit demo: a joined front wall, a notch and the
+// left cell's floor 500 mm lower.
+void BuildEditDemo(TankDesigner& designer) {
+  designer.GetSettings() = tank::app::ReadProjectFile(kExamples + "face-lines.json", true).settings;
+  designer.ShowModel2D(0, 0);
+  for (const auto& line :
+       tank::app::ParseEditScript(export_readers::ReadFile(kExamples + "edit-demo.txt"), "demo")) {
+    const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, kExamples);
+    ASSERT_FALSE(outcome.refused) << line.text << ": " << outcome.message;
+  }
+}
+
+// A covered 2 × 1 tank (12 × 6 m, walls 300) whose right cell's floor is 1 m
+// lower than the left one's.
+void BuildSteppedTank(TankDesigner& designer) {
+  const std::string project = R"({ "settings": { "model": { "has_top_slab": true } },
+    "tank": { "origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 6000, "cells_x": 2, "cells_y": 1 } })";
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(project, "stepped.json"), "stepped.json");
+  for (const auto& line : tank::app::ParseEditScript("change-slab-levels -5500 @9000,3000\n", "stepped")) {
+    const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, ".");
+    ASSERT_FALSE(outcome.refused) << line.text << ": " << outcome.message;
+  }
+}
+
+// Floors at two levels: every bar lies in its concrete clear of every void,
+// and every bar group is satisfied (the joints where the higher floor and the
+// foot of a wall end against another wall take joint bars sized for them).
+TEST_F(BarsInConcrete, SteppedFloorsKeepTheirBarsInConcreteAndSatisfied) {
+  for (const auto build : {&BuildEditDemo, &BuildSteppedTank}) {
+    TankDesigner designer;
+    build(designer);
+    ASSERT_TRUE(designer.Analyse()) << GetLastAnalysisError();
+    designer.DesignRein(nullptr);
+    const std::vector<std::string> faults = BarsOutOfPlace(designer.GetTank(), Options(designer));
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
+    for (const BoardPtr& b : ReinDesigner::DesignBoards(designer.GetTank()))
+      for (int e = 0; e < static_cast<int>(b->GetEdges().size()); ++e)
+        for (const bool upper : {true, false}) {
+          const FaceValues& v = b->GetEdges()[static_cast<std::size_t>(e)].GetFaceValues(upper);
+          EXPECT_EQ(v.status, BarGroupStatus::kDesigned) << "kind " << b->GetKind() << " board " << b->GetNumber()
+                                                         << " edge " << e + 1 << " upper " << upper << ": "
+                                                         << v.statusNote;
+        }
+  }
+}
+
 TEST_F(BarsInConcrete, TheEditDemoNotchHoldsNoBar) {
   TankDesigner designer;
   designer.GetSettings() = tank::app::ReadProjectFile(kExamples + "face-lines.json", true).settings;
@@ -309,9 +355,8 @@ TEST_F(BarsInConcrete, TheEditDemoNotchHoldsNoBar) {
   }
   ASSERT_TRUE(designer.Analyse()) << GetLastAnalysisError();
   designer.DesignRein(nullptr);
-  // The demo's floors step at the partition, where this test's model of the
-  // concrete (each board's outline run on to the walls' faces) does not
-  // hold: the voids alone are looked at.
+  // The voids alone; the concrete round the demo's bars is looked at with the
+  // other stepped floors above.
   const std::vector<std::string> faults = BarsOutOfPlace(designer.GetTank(), Options(designer), true);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }

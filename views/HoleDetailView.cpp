@@ -22,6 +22,7 @@ constexpr int kKindSymbol = 0x10000000;
 constexpr int kKindCentreLine = 0x20000000;
 constexpr int kKindFrame = 0x8000000;
 constexpr int kKindTitle = 0x2000000;
+constexpr int kKindNote = 0x1000000;
 
 template <class E>
 boost::shared_ptr<E> OnLayer(boost::shared_ptr<E> entity, int category) {
@@ -226,10 +227,16 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       std::sort(crossings.begin(), crossings.end(), less);
       crossings.erase(std::unique(crossings.begin(), crossings.end()), crossings.end());
 
-      // One crossing gives no spacing: the label shows the bars only.
-      const bool spaced = crossings.size() >= 2;
-      const int spacing =
-          spaced ? static_cast<int>(g_VekGeometryComm.DistanceWithTolerance(crossings[0], crossings[1])) : 0;
+      // A spacing only where the bars cross at one pitch, one bar to a
+      // crossing in each face: bars bundled together or moved in off the
+      // pitch (beside a floor) are a group laid by count, and so is a single
+      // crossing.  The label then shows the bars only.
+      const auto gap = [&](std::size_t i) {
+        return g_VekGeometryComm.DistanceWithTolerance(crossings[i], crossings[i + 1]);
+      };
+      bool spaced = crossings.size() >= 2 && static_cast<int>(crossings.size()) == count;
+      if (spaced && std::fabs(gap(0) - gap(crossings.size() - 2)) > 1.0) spaced = false;
+      const int spacing = spaced ? static_cast<int>(std::lround(gap(0))) : 0;
       // The leader runs across the group from its first bar to its last and
       // on beyond it, the label after it.  A label standing on another is
       // moved by the placement of the finished drawing: further out, or
@@ -275,6 +282,29 @@ void HoleDetailView::DrawFrame() {
   for (const _2dLine& s : segments) frame.push_back(MakeBreakLine(s));
   AddEntities(frame, ObjectPtr(), std::vector<int>(frame.size(), kKindFrame), {});
   std::for_each(frame.begin(), frame.end(), BoardEntityOperation(m_pViewBoard, 0));
+
+  // The notes of the sides left bare, one line each under the frame.
+  EntityList notes;
+  double y = y0 - b - 3.0 * m_unit;
+  for (const BareOpeningSide& side : m_bareSides) {
+    auto text = boost::make_shared<_Text>(BareSideNote(side), _3dPoint(x0, y, 0.0), 2.0 * m_unit);
+    text->SetWidth(1.4 * m_unit);
+    text->SetTextStyle(GetTextStyle(0));
+    text->SetStyleName(GetTextStyleName(GetTextStyle(0)));
+    text->SetLayer(GetLayerName(kCategoryOpening));
+    text->SetAlignment(_Text::kLeft, _Text::kMiddle);
+    notes.push_back(text);
+    y -= 3.0 * m_unit;
+  }
+  if (notes.empty()) return;
+  AddEntities(notes, ObjectPtr(), std::vector<int>(notes.size(), kKindNote), {});
+  std::for_each(notes.begin(), notes.end(), BoardEntityOperation(m_pViewBoard, 0));
+}
+
+std::string HoleDetailView::BareSideNote(const BareOpeningSide& side) {
+  const _2dVector& v = side.outward;
+  const char* name = std::fabs(v.y) >= std::fabs(v.x) ? (v.y < 0 ? "下侧" : "上侧") : (v.x < 0 ? "左侧" : "右侧");
+  return std::string(name) + "洞边加筋略去：洞边至板面不足两个保护层";
 }
 
 void HoleDetailView::DrawTitle(const DetailingSettings&) {

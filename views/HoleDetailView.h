@@ -10,9 +10,11 @@
 // 0x2000000 title under no model object.
 #pragma once
 
+#include "rebar/HoleReins.h"
 #include "views/DrawingViews.h"
 
 #include <string>
+#include <vector>
 
 class HoleDetailView : public DrawingView {
  public:
@@ -29,18 +31,29 @@ class HoleDetailView : public DrawingView {
                         _3dPoint insertPoint) override;
   // Every bar of the opening's zones, in the board's frame; each group of
   // equal straight bars gets one label: "上下各" with half its count, the
-  // bars and the spacing where they cross, and the bar length "L=...".
+  // bars and, where they cross at one even pitch, the spacing (a group with
+  // bars bundled or moved off the pitch is laid by count and shows none),
+  // and the bar length "L=...".
   void DrawObjectRein(Tank& tank, ObjectPtr object) override;
-  // Break lines 3 u clear of the outline and the bar lines.
+  // Break lines 3 u clear of the outline and the bar lines, and under them
+  // a note for each side of the opening left without added bars.
   void DrawFrame() override;
   // The title under everything the view drew, replacing an earlier one.
   void DrawTitle(const DetailingSettings& settings) override;
+
+  // The sides of the opening left without added bars (BareOpeningSides),
+  // named in notes under the frame.
+  void SetBareSides(std::vector<BareOpeningSide> sides) { m_bareSides = std::move(sides); }
+  // The note of a side left bare, by the direction out of the opening across
+  // it in the detail's frame: "下侧洞边加筋略去：洞边至板面不足两个保护层".
+  static std::string BareSideNote(const BareOpeningSide& side);
 
   void SetTitle(const std::string& title) { m_title = title; }
   const std::string& GetTitle() const { return m_title; }
 
  private:
   std::string m_title;
+  std::vector<BareOpeningSide> m_bareSides;
 };
 
 // Two bars of one shape: their polylines have the same number of segments
