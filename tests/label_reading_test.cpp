@@ -339,6 +339,8 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
       std::vector<std::string> overlaps;
       CountTextOverlaps(*v, g_ViewBoard, &overlaps);
       EXPECT_EQ(UnallowedFaults(*v, overlaps), std::vector<std::string>{}) << r.drawing;
+      std::printf("%s | %s | bar label texts and bubbles over a line %zu\n", c.name.c_str(), r.drawing.c_str(),
+                  overlaps.size());
       EXPECT_GT(r.labels, 0) << r.drawing;
       EXPECT_EQ(r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
       EXPECT_LE(r.far15, c.beyond15) << ::testing::PrintToString(r.faults);
