@@ -122,10 +122,12 @@ TEST_F(SlabBars, NearFaceBarByHand) {
   bar->GetLabelText(text);
   ASSERT_TRUE(mark && text);
   EXPECT_EQ(mark->GetNumber(), 3);
-  EXPECT_NEAR(mark->GetCenter().x, 935.5, kTol);
+  // The bubble and, 150 past its circle, the start of the text (as wide as
+  // a viewer draws it, 1843⅓), the pair centred on the quarter point.
+  EXPECT_NEAR(mark->GetCenter().x, 1510.0 / 3.0, kTol);
   EXPECT_NEAR(mark->GetCenter().y, 1775, kTol);
   EXPECT_EQ(text->GetText(), "%%13114@125");
-  EXPECT_NEAR(text->GetPosition().x, 1850, kTol);
+  EXPECT_NEAR(text->GetPosition().x, 2860.0 / 3.0, kTol);
   EXPECT_NEAR(text->GetPosition().y, 1775, kTol);
   EXPECT_EQ(view->GetZoneLineRein(zone), bar);
   EXPECT_TRUE(view->GetZoneFailures().empty());

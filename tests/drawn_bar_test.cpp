@@ -173,7 +173,11 @@ TEST(LineReinEntity, HookRemovalAndTrim) {
 }
 
 // The hand-worked label of a near-face HRB335 zone 14@125 drawn from x = 0
-// to 6000 at y = 1375: W = 7 × 0.7 × 210 = 1029, G = 100 + 1029 + 600.
+// to 6000 at y = 1375.  The text is as wide as the wider of the bar-grade
+// font (7 × 0.7 × 210 = 1029) and a viewer drawing the grade code as five
+// characters (W = 1843⅓); G = 150 + W + 600, centred on the quarter point
+// x = 1500: the bubble's centre at 1500 − G/2 + 300 = 503⅓, the text
+// starting 150 past the circle, at 953⅓, written from there.
 TEST(LineReinEntity, SegmentLabelByHand) {
   const double y = 1375.0;
   LineReinEntity bar(2, 1, 1, 1, Line2(0, y, 6000, y));
@@ -189,12 +193,12 @@ TEST(LineReinEntity, SegmentLabelByHand) {
   ASSERT_TRUE(mark && label);
   EXPECT_EQ(mark->GetNumber(), 7);
   EXPECT_DOUBLE_EQ(mark->GetDiameter(), 600.0);
-  ExpectPoint(mark->GetCenter(), 935.5, y + 400);
-  ExpectPoint(TextCentre(label), 1850.0, y + 400);
+  ExpectPoint(mark->GetCenter(), 1510.0 / 3.0, y + 400);
+  ExpectPoint(TextCentre(label), 2860.0 / 3.0, y + 400);
   EXPECT_EQ(label->GetText(), text);
   EXPECT_DOUBLE_EQ(label->GetHeight(), 300.0);
   EXPECT_DOUBLE_EQ(label->GetWidth(), 210.0);
-  EXPECT_EQ(label->GetHorizontalAlign(), _Text::kCenter);
+  EXPECT_EQ(label->GetHorizontalAlign(), _Text::kLeft);
   EXPECT_EQ(label->GetVerticalAlign(), _Text::kMiddle);
   EXPECT_EQ(label->GetLayer(), GetLayerName(8));
 

@@ -11,6 +11,7 @@
 #include "platform/ViewBoard.h"
 #include "tests/crowded_tank.h"
 #include "tests/host_run.h"
+#include "tests/slab_label_faults.h"
 #include "view/PlacementGrid.h"
 #include "view/TankView.h"
 #include "view/TextPlacement.h"
@@ -256,5 +257,97 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
         EXPECT_GE(10 * r.near8, 9 * r.labels) << r.drawing << ": " << r.near8 << " of " << r.labels;
       }
     }
+  }
+}
+
+namespace {
+
+// A covered two-cell tank of 12 × 8 m with a manhole in its top slab and a
+// pipe through a wall.
+constexpr const char* kManholeAndPipeProject = R"({
+  "settings": { "model": { "has_top_slab": true } },
+  "tank": {
+    "origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 8000, "cells_x": 2, "cells_y": 1,
+    "openings": [
+      { "board": "top slab 1", "shape": "circle", "center_mm": [1500, 1500], "radius_mm": 400 },
+      { "board": "wall 1", "shape": "circle", "center_mm": [4000, 1200], "radius_mm": 250 }
+    ]
+  }
+})";
+
+// A covered 3 × 3 grid of 4 m cells.
+constexpr const char* kGrid3x3Project = R"({
+  "settings": { "model": { "has_top_slab": true } },
+  "tank": { "origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 12000, "cells_x": 3, "cells_y": 3 }
+})";
+
+}  // namespace
+
+// On every slab plan each bar's bubble and text stand together beside the
+// bar's straight part: every bubble within 6 mm of its text; no text or
+// bubble on another (a label over a line only where nothing beside its bar
+// is clear); no leader over a text, bubble or the title, and no two leaders
+// crossing; every label within 15 mm of its bar and, on a plan of ten
+// labels or more, 90 % within 8 mm.  Over the examples, crowded covered
+// tanks and the plans drawn at 1:50 and at 1:100.  On the crowded plans a
+// few labels find no place by their bar on no text and stand further off:
+// at most `beyond15` a plan.
+TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
+  struct Case {
+    std::string name, project;
+    double planScale;  // 0: the drawing entries' own
+    int beyond15;
+  };
+  std::vector<Case> cases;
+  for (const std::string name : {"open-single-cell", "grid-3x2"}) {
+    cases.push_back({name, tank::app::ExampleProject(name), 0.0, 0});
+    cases.push_back({name + " at 1:50", tank::app::ExampleProject(name), 50.0, 0});
+  }
+  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0, 2});
+  cases.push_back({"buried-two-cell at 1:50", tank::app::ExampleProject("buried-two-cell"), 50.0, 0});
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 3});
+  cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 1});
+  cases.push_back({"grid-3x3 at 1:100", kGrid3x3Project, 100.0, 12});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    const std::string stem = c.name.substr(0, c.name.find(' '));
+    tank::app::BuildNewTank(designer, tank::app::ReadProject(c.project, stem), stem);
+    if (c.planScale > 0.0) {
+      DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
+      for (const int key : {kDrawingTopSlabPlan, kDrawingBottomSlabPlan, kDrawingWallPlan}) {
+        DrawingEntry entry = detailing.GetDrawingEntry(key);
+        entry.scale = c.planScale;
+        detailing.SetDrawingEntry(key, entry);
+      }
+    }
+    ASSERT_TRUE(designer.Analyse());
+    designer.DesignRein(nullptr);
+    designer.SetReinDesigned(true);
+    tank::app::DrawOptions options;
+    options.design = stem;
+    std::ostringstream out, err;
+    tank::app::HostStreams io{out, err};
+    tank::app::DrawAndWriteSet(designer, options, Path(stem), io);
+    int plans = 0;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !IsSlabPlan(*v)) continue;
+      ++plans;
+      const Reading r = Read(*v);
+      Print(c.name + " | " + v->GetDrawingName(), {r});
+      std::vector<std::string> overlaps;
+      CountTextOverlaps(*v, g_ViewBoard, &overlaps);
+      EXPECT_EQ(UnallowedFaults(*v, overlaps), std::vector<std::string>{}) << r.drawing;
+      std::printf("%s | %s | bar label texts and bubbles over a line %zu\n", c.name.c_str(), r.drawing.c_str(),
+                  overlaps.size());
+      EXPECT_GT(r.labels, 0) << r.drawing;
+      EXPECT_EQ(r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
+      EXPECT_LE(r.far15, c.beyond15) << ::testing::PrintToString(r.faults);
+      if (r.labels >= 10 && c.beyond15 == 0) {
+        EXPECT_GE(10 * r.near8, 9 * r.labels) << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
+      }
+    }
+    EXPECT_GT(plans, 0);
   }
 }

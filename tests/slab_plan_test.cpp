@@ -5,6 +5,7 @@
 #include "designer/TankDesigner.h"
 #include "drawing/ResultLabels.h"
 #include "drawing/SlabPlanBoardDrawer.h"
+#include "tests/slab_label_faults.h"
 #include "tests/export_readers.h"
 #include "tests/test_paths.h"
 #include "view/BoardResultText.h"
@@ -708,15 +709,17 @@ TEST_P(SlabPlanExamples, RangeDimensionTextsKeepClearOfEachOtherAndOfTheSlabLabe
       if (const auto t = boost::dynamic_pointer_cast<_Text>(e); t && k == 0x4000000) named.push_back(t->GetText());
     }
     ASSERT_FALSE(named.empty());
-    for (const std::string& fault : faults)
+    // A bar label over a range dimension's line names the figure as the
+    // line's: the figure itself lies on nothing.
+    for (const std::string& fault : UnallowedFaults(*view, faults))
       for (const std::string& text : named) EXPECT_EQ(fault.find("\"" + text + "\""), std::string::npos) << fault;
     g_ViewBoard.Reset();
   }
 }
 
 // The labels of the face bars on the viewer's side (the slabs' upper faces
-// seen from above) stand clear of each other and of the lines once the
-// drawing's texts are placed.
+// seen from above) stand clear of each other once the drawing's texts are
+// placed, and of the lines but where no place beside their bars is clear.
 TEST_P(SlabPlanExamples, NearFaceBarLabelsKeepClearOfEachOther) {
   Tank& tank = GetTank();
   for (int kind : PlanKinds(tank)) {
@@ -725,7 +728,8 @@ TEST_P(SlabPlanExamples, NearFaceBarLabelsKeepClearOfEachOther) {
     ASSERT_TRUE(view);
     PlaceDrawingTexts(*view, g_ViewBoard);
     std::vector<std::string> faults;
-    EXPECT_EQ(CountTextOverlaps(*view, g_ViewBoard, &faults), 0) << ::testing::PrintToString(faults);
+    CountTextOverlaps(*view, g_ViewBoard, &faults);
+    EXPECT_EQ(UnallowedFaults(*view, faults), std::vector<std::string>{}) << ::testing::PrintToString(faults);
     g_ViewBoard.Reset();
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/ViewBoard.h"
 #include "tests/crowded_tank.h"
 #include "tests/host_run.h"
+#include "tests/slab_label_faults.h"
 #include "tests/test_paths.h"
 #include "view/TextPlacement.h"
 
@@ -466,8 +467,10 @@ class DrawnSets : public HostCommandTest {
     for (const TankViewPtr& v : designer.GetViews()) {
       if (!v) continue;
       ++views;
-      std::vector<std::string> what;
-      const int n = CountTextOverlaps(*v, g_ViewBoard, &what);
+      std::vector<std::string> all;
+      CountTextOverlaps(*v, g_ViewBoard, &all);
+      const std::vector<std::string> what = UnallowedFaults(*v, all);
+      const int n = static_cast<int>(what.size());
       const TextPlacementOutcome again = PlaceDrawingTexts(*v, g_ViewBoard);
       EXPECT_EQ(again.moved, 0) << typeid(*v).name();
       if (strict) {

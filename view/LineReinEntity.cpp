@@ -1,5 +1,6 @@
 #include "view/LineReinEntity.h"
 
+#include "view/PlacementGrid.h"
 #include "view/ReinLabel.h"
 
 #include <boost/make_shared.hpp>
@@ -310,7 +311,9 @@ void LineReinEntity::AddSegmentLabel(int number, const std::string& text, int se
   double h = 0.0, wf = 0.7;
   TextSize(h, wf);
   const double d = u * GetReinMarkSize();
-  const double w = board->MeasureTextWidth(text, h, wf, GetTextStyle(3));
+  // The text as wide as the wider of a CAD program with the bar-grade font
+  // and a viewer without it draws it, so that it never reaches its bubble.
+  const double w = std::max(board->MeasureTextWidth(text, h, wf, GetTextStyle(3)), placement::CadTextWidth(text, h, wf));
   const _2dLine s = GetBodySegment(segment);
   const _2dVector v = s.GetDirection();
   const _2dPoint m = s.GetMidPoint();
@@ -321,7 +324,9 @@ void LineReinEntity::AddSegmentLabel(int number, const std::string& text, int se
   _2dVector n = v.GetUnitVector(g_DefaultTolerance);
   n.Rotate(0.5 * g_Pi);
   n = n * (withMark ? u * 1.0 + d * 0.5 : u * 1.0 + h * 0.5);
-  const double gap = u * 1.0 + w + d;
+  // Text and bubble a unit and a half apart: one label, yet clear of each
+  // other as a reader (and the placement) sees two texts.
+  const double gap = u * 1.5 + w + d;
   const _2dVector along = v.GetUnitVector(g_DefaultTolerance);
   if (withMark) {
     _2dPoint centre = p + n;
@@ -333,6 +338,12 @@ void LineReinEntity::AddSegmentLabel(int number, const std::string& text, int se
     _2dPoint at = p + n;
     if (withMark) at = at + along * (gap * 0.5 - w * 0.5);
     m_spLabelText = MakeReinLabelText(text, at, v.GetAngle());
+    if (withMark) {
+      // Beside its bubble the text starts a unit and a half off the circle,
+      // however wide it is drawn.
+      m_spLabelText->SetPosition(_3dPoint(at.x - along.x * 0.5 * w, at.y - along.y * 0.5 * w, 0.0));
+      m_spLabelText->SetAlignment(_Text::kLeft, _Text::kMiddle);
+    }
   }
 }
 

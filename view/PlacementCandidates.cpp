@@ -131,6 +131,13 @@ std::vector<Try> Offsets(const Movable& mv, double stride) {
     }
     return v;
   }
+  // A label beside its bar: along the bar (and, where it cannot stay by
+  // it, around it as any text).
+  if (mv.beside && stride == 1.0) {
+    const auto near = mv.besidePlaces.begin() + static_cast<std::ptrdiff_t>(std::min(mv.besideNear, mv.besidePlaces.size()));
+    v.insert(v.end(), mv.besidePlaces.begin(), near);
+    return v;
+  }
   // A text without a leader: rings of places around it, nearest first.
   for (int r = 1; r <= kFar; ++r)
     for (const auto& [x, y] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}})

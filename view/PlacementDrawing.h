@@ -88,6 +88,11 @@ struct Movable {
   // bar whose label stands a quarter from its middle).
   _2dVector slide;
   bool slides = false;
+  // A label beside its bar without a leader (bubble and text side by side):
+  // its places along the bar, nearest first (see PlacementBarSide.cpp).
+  bool beside = false;
+  std::vector<_2dVector> besidePlaces;
+  std::size_t besideNear = 0;  // of them, those near the bar, first
   double step = 0.0;
   std::string name;
 };
@@ -146,6 +151,13 @@ struct Drawing {
 // bars it runs over.
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
              const std::vector<std::pair<EntityPtr, double>>& runs = {});
+// Joins the parts of each label standing beside its bar into one item
+// whose places are along that bar (PlacementBarSide.cpp).
+void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels);
+// Where no place along its bar is clear: the place along it clear of every
+// text and bubble that lies over the fewest lines (bars counting double),
+// the nearest of those; false when every place lies on a text.
+bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector& place);
 // Files the fixed entities: texts and bubbles, bars with their width, and
 // the other lines as outlines to keep clear of where possible.
 void FileFixed(const Drawing& d, CellGrid& grid);

@@ -130,6 +130,14 @@ using ObjectEntityPairs = std::vector<std::pair<ObjectPtr, EntityList>>;
 using EntityOwnerPairs = std::vector<std::pair<EntityPtr, ObjectList>>;
 using EntityKindPairs = std::vector<std::pair<EntityPtr, int>>;
 
+// A bar label standing beside its bar without a leader (a slab plan's bubble
+// and text side by side along the bar's straight part): its parts and the
+// drawn bar it reads along.
+struct BarSideLabel {
+  EntityList parts;
+  EntityPtr bar;
+};
+
 class TankView {
  public:
   // The board is not owned (in practice &g_ViewBoard).  The settings record
@@ -451,6 +459,9 @@ class TankView {
   // group, the leader then running over it the other way.
   const std::vector<std::pair<EntityPtr, double>>& GetLeaderRuns() const { return m_leaderRuns; }
   void AddLeaderRun(const EntityPtr& leader, double run) { m_leaderRuns.emplace_back(leader, run); }
+  // The bar labels standing beside their bars (slab plans): the placement of
+  // the drawing's texts moves each whole, along its bar.
+  const std::vector<BarSideLabel>& GetBarSideLabels() const { return m_barSideLabels; }
   // One range dimension per dot row, over the extent of its zone's bars
   // along the row's line (kind 0x1000000, under the null owner, shown).
   void DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& lineZones, const std::vector<ReinZonePtr>& dotZones,
@@ -528,6 +539,7 @@ class TankView {
   EntityKindMap m_entityKinds;
   std::vector<EntityList> m_levelLabelPairs;
   std::vector<std::pair<EntityPtr, double>> m_leaderRuns;
+  std::vector<BarSideLabel> m_barSideLabels;
   AcadViewBoard* m_pViewBoard;
   ViewSettings m_viewSettings;
   ViewVolumn m_viewVolumn;

@@ -177,6 +177,24 @@ void TankView::DrawBoardRein(Tank& tank, const std::vector<boost::shared_ptr<Str
             shown.insert(shown.end(), parts.begin(), parts.end());
           }
     for (const EntityPtr& e : shown) m_pViewBoard->ShowEntity(e);
+    // Each label standing beside its bar (no leader) moves whole, along it.
+    for (int g : order)
+      for (const auto& list : bars[g])
+        for (const LineReinPtr& bar : list) {
+          if (!bar) continue;
+          boost::shared_ptr<_2dLine> leader;
+          bar->GetFirstLeader(leader);
+          if (leader) continue;
+          boost::shared_ptr<Ordinal> mark;
+          boost::shared_ptr<_Text> text;
+          bar->GetMark(mark);
+          bar->GetLabelText(text);
+          BarSideLabel label;
+          label.bar = bar->GetReinLine();
+          if (mark) label.parts.push_back(mark);
+          if (text) label.parts.push_back(text);
+          if (label.bar && !label.parts.empty()) m_barSideLabels.push_back(std::move(label));
+        }
 
     DrawSectionMarks(g3, settings->m_bSectionMarkOption, GetSectionMarkStyle(), GetSectionMarkPlacement(),
                      GetSectionMarkGapMode(), planLines);

@@ -17,10 +17,12 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 }
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
-                                       AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs) {
+                                       AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs,
+                                       const std::vector<BarSideLabel>& beside) {
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs);
   if (FitLabels(d, board)) d = Sort(entities, board, together, runs);
+  JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -180,6 +182,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       // Where every place is taken by a text or a bar, the same pattern of
       // places at twice the stride, reaching twice as far.
       for (const double stride : {1.0, 2.0}) {
+        // A label beside its bar stays by it on a crowded plan: over the
+        // fewest lines, on no text.
+        _2dVector crowded;
+        if (stride > 1.0 && !clear && !foundHard && mv.beside && CrowdedBesidePlace(grid, mv, d.tol, crowded)) {
+          firstHard = Try(crowded);
+          foundHard = true;
+        }
         if (stride > 1.0 && (clear || foundHard)) break;
         for (const Try& t : Offsets(mv, stride)) {
           const _2dVector& v = t.v;
@@ -380,7 +389,7 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
-  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns());
+  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(), view.GetBarSideLabels());
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

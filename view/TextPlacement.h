@@ -33,10 +33,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 // item or not at all.
 // A leader of `runs` (with the length of its run over a group of bars from
 // its start) may also take its label across the group, running over the
-// bars the other way.
+// bars the other way.  A label of `beside` moves whole, along its bar.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board,
-                                       const std::vector<std::pair<EntityPtr, double>>& runs = {});
+                                       const std::vector<std::pair<EntityPtr, double>>& runs = {},
+                                       const std::vector<BarSideLabel>& beside = {});
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board);
 
 // With several result sets shown, the sets a place shows on one spot stand
