@@ -24,8 +24,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // The labels of each lane slid apart in the order of their bars.  A
   // drawing whose two faces' labels are brought level (the wall plan, a
   // section) keeps them level: its labels are placed one by one as they
-  // stand.
-  const bool lanes = together.empty();
+  // stand; one without leaders has no lanes.
+  const bool lanes = together.empty() && std::any_of(entities.begin(), entities.end(), [](const auto& e) {
+                       return e.second == kKindReinFirstLeader;
+                     });
   if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board)) d = Sort(entities, board, together, runs);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
