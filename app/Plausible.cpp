@@ -295,14 +295,14 @@ namespace {
 
 // Why a layer or line type name is no name a drawing can carry (bytes that
 // are not UTF-8, or control characters), or empty.
-std::string NameProblem(const std::string& name) {
+std::string NameProblem(const std::string& name, const char* what = "name") {
   for (std::size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == 0x7F) return "must be a name of printable characters";
+    if (c < 0x20 || c == 0x7F) return fmt::format("must be a {} of printable characters", what);
     const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > name.size()) return "must be a name in UTF-8";
+    if (n == 0 || i + n > name.size()) return fmt::format("must be a {} in UTF-8", what);
     for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(name[i + k]) >> 6) != 0x2) return "must be a name in UTF-8";
+      if ((static_cast<unsigned char>(name[i + k]) >> 6) != 0x2) return fmt::format("must be a {} in UTF-8", what);
     i += n;
   }
   return {};
@@ -313,6 +313,8 @@ std::string NameProblem(const std::string& name) {
 std::string DrawnEntityProblem(const Entity& entity) {
   if (std::string w = NameProblem(entity.GetLayer()); !w.empty()) return "layer: " + w;
   if (std::string w = NameProblem(entity.GetLinetype()); !w.empty()) return "line type: " + w;
+  if (const auto* text = dynamic_cast<const _Text*>(&entity))
+    if (std::string w = NameProblem(text->GetText(), "text"); !w.empty()) return "text: " + w;
   DrawnBounds bounds;
   entity.Accept(bounds);
   if (bounds.why.empty())

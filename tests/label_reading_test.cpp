@@ -10,6 +10,7 @@
 #include "designer/TankDesigner.h"
 #include "platform/ViewBoard.h"
 #include "tests/crowded_tank.h"
+#include "tests/label_fixtures.h"
 #include "tests/host_run.h"
 #include "tests/slab_label_faults.h"
 #include "view/PlacementGrid.h"
@@ -18,9 +19,13 @@
 #include "views/DrawingViews.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -196,6 +201,9 @@ Reading Read(const TankView& view) {
 class LabelReading : public HostCommandTest {
  protected:
   void Draw(TankDesigner& designer, const std::string& project, const std::string& name) {
+    Draw(designer, project, name, name);
+  }
+  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, const std::string& folder) {
     tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
     ASSERT_TRUE(designer.Analyse());
     designer.DesignRein(nullptr);
@@ -204,7 +212,7 @@ class LabelReading : public HostCommandTest {
     options.design = name;
     std::ostringstream out, err;
     tank::app::HostStreams io{out, err};
-    tank::app::DrawAndWriteSet(designer, options, Path(name), io);
+    tank::app::DrawAndWriteSet(designer, options, Path(folder), io);
   }
   std::vector<Reading> ReadAll(const TankDesigner& designer) {
     std::vector<Reading> all;
@@ -225,31 +233,56 @@ void Print(const std::string& tank, const std::vector<Reading>& all) {
                 r.overLeader);
 }
 
+// An example drawn with every drawing at 1:50.
+std::string AtFifty(const std::string& project) {
+  nlohmann::json j = nlohmann::json::parse(project);
+  for (const char* drawing : {"top_slab_plan", "bottom_slab_plan", "wall_plan", "wall_section", "opening_details"})
+    j["settings"]["detailing"]["drawings"][drawing]["scale"] = 50;
+  return j.dump();
+}
+
+struct Case {
+  std::string name, project;
+};
+
+// The examples at their own scales and at 1:50, and the crowded tanks.
+std::vector<Case> ReadingCases() {
+  std::vector<Case> cases;
+  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
+    cases.push_back({name, tank::app::ExampleProject(name)});
+    cases.push_back({name + "-1to50", AtFifty(tank::app::ExampleProject(name))});
+  }
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject});
+  cases.push_back({"two-cell-manhole", kTwoCellManholeProject});
+  cases.push_back({"grid-3x3", kGrid3x3Project});
+  return cases;
+}
+
+// The drawings a wall's bars are labelled on by leaders: the wall plan,
+// the sections and the details (the slab plans label their bars beside
+// them, without leaders).
+bool LabelledByLeaders(const TankView& view) { return dynamic_cast<const SlabReinPlanView*>(&view) == nullptr; }
+
 }  // namespace
 
-// The reading targets of every drawing of the examples and of a crowded
-// covered tank: every label within 15 mm of its bar and, on a drawing of
-// ten labels or more, 90 % within 8 mm; every bubble within 6 mm of its
-// text; no leader over another label's text or bubble or over the title;
-// no two leaders of different labels crossing.  Each failure names the
-// drawing, the label and what it crosses.  The placement pass does not meet
-// them yet (slab plans split a label's bubble from its text, wall plans and
-// sections lead labels far across the drawing): run with
-// --gtest_also_run_disabled_tests to see the figures of each drawing.
+// The reading targets of every wall plan, section and detail of the
+// examples and of crowded tanks: every label within 15 mm of its bar and,
+// on a drawing of ten labels or more, 90 % within 8 mm; every bubble within
+// 6 mm of its text; no leader over another label's text or bubble or over
+// the title; no two leaders of different labels crossing.  Each failure
+// names the drawing, the label and what it crosses.  The placement pass
+// does not meet them yet (the wall plans and sections still lead labels
+// far across the drawing): run with --gtest_also_run_disabled_tests to see
+// the figures of each drawing.
 TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
-  struct Case {
-    std::string name, project;
-  };
-  std::vector<Case> cases;
-  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"})
-    cases.push_back({name, tank::app::ExampleProject(name)});
-  cases.push_back({"hatch-and-door", kHatchAndDoorProject});
-  for (const Case& c : cases) {
+  for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();
     TankDesigner designer;
     Draw(designer, c.project, c.name);
-    const std::vector<Reading> all = ReadAll(designer);
+    std::vector<Reading> all;
+    for (const TankViewPtr& v : designer.GetViews())
+      if (v && LabelledByLeaders(*v)) all.push_back(Read(*v));
     Print(c.name, all);
     for (const Reading& r : all) {
       EXPECT_EQ(r.far15 + r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
@@ -258,6 +291,85 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
       }
     }
   }
+}
+
+// What holds of those targets on every wall plan, section and detail of
+// the same tanks: every bubble stands within 6 mm of its text.
+TEST_F(LabelReading, EveryBubbleStandsByItsText) {
+  for (const Case& c : ReadingCases()) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !LabelledByLeaders(*v)) continue;
+      const Reading r = Read(*v);
+      std::vector<std::string> apart;
+      for (const std::string& f : r.faults)
+        if (f.find("from its text") != std::string::npos) apart.push_back(f);
+      EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(apart);
+    }
+  }
+}
+
+// A DXF file's text with its handles (and the handle seed) left out: the
+// board hands out new handles to each tank drawn in a process.
+std::vector<std::string> WithoutHandles(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string code, value;
+  std::vector<std::string> out;
+  bool seed = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    const std::size_t start = code.find_first_not_of(' ');
+    const std::string c = start == std::string::npos ? code : code.substr(start);
+    const bool handle = c == "5" || c == "105" || c == "330" || c == "340" || c == "350" || c == "360" || seed;
+    seed = value == "$HANDSEED";
+    out.push_back(c + " " + (handle ? std::string("*") : value));
+  }
+  return out;
+}
+
+// A tank drawn again in one process, after another tank was drawn, writes
+// the same drawings, but for the handles the board hands out: the labels'
+// lanes and leaders follow the drawing, never the order objects were made
+// in.  The groups are compared as a whole, in any order: the wall plan's
+// entities may be written in another order on the second drawing.
+TEST_F(LabelReading, ATankDrawnAgainAfterAnotherWritesTheSameDrawings) {
+  const std::string project = tank::app::ExampleProject("buried-two-cell");
+  for (const auto& [source, folder] : {std::pair{project, std::string("first")},
+                                       std::pair{tank::app::ExampleProject("grid-3x2"), std::string("between")},
+                                       std::pair{project, std::string("again")}}) {
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, source, "buried-two-cell", folder);
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("first"))) {
+    if (entry.path().extension() != ".dxf") continue;
+    ++files;
+    std::vector<std::string> a = WithoutHandles(entry.path());
+    std::vector<std::string> b = WithoutHandles(std::filesystem::path(Path("again")) / entry.path().filename());
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(differ.first == a.end() && differ.second == b.end())
+        << entry.path().filename() << ": group " << (differ.first - a.begin()) << ": \""
+        << (differ.first == a.end() ? std::string("(end)") : *differ.first) << "\" against \""
+        << (differ.second == b.end() ? std::string("(end)") : *differ.second) << "\"";
+  }
+  EXPECT_GT(files, 10);
+}
+
+// The figures of a 6 x 6 grid, the most crowded tank measured, for the
+// record (its drawings are not held to the targets).
+TEST_F(LabelReading, DISABLED_FiguresOfASixBySixGrid) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kGrid6x6Project, "grid-6x6");
+  std::vector<Reading> all;
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v && LabelledByLeaders(*v)) all.push_back(Read(*v));
+  Print("grid-6x6", all);
 }
 
 namespace {
@@ -276,7 +388,7 @@ constexpr const char* kManholeAndPipeProject = R"({
 })";
 
 // A covered 3 × 3 grid of 4 m cells.
-constexpr const char* kGrid3x3Project = R"({
+constexpr const char* kSlabPlanGrid3x3Project = R"({
   "settings": { "model": { "has_top_slab": true } },
   "tank": { "origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 12000, "cells_x": 3, "cells_y": 3 }
 })";
@@ -307,7 +419,7 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
   cases.push_back({"buried-two-cell at 1:50", tank::app::ExampleProject("buried-two-cell"), 50.0, 0});
   cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 3});
   cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 1});
-  cases.push_back({"grid-3x3 at 1:100", kGrid3x3Project, 100.0, 12});
+  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 12});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();

@@ -104,12 +104,14 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
     const Label first = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
     Add(first);
     EntityPtr second;
+    double secondBar = 0.0;  // where the second label's leader starts on its bar
     boost::shared_ptr<_2dAlignedDimension> range;
     switch (c) {
       case kTwoLabelsAtOneSpot: {
         const Label other = MakeLabel({41.0 * u, 0.0}, {41.0 * u, 10.5 * u}, 7, "12%%13212@150");
         Add(other);
         second = other.text;
+        secondBar = 41.0 * u;
         break;
       }
       case kLabelOnRangeFigure: {
@@ -131,6 +133,7 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
         const Label other = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 10, "");
         Add(other);
         second = other.mark;
+        secondBar = 30.0 * u;
         break;
       }
       case kNowhereClear: {
@@ -174,9 +177,16 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
       EXPECT_DOUBLE_EQ(first.leg->GetStartPoint().y, 0.0);
       EXPECT_NEAR(g_VekGeometryComm.Distance(first.leg->GetEndPoint(), first.carrier->GetStartPoint()), 0.0, 1e-9);
     } else {
-      EXPECT_DOUBLE_EQ(first.text->GetPosition().x, firstAt.x);
+      // Two labels of one lane slide apart along it, each away from the
+      // other's bar, so that they stand in the order of their bars, each
+      // leader still starting on its bar.
+      const double side = 40.0 * u > secondBar ? 1.0 : -1.0;
       EXPECT_DOUBLE_EQ(first.text->GetPosition().y, firstAt.y);
-      EXPECT_NE(g_ViewBoard.GetExtent({second}).GetCenter().y, secondAt.y);
+      EXPECT_GT(side * (first.text->GetPosition().x - firstAt.x), 0.0);
+      const _3dPoint secondNow = g_ViewBoard.GetExtent({second}).GetCenter();
+      EXPECT_DOUBLE_EQ(secondNow.y, secondAt.y);
+      EXPECT_LT(side * (secondNow.x - secondAt.x), 0.0);
+      EXPECT_DOUBLE_EQ(first.leg->GetStartPoint().x, 40.0 * u);
     }
     std::size_t t = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -215,6 +225,48 @@ TEST_F(Crowded, LabelsBroughtLevelMoveAsOne) {
   // Each leg still starts on its bar.
   EXPECT_DOUBLE_EQ(upper.leg->GetStartPoint().y, 0.0);
   EXPECT_DOUBLE_EQ(lower.leg->GetStartPoint().y, -30.0 * u);
+}
+
+// Three labels of one face drawn on one another, their bars' leaders
+// starting 10 apart along the face, each label 26 long (its label line of
+// 20 and its bubble of 6) and held a half text height (1.5) from the next:
+// the labels need 27.5 between their starts where their bars give 10, so
+// the outer two slide 17.5 apart either way and the middle one stays.
+// Each leader keeps its start on the bar, and no two cross.  A second pass
+// moves nothing.
+TEST_F(Crowded, LabelsOfOneFaceStandInTheirLaneInTheOrderOfTheirBars) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  std::vector<Label> labels;
+  for (int k = 0; k < 3; ++k) {
+    const double x = (30.0 + 10.0 * k) * u;
+    labels.push_back(MakeLabel({x, 0.0}, {x, 10.0 * u}, 6 + k, "A"));
+    Add(labels.back());
+  }
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard);
+  const double expected[3] = {12.5, 40.0, 67.5};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const Label& l = labels[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(l.carrier->GetStartPoint().x, expected[k] * u, 1e-6 * u);
+    EXPECT_NEAR(l.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
+    EXPECT_NEAR(l.leg->GetStartPoint().x, (30.0 + 10.0 * k) * u, 1e-6 * u);
+    EXPECT_NEAR(l.leg->GetEndPoint().x, expected[k] * u, 1e-6 * u);
+    EXPECT_NEAR(l.mark->GetCenter().x, (expected[k] + 23.0) * u, 1e-6 * u);
+  }
+  for (int k = 0; k + 1 < 3; ++k) {
+    const auto& a = *labels[static_cast<std::size_t>(k)].leg;
+    const auto& b = *labels[static_cast<std::size_t>(k + 1)].leg;
+    EXPECT_LT(a.GetStartPoint().x, b.GetStartPoint().x);
+    EXPECT_LT(a.GetEndPoint().x, b.GetEndPoint().x);
+  }
+  std::vector<_3dPoint> before;
+  for (const Label& l : labels) before.push_back(l.text->GetPosition());
+  EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard).moved, 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_DOUBLE_EQ(labels[static_cast<std::size_t>(k)].text->GetPosition().x, before[static_cast<std::size_t>(k)].x);
+    EXPECT_DOUBLE_EQ(labels[static_cast<std::size_t>(k)].text->GetPosition().y, before[static_cast<std::size_t>(k)].y);
+  }
 }
 
 // An opening detail's label: its leader runs across a group of three bars

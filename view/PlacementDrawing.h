@@ -247,5 +247,9 @@ void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
 // Lengthens the label lines whose text runs into its own bubble; answers
 // whether any label was lengthened.
 bool FitLabels(const Drawing& d, AcadViewBoard& board);
+// Slides the labels hung on leaders apart along their lanes (beside the
+// face their bars lie at), in the order of their bars; answers whether any
+// label moved.
+bool SpreadLanes(const Drawing& d, AcadViewBoard& board);
 
 }  // namespace placement

@@ -252,7 +252,7 @@ _2dVector OutwardOf(const RowRange& row, const std::vector<RowRange>& rows, doub
 
 void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*lineZones*/,
                                  const std::vector<ReinZonePtr>& dotZones,
-                                 const std::vector<std::vector<LineReinPtr>>& /*lineBars*/,
+                                 const std::vector<std::vector<LineReinPtr>>& lineBars,
                                  const std::vector<DotReinPtr>& dotRows) {
   const double factor = GetDrawingFactor();
   std::vector<RowRange> ranges;
@@ -301,13 +301,38 @@ void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*l
         if (b->GetKind() == 0) thickness = std::max(thickness, b->GetThickness());
   const double reach = thickness * factor;
   const double h = GetDimensionTextHeight() * m_unit;
+  // The drawn bars' straight parts, where a dimension line beside its row
+  // keeps off them.
+  std::vector<_2dLine> barLines;
+  for (const std::vector<LineReinPtr>& group : lineBars)
+    for (const LineReinPtr& bar : group)
+      if (bar && bar->GetReinLine())
+        for (const _2dLine& l : ExplodePolylineTo2d(*bar->GetReinLine())) barLines.push_back(l);
   for (const RowRange& range : ranges) {
     const _2dVector outward = OutwardOf(range, ranges, reach);
     const _2dVector toLeft = range.ends[1] - range.ends[0];
     const int side = _2dVector(-toLeft.y, toLeft.x).Dot(outward) > 0.0 ? 0 : 1;
-    // A text facing the other row stands between its line and the row: the
-    // line goes a text height and its gaps out.
-    const double start = TextSide(range.ends[0], range.ends[1]).Dot(outward) > 0.0 ? 0.0 : 1.6 * h;
+    // The dimension line stands beside its row, beyond the bars running
+    // along the row on its side (within the wall), its figure on the side
+    // away from them: a figure facing the row stands between its line and
+    // the row, so the line goes a text height and its gaps further out.
+    const double length = (range.ends[1] - range.ends[0]).Dot(range.along);
+    const double lo = std::min(0.0, length), hi = std::max(0.0, length);
+    double beyond = 0.0;
+    for (const _2dLine& l : barLines) {
+      const _2dVector v = l.GetEndPoint() - l.GetStartPoint();
+      const double run = v.GetLength();
+      if (!(run > 0.0) || std::abs(v.Cross(range.along)) > 1e-3 * run) continue;
+      const double across = (l.GetStartPoint() - range.ends[0]).Dot(outward);
+      if (across <= 1e-6 || across > reach) continue;
+      const double a = (l.GetStartPoint() - range.ends[0]).Dot(range.along);
+      const double b = (l.GetEndPoint() - range.ends[0]).Dot(range.along);
+      if (std::max(a, b) <= lo || std::min(a, b) >= hi) continue;
+      beyond = std::max(beyond, across);
+    }
+    const double clearance = beyond > 0.0 ? beyond + 0.5 * h : 0.0;
+    const double start =
+        clearance + (TextSide(range.ends[0], range.ends[1]).Dot(outward) > 0.0 ? 0.0 : 1.6 * h);
     EntityList dims;
     std::vector<int> kinds;
     DrawDimensionChain(range.ends, start / m_unit, 0.0, side, false, dims, kinds, m_scale, m_unit,

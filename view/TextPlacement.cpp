@@ -22,6 +22,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs);
   if (FitLabels(d, board)) d = Sort(entities, board, together, runs);
+  // The labels of each lane slid apart in the order of their bars.  A
+  // drawing whose two faces' labels are brought level (the wall plan, a
+  // section) keeps them level: its labels are placed one by one as they
+  // stand; one without leaders has no lanes.
+  const bool lanes = together.empty() && std::any_of(entities.begin(), entities.end(), [](const auto& e) {
+                       return e.second == kKindReinFirstLeader;
+                     });
+  if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board)) d = Sort(entities, board, together, runs);
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
@@ -124,6 +132,25 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     }
     return result;
   };
+  // Where labels stand in lanes, each label's own place is held for it from
+  // the turn of the first label until its own: a label placed before it
+  // keeps its leader off it and its text beside it, so that the label finds
+  // its place clear when it comes.
+  std::vector<std::vector<int>> held(d.movables.size());
+  bool holding = !lanes;
+  const auto hold = [&]() {
+    holding = true;
+    for (std::size_t m = 0; m < d.movables.size(); ++m) {
+      const Movable& mv = d.movables[m];
+      if (mv.dim || mv.rank != 2) continue;
+      for (const Item& b : mv.boxes) {
+        Item item = b;
+        item.hard = false;
+        item.group = static_cast<int>(m);
+        held[m].push_back(grid.Add(item));
+      }
+    }
+  };
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).
   std::vector<bool> movedOf(d.movables.size(), false), clearOf(d.movables.size(), true);
@@ -170,6 +197,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         }
       }
     } else {
+      if (!holding) hold();
+      for (const int id : held[m]) grid.Kill(id);
+      held[m].clear();
       bool foundHard = false, foundNear = false;
       Try firstHard(_2dVector(0.0, 0.0)), best(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
       int bestCost = 0;        // of the best place clear but for its leaders: what they cross

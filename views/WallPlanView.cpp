@@ -65,7 +65,10 @@ void TankWallReinPlanView::DrawAllRein(Tank& tank, const ViewSettings& settings)
   // The range dimensions' texts stand at the middle of the walls, on the
   // faces' sides, where the bars' labels also stand; the placement of the
   // finished drawing keeps them clear of each other.
-  DrawReinRangeDims(&tank, lineZones, dotZones, lineBars, dotRows);
+  // On the plan the range figures stand on their rows (the placement of
+  // the finished drawing moves those on a label); only a section's stand
+  // off the bars beside their rows.
+  DrawReinRangeDims(&tank, lineZones, dotZones, {}, dotRows);
 
   for (std::size_t i = 0; i < lineZones.size() && i < lineBars.size(); ++i)
     AddLineReinEntities(lineZones[i], {lineBars[i].begin(), lineBars[i].end()});
