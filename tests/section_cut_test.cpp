@@ -551,16 +551,12 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
     }
     EXPECT_EQ(run.outside, 0) << ex.name;
     EXPECT_EQ(run.strayLeaders, 0) << ex.name;
-    // Every bar vertex lies in the drawn concrete, and every dot of every
-    // drawn section in it, clear of its lines and outside every cell and
-    // opening.
-    EXPECT_EQ(run.kinds.bars, 0) << ex.name;
-    EXPECT_EQ(run.kinds.DotFaults(), 0) << ex.name;
-    for (const std::string& fault : run.faults)
-      if (fault.find("a bar vertex outside") != std::string::npos || fault.find("a dot") != std::string::npos)
-        ADD_FAILURE() << fault;
-      else
-        std::printf("%s\n", fault.c_str());
+    // Every bar vertex and every dot of every drawn section lies in the
+    // drawn concrete and in the tank's, outside every cell and opening;
+    // every dot clear of the concrete's lines.
+    EXPECT_EQ(run.kinds.Total(), 0) << ex.name;
+    EXPECT_EQ(run.offConcrete, 0) << ex.name;
+    for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
                 "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "
