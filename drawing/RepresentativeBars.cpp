@@ -187,14 +187,24 @@ bool ObliqueBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, const
 }
 
 // The point lies in the concrete of the board: between its faces (within
-// 1 mm) and within its outline.
+// 1 mm), within its outline and in none of its openings.
 bool InBoardConcrete(const Board& board, const _3dPoint& p) {
   _3dPoint local;
   if (!g_VekGeometryComm.WorldToLocal3d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), p, local)) return false;
   if (local.z > board.GetUpperOffset() + 1.0 || local.z < -board.GetLowerOffset() - 1.0) return false;
   std::vector<_2dPoint> outline;
   for (const BoardEdge& e : board.GetEdges()) outline.push_back(e.GetLine().GetStartPoint());
-  return outline.size() >= 3 && g_VekGeometryComm.PointInPolygon2d(outline, _2dPoint(local.x, local.y)) >= 0;
+  const _2dPoint q(local.x, local.y);
+  if (outline.size() < 3 || g_VekGeometryComm.PointInPolygon2d(outline, q) < 0) return false;
+  for (const HolePtr& hole : board.GetHoles()) {
+    if (const auto circle = boost::dynamic_pointer_cast<CircleHole>(hole)) {
+      if (std::hypot(q.x - circle->GetCenter().x, q.y - circle->GetCenter().y) < circle->GetRadius() - 1.0) return false;
+    } else if (const auto rectangle = boost::dynamic_pointer_cast<RectangleHole>(hole)) {
+      const std::vector<_2dPoint> corners = rectangle->GetCorners();
+      if (corners.size() >= 3 && g_VekGeometryComm.PointInPolygon2d(corners, q) > 0) return false;
+    }
+  }
+  return true;
 }
 
 // A bar drawn on a plane oblique to its zone's spread is drawn where it
