@@ -186,6 +186,66 @@ bool ObliqueBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, const
   return true;
 }
 
+// The point lies in the concrete of the board: between its faces (within
+// 1 mm), within its outline and in none of its openings.
+bool InBoardConcrete(const Board& board, const _3dPoint& p) {
+  _3dPoint local;
+  if (!g_VekGeometryComm.WorldToLocal3d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), p, local)) return false;
+  if (local.z > board.GetUpperOffset() + 1.0 || local.z < -board.GetLowerOffset() - 1.0) return false;
+  std::vector<_2dPoint> outline;
+  for (const BoardEdge& e : board.GetEdges()) outline.push_back(e.GetLine().GetStartPoint());
+  const _2dPoint q(local.x, local.y);
+  if (outline.size() < 3 || g_VekGeometryComm.PointInPolygon2d(outline, q) < 0) return false;
+  for (const HolePtr& hole : board.GetHoles()) {
+    if (const auto circle = boost::dynamic_pointer_cast<CircleHole>(hole)) {
+      if (std::hypot(q.x - circle->GetCenter().x, q.y - circle->GetCenter().y) < circle->GetRadius() - 1.0) return false;
+    } else if (const auto rectangle = boost::dynamic_pointer_cast<RectangleHole>(hole)) {
+      const std::vector<_2dPoint> corners = rectangle->GetCorners();
+      if (corners.size() >= 3 && g_VekGeometryComm.PointInPolygon2d(corners, q) > 0) return false;
+    }
+  }
+  return true;
+}
+
+// A bar drawn on a plane oblique to its zone's spread is drawn where it
+// projects onto the plane, off the place where the plane meets it.  Its
+// main run lies in its board's concrete there; a leg bent into another
+// board (a slab bar's end bent down a wall, a joint bar's leg up a wall)
+// projects where the plane meets that board only if the plane crosses the
+// board there.  Each end leg whose end projects outside every board's
+// concrete is the leg of a bar the plane does not meet: it is left off,
+// from the bar's ends inward, never the bar's longest run.
+void LeaveOffLegsBesideThePlane(const std::vector<BoardPtr>& boards, const ViewVolumn& volume, const _3dVector& n,
+                                ReinPtr& bar, std::vector<int>& records) {
+  const _2dPolyline& line = bar->GetPolyline();
+  std::vector<_3dPoint> v = line.GetVertices();
+  if (v.size() < 3 || records.size() + 1 != v.size()) return;
+  const _3dPoint& origin = volume.m_origin;
+  const auto met = [&](const _3dPoint& p) {
+    const double d = (p.x - origin.x) * n.x + (p.y - origin.y) * n.y + (p.z - origin.z) * n.z;
+    const _3dPoint q(p.x - n.x * d, p.y - n.y * d, p.z - n.z * d);
+    return std::any_of(boards.begin(), boards.end(), [&](const BoardPtr& b) { return b && InBoardConcrete(*b, q); });
+  };
+  std::size_t main = 0;
+  double longest = -1.0;
+  for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+    const double l = g_VekGeometryComm.Distance3d(v[i], v[i + 1]);
+    if (l > longest) {
+      longest = l;
+      main = i;
+    }
+  }
+  std::size_t from = 0, to = v.size() - 1;  // the vertices kept
+  while (from < main && !met(v[from])) ++from;
+  while (to > main + 1 && !met(v[to])) --to;
+  if (from == 0 && to == v.size() - 1) return;
+  std::vector<_3dPoint> kept(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+  records = std::vector<int>(records.begin() + static_cast<std::ptrdiff_t>(from), records.begin() + static_cast<std::ptrdiff_t>(to));
+  auto trimmed = boost::make_shared<Rein>(*bar);
+  trimmed->SetPolyline(_2dPolyline(kept, false));
+  bar = trimmed;
+}
+
 bool HasOpenings(const BoardPtr& board) {
   if (!board) return false;
   const std::vector<HolePtr>& holes = board->GetHoles();
@@ -373,6 +433,16 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
   }
   if (bars.size() != records.size()) return result;
   if (std::any_of(bars.begin(), bars.end(), [](const ReinPtr& b) { return !b; })) return result;
+  _3dVector o, n;
+  m_volume.GetNormal(n);
+  if (m_atPlane && m_tank && zone->GetReinDispOrientation(o) && o.GetLength() > g_DefaultTolerance &&
+      n.GetLength() > g_DefaultTolerance &&
+      std::fabs(o.GetUnitVector().DotProduct(n.GetUnitVector())) < std::cos(g_Pi / 180.0)) {
+    std::vector<BoardPtr> boards;
+    for (const auto& component : m_tank->GetComponents())
+      if (const BoardPtr board = boost::dynamic_pointer_cast<Board>(component)) boards.push_back(board);
+    for (std::size_t i = 0; i < bars.size(); ++i) LeaveOffLegsBesideThePlane(boards, m_volume, n.GetUnitVector(), bars[i], records[i]);
+  }
   for (std::size_t i = 0; i < bars.size(); ++i) result.emplace_back(bars[i], records[i]);
   return result;
 }

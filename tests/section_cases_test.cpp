@@ -9,6 +9,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
+#include "tests/notched_tank.h"
 #include "tests/section_drawing.h"
 #include "views/DrawingViews.h"
 #include "views/WallSectionView.h"
@@ -233,23 +234,7 @@ BoardPtr WallAt(const Tank& tank, const _3dPoint& origin) {
   return {};
 }
 
-// An open 8 × 5 m tank, walls 400 thick standing 3.7 m from the bottom
-// slab's mid-plane (−0.700) to +3.000, with haunches at the floor; a
-// 1500 × 500 notch at the top of wall 1 (along 3000 … 4500) and a 1000 × 300
-// one in wall 4.
-const char* const kNotchedTank = R"({
-  "settings": {
-    "geometry": {"bottom_slab_top_elevation_m": -0.55, "tank_top_elevation_m": 3.0, "bottom_slab_thickness_mm": 300,
-                 "wall_thickness_mm": 400, "bottom_slab_overhang_mm": 300},
-    "model": {"has_top_slab": false},
-    "geology": {"burial_depth_m": 0.6, "groundwater_depth_m": 5.0, "bearing_capacity_kpa": 120.0}
-  },
-  "tank": {"origin_mm": [0, 0], "length_x_mm": 8000, "length_y_mm": 5000, "cells_x": 1, "cells_y": 1,
-    "notches": [
-      {"board": "wall 1", "outline_mm": [[3000, 3200], [4500, 3200], [4500, 3700], [3000, 3700]]},
-      {"board": "wall 4", "outline_mm": [[1500, 3400], [2500, 3400], [2500, 3700], [1500, 3700]]}
-    ]}
-})";
+using notched_tank::kNotchedTank;
 
 // Section 1-1 cuts wall 1 at the middle of its inner face (along 4000),
 // inside the notch.  By hand: the wall stands there to the notch's bottom,

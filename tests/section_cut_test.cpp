@@ -8,6 +8,7 @@
 #include "designer/TankDesigner.h"
 #include "tests/export_readers.h"
 #include "tests/host_run.h"
+#include "tests/notched_tank.h"
 #include "view/LineArrangement.h"
 #include "view/TextPlacement.h"
 #include "views/WallSectionView.h"
@@ -406,6 +407,14 @@ struct CutRun {
   std::map<std::string, ConcreteFaults> byCut;  // the faults of each section drawn, by its cut
 };
 
+
+// The project of a named example, or of a fixture: the notched open tank.
+const std::string& ProjectOf(const std::string& name) {
+  static const std::map<std::string, std::string> fixtures = {{"notched-open-tank", notched_tank::kNotchedTank}};
+  const auto fixture = fixtures.find(name);
+  return fixture != fixtures.end() ? fixture->second : tank::app::ExampleProject(name);
+}
+
 // The cuts typed in plan mm, then (with acrossWalls) the cuts across every
 // wall at 0.3, 0.5 and 0.7 of its length, as the automatic sections cut.
 CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint, _2dPoint>>& cuts,
@@ -413,7 +422,8 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
   CutRun run;
   g_ViewBoard.Reset();
   TankDesigner designer;
-  tank::app::BuildNewTank(designer, tank::app::ReadProject(tank::app::ExampleProject(example), "x"), "x");
+  const std::string& project = ProjectOf(example);
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(project, "x"), "x");
   EXPECT_TRUE(designer.Analyse());
   designer.DesignRein(nullptr);
   designer.SetReinDesigned(true);
@@ -506,9 +516,10 @@ bool HasReason(const std::string& problem) {
          problem.rfind("the cut crosses no wall", 0) == 0 || IsNoBarRefusal(problem);
 }
 
-// Random cuts over each example's plan, some along the axes, a few reaching
-// far out: each is drawn with its geometry inside its window or refused
-// with one of the three reasons.
+// Random cuts over each example's plan and the notched open tank's, some
+// along the axes, a few reaching far out: each is drawn with its geometry
+// inside its window and every bar and dot in its concrete, or refused with
+// its reason.
 TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
   struct Example {
     const char* name;
@@ -516,12 +527,14 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
   };
   const Example examples[] = {{"buried-two-cell", 0, 0, 12000, 6000},
                               {"open-single-cell", 0, 0, 6000, 4000},
-                              {"grid-3x2", 0, 0, 18000, 12000}};
+                              {"grid-3x2", 0, 0, 18000, 12000},
+                              {"notched-open-tank", 0, 0, 8000, 5000}};
   std::mt19937 random(29);
   for (const Example& ex : examples) {
     std::uniform_real_distribution<double> x(ex.x0 - 1500, ex.x1 + 1500), y(ex.y0 - 1500, ex.y1 + 1500);
     std::uniform_int_distribution<int> shape(0, 9);
     std::vector<std::pair<_2dPoint, _2dPoint>> cuts;
+    if (std::string(ex.name) == "notched-open-tank") cuts.push_back({{8250, -1400}, {-450, 150}});
     if (std::string(ex.name) == "buried-two-cell")
       // Cuts that once drew lines and bars far outside their windows.
       for (const auto& [a, b] : std::vector<std::pair<_2dPoint, _2dPoint>>{
@@ -551,16 +564,12 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
     }
     EXPECT_EQ(run.outside, 0) << ex.name;
     EXPECT_EQ(run.strayLeaders, 0) << ex.name;
-    // Every bar vertex lies in the drawn concrete, and every dot of every
-    // drawn section in it, clear of its lines and outside every cell and
-    // opening.
-    EXPECT_EQ(run.kinds.bars, 0) << ex.name;
-    EXPECT_EQ(run.kinds.DotFaults(), 0) << ex.name;
-    for (const std::string& fault : run.faults)
-      if (fault.find("a bar vertex outside") != std::string::npos || fault.find("a dot") != std::string::npos)
-        ADD_FAILURE() << fault;
-      else
-        std::printf("%s\n", fault.c_str());
+    // Every bar vertex and every dot of every drawn section lies in the
+    // drawn concrete and in the tank's, outside every cell and opening;
+    // every dot clear of the concrete's lines.
+    EXPECT_EQ(run.kinds.Total(), 0) << ex.name;
+    EXPECT_EQ(run.offConcrete, 0) << ex.name;
+    for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
                 "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "

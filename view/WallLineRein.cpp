@@ -182,11 +182,18 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
         ear = ZoneEar(entry);
         earSought = true;
       }
-      // A segment of a haunch zone off its boards lies beside the haunch.
+      // A segment of a haunch zone off its boards lies beside the haunch,
+      // when it runs along the haunch's slope (a leg across it, drawn where
+      // an oblique plane meets it, is not moved onto the slope).
       if (!found.first && ear) {
+        const auto alongSlope = [&](const _2dLine& l) {
+          if (i >= barSegments.size()) return false;
+          const double angle = barSegments[i].GetDirection().GetAngleTo(l.GetDirection());
+          return std::min(angle, g_Pi - angle) < g_Pi / 36.0;
+        };
         if (const EntityList* drawn = entities->Find(ear)) {
           for (const EntityPtr& e : *drawn)
-            if (const auto l = boost::dynamic_pointer_cast<_2dLine>(e)) {
+            if (const auto l = boost::dynamic_pointer_cast<_2dLine>(e); l && alongSlope(*l)) {
               found = {true, *l};
               break;
             }
