@@ -332,8 +332,8 @@ std::vector<std::string> WithoutHandles(const std::filesystem::path& p) {
 // A tank drawn again in one process, after another tank was drawn, writes
 // the same drawings, but for the handles the board hands out: the labels'
 // lanes and leaders follow the drawing, never the order objects were made
-// in.  The groups are compared as a whole, in any order: the wall plan's
-// entities may be written in another order on the second drawing.
+// in, and the entities are written in the same order.  Compared group by
+// group, in order.
 TEST_F(LabelReading, ATankDrawnAgainAfterAnotherWritesTheSameDrawings) {
   const std::string project = tank::app::ExampleProject("buried-two-cell");
   for (const auto& [source, folder] : {std::pair{project, std::string("first")},
@@ -349,8 +349,6 @@ TEST_F(LabelReading, ATankDrawnAgainAfterAnotherWritesTheSameDrawings) {
     ++files;
     std::vector<std::string> a = WithoutHandles(entry.path());
     std::vector<std::string> b = WithoutHandles(std::filesystem::path(Path("again")) / entry.path().filename());
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
     const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     EXPECT_TRUE(differ.first == a.end() && differ.second == b.end())
         << entry.path().filename() << ": group " << (differ.first - a.begin()) << ": \""

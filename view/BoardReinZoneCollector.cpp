@@ -99,9 +99,11 @@ void BoardReinZoneCollector::CollectAlongView(const BoardPtr& board) const {
         }
         m_offLevelFound = true;
       }
+      // In the order the tank lists the board's joints: the joint zones
+      // (and so their bars and labels) come out in the same order however
+      // the joints lie in memory.
       for (const BoardJointPtr& joint : joints)
         if (!m_offLevel.count(joint.get())) kept.push_back(joint);
-      std::sort(kept.begin(), kept.end());
     }
     for (const BoardJointPtr& joint : kept) {
       EarPtr ear;
