@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -569,4 +571,54 @@ TEST_F(EditCommand, PicksOnThePlanAskedForAndTheGroundFollowingTheLowestSlab) {
             std::string::npos)
       << analysed.err;
   EXPECT_NE(analysed.err.find("a burial depth of"), std::string::npos) << analysed.err;
+}
+
+// The demo tank with its floors stepped and with one flat floor (the script
+// without its last line): both design, and every bar group, the joint bars
+// at the foot of the joined front wall among them, carries its required area
+// within the crack limit with the bars laid there.
+TEST_F(EditCommand, DemoTankDesignsWithEveryBarGroupCarried) {
+  std::ifstream demo(kExamples + "edit-demo.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(demo, line);) lines.push_back(line);
+  while (!lines.empty() && lines.back().find_first_not_of(" \t\r") == std::string::npos) lines.pop_back();
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.back().rfind("change-slab-levels", 0), 0u) << lines.back();
+  std::filesystem::copy_file(kExamples + "face-lines.dxf", Path("face-lines.dxf"));
+
+  for (const bool stepped : {true, false}) {
+    SCOPED_TRACE(stepped ? "stepped floors" : "flat floor");
+    std::string text;
+    for (std::size_t i = 0; i + (stepped ? 0 : 1) < lines.size(); ++i) text += lines[i] + "\n";
+    const std::string out = Path(stepped ? "stepped" : "flat");
+    const HostRun edited = RunTool({"edit", kExamples + "face-lines.json", Script(text), "-o", out});
+    ASSERT_EQ(edited.code, 0) << edited.out << edited.err;
+    const HostRun designed = RunTool({"design", out + "/tank.tkd", "-o", out});
+    EXPECT_EQ(designed.code, 0) << designed.out << designed.err;
+
+    std::ifstream csv(out + "/rebar.csv");
+    ASSERT_TRUE(csv.good());
+    std::string line;
+    std::getline(csv, line);  // the header
+    int rows = 0;
+    bool footOfFrontWall = false;
+    while (std::getline(csv, line)) {
+      std::vector<std::string> f;
+      std::stringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+      ASSERT_GE(f.size(), 12u) << line;
+      ++rows;
+      EXPECT_EQ(f[11], "ok") << line;
+      // Bars that carry no area are no bars; a laid set gives at least the
+      // area required.
+      EXPECT_GE(std::stod(f[7]), std::stod(f[3]) - 0.05) << line;
+      if (f[0] == "wall 6" && f[1] == "upper" && f[2] == "edge 1") footOfFrontWall = std::stod(f[3]) > 1000.0;
+    }
+    EXPECT_GT(rows, 0);
+    // The flat floor's hogging at the front wall's foot needs far more than
+    // the minimum ratio: the edge's joint bars are designed for it.
+    if (!stepped) {
+      EXPECT_TRUE(footOfFrontWall);
+    }
+  }
 }
