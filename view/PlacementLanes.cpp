@@ -134,7 +134,7 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
   if (labels.size() < 2) return false;
   // Lanes: the labels of one way out whose label lines stand level, within
   // half a text height; on a drawing of levelled labels (a section) within
-  // an eighth, so that a label the pass lifted a step off its lane stands
+  // a quarter, so that a label the pass lifted a step off its lane stands
   // in a lane of its own and a second pass finds its lane spread.
   std::stable_sort(labels.begin(), labels.end(), [](const LaneLabel& x, const LaneLabel& y) {
     if (x.direction != y.direction) return x.direction < y.direction;
@@ -146,7 +146,7 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
     const double step = d.movables[static_cast<std::size_t>(labels[start].movable)].step;
     std::size_t end = start + 1;
     while (end < labels.size() && labels[end].direction == labels[start].direction &&
-           labels[end].across - labels[end - 1].across <= (levelled ? 0.25 : 1.0) * step)
+           labels[end].across - labels[end - 1].across <= (levelled ? 0.5 : 1.0) * step)
       ++end;
     std::vector<LaneLabel> lane(labels.begin() + static_cast<std::ptrdiff_t>(start),
                                 labels.begin() + static_cast<std::ptrdiff_t>(end));
