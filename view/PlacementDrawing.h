@@ -249,7 +249,8 @@ void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
 bool FitLabels(const Drawing& d, AcadViewBoard& board);
 // Slides the labels hung on leaders apart along their lanes (beside the
 // face their bars lie at), in the order of their bars; answers whether any
-// label moved.
-bool SpreadLanes(const Drawing& d, AcadViewBoard& board);
+// label moved.  `levelled`: the drawing's labels are brought level (a
+// section), its lanes told apart more finely.
+bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false);
 
 }  // namespace placement

@@ -103,7 +103,7 @@ std::vector<double> Slides(const std::vector<LaneLabel>& lane, double gap) {
 
 }  // namespace
 
-bool SpreadLanes(const Drawing& d, AcadViewBoard& board) {
+bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
   std::vector<LaneLabel> labels;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
@@ -133,7 +133,9 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board) {
   }
   if (labels.size() < 2) return false;
   // Lanes: the labels of one way out whose label lines stand level, within
-  // half a text height.
+  // half a text height; on a drawing of levelled labels (a section) within
+  // a quarter, so that a label the pass lifted a step off its lane stands
+  // in a lane of its own and a second pass finds its lane spread.
   std::stable_sort(labels.begin(), labels.end(), [](const LaneLabel& x, const LaneLabel& y) {
     if (x.direction != y.direction) return x.direction < y.direction;
     return x.across < y.across;
@@ -144,7 +146,7 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board) {
     const double step = d.movables[static_cast<std::size_t>(labels[start].movable)].step;
     std::size_t end = start + 1;
     while (end < labels.size() && labels[end].direction == labels[start].direction &&
-           labels[end].across - labels[end - 1].across <= step)
+           labels[end].across - labels[end - 1].across <= (levelled ? 0.5 : 1.0) * step)
       ++end;
     std::vector<LaneLabel> lane(labels.begin() + static_cast<std::ptrdiff_t>(start),
                                 labels.begin() + static_cast<std::ptrdiff_t>(end));

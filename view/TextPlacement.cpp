@@ -18,18 +18,20 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs,
-                                       const std::vector<BarSideLabel>& beside) {
+                                       const std::vector<BarSideLabel>& beside, bool levelledLanes) {
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs);
   if (FitLabels(d, board)) d = Sort(entities, board, together, runs);
   // The labels of each lane slid apart in the order of their bars.  A
   // drawing whose two faces' labels are brought level (the wall plan, a
   // section) keeps them level: its labels are placed one by one as they
-  // stand; one without leaders has no lanes.
-  const bool lanes = together.empty() && std::any_of(entities.begin(), entities.end(), [](const auto& e) {
+  // stand, unless its lanes are asked for (a section, whose labels read
+  // better in the order of their bars); one without leaders has no lanes.
+  const bool lanes = (together.empty() || levelledLanes) && std::any_of(entities.begin(), entities.end(), [](const auto& e) {
                        return e.second == kKindReinFirstLeader;
                      });
-  if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board)) d = Sort(entities, board, together, runs);
+  if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty()))
+    d = Sort(entities, board, together, runs);
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
@@ -416,10 +418,18 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
   }
 }
 
+namespace {
+// A section (named "section" and its number): its labels on leaders stand
+// in lanes along its wall and slab faces, its levelled pairs moving as one
+// from where the lanes leave them.
+bool SectionDrawing(const TankView& view) { return view.GetDrawingName().rfind("section", 0) == 0; }
+}  // namespace
+
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
-  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(), view.GetBarSideLabels());
+  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(), view.GetBarSideLabels(),
+                           SectionDrawing(view));
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

@@ -34,10 +34,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 // A leader of `runs` (with the length of its run over a group of bars from
 // its start) may also take its label across the group, running over the
 // bars the other way.  A label of `beside` moves whole, along its bar.
+// With `levelledLanes` the labels on leaders stand in lanes even where
+// labels are brought level (a section): the lanes are spread first, and the
+// levelled labels then move as one from where the lanes left them.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board,
                                        const std::vector<std::pair<EntityPtr, double>>& runs = {},
-                                       const std::vector<BarSideLabel>& beside = {});
+                                       const std::vector<BarSideLabel>& beside = {}, bool levelledLanes = false);
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board);
 
 // With several result sets shown, the sets a place shows on one spot stand
