@@ -27,9 +27,9 @@ bool MeetPlane(const _3dPoint& a, const _3dPoint& b, const _3dPoint& at, const _
   return true;
 }
 
-// The point (in the board's frame) lies in the board's outline, or within a
-// millimetre of it.
-bool HoldsPoint(const Board& board, const _2dPoint& p) {
+// The point (in the board's frame) lies in the board's outline, or within
+// `reach` of it.
+bool InOutlineOrNear(const Board& board, const _2dPoint& p, double reach) {
   std::vector<_2dPoint> outline;
   board.GetLocalOutline(outline);
   if (outline.size() < 3) return false;
@@ -44,8 +44,12 @@ bool HoldsPoint(const Board& board, const _2dPoint& p) {
     const double t = len2 > 0 ? std::clamp((p - a).Dot(e) / len2, 0.0, 1.0) : 0.0;
     nearest = std::min(nearest, (p - (a + e * t)).GetLength());
   }
-  return inside || nearest <= 1.0;
+  return inside || nearest <= reach;
 }
+
+// The point (in the board's frame) lies in the board's outline, or within a
+// millimetre of it.
+bool HoldsPoint(const Board& board, const _2dPoint& p) { return InOutlineOrNear(board, p, 1.0); }
 
 // The bar from `inner` (in the board) through `edge` (on the edge, in the
 // face's bar layer) into `into`: to its far bar layer and anchored there by
@@ -166,22 +170,7 @@ void BuildAnchoredJointZones(const ReinDesignOptions& options, const BoardPtr& b
 bool InBoardConcrete(const Board& board, const _3dPoint& p, double reach) {
   const double h = (p - board.GetOrigin()).DotProduct(Unit(board.GetNormal()));
   if (h < -board.GetLowerOffset() - 1.0 || h > board.GetUpperOffset() + 1.0) return false;
-  std::vector<_2dPoint> outline;
-  board.GetLocalOutline(outline);
-  if (outline.size() < 3) return false;
-  const _2dPoint q = board.WorldToLocal(p);
-  bool inside = false;
-  double nearest = 1e300;
-  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
-    const _2dPoint& a = outline[j];
-    const _2dPoint& b = outline[i];
-    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-    const _2dVector e = b - a;
-    const double len2 = e.Dot(e);
-    const double t = len2 > 0 ? std::clamp((q - a).Dot(e) / len2, 0.0, 1.0) : 0.0;
-    nearest = std::min(nearest, (q - (a + e * t)).GetLength());
-  }
-  return inside || nearest <= reach;
+  return InOutlineOrNear(board, board.WorldToLocal(p), reach);
 }
 
 bool AnchorWhereConcreteStops(const ReinDesignOptions& options, const BoardPtr& barBoard, const BoardPtr& edgeBoard,

@@ -581,6 +581,21 @@ TEST_F(HoleDetailFixture, BarGroupsAreLabelledUnderTheirZone) {
   EXPECT_NE(std::find(edited.begin(), edited.end(), "上下各" + FormatReinText(3, 1, 14, 150, 2)), edited.end());
 }
 
+// Half the count of each group of equal straight bars of a zone (the same
+// run in the board plane): what an opening's "上下各N" label counts.
+std::multiset<int> HalfGroupCounts(const ReinZone& zone) {
+  std::map<std::tuple<long, long, long>, int> groups;
+  for (const ReinPtr& r : zone.GetReins()) {
+    const _2dPolyline& l = r->GetPolyline();
+    if (l.VerNums() != 2) continue;
+    const _3dVector d = l.GetVertexAt(1) - l.GetVertexAt(0);
+    ++groups[{std::lround(d.x * 100), std::lround(d.y * 100), std::lround(d.z * 100)}];
+  }
+  std::multiset<int> counts;
+  for (const auto& [key, n] : groups) counts.insert(n / 2);
+  return counts;
+}
+
 // Two openings in a wall of a covered cell whose sills stand just above the
 // bottom slab's top face (−4.5 m; the wall's frame starts on the slab's
 // mid-plane 200 below it): JD of 1000 × 800 with its sill 100 above the slab,
@@ -625,15 +640,8 @@ TEST_F(HoleDrawings, DetailsOfOpeningsByTheFloorCountTheirBarsAndNameBareSides) 
     for (const auto& [owner, entities] : pairs) {
       const auto zone = boost::dynamic_pointer_cast<ReinZone>(owner);
       if (!zone) continue;
-      std::map<std::tuple<long, long, long>, int> groups;
-      for (const ReinPtr& r : zone->GetReins()) {
-        const _2dPolyline& l = r->GetPolyline();
-        if (l.VerNums() != 2) continue;
-        const _3dVector d = l.GetVertexAt(1) - l.GetVertexAt(0);
-        ++groups[{std::lround(d.x * 100), std::lround(d.y * 100), std::lround(d.z * 100)}];
-      }
-      std::multiset<int> expected, shown;
-      for (const auto& [key, n] : groups) expected.insert(n / 2);
+      const std::multiset<int> expected = HalfGroupCounts(*zone);
+      std::multiset<int> shown;
       for (const EntityPtr& e : entities) {
         const auto t = boost::dynamic_pointer_cast<_Text>(e);
         if (!t || t->GetText().rfind("上下各", 0) != 0) continue;
@@ -678,16 +686,8 @@ TEST_F(HoleDrawings, EveryExampleDetailFramesItsBarsAndCountsItsGroups) {
       for (const auto& [owner, entities] : pairs) {
         const auto zone = boost::dynamic_pointer_cast<ReinZone>(owner);
         if (!zone) continue;
-        // Groups of equal straight bars: same run in the board plane.
-        std::map<std::tuple<long, long, long>, int> groups;
-        for (const ReinPtr& r : zone->GetReins()) {
-          const _2dPolyline& l = r->GetPolyline();
-          if (l.VerNums() != 2) continue;
-          const _3dVector d = l.GetVertexAt(1) - l.GetVertexAt(0);
-          ++groups[{std::lround(d.x * 100), std::lround(d.y * 100), std::lround(d.z * 100)}];
-        }
-        std::multiset<int> expected, shown;
-        for (const auto& [key, n] : groups) expected.insert(n / 2);
+        const std::multiset<int> expected = HalfGroupCounts(*zone);
+        std::multiset<int> shown;
         for (const EntityPtr& e : entities)
           if (const auto t = boost::dynamic_pointer_cast<_Text>(e); t && t->GetText().rfind("上下各", 0) == 0) {
             shown.insert(std::stoi(t->GetText().substr(std::string("上下各").size())));
