@@ -203,8 +203,19 @@ class LabelReading : public HostCommandTest {
   void Draw(TankDesigner& designer, const std::string& project, const std::string& name) {
     Draw(designer, project, name, name);
   }
-  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, const std::string& folder) {
+  // Drawn into `folder`; with `planScale` the plans are drawn at that scale
+  // instead of their drawing entries' own.
+  void Draw(TankDesigner& designer, const std::string& project, const std::string& name, const std::string& folder,
+            double planScale = 0.0) {
     tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
+    if (planScale > 0.0) {
+      DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
+      for (const int key : {kDrawingTopSlabPlan, kDrawingBottomSlabPlan, kDrawingWallPlan}) {
+        DrawingEntry entry = detailing.GetDrawingEntry(key);
+        entry.scale = planScale;
+        detailing.SetDrawingEntry(key, entry);
+      }
+    }
     ASSERT_TRUE(designer.Analyse());
     designer.DesignRein(nullptr);
     designer.SetReinDesigned(true);
@@ -423,23 +434,8 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
     g_ViewBoard.Reset();
     TankDesigner designer;
     const std::string stem = c.name.substr(0, c.name.find(' '));
-    tank::app::BuildNewTank(designer, tank::app::ReadProject(c.project, stem), stem);
-    if (c.planScale > 0.0) {
-      DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
-      for (const int key : {kDrawingTopSlabPlan, kDrawingBottomSlabPlan, kDrawingWallPlan}) {
-        DrawingEntry entry = detailing.GetDrawingEntry(key);
-        entry.scale = c.planScale;
-        detailing.SetDrawingEntry(key, entry);
-      }
-    }
-    ASSERT_TRUE(designer.Analyse());
-    designer.DesignRein(nullptr);
-    designer.SetReinDesigned(true);
-    tank::app::DrawOptions options;
-    options.design = stem;
-    std::ostringstream out, err;
-    tank::app::HostStreams io{out, err};
-    tank::app::DrawAndWriteSet(designer, options, Path(stem), io);
+    Draw(designer, c.project, stem, stem, c.planScale);
+    if (HasFatalFailure()) return;
     int plans = 0;
     for (const TankViewPtr& v : designer.GetViews()) {
       if (!v || !IsSlabPlan(*v)) continue;

@@ -346,13 +346,8 @@ TEST_F(BarsInConcrete, SteppedFloorsKeepTheirBarsInConcreteAndSatisfied) {
 
 TEST_F(BarsInConcrete, TheEditDemoNotchHoldsNoBar) {
   TankDesigner designer;
-  designer.GetSettings() = tank::app::ReadProjectFile(kExamples + "face-lines.json", true).settings;
-  designer.ShowModel2D(0, 0);
-  for (const auto& line :
-       tank::app::ParseEditScript(export_readers::ReadFile(kExamples + "edit-demo.txt"), "demo")) {
-    const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, kExamples);
-    ASSERT_FALSE(outcome.refused) << line.text << ": " << outcome.message;
-  }
+  BuildEditDemo(designer);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(designer.Analyse()) << GetLastAnalysisError();
   designer.DesignRein(nullptr);
   // The voids alone; the concrete round the demo's bars is looked at with the

@@ -207,6 +207,12 @@ class TankView {
   // names itself.
   virtual std::string GetDrawingName() const { return "view"; }
 
+  // Whether the labels on leaders stand in lanes along their faces even
+  // where the two faces' labels are brought level (a section's wall and
+  // slab faces): the levelled pairs then move as one from where the lanes
+  // leave them.  No by default.
+  virtual bool LevelledLabelsInLanes() const { return false; }
+
   // Registers one batch drawn for one object: one kind per entity (a shorter
   // kinds list is std::invalid_argument); `handles` is empty or holds the
   // CAD entity of each entity.  When the entity and handle counts agree

@@ -418,18 +418,11 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
   }
 }
 
-namespace {
-// A section (named "section" and its number): its labels on leaders stand
-// in lanes along its wall and slab faces, its levelled pairs moving as one
-// from where the lanes leave them.
-bool SectionDrawing(const TankView& view) { return view.GetDrawingName().rfind("section", 0) == 0; }
-}  // namespace
-
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
   return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(), view.GetBarSideLabels(),
-                           SectionDrawing(view));
+                           view.LevelledLabelsInLanes());
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

@@ -29,6 +29,8 @@ class TankWallReinSectionView : public DrawingView {
   }
   TankWallReinSectionView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : DrawingView(board, settings, volume) {}
+  // Its labels on leaders stand in lanes along its wall and slab faces.
+  bool LevelledLabelsInLanes() const override { return true; }
 
   void SetSection(const boost::shared_ptr<Section>& section) { m_spSection = section; }
   // The face zones paired across each board face (PairedFaceZones), found
