@@ -3,8 +3,11 @@
 // the bottom slab plan.
 #include "view/TankView.h"
 
+#include "drawing/DrawnLines.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,7 +52,121 @@ double FacingWallOffset(const Tank& tank, const BoardPtr& slab, int k) {
   return g_VekGeometryComm.Equal(offset, -10000.0, 1e-4) ? 0.0 : offset;
 }
 
+// The parameters [t0, t1] of the line from p to p + d (any length) within
+// the convex polygon; false when it misses the polygon.
+bool ClipLineToConvex(const std::vector<_2dPoint>& polygon, const _2dPoint& p, const _2dVector& d, double& t0,
+                      double& t1) {
+  if (polygon.size() < 3) return false;
+  double area = 0.0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const _2dPoint& a = polygon[i];
+    const _2dPoint& b = polygon[(i + 1) % polygon.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const double turn = area > 0.0 ? 1.0 : -1.0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const _2dPoint& a = polygon[i];
+    const _2dPoint& b = polygon[(i + 1) % polygon.size()];
+    // Inside lies left of a side running counter-clockwise.
+    const double nx = -(b.y - a.y) * turn, ny = (b.x - a.x) * turn;
+    const double num = nx * (p.x - a.x) + ny * (p.y - a.y);
+    const double den = nx * d.x + ny * d.y;
+    if (std::fabs(den) < 1e-12) {
+      if (num < 0.0) return false;
+      continue;
+    }
+    const double t = -num / den;
+    if (den > 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 < t1;
+}
+
+// The overhang's width beyond edge k, measured from the edge: the facing
+// walls' face offset and the overhang; 0 without an overhang.
+double OverhangWidth(const Tank& tank, const BoardPtr& slab, int k) {
+  double overhang = 0.0;
+  if (!slab->GetEdges().at(static_cast<std::size_t>(k)).GetOverhang(overhang)) return 0.0;
+  return FacingWallOffset(tank, slab, k) + overhang;
+}
+
 }  // namespace
+
+bool FloorsAtSeveralLevels(const Tank& tank) {
+  const std::vector<BoardPtr> slabs = tank.GetBottomSlabs();
+  for (const BoardPtr& slab : slabs)
+    if (slab && slabs.front() && std::fabs(slab->GetOrigin().z - slabs.front()->GetOrigin().z) > 1.0) return true;
+  return false;
+}
+
+bool OverhangBandOutline(const Tank& tank, const BoardPtr& slab, int k, std::vector<_2dPoint>& band) {
+  band.clear();
+  if (!slab) return false;
+  const std::vector<BoardEdge>& edges = slab->GetEdges();
+  const int n = static_cast<int>(edges.size());
+  if (n < 3 || k < 0 || k >= n) return false;
+  const double width = OverhangWidth(tank, slab, k);
+  if (!(width > 0.0)) return false;
+  double area = 0.0;
+  for (const BoardEdge& e : edges) {
+    const _2dPoint a = e.GetStartPoint(), b = e.GetEndPoint();
+    area += a.x * b.y - b.x * a.y;
+  }
+  const _2dPoint a = edges[static_cast<std::size_t>(k)].GetStartPoint();
+  const _2dPoint b = edges[static_cast<std::size_t>(k)].GetEndPoint();
+  _2dVector along(b.x - a.x, b.y - a.y);
+  const double length = std::hypot(along.x, along.y);
+  if (!(length > 0.0)) return false;
+  along = _2dVector(along.x / length, along.y / length);
+  // Away from the slab: right of a counter-clockwise outline's edge.
+  const _2dVector out = area > 0.0 ? _2dVector(along.y, -along.x) : _2dVector(-along.y, along.x);
+  // An overhang running on round a corner: the band reaches over the next
+  // edge's band; where the next edge has none, it ends square at the corner.
+  const double before = OverhangWidth(tank, slab, (k + n - 1) % n);
+  const double after = OverhangWidth(tank, slab, (k + 1) % n);
+  const _2dPoint s(a.x - along.x * before, a.y - along.y * before), e(b.x + along.x * after, b.y + along.y * after);
+  band = {s, e, _2dPoint(e.x + out.x * width, e.y + out.y * width), _2dPoint(s.x + out.x * width, s.y + out.y * width)};
+  return true;
+}
+
+void UncutSlabOverhangSectionLines(const Tank& tank, const BoardPtr& slab, const _3dPoint& origin,
+                                   const _3dVector& xAxis, const _3dVector& yAxis, std::vector<_2dLine>& lines,
+                                   std::vector<std::pair<double, double>>& halfThicknesses) {
+  if (!slab || slab->GetKind() != 1) return;
+  const VekGeometryComm& g = g_VekGeometryComm;
+  const _3dVector planeNormal = xAxis.CrossProduct(yAxis);
+  const _3dVector sn = slab->GetNormal();
+  if (sn.IsParallelTo(planeNormal)) return;
+  // The plane meets the slab's mid-plane along a line through the point
+  // below (or above) the section's origin, running along the section's x.
+  const double rise = yAxis.DotProduct(sn);
+  if (std::fabs(rise) < 1e-9 || std::fabs(xAxis.DotProduct(sn)) > 1e-9) return;
+  const _3dPoint& so = slab->GetOrigin();
+  const double s = ((so.x - origin.x) * sn.x + (so.y - origin.y) * sn.y + (so.z - origin.z) * sn.z) / rise;
+  const _3dPoint p(origin.x + yAxis.x * s, origin.y + yAxis.y * s, origin.z + yAxis.z * s);
+  const _3dPoint q(p.x + xAxis.x * 1000.0, p.y + xAxis.y * 1000.0, p.z + xAxis.z * 1000.0);
+  const _2dPoint lp = g.WorldToLocal2d(so, slab->GetXAxis(), slab->GetYAxis(), p);
+  const _2dPoint lq = g.WorldToLocal2d(so, slab->GetXAxis(), slab->GetYAxis(), q);
+  double half = slab->GetThickness() * 0.5;
+  const double theta = sn.GetAngleTo(planeNormal);
+  half = slab->GetThickness() / std::fabs(std::cos(theta + g_Pi * 0.5)) * 0.5;
+  const std::vector<BoardEdge>& edges = slab->GetEdges();
+  for (int k = 0; k < static_cast<int>(edges.size()); ++k) {
+    std::vector<_2dPoint> band;
+    if (!OverhangBandOutline(tank, slab, k, band)) continue;
+    double t0 = -std::numeric_limits<double>::infinity(), t1 = std::numeric_limits<double>::infinity();
+    if (!ClipLineToConvex(band, lp, lq - lp, t0, t1)) continue;
+    const auto at = [&](double t) {
+      const _2dPoint local(lp.x + (lq.x - lp.x) * t, lp.y + (lq.y - lp.y) * t);
+      const _3dPoint w = g.LocalToWorld2d(so, slab->GetXAxis(), slab->GetYAxis(), local);
+      return g.WorldToLocal2d(origin, xAxis, yAxis, w);
+    };
+    const _2dPoint e = at(t0), f = at(t1);
+    if (!(g.Distance(e, f) > g_LengthTolerance)) continue;
+    lines.emplace_back(e, f);
+    halfThicknesses.emplace_back(half, half);
+  }
+}
 
 bool TankView::GetOverhangCutLine(const Tank& tank, const BoardPtr& slab, int k, const BoardEdge& edge,
                                   const _2dLine& trace, _2dLine& out) const {
@@ -71,6 +188,21 @@ bool TankView::GetOverhangCutLine(const Tank& tank, const BoardPtr& slab, int k,
   // at its end along +u, however short the trace is against the overhang
   // (a plane cutting a slab's corner obliquely).
   out = startOn ? _2dLine(a, minus) : _2dLine(a, plus);
+  // Where the floors stand at several levels, only as far as the slab's own
+  // overhang reaches along its edge: beyond the band lies the next slab's
+  // overhang (at a floor step, at its own level).
+  std::vector<_2dPoint> band;
+  const int edgeIndex = static_cast<int>(&edge - slab->GetEdges().data());
+  if (edgeIndex == k && FloorsAtSeveralLevels(tank) && OverhangBandOutline(tank, slab, k, band)) {
+    const _2dPoint from = out.GetStartPoint(), to = out.GetEndPoint();
+    double t0 = -std::numeric_limits<double>::infinity(), t1 = std::numeric_limits<double>::infinity();
+    const _2dVector d = to - from;
+    if (!ClipLineToConvex(band, from, d, t0, t1) || t1 <= 0.0) return false;
+    if (t1 < 1.0) {
+      if (!(t1 * std::hypot(d.x, d.y) > g_LengthTolerance)) return false;
+      out = _2dLine(from, _2dPoint(from.x + d.x * t1, from.y + d.y * t1));
+    }
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "drawing/RepresentativeBars.h"
 
+#include "drawing/DrawnLines.h"
 #include "drawing/SectionLineGeometry.h"
 
 #include "rebar/JointZones.h"
@@ -246,6 +247,225 @@ void LeaveOffLegsBesideThePlane(const std::vector<BoardPtr>& boards, const ViewV
   bar = trimmed;
 }
 
+// The point lies in an opening or a notch of one of the boards: between
+// the board's faces and inside the void's outline by more than `depth`.
+bool InBoardVoid(const std::vector<BoardPtr>& boards, const _3dPoint& p, double depth) {
+  const VekGeometryComm& g = g_VekGeometryComm;
+  for (const BoardPtr& board : boards) {
+    if (!board || board->GetHoles().empty()) continue;
+    _3dPoint local;
+    if (!g.WorldToLocal3d(board->GetOrigin(), board->GetXAxis(), board->GetYAxis(), p, local)) continue;
+    if (local.z > board->GetUpperOffset() + 1.0 || local.z < -board->GetLowerOffset() - 1.0) continue;
+    const _2dPoint q(local.x, local.y);
+    for (const HolePtr& hole : board->GetHoles()) {
+      std::vector<_2dPoint> outline;
+      if (const auto circle = boost::dynamic_pointer_cast<CircleHole>(hole)) {
+        if (std::hypot(q.x - circle->GetCenter().x, q.y - circle->GetCenter().y) < circle->GetRadius() - depth)
+          return true;
+        continue;
+      } else if (const auto rectangle = boost::dynamic_pointer_cast<RectangleHole>(hole)) {
+        outline = rectangle->GetCorners();
+      } else if (const auto notch = boost::dynamic_pointer_cast<Notch>(hole)) {
+        for (const _3dPoint& w : notch->GetOutline())
+          outline.push_back(g.WorldToLocal2d(board->GetOrigin(), board->GetXAxis(), board->GetYAxis(), w));
+      }
+      if (outline.size() >= 3 && g.PointInPolygon2d(outline, q, depth) > 0) return true;
+    }
+  }
+  return false;
+}
+
+// A bar drawn on a plane oblique to its zone's spread is the row's bar slid
+// along the spread onto the plane, each vertex by its own distance from
+// it: a vertex nearer a board's middle slides farther, and near a door's
+// jamb the plane may meet the row's place there in the door, where no bar
+// of the row is laid.  The bar is kept from its longest run outward as far
+// as the plane meets it outside every void, cut where it enters one; a bar
+// whose longest run's middle lies in a void is left off (false).
+bool KeepRunsOutsideVoids(const std::vector<BoardPtr>& boards, ReinPtr& bar, std::vector<int>& records) {
+  const std::vector<_3dPoint> v = bar->GetPolyline().GetVertices();
+  if (v.size() < 2 || records.size() + 1 != v.size()) return true;
+  std::size_t main = 0;
+  double longest = -1.0;
+  for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+    const double l = g_VekGeometryComm.Distance3d(v[i], v[i + 1]);
+    if (l > longest) {
+      longest = l;
+      main = i;
+    }
+  }
+  const auto point = [&](std::size_t i, double t) {
+    const _3dPoint &a = v[i], &b = v[i + 1];
+    return _3dPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+  };
+  // The main run's middle well inside a void (a bar laid a cover off a void
+  // lies outside it); a cut end a hair clear of the void's side.
+  if (InBoardVoid(boards, point(main, 0.5), 1.0)) return false;
+  const auto inVoid = [&](const _3dPoint& p) { return InBoardVoid(boards, p, 1e-5); };
+  // From parameter `from` of segment i towards `to` (0 or 1): the first
+  // parameter at which the segment enters a void, or `to` when it does not.
+  const auto reach = [&](std::size_t i, double from, double to) {
+    constexpr int kSteps = 32;
+    double clear = from;
+    for (int k = 1; k <= kSteps; ++k) {
+      const double t = from + (to - from) * k / kSteps;
+      if (!inVoid(point(i, t))) {
+        clear = t;
+        continue;
+      }
+      double lo = clear, hi = t;
+      for (int j = 0; j < 30; ++j) {
+        const double mid = 0.5 * (lo + hi);
+        (inVoid(point(i, mid)) ? hi : lo) = mid;
+      }
+      return lo;
+    }
+    return to;
+  };
+  // Forward from the main run's middle, then backward.
+  std::size_t last = main;
+  double lastT = reach(main, 0.5, 1.0);
+  while (lastT >= 1.0 && last + 2 < v.size()) {
+    ++last;
+    lastT = reach(last, 0.0, 1.0);
+  }
+  std::size_t first = main;
+  double firstT = reach(main, 0.5, 0.0);
+  while (firstT <= 0.0 && first > 0) {
+    --first;
+    firstT = reach(first, 1.0, 0.0);
+  }
+  if (first == 0 && firstT <= 0.0 && last + 2 == v.size() && lastT >= 1.0) return true;
+  std::vector<_3dPoint> kept{point(first, firstT)};
+  for (std::size_t i = first + 1; i <= last; ++i) kept.push_back(v[i]);
+  kept.push_back(point(last, lastT));
+  auto trimmed = boost::make_shared<Rein>(*bar);
+  trimmed->SetPolyline(_2dPolyline(kept, false));
+  bar = trimmed;
+  records = std::vector<int>(records.begin() + static_cast<std::ptrdiff_t>(first),
+                             records.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  return true;
+}
+
+// The plane is oblique to the zone's spread (by more than a degree).
+bool IsObliqueToSpread(const ReinZonePtr& zone, const ViewVolumn& volume) {
+  _3dVector o, n;
+  volume.GetNormal(n);
+  return zone->GetReinDispOrientation(o) && o.GetLength() > g_DefaultTolerance && n.GetLength() > g_DefaultTolerance &&
+         std::fabs(o.GetUnitVector().DotProduct(n.GetUnitVector())) < std::cos(g_Pi / 180.0);
+}
+
+// The point lies in the concrete of a board, or in the overhang of a
+// bottom slab (between its faces, over the band beyond an edge).
+bool InConcreteOrOverhang(const Tank& tank, const std::vector<BoardPtr>& boards, const _3dPoint& p) {
+  if (std::any_of(boards.begin(), boards.end(), [&](const BoardPtr& b) { return b && InBoardConcrete(*b, p); }))
+    return true;
+  const VekGeometryComm& g = g_VekGeometryComm;
+  for (const BoardPtr& slab : tank.GetBottomSlabs()) {
+    _3dPoint local;
+    if (!slab || !g.WorldToLocal3d(slab->GetOrigin(), slab->GetXAxis(), slab->GetYAxis(), p, local)) continue;
+    if (local.z > slab->GetUpperOffset() + 1.0 || local.z < -slab->GetLowerOffset() - 1.0) continue;
+    for (int k = 0; k < static_cast<int>(slab->GetEdges().size()); ++k) {
+      std::vector<_2dPoint> band;
+      if (OverhangBandOutline(tank, slab, k, band) && g.PointInPolygon2d(band, _2dPoint(local.x, local.y), 1.0) >= 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+// A level bar drawn on an oblique plane is drawn where it projects onto
+// the plane; beside a floor step the plane may cross the bar's slab over a
+// short stretch only and run on over the other floor, a level lower or
+// higher, where the projected bar would stand in air.  The bar keeps the
+// longest stretch of its run that projects into concrete (a board's, or a
+// bottom slab's overhang), cut where it leaves it; a bar with none is left
+// off (false).
+bool KeepStretchOverConcrete(const Tank& tank, const std::vector<BoardPtr>& boards, const ViewVolumn& volume,
+                             const _3dVector& n, ReinPtr& bar, std::vector<int>& records) {
+  const std::vector<_3dPoint> v = bar->GetPolyline().GetVertices();
+  if (v.size() < 2 || records.size() + 1 != v.size()) return true;
+  const _3dPoint& origin = volume.m_origin;
+  const auto point = [&](std::size_t i, double t) {
+    const _3dPoint &a = v[i], &b = v[i + 1];
+    return _3dPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+  };
+  const auto in = [&](std::size_t i, double t) {
+    const _3dPoint p = point(i, t);
+    const double d = (p.x - origin.x) * n.x + (p.y - origin.y) * n.y + (p.z - origin.z) * n.z;
+    return InConcreteOrOverhang(tank, boards, _3dPoint(p.x - n.x * d, p.y - n.y * d, p.z - n.z * d));
+  };
+  // Samples along the bar: (segment, parameter, inside).
+  constexpr int kSteps = 64;
+  struct Sample {
+    std::size_t i;
+    double t;
+    bool in;
+  };
+  std::vector<Sample> samples;
+  for (std::size_t i = 0; i + 1 < v.size(); ++i)
+    for (int k = (i == 0 ? 0 : 1); k <= kSteps; ++k) samples.push_back({i, static_cast<double>(k) / kSteps, in(i, static_cast<double>(k) / kSteps)});
+  if (std::all_of(samples.begin(), samples.end(), [](const Sample& x) { return x.in; })) return true;
+  const auto lengthTo = [&](const Sample& x) {
+    double l = 0.0;
+    for (std::size_t i = 0; i < x.i; ++i) l += g_VekGeometryComm.Distance3d(v[i], v[i + 1]);
+    return l + x.t * g_VekGeometryComm.Distance3d(v[x.i], v[x.i + 1]);
+  };
+  std::size_t bestFrom = samples.size(), bestTo = 0;
+  double best = 0.0;
+  for (std::size_t a = 0; a < samples.size();) {
+    if (!samples[a].in) {
+      ++a;
+      continue;
+    }
+    std::size_t b = a;
+    while (b + 1 < samples.size() && samples[b + 1].in) ++b;
+    const double l = lengthTo(samples[b]) - lengthTo(samples[a]);
+    if (l > best) {
+      best = l;
+      bestFrom = a;
+      bestTo = b;
+    }
+    a = b + 1;
+  }
+  if (bestFrom == samples.size() || !(best > 1.0)) return false;
+  // Each end refined between the last sample in and the first out.
+  const auto refine = [&](const Sample& inside, const Sample& outside) {
+    if (inside.i != outside.i) return inside;
+    double lo = inside.t, hi = outside.t;
+    for (int j = 0; j < 30; ++j) {
+      const double mid = 0.5 * (lo + hi);
+      (in(inside.i, mid) ? lo : hi) = mid;
+    }
+    // The concrete is judged within a millimetre of the faces: the end
+    // steps back inside until its projection has moved 3 mm.
+    const _3dVector d = v[inside.i + 1] - v[inside.i];
+    const double across = d.x * n.x + d.y * n.y + d.z * n.z;
+    const double moved = std::sqrt(std::max(0.0, d.x * d.x + d.y * d.y + d.z * d.z - across * across));
+    if (moved > 0.0) {
+      const double back = std::min(3.0 / moved, std::fabs(lo - inside.t));
+      lo += inside.t < lo ? -back : back;
+    }
+    return Sample{inside.i, lo, true};
+  };
+  const Sample first = bestFrom > 0 ? refine(samples[bestFrom], samples[bestFrom - 1]) : samples[bestFrom];
+  const Sample last = bestTo + 1 < samples.size() ? refine(samples[bestTo], samples[bestTo + 1]) : samples[bestTo];
+  std::vector<_3dPoint> kept{point(first.i, first.t)};
+  for (std::size_t i = first.i + 1; i <= last.i; ++i) kept.push_back(v[i]);
+  const _3dPoint end = point(last.i, last.t);
+  if (g_VekGeometryComm.Distance3d(end, kept.back()) > 1e-6 || kept.size() == 1) kept.push_back(end);
+  if (kept.size() < 2) return false;
+  auto trimmed = boost::make_shared<Rein>(*bar);
+  trimmed->SetPolyline(_2dPolyline(kept, false));
+  bar = trimmed;
+  std::vector<int> keptRecords;
+  for (std::size_t i = first.i; i <= last.i && i < records.size() && keptRecords.size() + 1 < kept.size(); ++i)
+    keptRecords.push_back(records[i]);
+  while (keptRecords.size() + 1 < kept.size()) keptRecords.push_back(records.back());
+  records = std::move(keptRecords);
+  return true;
+}
+
 bool HasOpenings(const BoardPtr& board) {
   if (!board) return false;
   const std::vector<HolePtr>& holes = board->GetHoles();
@@ -405,7 +625,12 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
     std::vector<ReinPtr> bars;
     std::vector<std::vector<int>> records;
     if (LaidBarsAtPlane(zone, m_volume, bars, records)) {
-      for (std::size_t i = 0; i < bars.size() && i < records.size(); ++i) result.emplace_back(bars[i], records[i]);
+      std::vector<BoardPtr> boards;
+      if (m_tank && !bars.empty() && IsObliqueToSpread(zone, m_volume))
+        for (const auto& component : m_tank->GetComponents())
+          if (const BoardPtr board = boost::dynamic_pointer_cast<Board>(component)) boards.push_back(board);
+      for (std::size_t i = 0; i < bars.size() && i < records.size(); ++i)
+        if (boards.empty() || KeepRunsOutsideVoids(boards, bars[i], records[i])) result.emplace_back(bars[i], records[i]);
       return result;
     }
   }
@@ -442,6 +667,19 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
     for (const auto& component : m_tank->GetComponents())
       if (const BoardPtr board = boost::dynamic_pointer_cast<Board>(component)) boards.push_back(board);
     for (std::size_t i = 0; i < bars.size(); ++i) LeaveOffLegsBesideThePlane(boards, m_volume, n.GetUnitVector(), bars[i], records[i]);
+    const bool onFloor = std::any_of(entry.second.begin(), entry.second.end(),
+                                     [](const BoardPtr& b) { return b && b->GetKind() == 1; });
+    if (onFloor && FloorsAtSeveralLevels(*m_tank)) {
+      std::vector<ReinPtr> kept;
+      std::vector<std::vector<int>> keptRecords;
+      for (std::size_t i = 0; i < bars.size(); ++i)
+        if (KeepStretchOverConcrete(*m_tank, boards, m_volume, n.GetUnitVector(), bars[i], records[i])) {
+          kept.push_back(bars[i]);
+          keptRecords.push_back(records[i]);
+        }
+      bars = std::move(kept);
+      records = std::move(keptRecords);
+    }
   }
   for (std::size_t i = 0; i < bars.size(); ++i) result.emplace_back(bars[i], records[i]);
   return result;

@@ -485,7 +485,9 @@ void DimensionWallSection(TankView& view, EntityList& entities, std::vector<int>
   // A drawing cut off at both sides (break lines) shows a wall between two
   // cells: each side's chain measures that cell's own floor and the face of
   // the wall seen from it, whatever the floor beyond the wall does (a floor
-  // a step lower or higher).
+  // a step lower or higher).  So does a drawing whose two ends show floors
+  // at two levels (a cut across an outer wall at a floor step: the upper
+  // floor's overhang on one side, the lower floor on the other).
   {
     bool leftCut = false, rightCut = false;
     for (const EntityPtr& e : OfKinds(view, kKindBreakLine)) {
@@ -493,14 +495,16 @@ void DimensionWallSection(TankView& view, EntityList& entities, std::vector<int>
       if (b.maxX < concreteBox.MidX()) leftCut = true;
       else if (b.minX > concreteBox.MidX()) rightCut = true;
     }
-    double bottomY = 0.0, topY = 0.0;
-    if (!(leftCut && rightCut)) leftCut = rightCut = false;
-    if (leftCut && !profile.empty() && SlabAtCut(outlineCopy, concreteBox.minX, bottomY, topY))
-      leftChain = BuildSideChain(box.minX, _2dPoint(box.minX, bottomY), topY, NearestFaces(leftFaces, true),
+    double leftBottom = 0.0, leftTop = 0.0, rightBottom = 0.0, rightTop = 0.0;
+    const bool leftSlab = SlabAtCut(outlineCopy, concreteBox.minX, leftBottom, leftTop);
+    const bool rightSlab = SlabAtCut(outlineCopy, concreteBox.maxX, rightBottom, rightTop);
+    const bool bySide = (leftCut && rightCut) || (leftSlab && rightSlab && std::fabs(leftTop - rightTop) > 1.0);
+    if (bySide && leftSlab && !profile.empty())
+      leftChain = BuildSideChain(box.minX, _2dPoint(box.minX, leftBottom), leftTop, NearestFaces(leftFaces, true),
                                  outlineCopy, refLeft);
-    if (rightCut && !profile.empty() && SlabAtCut(outlineCopy, concreteBox.maxX, bottomY, topY))
-      rightChain = BuildSideChain(box.maxX, _2dPoint(box.maxX, bottomY), topY, NearestFaces(rightFaces, false),
-                                  outlineCopy, refRight);
+    if (bySide && rightSlab && !profile.empty())
+      rightChain = BuildSideChain(box.maxX, _2dPoint(box.maxX, rightBottom), rightTop,
+                                  NearestFaces(rightFaces, false), outlineCopy, refRight);
   }
   BuildBottomSectionChains(bottomChain, bottomSecond, bottomThird, box.minY, profile, inner, outer, outlineCopy,
                            cutLines, refBottom);

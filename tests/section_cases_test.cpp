@@ -9,6 +9,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
+#include "tests/door_grid_tank.h"
 #include "tests/notched_tank.h"
 #include "tests/section_drawing.h"
 #include "views/DrawingViews.h"
@@ -234,6 +235,7 @@ BoardPtr WallAt(const Tank& tank, const _3dPoint& origin) {
   return {};
 }
 
+using door_grid_tank::kDoorGrid;
 using notched_tank::kNotchedTank;
 
 // Section 1-1 cuts wall 1 at the middle of its inner face (along 4000),
@@ -334,64 +336,90 @@ TEST(SectionCases, HandWorkedSectionsAcrossAStep) {
 }
 
 // The covered 2 × 1 tank (axes 0, 6000, 12000 by 0, 6000), the right
-// cell's floor 1 m lower (its top at −5.500), cut obliquely across the
-// partition from (4000, 2000) to (8000, 4500).  By hand, with the defaults
-// (floors 400 thick, haunches 150, top slab 250 under the tank top at
-// −0.500), the heights do not change with the cut's angle:
-// - left, the upper cell: −4.500, from its floor's underside at −4.900 to
-//   the top 400 + 3750 + 250 = 4400;
-// - right, the lower cell: −5.500, 400 + 150 + 4600 + 250 = 5400.
-// Each side's vertical chains measure that side's floor only.
-TEST(SectionCases, HandWorkedObliqueSectionAcrossAStep) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  tank::app::BuildNewTank(designer, tank::app::ReadProject(R"({"settings": {"model": {"has_top_slab": true}},
+// cell's floor 1 m lower (its top at −5.500), cut obliquely.  By hand, with
+// the defaults (floors 400 thick, haunches 150, top slab 250 under the tank
+// top at −0.500, overhang 500), the heights do not change with the cut's
+// angle:
+// - across the partition from (4000, 2000) to (8000, 4500): left, the upper
+//   cell, −4.500, from its floor's underside at −4.900 to the top
+//   400 + 3750 + 250 = 4400; right, the lower cell, −5.500,
+//   400 + 150 + 4600 + 250 = 5400;
+// - across the front wall exactly where the partition meets it, from
+//   (5000, −800) to (7000, 800): left, outside the tank, the upper floor's
+//   overhang (x < 5850 there), −4.500, 400 from its underside at −4.900 and
+//   4400 in all to the top; right, inside the lower cell, −5.500, 400 + 150
+//   above its underside at −5.900 and 5400 in all.
+// Each side's level mark and vertical chains measure that side's floor
+// only, and the overhang stands at its own floor's level.
+TEST(SectionCases, HandWorkedObliqueSectionsAcrossAStep) {
+  struct Case {
+    const char* name;
+    _2dPoint a, b;
+    std::vector<const char*> left, right, notLeft, notRight;
+  };
+  const Case cases[] = {
+      {"across the partition", {4000, 2000}, {8000, 4500},
+       {"4400", "400", "250"}, {"5400", "4600", "400", "150", "250"}, {"5400", "4600"}, {"4400", "3450", "3600"}},
+      {"across the front wall at the step", {5000, -800}, {7000, 800},
+       {"4400", "400"}, {"5400", "400", "150"}, {"5400", "4600", "150"}, {"4400"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    tank::app::BuildNewTank(designer, tank::app::ReadProject(R"({"settings": {"model": {"has_top_slab": true}},
     "tank": {"origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 6000, "cells_x": 2, "cells_y": 1}})", "x"),
-                          "x");
-  designer.ShowModel2D(0, 0);
-  for (const auto& line : tank::app::ParseEditScript("change-slab-levels -5500 @9000,3000\n", "x")) {
-    const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, kExamples);
-    ASSERT_FALSE(outcome.refused) << outcome.message;
+                            "x");
+    designer.ShowModel2D(0, 0);
+    for (const auto& line : tank::app::ParseEditScript("change-slab-levels -5500 @9000,3000\n", "x")) {
+      const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, kExamples);
+      ASSERT_FALSE(outcome.refused) << outcome.message;
+    }
+    ASSERT_TRUE(designer.Analyse());
+    designer.DesignRein(nullptr);
+    designer.SetReinDesigned(true);
+    designer.DrawAll(_3dPoint(0, 0, 0), nullptr, [&](TankDesigner& d) {
+      TankViewPtr plan;
+      for (const TankViewPtr& v : d.GetViews())
+        if (!plan && boost::dynamic_pointer_cast<TankWallReinPlanView>(v)) plan = v;
+      ASSERT_TRUE(plan);
+      const double f = plan->GetDrawingFactor();
+      _3dVector p;
+      plan->GetPlacement(p);
+      const _2dPoint s(c.a.x * f + p.x, c.a.y * f + p.y), e(c.b.x * f + p.x, c.b.y * f + p.y);
+      ASSERT_TRUE(d.DefineSection(_2dLine(s, e), TankDesigner::SectionSidePoint(s, e), d.GetNextSectionNumber(), {}, {}));
+    });
+    const SectionViews views = SectionViewsOf(designer);
+    ASSERT_EQ(views.size(), 1u);
+    const auto& view = *views.front();
+    // The concrete's middle parts the two sides.
+    Extents concrete;
+    for (const Extents& b : ConcreteBoxes(view)) concrete.Extend(b);
+    const double middle = 0.5 * (concrete.minX + concrete.maxX);
+    std::vector<std::string> leftLevels, rightLevels;
+    for (const EntityPtr& e : EntitiesOfKind(view, 0x20000))
+      if (const auto t = boost::dynamic_pointer_cast<_Text>(e))
+        (t->GetPosition().x < middle ? leftLevels : rightLevels).push_back(t->GetText());
+    EXPECT_EQ(std::count(leftLevels.begin(), leftLevels.end(), std::string("-4.500")), 1);
+    EXPECT_EQ(std::count(rightLevels.begin(), rightLevels.end(), std::string("-5.500")), 1);
+    EXPECT_FALSE(Contains(leftLevels, "-5.500"));
+    EXPECT_FALSE(Contains(rightLevels, "-4.500"));
+    // The vertical dimensions by side.
+    std::vector<std::string> left, right;
+    for (const EntityPtr& e : EntitiesOfKind(view, 0x4000))
+      if (const auto d = boost::dynamic_pointer_cast<_2dAlignedDimension>(e))
+        if (std::fabs(d->GetFirstPoint().x - d->GetSecondPoint().x) < 1e-6)
+          (d->GetFirstPoint().x < middle ? left : right).push_back(d->GetDisplayText());
+    for (const char* figure : c.left) EXPECT_TRUE(Contains(left, figure)) << "left: " << figure;
+    for (const char* figure : c.right) EXPECT_TRUE(Contains(right, figure)) << "right: " << figure;
+    for (const char* figure : c.notLeft) EXPECT_FALSE(Contains(left, figure)) << "left: " << figure;
+    for (const char* figure : c.notRight) EXPECT_FALSE(Contains(right, figure)) << "right: " << figure;
+    const SectionFaults f = CheckSection(view, designer.GetTank());
+    EXPECT_GT(f.points, 0);
+    EXPECT_EQ(f.outside + f.inVoid, 0) << f.first;
+    designer.ClearViews();
+    g_ViewBoard.Reset();
   }
-  ASSERT_TRUE(designer.Analyse());
-  designer.DesignRein(nullptr);
-  designer.SetReinDesigned(true);
-  designer.DrawAll(_3dPoint(0, 0, 0), nullptr, [](TankDesigner& d) {
-    TankViewPtr plan;
-    for (const TankViewPtr& v : d.GetViews())
-      if (!plan && boost::dynamic_pointer_cast<TankWallReinPlanView>(v)) plan = v;
-    ASSERT_TRUE(plan);
-    const double f = plan->GetDrawingFactor();
-    _3dVector p;
-    plan->GetPlacement(p);
-    const _2dPoint s(4000 * f + p.x, 2000 * f + p.y), e(8000 * f + p.x, 4500 * f + p.y);
-    ASSERT_TRUE(d.DefineSection(_2dLine(s, e), TankDesigner::SectionSidePoint(s, e), d.GetNextSectionNumber(), {}, {}));
-  });
-  const SectionViews views = SectionViewsOf(designer);
-  ASSERT_EQ(views.size(), 1u);
-  const auto& view = *views.front();
-  const auto levels = Texts(EntitiesOfKind(view, 0x20000));
-  EXPECT_EQ(std::count(levels.begin(), levels.end(), std::string("-4.500")), 1);
-  EXPECT_EQ(std::count(levels.begin(), levels.end(), std::string("-5.500")), 1);
-  // The vertical dimensions by side of the concrete's middle.
-  Extents concrete;
-  for (const Extents& b : ConcreteBoxes(view)) concrete.Extend(b);
-  const double middle = 0.5 * (concrete.minX + concrete.maxX);
-  std::vector<std::string> left, right;
-  for (const EntityPtr& e : EntitiesOfKind(view, 0x4000))
-    if (const auto d = boost::dynamic_pointer_cast<_2dAlignedDimension>(e))
-      if (std::fabs(d->GetFirstPoint().x - d->GetSecondPoint().x) < 1e-6)
-        (d->GetFirstPoint().x < middle ? left : right).push_back(d->GetDisplayText());
-  for (const char* figure : {"4400", "400", "250"}) EXPECT_TRUE(Contains(left, figure)) << "left: " << figure;
-  for (const char* figure : {"5400", "4600", "400", "150", "250"})
-    EXPECT_TRUE(Contains(right, figure)) << "right: " << figure;
-  for (const char* figure : {"5400", "4600"}) EXPECT_FALSE(Contains(left, figure)) << "left: " << figure;
-  for (const char* figure : {"4400", "3450", "3600"}) EXPECT_FALSE(Contains(right, figure)) << "right: " << figure;
-  const SectionFaults f = CheckSection(view, designer.GetTank());
-  EXPECT_GT(f.points, 0);
-  EXPECT_EQ(f.outside + f.inVoid, 0) << f.first;
-  designer.ClearViews();
-  g_ViewBoard.Reset();
 }
 
 // A 4 × 4 covered grid with 1000 × 2000 doors whose sill is the bottom
@@ -402,13 +430,7 @@ TEST(SectionCases, HandWorkedObliqueSectionAcrossAStep) {
 TEST(SectionCases, SectionsThroughDoorsDrawOnlyTheBarsLaidThere) {
   g_ViewBoard.Reset();
   TankDesigner designer;
-  DrawProject(designer, R"({"settings": {"model": {"has_top_slab": true}},
-    "tank": {"origin_mm": [0, 0], "length_x_mm": 16000, "length_y_mm": 16000, "cells_x": 4, "cells_y": 4,
-      "openings": [
-        {"board": "wall 7", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-        {"board": "wall 13", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-        {"board": "wall 22", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-        {"board": "wall 33", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000}]}})");
+  DrawProject(designer, kDoorGrid);
   ExpectSoundSections(designer, 40);
   int doors = 0;
   for (const auto& view : SectionViewsOf(designer))
@@ -425,15 +447,7 @@ TEST(SectionCases, SectionsThroughDoorsDrawOnlyTheBarsLaidThere) {
 TEST(SectionCases, ObliqueSectionsThroughDoorsDrawOnlyTheBarsLaidThere) {
   g_ViewBoard.Reset();
   TankDesigner designer;
-  tank::app::BuildNewTank(designer, tank::app::ReadProject(R"({"settings": {"model": {"has_top_slab": true}},
-    "tank": {"origin_mm": [0, 0], "length_x_mm": 16000, "length_y_mm": 16000, "cells_x": 4, "cells_y": 4,
-      "openings": [
-        {"board": "wall 7", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-        {"board": "wall 13", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-        {"board": "wall 22", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-        {"board": "wall 33", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000}]}})",
-                                                           "x"),
-                          "x");
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(kDoorGrid, "x"), "x");
   ASSERT_TRUE(designer.Analyse());
   designer.DesignRein(nullptr);
   designer.SetReinDesigned(true);

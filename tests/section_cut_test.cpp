@@ -2,12 +2,14 @@
 // with nothing outside its window (labels aside) and its bars within their
 // concrete, or refused, exit 1, with its real reason: it reaches far beyond
 // the tank, runs along a wall, or crosses no wall.
+#include "app/EditScript.h"
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "app/SectionCutCheck.h"
 #include "designer/TankDesigner.h"
 #include "tests/export_readers.h"
 #include "tests/host_run.h"
+#include "tests/door_grid_tank.h"
 #include "tests/notched_tank.h"
 #include "view/LineArrangement.h"
 #include "view/TextPlacement.h"
@@ -408,11 +410,24 @@ struct CutRun {
 };
 
 
-// The project of a named example, or of a fixture: the notched open tank.
-const std::string& ProjectOf(const std::string& name) {
-  static const std::map<std::string, std::string> fixtures = {{"notched-open-tank", notched_tank::kNotchedTank}};
-  const auto fixture = fixtures.find(name);
-  return fixture != fixtures.end() ? fixture->second : tank::app::ExampleProject(name);
+// A tank of the tests: its project, and the edit script run on it once
+// built (empty for none).
+struct Fixture {
+  std::string project;
+  std::string edits;
+};
+
+// A named example, or a fixture: the notched open tank, the covered grid
+// with doors on the floor, the covered 2 × 1 tank whose right cell's floor
+// stands 1 m lower.
+Fixture FixtureOf(const std::string& name) {
+  if (name == "notched-open-tank") return {notched_tank::kNotchedTank, ""};
+  if (name == "door-grid") return {door_grid_tank::kDoorGrid, ""};
+  if (name == "stepped-two-cell")
+    return {R"({"settings": {"model": {"has_top_slab": true}},
+      "tank": {"origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 6000, "cells_x": 2, "cells_y": 1}})",
+            "change-slab-levels -5500 @9000,3000\n"};
+  return {tank::app::ExampleProject(name), ""};
 }
 
 // The cuts typed in plan mm, then (with acrossWalls) the cuts across every
@@ -422,8 +437,15 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
   CutRun run;
   g_ViewBoard.Reset();
   TankDesigner designer;
-  const std::string& project = ProjectOf(example);
-  tank::app::BuildNewTank(designer, tank::app::ReadProject(project, "x"), "x");
+  const Fixture fixture = FixtureOf(example);
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(fixture.project, "x"), "x");
+  if (!fixture.edits.empty()) {
+    designer.ShowModel2D(0, 0);
+    for (const auto& line : tank::app::ParseEditScript(fixture.edits, "x")) {
+      const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, ".");
+      EXPECT_TRUE(outcome.applied) << line.text << ": " << outcome.message;
+    }
+  }
   EXPECT_TRUE(designer.Analyse());
   designer.DesignRein(nullptr);
   designer.SetReinDesigned(true);
@@ -528,7 +550,8 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
   const Example examples[] = {{"buried-two-cell", 0, 0, 12000, 6000},
                               {"open-single-cell", 0, 0, 6000, 4000},
                               {"grid-3x2", 0, 0, 18000, 12000},
-                              {"notched-open-tank", 0, 0, 8000, 5000}};
+                              {"notched-open-tank", 0, 0, 8000, 5000},
+                              {"door-grid", 0, 0, 16000, 16000}};
   std::mt19937 random(29);
   for (const Example& ex : examples) {
     std::uniform_real_distribution<double> x(ex.x0 - 1500, ex.x1 + 1500), y(ex.y0 - 1500, ex.y1 + 1500);

@@ -33,13 +33,16 @@ struct BoardCut {
 // normal, carried into the plane, points.  A board cut obliquely shows its
 // faces farther apart, by 1 / sin of the angle between its normal and the
 // section normal.
+// `band` gives the stretch of the board's thickness the cut keeps, as
+// offsets along its normal (−lower … upper for the whole board).
 std::pair<double, double> CutFaceOffsets(const Board& board, const _2dVector& dir, const _3dVector& sectionNormal,
-                                         const _3dVector& xAxis, const _3dVector& yAxis) {
+                                         const _3dVector& xAxis, const _3dVector& yAxis,
+                                         const std::pair<double, double>& band) {
   const _3dVector n = board.GetNormal();
   const _2dVector inPlane(n.DotProduct(xAxis), n.DotProduct(yAxis));
   const _2dVector right(dir.y, -dir.x);
   const bool upperRight = inPlane.x * right.x + inPlane.y * right.y > 0.0;
-  double upper = board.GetUpperOffset(), lower = board.GetLowerOffset();
+  double upper = band.second, lower = -band.first;
   if (!n.IsParallelTo(sectionNormal)) {
     const double s = std::fabs(std::cos(n.GetAngleTo(sectionNormal) + g_Pi * 0.5));
     if (s > g_ZeroTolerance) {
@@ -50,14 +53,18 @@ std::pair<double, double> CutFaceOffsets(const Board& board, const _2dVector& di
   return upperRight ? std::make_pair(upper, lower) : std::make_pair(lower, upper);
 }
 
+// The whole thickness of a board, as offsets along its normal.
+std::pair<double, double> WholeBand(const Board& board) { return {-board.GetLowerOffset(), board.GetUpperOffset()}; }
+
 OutlineRecord MakeCutRecord(const BoardPtr& board, const _3dLine& segment, int endCode, const _3dPoint& origin,
-                            const _3dVector& xAxis, const _3dVector& yAxis, const _3dVector& n) {
+                            const _3dVector& xAxis, const _3dVector& yAxis, const _3dVector& n,
+                            const std::pair<double, double>& band) {
   const VekGeometryComm& g = g_VekGeometryComm;
   OutlineRecord r;
   r.line = _2dLine(g.WorldToLocal2d(origin, xAxis, yAxis, segment.GetStartPoint()),
                    g.WorldToLocal2d(origin, xAxis, yAxis, segment.GetEndPoint()));
   const _2dVector dir = r.line.GetEndPoint() - r.line.GetStartPoint();
-  std::tie(r.firstOffset, r.secondOffset) = CutFaceOffsets(*board, dir, n, xAxis, yAxis);
+  std::tie(r.firstOffset, r.secondOffset) = CutFaceOffsets(*board, dir, n, xAxis, yAxis, band);
   r.endCode = endCode;
   r.owner = board;
   return r;
@@ -232,12 +239,68 @@ std::vector<_2dLine> SplitWhereLinesMeet(const std::vector<_2dLine>& lines, std:
 
 }  // namespace
 
+namespace {
+
+// The stretch of a board's thickness (offsets along its normal) at which
+// an oblique section plane meets a rectangular opening whose sides run
+// along and across the board, the cut's segment running across it (a wall
+// cut from its foot to its top): the plane crosses the thickness along a
+// line that moves along the board as it goes from one face to the other,
+// so near an opening's jamb it meets the opening over part of the
+// thickness only.  False when the plane is square to the board, the
+// opening is no such rectangle, or the plane misses it.
+bool OpeningBand(const Board& board, const RectangleHole& hole, const _3dLine& segment, const _3dVector& n,
+                 double& lo, double& hi, double& bottom, double& top) {
+  const VekGeometryComm& g = g_VekGeometryComm;
+  const _3dPoint p = segment.GetStartPoint(), q = segment.GetEndPoint();
+  const _2dPoint a = g.WorldToLocal2d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), p);
+  const _2dPoint b = g.WorldToLocal2d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), q);
+  if (std::fabs(b.x - a.x) > g_LengthTolerance || !(std::fabs(b.y - a.y) > g_LengthTolerance)) return false;
+  std::vector<_2dPoint> corners = hole.GetCorners();
+  if (corners.size() < 4) return false;
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (const _2dPoint& c : corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  for (const _2dPoint& c : corners) {
+    const bool onX = std::fabs(c.x - x0) <= g_LengthTolerance || std::fabs(c.x - x1) <= g_LengthTolerance;
+    const bool onY = std::fabs(c.y - y0) <= g_LengthTolerance || std::fabs(c.y - y1) <= g_LengthTolerance;
+    if (!onX || !onY) return false;
+  }
+  // Across the thickness within the section plane: square to the segment.
+  _3dVector d = q - p;
+  _3dVector h = n.CrossProduct(d);
+  if (!h.Normalize(g_DefaultTolerance)) return false;
+  const double hn = h.DotProduct(board.GetNormal());
+  if (std::fabs(hn) < 1e-9) return false;
+  const double kx = h.DotProduct(board.GetXAxis()) / hn;  // along the board per unit of thickness
+  if (std::fabs(kx) < 1e-9) return false;
+  double w0 = (x0 - a.x) / kx, w1 = (x1 - a.x) / kx;
+  if (w0 > w1) std::swap(w0, w1);
+  lo = std::max(w0, -board.GetLowerOffset());
+  hi = std::min(w1, board.GetUpperOffset());
+  if (!(hi - lo > g_LengthTolerance)) return false;
+  bottom = (y0 - a.y) / (b.y - a.y);
+  top = (y1 - a.y) / (b.y - a.y);
+  if (bottom > top) std::swap(bottom, top);
+  return top > 0.0 && bottom < 1.0;
+}
+
+}  // namespace
+
 // Takes the board's openings and notches out of its cut: a wall cut
 // through a door or window leaves a piece below the sill and one above the
 // head, each ending square at the opening (its sill or head drawn across
 // the wall); cut through a notch at its top, the wall ends at the notch's
-// bottom.
-void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments) {
+// bottom.  Given the section plane's normal, a wall cut obliquely near a
+// jamb keeps, over the opening's height, the part of its thickness the
+// plane meets beside the opening: `bands` gets for each piece the stretch
+// of the thickness it keeps (offsets along the board's normal).
+void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments, const _3dVector* sectionNormal,
+                           std::vector<std::pair<double, double>>* bands) {
+  const std::pair<double, double> whole(-board.GetLowerOffset(), board.GetUpperOffset());
+  if (bands) bands->assign(segments.size(), whole);
   const VekGeometryComm& g = g_VekGeometryComm;
   std::vector<const Hole*> openings;
   // The notches' outlines in the board's frame (they are kept in world
@@ -256,7 +319,15 @@ void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments) {
     }
   }
   if (openings.empty() && notches.empty()) return;
+  // A void along a segment: the stretch [t0, t1] and the band of the
+  // thickness the concrete keeps beside it (none: the void runs through).
+  struct Void {
+    double t0, t1;
+    bool through;
+    std::pair<double, double> kept;
+  };
   std::vector<_3dLine> kept;
+  std::vector<std::pair<double, double>> keptBands;
   for (const _3dLine& s : segments) {
     const _3dPoint p = s.GetStartPoint(), q = s.GetEndPoint();
     const _2dPoint a = g.WorldToLocal2d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), p);
@@ -264,27 +335,78 @@ void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments) {
     const double length = g.Distance3d(p, q);
     if (!(length > g_LengthTolerance)) {
       kept.push_back(s);
+      keptBands.push_back(whole);
       continue;
     }
-    std::vector<std::pair<double, double>> voids;
+    std::vector<Void> voids;
     for (const Hole* hole : openings) {
-      double t0 = 0.0, t1 = 0.0;
+      double lo = 0.0, hi = 0.0, t0 = 0.0, t1 = 0.0;
+      const auto* rect = dynamic_cast<const RectangleHole*>(hole);
+      if (sectionNormal && rect && OpeningBand(board, *rect, s, *sectionNormal, lo, hi, t0, t1)) {
+        if ((std::min(t1, 1.0) - std::max(t0, 0.0)) * length <= g_LengthTolerance) continue;
+        const bool fromLower = lo <= whole.first + g_LengthTolerance, toUpper = hi >= whole.second - g_LengthTolerance;
+        // Met over the whole thickness, or over a middle stretch of it (an
+        // opening narrower than the plane's way across the wall): a void
+        // through the wall, as the plane meets it at the wall's middle.
+        Void v{std::max(t0, 0.0), std::min(t1, 1.0), fromLower == toUpper, whole};
+        if (!v.through) v.kept = fromLower ? std::make_pair(hi, whole.second) : std::make_pair(whole.first, lo);
+        if (fromLower && toUpper) voids.push_back(v);
+        else if (!v.through) voids.push_back(v);
+        else if (OpeningStretch(*hole, a, b, t0, t1) && t1 > 0.0 && t0 < 1.0 && (t1 - t0) * length > g_LengthTolerance)
+          voids.push_back({std::max(t0, 0.0), std::min(t1, 1.0), true, whole});
+        continue;
+      }
       if (OpeningStretch(*hole, a, b, t0, t1) && t1 > 0.0 && t0 < 1.0 && (t1 - t0) * length > g_LengthTolerance)
-        voids.emplace_back(std::max(t0, 0.0), std::min(t1, 1.0));
+        voids.push_back({std::max(t0, 0.0), std::min(t1, 1.0), true, whole});
     }
     for (const std::vector<_2dPoint>& notch : notches)
       for (const auto& [t0, t1] : PolygonStretches(notch, a, b))
-        if ((t1 - t0) * length > g_LengthTolerance) voids.emplace_back(t0, t1);
-    std::sort(voids.begin(), voids.end());
-    const auto at = [&](double t) { return _3dPoint(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t); };
+        if ((t1 - t0) * length > g_LengthTolerance) voids.push_back({t0, t1, true, whole});
+    // The segment cut at every void's ends; each piece keeps the band left
+    // by the voids over it, and pieces keeping the same band join again.
+    std::vector<double> ts{0.0, 1.0};
+    for (const Void& v : voids) ts.insert(ts.end(), {v.t0, v.t1});
+    std::sort(ts.begin(), ts.end());
+    const auto at = [&](double t) {
+      return t == 0.0 ? p : t == 1.0 ? q : _3dPoint(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t);
+    };
+    bool open = false;  // the last piece kept may run on
     double from = 0.0;
-    for (const auto& [t0, t1] : voids) {
-      if ((t0 - from) * length > g_LengthTolerance) kept.emplace_back(at(from), at(t0));
-      from = std::max(from, t1);
+    std::pair<double, double> band = whole;
+    const auto close = [&](double to) {
+      if (open && (to - from) * length > g_LengthTolerance) {
+        kept.emplace_back(at(from), at(to));
+        keptBands.push_back(band);
+      }
+      open = false;
+    };
+    for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+      const double t0 = ts[i], t1 = ts[i + 1];
+      if (!((t1 - t0) * length > g_LengthTolerance)) continue;
+      const double m = 0.5 * (t0 + t1);
+      std::pair<double, double> here = whole;
+      bool gone = false;
+      for (const Void& v : voids) {
+        if (m <= v.t0 || m >= v.t1) continue;
+        if (v.through) gone = true;
+        here = {std::max(here.first, v.kept.first), std::min(here.second, v.kept.second)};
+      }
+      if (gone || !(here.second - here.first > g_LengthTolerance)) {
+        close(t0);
+        continue;
+      }
+      if (open && std::fabs(here.first - band.first) <= g_LengthTolerance &&
+          std::fabs(here.second - band.second) <= g_LengthTolerance)
+        continue;
+      close(t0);
+      open = true;
+      from = t0;
+      band = here;
     }
-    if ((1.0 - from) * length > g_LengthTolerance) kept.emplace_back(from == 0.0 ? p : at(from), q);
+    close(1.0);
   }
   segments = std::move(kept);
+  if (bands) *bands = std::move(keptBands);
 }
 
 static void CutBoardAlongSharedEdge(const Tank& tank, const BoardPtr& board, const std::vector<_3dLine>& segments,
@@ -293,7 +415,7 @@ static void CutBoardAlongSharedEdge(const Tank& tank, const BoardPtr& board, con
   (void)tank;
   const _3dVector n = xAxis.CrossProduct(yAxis);
   for (const _3dLine& s : segments) {
-    OutlineRecord r = MakeCutRecord(board, s, 0, origin, xAxis, yAxis, n);
+    OutlineRecord r = MakeCutRecord(board, s, 0, origin, xAxis, yAxis, n, WholeBand(*board));
     // A slab edge shared with a neighbour is cut once: the face of the edge is
     // drawn by the first board that gives it.
     bool given = false;
@@ -320,9 +442,24 @@ void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<Struct
     std::vector<_3dPoint> outline;
     board->GetOutline(outline);
     std::vector<_3dLine> segments;
-    if (!g.CutOutlineByPlane(outline, board->GetOrigin(), board->GetXAxis(), board->GetYAxis(), origin, n, segments))
+    if (!g.CutOutlineByPlane(outline, board->GetOrigin(), board->GetXAxis(), board->GetYAxis(), origin, n, segments) ||
+        segments.empty()) {
+      // Beside a floor step, a bottom slab the plane misses may still show
+      // its overhang.
+      if (tank && board->GetKind() == 1 && FloorsAtSeveralLevels(*tank)) {
+        std::vector<_2dLine> lines;
+        std::vector<std::pair<double, double>> halves;
+        UncutSlabOverhangSectionLines(*tank, board, origin, xAxis, yAxis, lines, halves);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          OutlineRecord r;
+          r.line = lines[i];
+          r.firstOffset = halves[i].first;
+          r.secondOffset = halves[i].second;
+          overhangs.push_back(r);
+        }
+      }
       continue;
-    if (segments.empty()) continue;
+    }
 
     const std::size_t before = records.size();
     bool onSharedEdge = false;
@@ -340,13 +477,15 @@ void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<Struct
       CutBoardAlongSharedEdge(*tank, board, segments, origin, xAxis, yAxis, records);
     } else {
       if (tank) SplitCutSegmentsAtJoints(*tank, board, segments);
-      RemoveOpeningsFromCut(*board, segments);
+      std::vector<std::pair<double, double>> bands;
+      RemoveOpeningsFromCut(*board, segments, &n, &bands);
       if (segments.empty()) continue;
       for (std::size_t i = 0; i < segments.size(); ++i) {
         int code = 0;
         if (i == 0) code = board->GetWallStartCode();
         else if (i + 1 == segments.size()) code = board->GetWallEndCode();
-        records.push_back(MakeCutRecord(board, segments[i], code, origin, xAxis, yAxis, n));
+        records.push_back(MakeCutRecord(board, segments[i], code, origin, xAxis, yAxis, n,
+                                        i < bands.size() ? bands[i] : WholeBand(*board)));
       }
     }
     if (records.size() == before) continue;
