@@ -343,18 +343,22 @@ void RemoveOpeningsFromCut(const Board& board, std::vector<_3dLine>& segments, c
       double lo = 0.0, hi = 0.0, t0 = 0.0, t1 = 0.0;
       const auto* rect = dynamic_cast<const RectangleHole*>(hole);
       if (sectionNormal && rect && OpeningBand(board, *rect, s, *sectionNormal, lo, hi, t0, t1)) {
-        if ((std::min(t1, 1.0) - std::max(t0, 0.0)) * length <= g_LengthTolerance) continue;
+        const double from = std::max(t0, 0.0), to = std::min(t1, 1.0);
+        if ((to - from) * length <= g_LengthTolerance) continue;
         const bool fromLower = lo <= whole.first + g_LengthTolerance, toUpper = hi >= whole.second - g_LengthTolerance;
-        // Met over the whole thickness, or over a middle stretch of it (an
-        // opening narrower than the plane's way across the wall): a void
-        // through the wall, as the plane meets it at the wall's middle.
-        Void v{std::max(t0, 0.0), std::min(t1, 1.0), fromLower == toUpper, whole};
-        if (!v.through) v.kept = fromLower ? std::make_pair(hi, whole.second) : std::make_pair(whole.first, lo);
-        if (fromLower && toUpper) voids.push_back(v);
-        else if (!v.through) voids.push_back(v);
-        else if (OpeningStretch(*hole, a, b, t0, t1) && t1 > 0.0 && t0 < 1.0 && (t1 - t0) * length > g_LengthTolerance)
-          voids.push_back({std::max(t0, 0.0), std::min(t1, 1.0), true, whole});
-        continue;
+        if (fromLower != toUpper) {
+          // Met from one face over part of the thickness: the concrete
+          // keeps the rest.
+          voids.push_back({from, to, false, fromLower ? std::make_pair(hi, whole.second) : std::make_pair(whole.first, lo)});
+          continue;
+        }
+        if (fromLower) {
+          voids.push_back({from, to, true, whole});
+          continue;
+        }
+        // Met over a middle stretch of the thickness only (an opening
+        // narrower than the plane's way across the wall): taken as the plane
+        // meets it at the wall's middle.
       }
       if (OpeningStretch(*hole, a, b, t0, t1) && t1 > 0.0 && t0 < 1.0 && (t1 - t0) * length > g_LengthTolerance)
         voids.push_back({std::max(t0, 0.0), std::min(t1, 1.0), true, whole});
