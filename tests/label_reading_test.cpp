@@ -13,6 +13,7 @@
 #include "tests/label_fixtures.h"
 #include "tests/host_run.h"
 #include "tests/slab_label_faults.h"
+#include "view/PlacementDrawing.h"
 #include "view/PlacementGrid.h"
 #include "view/TankView.h"
 #include "view/TextPlacement.h"
@@ -455,5 +456,220 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
       }
     }
     EXPECT_GT(plans, 0);
+  }
+}
+
+namespace {
+
+// What the leaders of a drawing run across besides labels: the bars of
+// other groups (a leader's own bar is where it starts) and the lines of
+// the dimensions (chains, range dimensions), counted per leader piece and
+// line crossed.
+struct LeaderCrossings {
+  int bars = 0;
+  int dimensionLines = 0;
+};
+
+LeaderCrossings CountLeaderCrossings(const TankView& view) {
+  LeaderCrossings c;
+  const double tol = 0.2 * std::max(1, GetDrawingUnit());
+  EntityKindPairs kinds;
+  view.ListEntityKinds(kinds);
+  std::vector<Line> leaders, bars;
+  std::vector<Seg> dims;
+  for (const auto& [e, kind] : kinds) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+    const EntityPtr shape = g_ViewBoard.GetDrawnShape(e);
+    if (!shape) continue;
+    ObjectPtr owner;
+    view.GetEntityOwner(e, owner);
+    if (const auto l = boost::dynamic_pointer_cast<_2dLine>(shape)) {
+      const Seg seg{l->GetStartPoint(), l->GetEndPoint(), 0.0};
+      if (kind == kKindReinFirstLeader || kind == kKindReinSecondLeader) leaders.push_back({owner.get(), seg});
+      else if (kind == kKindReinLine) bars.push_back({owner.get(), seg});
+    } else if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(shape); p && kind == kKindReinLine) {
+      const auto& v = p->GetVertices();
+      for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        bars.push_back({owner.get(), {{v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, 0.0}});
+    } else if (const auto d = boost::dynamic_pointer_cast<_2dAlignedDimension>(shape)) {
+      const placement::DimensionShape s = placement::ShapeOf(*d, d->GetLinePoint(), g_ViewBoard);
+      if (s.valid) dims.insert(dims.end(), {s.line, s.first, s.second});
+    }
+  }
+  for (const Line& l : leaders) {
+    for (const Line& b : bars)
+      if (b.owner != l.owner && placement::SegsCross(l.seg, b.seg, tol)) ++c.bars;
+    for (const Seg& s : dims)
+      if (placement::SegsCross(l.seg, s, tol)) ++c.dimensionLines;
+  }
+  return c;
+}
+
+bool IsWallPlan(const TankView& view) { return dynamic_cast<const TankWallReinPlanView*>(&view) != nullptr; }
+
+}  // namespace
+
+// The wall plans of the examples and of the crowded tanks: where the
+// faces' labels fit a lane beside them (the examples at 1:50) they stand
+// there, ordered as their bars, on leaders that cross no other label's
+// text, bubble or leader, nor the title; the plans at 1:100, whose cells
+// are too small for the labels of their faces, keep the drawing's own
+// places and the placement pass's.  Every bubble stands by its text (the
+// target); the other figures are held at what the lanes reach, a ceiling
+// per plan (labels more than 15 mm from their bar, leaders over another
+// label's text or bubble or the title, pairs of leaders crossing).  Prints
+// per wall plan the reading figures and what the leaders cross besides
+// (other bars, dimension lines).
+TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
+  struct Ceiling {
+    int far15, overText, overLeader;
+  };
+  const std::map<std::string, Ceiling> ceilings = {
+      {"open-single-cell", {22, 44, 70}},      {"open-single-cell-1to50", {6, 7, 9}},
+      {"buried-two-cell", {24, 40, 56}},       {"buried-two-cell-1to50", {5, 6, 6}},
+      {"grid-3x2", {71, 142, 196}},            {"grid-3x2-1to50", {12, 16, 15}},
+      {"hatch-and-door", {59, 155, 297}},      {"two-cell-manhole", {25, 33, 41}},
+      {"grid-3x3", {122, 509, 1124}},
+  };
+  for (const Case& c : ReadingCases()) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    int plans = 0;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !IsWallPlan(*v)) continue;
+      ++plans;
+      const Reading r = Read(*v);
+      const LeaderCrossings x = CountLeaderCrossings(*v);
+      Print(c.name, {r});
+      std::printf("%s | %s | leaders across other bars %d, across dimension lines %d\n", c.name.c_str(),
+                  r.drawing.c_str(), x.bars, x.dimensionLines);
+      EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
+      ASSERT_TRUE(ceilings.count(c.name));
+      const Ceiling& most = ceilings.at(c.name);
+      EXPECT_LE(r.far15, most.far15) << ::testing::PrintToString(r.faults);
+      EXPECT_LE(r.overText, most.overText) << ::testing::PrintToString(r.faults);
+      EXPECT_LE(r.overLeader, most.overLeader) << ::testing::PrintToString(r.faults);
+    }
+    EXPECT_EQ(plans, 1);
+  }
+}
+
+namespace {
+
+// A label of a wall plan as a reader follows it: its mark, where its
+// leader starts on the bar, and the stretch its bubble and text take.
+struct PlanLabel {
+  int mark = 0;
+  _2dPoint start;
+  Box box{1e300, 1e300, -1e300, -1e300};
+  _2dPoint bubble;
+};
+
+std::vector<PlanLabel> PlanLabels(const TankView& view) {
+  EntityKindPairs kinds;
+  view.ListEntityKinds(kinds);
+  std::map<const VekObject*, PlanLabel> byOwner;
+  std::map<const VekObject*, std::vector<Seg>> leaders;
+  for (const auto& [e, kind] : kinds) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+    const EntityPtr shape = g_ViewBoard.GetDrawnShape(e);
+    ObjectPtr owner;
+    view.GetEntityOwner(e, owner);
+    if (!shape || !owner) continue;
+    PlanLabel& l = byOwner[owner.get()];
+    const auto grow = [&](const Box& b) {
+      l.box = {std::min(l.box.x0, b.x0), std::min(l.box.y0, b.y0), std::max(l.box.x1, b.x1), std::max(l.box.y1, b.y1)};
+    };
+    if (const auto m = boost::dynamic_pointer_cast<Ordinal>(shape); m && kind == kKindReinMark) {
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      l.mark = m->GetNumber();
+      l.bubble = placement::ToBox(x).Centre();
+      grow(placement::ToBox(x));
+    } else if (const auto t = boost::dynamic_pointer_cast<_Text>(shape); t && kind == kKindReinText) {
+      grow(placement::CadTextBox(*t));
+    } else if (const auto s = boost::dynamic_pointer_cast<_2dLine>(shape);
+               s && (kind == kKindReinFirstLeader || kind == kKindReinSecondLeader)) {
+      leaders[owner.get()].push_back({s->GetStartPoint(), s->GetEndPoint(), 0.0});
+    }
+  }
+  std::vector<PlanLabel> out;
+  for (auto& [owner, l] : byOwner) {
+    if (l.mark == 0 || !leaders.count(owner)) continue;
+    // The leader's start on the bar: of the ends no other piece of its
+    // leader shares, the one farthest from the bubble.
+    const std::vector<Seg>& pieces = leaders[owner];
+    double far = -1.0;
+    for (const Seg& s : pieces)
+      for (const _2dPoint& q : {s.a, s.b}) {
+        int shared = 0;
+        for (const Seg& o : pieces)
+          for (const _2dPoint& r : {o.a, o.b}) shared += (q - r).GetLength() < 1e-6 ? 1 : 0;
+        if (shared > 1) continue;
+        if (const double r = (q - l.bubble).GetLength(); r > far) {
+          far = r;
+          l.start = q;
+        }
+      }
+    out.push_back(l);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The buried two-cell tank's wall plan at 1:50, worked by hand: the first
+// cell's labels of the top wall's inner face (the wall's horizontal bar 18,
+// its haunch bar 30 at the corner, its vertical bars 19 and the joint bar
+// 31 by the partition) stand below the wall inside the cell, side by side,
+// in the order their bars stand along the wall from the corner to the
+// partition, each beside its bar.
+TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, AtFifty(tank::app::ExampleProject("buried-two-cell")), "buried-two-cell");
+  if (HasFatalFailure()) return;
+  const TankView* plan = nullptr;
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v && IsWallPlan(*v)) plan = v.get();
+  ASSERT_NE(plan, nullptr);
+  const double u = std::max(1, GetDrawingUnit());
+  const std::vector<PlanLabel> all = PlanLabels(*plan);
+  ASSERT_FALSE(all.empty());
+  // The top wall: the leaders starting near the plan's top, their labels
+  // below their starts (inside the cell); the first cell: left of the
+  // plan's middle.
+  double top = -1e300, left = 1e300, right = -1e300;
+  for (const PlanLabel& l : all) {
+    top = std::max(top, l.start.y);
+    left = std::min(left, l.start.x);
+    right = std::max(right, l.start.x);
+  }
+  const double middle = 0.5 * (left + right);
+  std::vector<PlanLabel> face;
+  for (const PlanLabel& l : all)
+    if (l.start.y > top - 40.0 * u && l.start.x < middle - 2.0 * u && l.box.x0 > left &&
+        l.bubble.y < l.start.y)
+      face.push_back(l);
+  std::sort(face.begin(), face.end(), [](const PlanLabel& a, const PlanLabel& b) { return a.start.x < b.start.x; });
+  std::vector<int> marks;
+  for (const PlanLabel& l : face) marks.push_back(l.mark);
+  EXPECT_EQ(marks, (std::vector<int>{30, 18, 19, 31}));
+  for (std::size_t i = 0; i < face.size(); ++i) {
+    const PlanLabel& l = face[i];
+    // Below the wall, within the first cell, near the bar its leader
+    // starts on.
+    EXPECT_LT(l.box.y0, l.start.y) << "mark " << l.mark;
+    EXPECT_LT(l.box.x1, middle) << "mark " << l.mark;
+    const double dx = std::max({l.box.x0 - l.start.x, 0.0, l.start.x - l.box.x1});
+    const double dy = std::max({l.box.y0 - l.start.y, 0.0, l.start.y - l.box.y1});
+    EXPECT_LT(std::hypot(dx, dy), 15.0 * u) << "mark " << l.mark;
+    if (i == 0) continue;
+    // Side by side, left to right as their bars.
+    EXPECT_LT(face[i - 1].box.x0, l.box.x0) << "mark " << face[i - 1].mark << " against mark " << l.mark;
+    EXPECT_LT(face[i - 1].box.x1, l.box.x1) << "mark " << face[i - 1].mark << " against mark " << l.mark;
   }
 }

@@ -252,5 +252,10 @@ bool FitLabels(const Drawing& d, AcadViewBoard& board);
 // label moved.  `levelled`: the drawing's labels are brought level (a
 // section), its lanes told apart more finely.
 bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false);
+// The wall plan's lanes: each wall face's labels on one label line beside
+// the face, slid apart along it in the order of their bars
+// (PlacementWallPlanLanes.cpp); answers false, moving nothing, where most
+// faces' labels do not fit a lane.
+bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board);
 
 }  // namespace placement

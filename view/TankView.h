@@ -212,6 +212,10 @@ class TankView {
   // slab faces): the levelled pairs then move as one from where the lanes
   // leave them.  No by default.
   virtual bool LevelledLabelsInLanes() const { return false; }
+  // Whether each wall face's labels on leaders stand in a lane of their
+  // own beside it, the two faces' labels no longer held level where the
+  // lanes part them (the wall plan).  No by default.
+  virtual bool LabelsInFaceLanes() const { return false; }
 
   // Registers one batch drawn for one object: one kind per entity (a shorter
   // kinds list is std::invalid_argument); `handles` is empty or holds the

@@ -421,6 +421,14 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
 TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
+  if (view.LabelsInFaceLanes()) {
+    // Each face's labels in their lane first; the pass then keeps every
+    // label whose place there is clear, each on its own.
+    Drawing d = Sort(kinds, board, {}, view.GetLeaderRuns());
+    if (FitLabels(d, board)) d = Sort(kinds, board, {}, view.GetLeaderRuns());
+    if (SpreadWallPlanLanes(d, board))
+      return PlaceDrawingTexts(kinds, {}, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false);
+  }
   return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(), view.GetBarSideLabels(),
                            view.LevelledLabelsInLanes());
 }

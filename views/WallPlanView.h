@@ -9,6 +9,8 @@
 class TankWallReinPlanView : public DrawingView {
  public:
   std::string GetDrawingName() const override { return "wall plan"; }
+  // Each face's labels in a lane beside it (see TankView).
+  bool LabelsInFaceLanes() const override { return true; }
   TankWallReinPlanView(AcadViewBoard* board, const ViewSettings& settings, const ViewVolumn& volume)
       : DrawingView(board, settings, volume) {}
   ~TankWallReinPlanView() override = default;
