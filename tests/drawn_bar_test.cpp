@@ -174,19 +174,21 @@ TEST(LineReinEntity, HookRemovalAndTrim) {
 
 // A bar cut at a section's break line keeps its leader label on the part
 // kept (left of a cut at x = c running up; the bar from 0 to 6000 on
-// y = 0, its label leading up 800 and running 1029 to the right, the text
-// 1843 wide as the widest viewer draws it): where the label fits beside the
-// kept part's middle it stands there; where it would run over the cut it
-// turns to run the other way from its elbow; where even then its text
-// pokes over, it slides further in along the bar.  Each way every member
-// stands left of the cut and the leader starts on the kept part.
+// y = 0, its label leading up 800 from x = 4000 and running 1029 to the
+// right, its bubble 600 beyond): where the label fits beside the kept
+// part's middle it stands there; where it would run over the cut it slides
+// in along the bar, as far as the kept part allows; where that is too
+// short it turns to run the other way from its elbow; where even then its
+// text pokes over, it slides in as far as it must, its leader starting on
+// the part's end.  Each way every member stands left of the cut and the
+// leader starts on the kept part.
 TEST(LineReinEntity, LabelOfABarCutAtABreakLineStaysOnThePartKept) {
   struct Case {
     const char* name;
     double cut;
   };
-  for (const Case& c : {Case{"long part: at its middle", 5000.0}, Case{"short part: turned", 1600.0},
-                        Case{"shorter than the text: turned and slid in", 300.0}}) {
+  for (const Case& c : {Case{"long part: at its middle", 5000.0}, Case{"shorter: slid in", 2500.0},
+                        Case{"short part: turned", 1600.0}, Case{"shorter than the text: turned and slid in", 300.0}}) {
     SCOPED_TRACE(c.name);
     LineReinEntity bar(0, 2, 0, 0, Line2(0, 0, 6000, 0));
     bar.AddLeaderLabel(4, "%%13112@150", &g_ViewBoard, _2dPoint(4000, 0), _2dVector(0, 1), 800, _2dVector(1, 0), true,
@@ -206,6 +208,8 @@ TEST(LineReinEntity, LabelOfABarCutAtABreakLineStaysOnThePartKept) {
     EXPECT_LE(first->GetStartPoint().x, c.cut + kTol);
     EXPECT_NEAR(first->GetEndPoint().y, 800.0, kTol);
     EXPECT_NEAR(second->GetStartPoint().x, first->GetEndPoint().x, kTol);
+    // Turned only where sliding in could not keep it whole.
+    EXPECT_EQ(second->GetEndPoint().x < second->GetStartPoint().x, c.cut < 2000.0);
     for (const EntityPtr& e : EntityList{first, second, mark, text}) EXPECT_LE(e->GetExtents().maxX, c.cut + kTol);
   }
 }

@@ -303,19 +303,20 @@ void LineReinEntity::TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag
           const _2dPoint foot = g_VekGeometryComm.GetPerpendicularFoot(anchor, s);
           MoveLabels(s.GetMidPoint() - foot);
           keep = labelKept();
-          // A label line running towards the cut is turned to run the
-          // other way from its elbow: the label then stands over the kept
-          // part, its leader still on the bar.
-          if (!keep) {
-            TurnLabelLine();
-            keep = labelKept();
-          }
-          // A label longer than the part kept slides on in along it, away
-          // from the cut, till all of it stands on the kept side; its leader
-          // starts on the kept part still.
-          if (!keep) {
-            const _2dVector c = (b - a).GetUnitVector(g_DefaultTolerance);
-            const _2dVector in(-c.y, c.x);  // towards the kept side
+          // Where the label still runs over the cut: slid on in along its
+          // bar, away from the cut, as far as all of it stands on the kept
+          // side, while its leader still starts on the kept part; else
+          // turned to run the other way from its elbow; else, turned, slid
+          // in as far as that takes, its leader starting on the kept part's
+          // nearest point.
+          const _2dVector c = (b - a).GetUnitVector(g_DefaultTolerance);
+          const _2dVector in(-c.y, c.x);  // towards the kept side
+          _2dVector t = (s.GetEndPoint() - s.GetStartPoint()).GetUnitVector(g_DefaultTolerance);
+          if (t.Dot(in) < 0.0) t = -t;
+          const _2dVector run = s.GetEndPoint() - s.GetStartPoint();
+          // How far along the bar the label must go for all of it to stand
+          // on the kept side (0 where it does, or the bar runs along the cut).
+          const auto slideIn = [&]() {
             double poke = 0.0;
             for (const EntityPtr& e : members) {
               if (!e) continue;
@@ -324,13 +325,27 @@ void LineReinEntity::TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag
                                         _2dPoint(box.minX, box.maxY), _2dPoint(box.maxX, box.maxY)})
                 poke = std::max(poke, -(p - a).Dot(in));
             }
-            _2dVector t = (s.GetEndPoint() - s.GetStartPoint()).GetUnitVector(g_DefaultTolerance);
-            if (t.Dot(in) < 0.0) t = -t;
-            if (t.Dot(in) > 0.2 && poke > 0.0) {
-              MoveLabels(t * ((poke + 0.5 * Unit()) / t.Dot(in)));
-              const _2dPoint start = m_spFirstLeader->GetStartPoint();
-              const _2dVector run = s.GetEndPoint() - s.GetStartPoint();
-              const double k = std::clamp((start - s.GetStartPoint()).Dot(run) / run.Dot(run), 0.0, 1.0);
+            return t.Dot(in) > 0.2 && poke > 0.0 ? t * ((poke + 0.5 * Unit()) / t.Dot(in)) : _2dVector(0, 0);
+          };
+          const auto alongKept = [&](const _2dPoint& p) { return (p - s.GetStartPoint()).Dot(run) / run.Dot(run); };
+          if (!keep) {
+            const _2dVector v = slideIn();
+            const double k = alongKept(m_spFirstLeader->GetStartPoint() + v);
+            if (v.GetLength() > 0.0 && k >= 0.0 && k <= 1.0) {
+              MoveLabels(v);
+              keep = labelKept();
+              if (!keep) MoveLabels(-v);
+            }
+          }
+          if (!keep) {
+            TurnLabelLine();
+            keep = labelKept();
+          }
+          if (!keep) {
+            const _2dVector v = slideIn();
+            if (v.GetLength() > 0.0) {
+              MoveLabels(v);
+              const double k = std::clamp(alongKept(m_spFirstLeader->GetStartPoint()), 0.0, 1.0);
               m_spFirstLeader->SetStartPoint(s.GetStartPoint() + run * k);
               keep = labelKept();
             }
