@@ -81,8 +81,10 @@ class LineReinEntity : public VekObject {
   // lies right of the cut's start → end, flag true what does not lie left
   // of it.  Hook arcs become chords.  The label stays with the bar: where
   // it stood beyond the cut it slides along its bar's line to the middle of
-  // the part kept there; only a label that cannot stand on the kept side is
-  // dropped.  Never throws.
+  // the part kept there; where it still runs over the cut it slides on in
+  // along the part, or turns about its elbow, or both, its leader starting
+  // on the part kept.  A label whose leader starts on no part kept (a bar
+  // running along the cut) is dropped.  Never throws.
   void TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag);
   // Moves every label member, not the bar.
   void MoveLabels(const _2dVector& offset);
