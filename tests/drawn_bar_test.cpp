@@ -172,6 +172,83 @@ TEST(LineReinEntity, HookRemovalAndTrim) {
   EXPECT_EQ(gone.GetReinLine()->VerNums(), 0);
 }
 
+// A bar cut at a section's break line keeps its leader label on the part
+// kept (left of a cut at x = c running up; the bar from 0 to 6000 on
+// y = 0, its label leading up 800 from x = 4000 and running 1029 to the
+// right, its bubble 600 beyond): where the label fits beside the kept
+// part's middle it stands there; where it would run over the cut it slides
+// in along the bar, as far as the kept part allows; where that is too
+// short it turns to run the other way from its elbow; where even then its
+// text pokes over, it slides in as far as it must, its leader starting on
+// the part's end.  Each way every member stands left of the cut and the
+// leader starts on the kept part.
+TEST(LineReinEntity, LabelOfABarCutAtABreakLineStaysOnThePartKept) {
+  struct Case {
+    const char* name;
+    double cut;
+  };
+  for (const Case& c : {Case{"long part: at its middle", 5000.0}, Case{"shorter: slid in", 2500.0},
+                        Case{"short part: turned", 1600.0}, Case{"shorter than the text: turned and slid in", 300.0}}) {
+    SCOPED_TRACE(c.name);
+    LineReinEntity bar(0, 2, 0, 0, Line2(0, 0, 6000, 0));
+    bar.AddLeaderLabel(4, "%%13112@150", &g_ViewBoard, _2dPoint(4000, 0), _2dVector(0, 1), 800, _2dVector(1, 0), true,
+                       true, 1.0);
+    bar.TrimByLine(boost::make_shared<_2dLine>(_2dPoint(c.cut, -1000), _2dPoint(c.cut, 2000)), true);
+    ExpectVertices(*bar.GetReinLine(), {{0, 0}, {c.cut, 0}});
+    boost::shared_ptr<_2dLine> first, second;
+    boost::shared_ptr<Ordinal> mark;
+    boost::shared_ptr<_Text> text;
+    bar.GetFirstLeader(first);
+    bar.GetSecondLeader(second);
+    bar.GetMark(mark);
+    bar.GetLabelText(text);
+    ASSERT_TRUE(first && second && mark && text);
+    EXPECT_NEAR(first->GetStartPoint().y, 0.0, kTol);
+    EXPECT_GE(first->GetStartPoint().x, -kTol);
+    EXPECT_LE(first->GetStartPoint().x, c.cut + kTol);
+    EXPECT_NEAR(first->GetEndPoint().y, 800.0, kTol);
+    EXPECT_NEAR(second->GetStartPoint().x, first->GetEndPoint().x, kTol);
+    // Turned only where sliding in could not keep it whole.
+    EXPECT_EQ(second->GetEndPoint().x < second->GetStartPoint().x, c.cut < 2000.0);
+    for (const EntityPtr& e : EntityList{first, second, mark, text}) EXPECT_LE(e->GetExtents().maxX, c.cut + kTol);
+  }
+}
+
+// A zone drawn in two pieces on one line (cut by an opening from 2000 to
+// 3000): the label of the piece carrying it leads to the other piece from
+// a point on its body next to the label, a unit and more in from its end,
+// and ends at the label's elbow; moving the label moves that end only.  A
+// piece labelled on its own gets no such leader.
+TEST(LineReinEntity, ZoneInPiecesHasOneLabelLedToEachPiece) {
+  const auto lower = boost::make_shared<LineReinEntity>(0, 2, 0, 0, Line2(0, 0, 0, 2000));
+  const auto upper = boost::make_shared<LineReinEntity>(0, 2, 0, 0, Line2(0, 3000, 0, 6000));
+  lower->AddLeaderLabel(4, "%%13112@150", &g_ViewBoard, _2dPoint(0, 1700), _2dVector(-1, 0), 800, _2dVector(0, -1),
+                        true, true, 1.0);
+  LeadLabelToPieces({lower, upper});
+  ASSERT_EQ(lower->GetPieceLeaders().size(), 1u);
+  EXPECT_TRUE(upper->GetPieceLeaders().empty());
+  const boost::shared_ptr<_2dLine> leg = lower->GetPieceLeaders().front();
+  ExpectPoint(leg->GetStartPoint(), 0, 3300);
+  ExpectPoint(leg->GetEndPoint(), -800, 1700);
+  lower->MoveLabels(_2dVector(-500, 0));
+  ExpectPoint(leg->GetStartPoint(), 0, 3300);
+  ExpectPoint(leg->GetEndPoint(), -1300, 1700);
+  EntityList parts;
+  lower->GetEntities(parts);
+  EXPECT_EQ(parts.back(), leg);
+
+  // Each piece labelled: nothing to lead.
+  const auto other = boost::make_shared<LineReinEntity>(0, 2, 0, 0, Line2(0, 3000, 0, 6000));
+  other->AddLeaderLabel(4, "%%13112@150", &g_ViewBoard, _2dPoint(0, 4500), _2dVector(-1, 0), 800, _2dVector(0, 1),
+                        true, true, 1.0);
+  const auto again = boost::make_shared<LineReinEntity>(0, 2, 0, 0, Line2(0, 0, 0, 2000));
+  again->AddLeaderLabel(4, "%%13112@150", &g_ViewBoard, _2dPoint(0, 1000), _2dVector(-1, 0), 800, _2dVector(0, -1),
+                        true, true, 1.0);
+  LeadLabelToPieces({again, other});
+  EXPECT_TRUE(again->GetPieceLeaders().empty());
+  EXPECT_TRUE(other->GetPieceLeaders().empty());
+}
+
 // The hand-worked label of a near-face HRB335 zone 14@125 drawn from x = 0
 // to 6000 at y = 1375.  The text is as wide as the wider of the bar-grade
 // font (7 × 0.7 × 210 = 1029) and a viewer drawing the grade code as five

@@ -60,9 +60,14 @@ class ConstuctLineRein {
   std::vector<LineReinPtr> BuildWallBars(const ReinZoneBoards& entry, const ReinLabelOption& option) const;
   // Labels the bar; without `labelled` (another piece of the zone carries
   // the label) only the end segments an edge bar gives are recorded.
+  // `toward`, when given, is the nearest point of the zone's other pieces:
+  // a face bar's label then stands at the end of its bar nearest them,
+  // running away from them, so that the leaders from the other pieces to
+  // it stay short.
   void LabelWallBar(LineReinEntity& bar, const ReinZoneBoards& entry, const ReinLabelOption& option,
                     const ReinPtr& rein, const std::vector<_3dLine>& segments, const std::vector<_2dLine>& drawn,
-                    const std::vector<_2dLine>& mating, bool labelled = true) const;
+                    const std::vector<_2dLine>& mating, bool labelled = true,
+                    const _2dPoint* toward = nullptr) const;
 
   TankView* m_view;
   bool m_bFixedRatio;

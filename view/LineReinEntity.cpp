@@ -68,6 +68,56 @@ void LineReinEntity::GetEntities(EntityList& out) const {
                                m_spMark,     m_spLabelText,   m_spSecondLabelText};
   for (const EntityPtr& e : members)
     if (e) out.push_back(e);
+  for (const auto& l : m_pieceLeaders)
+    if (l) out.push_back(l);
+}
+
+void LineReinEntity::AddPieceLeader(const _2dPoint& from) {
+  if (!m_spFirstLeader) return;
+  m_pieceLeaders.push_back(ThinLine(from, m_spFirstLeader->GetEndPoint()));
+}
+
+void LeadLabelToPieces(const std::vector<LineReinPtr>& pieces) {
+  LineReinPtr labelled;
+  int labels = 0;
+  for (const LineReinPtr& p : pieces) {
+    boost::shared_ptr<_2dLine> first;
+    if (p) p->GetFirstLeader(first);
+    if (first) {
+      labelled = p;
+      ++labels;
+    }
+  }
+  if (labels != 1) return;
+  boost::shared_ptr<_2dLine> first;
+  labelled->GetFirstLeader(first);
+  const _2dPoint elbow = first->GetEndPoint();
+  const double u = Unit();
+  for (const LineReinPtr& p : pieces) {
+    if (!p || p == labelled || !p->GetReinLine() || p->GetReinLine()->VerNums() < 2) continue;
+    boost::shared_ptr<Ordinal> mark;
+    boost::shared_ptr<_Text> text;
+    p->GetMark(mark);
+    p->GetLabelText(text);
+    if (mark || text) continue;
+    // The piece's longest straight part (its body, not a hook), at the point
+    // nearest the label, kept a few units in from the part's end.
+    const std::vector<_2dLine> parts = ExplodePolylineTo2d(*p->GetReinLine());
+    const auto body = std::max_element(parts.begin(), parts.end(), [](const _2dLine& a, const _2dLine& b) {
+      return a.GetLength() < b.GetLength() - 1e-9;
+    });
+    if (body == parts.end()) continue;
+    const double length = body->GetLength();
+    if (g_VekGeometryComm.Equal(length, 0.0, 1e-4)) {
+      labelled->AddPieceLeader(body->GetStartPoint());
+      continue;
+    }
+    const _2dPoint a = body->GetStartPoint();
+    const _2dVector t = (body->GetEndPoint() - a) * (1.0 / length);
+    const double in = std::min(3.0 * u, 0.25 * length);
+    const double along = std::clamp((elbow - a).Dot(t), in, length - in);
+    labelled->AddPieceLeader(a + t * along);
+  }
 }
 
 _2dLine LineReinEntity::GetBodySegment(int i) const {
@@ -253,6 +303,53 @@ void LineReinEntity::TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag
           const _2dPoint foot = g_VekGeometryComm.GetPerpendicularFoot(anchor, s);
           MoveLabels(s.GetMidPoint() - foot);
           keep = labelKept();
+          // Where the label still runs over the cut: slid on in along its
+          // bar, away from the cut, as far as all of it stands on the kept
+          // side, while its leader still starts on the kept part; else
+          // turned to run the other way from its elbow; else, turned, slid
+          // in as far as that takes, its leader starting on the kept part's
+          // nearest point.
+          const _2dVector c = (b - a).GetUnitVector(g_DefaultTolerance);
+          const _2dVector in(-c.y, c.x);  // towards the kept side
+          _2dVector t = (s.GetEndPoint() - s.GetStartPoint()).GetUnitVector(g_DefaultTolerance);
+          if (t.Dot(in) < 0.0) t = -t;
+          const _2dVector run = s.GetEndPoint() - s.GetStartPoint();
+          // How far along the bar the label must go for all of it to stand
+          // on the kept side (0 where it does, or the bar runs along the cut).
+          const auto slideIn = [&]() {
+            double poke = 0.0;
+            for (const EntityPtr& e : members) {
+              if (!e) continue;
+              const Extents box = e->GetExtents();
+              for (const _2dPoint& p : {_2dPoint(box.minX, box.minY), _2dPoint(box.maxX, box.minY),
+                                        _2dPoint(box.minX, box.maxY), _2dPoint(box.maxX, box.maxY)})
+                poke = std::max(poke, -(p - a).Dot(in));
+            }
+            return t.Dot(in) > 0.2 && poke > 0.0 ? t * ((poke + 0.5 * Unit()) / t.Dot(in)) : _2dVector(0, 0);
+          };
+          const auto alongKept = [&](const _2dPoint& p) { return (p - s.GetStartPoint()).Dot(run) / run.Dot(run); };
+          if (!keep) {
+            const _2dVector v = slideIn();
+            const double k = alongKept(m_spFirstLeader->GetStartPoint() + v);
+            if (v.GetLength() > 0.0 && k >= 0.0 && k <= 1.0) {
+              MoveLabels(v);
+              keep = labelKept();
+              if (!keep) MoveLabels(-v);
+            }
+          }
+          if (!keep) {
+            TurnLabelLine();
+            keep = labelKept();
+          }
+          if (!keep) {
+            const _2dVector v = slideIn();
+            if (v.GetLength() > 0.0) {
+              MoveLabels(v);
+              const double k = std::clamp(alongKept(m_spFirstLeader->GetStartPoint()), 0.0, 1.0);
+              m_spFirstLeader->SetStartPoint(s.GetStartPoint() + run * k);
+              keep = labelKept();
+            }
+          }
           break;
         }
       }
@@ -269,11 +366,33 @@ void LineReinEntity::TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag
   }
 }
 
+void LineReinEntity::TurnLabelLine() {
+  if (!m_spSecondLeader) return;
+  const _2dPoint e = m_spSecondLeader->GetStartPoint();
+  const _2dVector d = m_spSecondLeader->GetEndPoint() - e;
+  if (g_VekGeometryComm.Equal(d.GetLength(), 0.0, 1e-4)) return;
+  const _2dVector x = d.GetUnitVector(g_DefaultTolerance);
+  m_spSecondLeader->SetEndPoint(e - d);
+  // The bubble and the texts mirrored about the elbow, square to the line:
+  // each keeps its side of the line and its reading direction.
+  const EntityPtr members[] = {m_spMark, m_spLabelText, m_spSecondLabelText};
+  for (const EntityPtr& m : members) {
+    if (!m) continue;
+    const Extents box = m->GetExtents();
+    const _2dPoint c(0.5 * (box.minX + box.maxX), 0.5 * (box.minY + box.maxY));
+    const _2dVector v = x * (-2.0 * (c - e).Dot(x));
+    m->Move(_3dVector(v.x, v.y, 0.0));
+  }
+}
+
 void LineReinEntity::MoveLabels(const _2dVector& offset) {
   const _3dVector v(offset.x, offset.y, 0.0);
   const EntityPtr members[] = {m_spFirstLeader, m_spSecondLeader, m_spMark, m_spLabelText, m_spSecondLabelText};
   for (const EntityPtr& e : members)
     if (e) e->Move(v);
+  // The leaders to the other pieces keep their start on their piece.
+  for (const auto& l : m_pieceLeaders)
+    if (l) l->SetEndPoint(l->GetEndPoint() + offset);
 }
 
 _2dPoint LineReinEntity::GetLeaderStart() const {

@@ -50,8 +50,14 @@ class LineReinEntity : public VekObject {
   void GetMark(boost::shared_ptr<Ordinal>& out) const { out = m_spMark; }
   void GetLabelText(boost::shared_ptr<_Text>& out) const { out = m_spLabelText; }
   void GetSecondLabelText(boost::shared_ptr<_Text>& out) const { out = m_spSecondLabelText; }
+  // The leaders from the label of this bar to the other pieces of its zone
+  // (a fan label: one bubble and text, a leader to each piece).
+  const std::vector<boost::shared_ptr<_2dLine>>& GetPieceLeaders() const { return m_pieceLeaders; }
+  // A leader from `from` (a point on another piece of the zone) to the
+  // elbow of this bar's label; nothing when the bar has no leader label.
+  void AddPieceLeader(const _2dPoint& from);
   // The non-null members: bar, first leader, second leader, mark, text,
-  // second text.
+  // second text, the leaders to the zone's other pieces.
   void GetEntities(EntityList& out) const;
 
   // Segment i after the start hook.
@@ -75,11 +81,16 @@ class LineReinEntity : public VekObject {
   // lies right of the cut's start → end, flag true what does not lie left
   // of it.  Hook arcs become chords.  The label stays with the bar: where
   // it stood beyond the cut it slides along its bar's line to the middle of
-  // the part kept there; only a label that cannot stand on the kept side is
-  // dropped.  Never throws.
+  // the part kept there; where it still runs over the cut it slides on in
+  // along the part, or turns about its elbow, or both, its leader starting
+  // on the part kept.  A label whose leader starts on no part kept (a bar
+  // running along the cut) is dropped.  Never throws.
   void TrimByLine(const boost::shared_ptr<_2dLine>& cut, bool flag);
   // Moves every label member, not the bar.
   void MoveLabels(const _2dVector& offset);
+  // The label line turned about its elbow to run the other way, its bubble
+  // and texts with it; the leader from the bar stays.
+  void TurnLabelLine();
   // Start of the first leader; end − start of the second (std::logic_error
   // with an empty text when missing or of no length).
   _2dPoint GetLeaderStart() const;
@@ -109,8 +120,16 @@ class LineReinEntity : public VekObject {
   boost::shared_ptr<Ordinal> m_spMark;
   boost::shared_ptr<_Text> m_spLabelText;
   boost::shared_ptr<_Text> m_spSecondLabelText;
+  std::vector<boost::shared_ptr<_2dLine>> m_pieceLeaders;
   bool m_startHookRemoved = false;
   bool m_endHookRemoved = false;
 };
 
 using LineReinPtr = boost::shared_ptr<LineReinEntity>;
+
+// A zone drawn in several pieces (cut by an opening, on both sides of a
+// joint) is labelled once: the one piece with a leader label leads it to
+// each other piece without a label of its own, from a point on that piece
+// near the label, a little in from the piece's end.  Pieces with labels of
+// their own, or none with a label at all, are left as they are.
+void LeadLabelToPieces(const std::vector<LineReinPtr>& pieces);

@@ -34,6 +34,7 @@ void TankView::AddLineReinEntities(ObjectPtr owner, std::vector<ObjectPtr> bars)
       add(mark, kKindReinMark);
       add(text, kKindReinText);
       add(secondText, kKindReinText);
+      for (const auto& leader : line->GetPieceLeaders()) add(leader, kKindReinFirstLeader);
     } else if (const auto dots = boost::dynamic_pointer_cast<DotReinEntity>(object)) {
       EntityList list;
       dots->GetDots(list);

@@ -278,9 +278,34 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
   const auto labelledPiece =
       std::max_element(unlabelled.begin(), unlabelled.end(),
                        [](const Unlabelled& a, const Unlabelled& b) { return a.length < b.length - 1e-6; });
+  // On a section the other pieces are led to the label (a fan label): it
+  // stands at the labelled piece's end nearest them.
+  bool pieces = false;
+  _2dPoint nearest;
+  if (m_atPlane && unlabelled.size() > 1 && labelledPiece != unlabelled.end()) {
+    const std::vector<_2dLine>& own = labelledPiece->drawn;
+    double least = std::numeric_limits<double>::infinity();
+    for (auto it = unlabelled.begin(); it != unlabelled.end(); ++it) {
+      if (it == labelledPiece) continue;
+      for (const _2dLine& d : it->drawn)
+        for (const _2dPoint& p : {d.GetStartPoint(), d.GetEndPoint()})
+          for (const _2dLine& o : own) {
+            const _2dVector v = o.GetEndPoint() - o.GetStartPoint();
+            const double run = v.Dot(v);
+            const double k = run > 0.0 ? std::clamp((p - o.GetStartPoint()).Dot(v) / run, 0.0, 1.0) : 0.0;
+            const double distance = (p - (o.GetStartPoint() + v * k)).GetLength();
+            if (distance < least) {
+              least = distance;
+              nearest = p;
+              pieces = true;
+            }
+          }
+    }
+  }
   for (auto it = unlabelled.begin(); it != unlabelled.end(); ++it) {
     try {
-      LabelWallBar(*it->bar, entry, option, it->rein, it->segments, it->drawn, it->mating, it == labelledPiece);
+      LabelWallBar(*it->bar, entry, option, it->rein, it->segments, it->drawn, it->mating, it == labelledPiece,
+                   pieces ? &nearest : nullptr);
     } catch (...) {
       // The bar stays, with the label parts made before the failure.
     }
@@ -291,7 +316,7 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
 void ConstuctLineRein::LabelWallBar(LineReinEntity& bar, const ReinZoneBoards& entry, const ReinLabelOption& option,
                                     const ReinPtr& rein, const std::vector<_3dLine>& segments,
                                     const std::vector<_2dLine>& drawn, const std::vector<_2dLine>& mating,
-                                    bool labelled) const {
+                                    bool labelled, const _2dPoint* toward) const {
   const ReinZonePtr& zone = entry.first;
   const int category = zone->GetCategory();
   if (category != 1 && category != 2 && category != 4) return;
@@ -323,6 +348,18 @@ void ConstuctLineRein::LabelWallBar(LineReinEntity& bar, const ReinZoneBoards& e
     _2dPoint s, e;
     longest(j, s, e);
     const _2dPoint mm = mating[j].GetMidPoint();
+    if (toward) {
+      // At the end nearest the other pieces, a few units in, the label line
+      // running away from them.
+      const double length = (e - s).GetLength();
+      const _2dVector t = (e - s) * (1.0 / length);
+      const double in = std::min(3.0 * u, 0.25 * length);
+      const double along = std::clamp((*toward - s).Dot(t), in, length - in);
+      const _2dPoint a = s + t * along;
+      const double d = (halfMark + 1.0) * u + g.DistancePointToLine(a, mating[j]) + extraOf(mating[j]);
+      label(a, TowardPoint(s, e, mm), d, (*toward - a).Dot(t) > 0.0 ? s - e : e - s);
+      return;
+    }
     const _2dPoint a = g.GetPerpendicularFootByDirection(mm, s, e - s) + (s - e).GetUnitVector(g_DefaultTolerance) * (3.0 * u);
     const double d = (halfMark + 1.0) * u + g.DistancePointToLine(a, mating[j]) + extraOf(mating[j]);
     label(a, TowardPoint(s, e, mm), d, s - e);

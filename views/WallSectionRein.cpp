@@ -423,6 +423,9 @@ void TankWallReinSectionView::DrawSectionRein(Tank& tank, const ViewSettings& se
   // line leaves no dimension running on beyond the window.
   DrawReinRangeDims(&tank, zones, dotZones1, groups, dots1);
 
+  // A zone drawn in pieces (cut by an opening the plane meets) keeps one
+  // label, led to each piece.
+  for (const auto& group : groups) LeadLabelToPieces(group);
   for (std::size_t i = 0; i < zones.size() && i < groups.size(); ++i)
     AddLineReinEntities(zones[i], {groups[i].begin(), groups[i].end()});
   for (std::size_t i = 0; i < dotZones1.size() && i < dots1.size(); ++i)

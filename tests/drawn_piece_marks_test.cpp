@@ -1,0 +1,283 @@
+// Every drawn bar piece carries its mark: on each wall plan, section and
+// opening detail, every drawn piece of a bar group (a bar line or polyline,
+// a group's dots) is reached by a label of its own group: the label's text
+// or bubble stands on it, or one of the label's leaders touches it.  A zone
+// drawn in several pieces (on both sides of an opening, of a joint) is
+// reached piece by piece, by one label with a leader to each piece.
+#include "app/DrawCommand.h"
+#include "app/EditScript.h"
+#include "app/NewTank.h"
+#include "app/ProjectFile.h"
+#include "designer/TankDesigner.h"
+#include "platform/ViewBoard.h"
+#include "platform/structure/zones.h"
+#include "tests/crowded_tank.h"
+#include "tests/host_run.h"
+#include "tests/label_fixtures.h"
+#include "tests/notched_tank.h"
+#include "tests/slab_label_faults.h"
+#include "view/PlacementGrid.h"
+#include "view/TankView.h"
+#include "views/HoleDetailView.h"
+#include "views/WallSectionView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using placement::Box;
+using placement::Seg;
+
+constexpr int kTitleKind = 0x2000000;
+
+// One drawn piece of a bar group: its lines (a dot as a point), with the
+// zone it was drawn for.
+struct Piece {
+  const VekObject* owner = nullptr;
+  int mark = 0;
+  std::string group;  // what kind of group: face, edge, haunch, support or opening bars
+  std::vector<Seg> segs;
+  double reachTol = 0.0;  // a dot is touched anywhere on its disc
+  std::string what;
+};
+
+// What of a label a piece may be reached by.
+struct LabelPart {
+  const VekObject* owner = nullptr;
+  bool round = false;
+  Box box;
+  _2dPoint centre;
+  double radius = 0.0;
+  Seg seg;  // a leader
+  bool leader = false;
+};
+
+double SegSegDistance(const Seg& p, const Seg& q) {
+  if (placement::SegsCross(p, q, 0.0)) return 0.0;
+  return std::min({placement::PointSegDistance(p.a, q.a, q.b), placement::PointSegDistance(p.b, q.a, q.b),
+                   placement::PointSegDistance(q.a, p.a, p.b), placement::PointSegDistance(q.b, p.a, p.b)});
+}
+
+double BoxSegDistance(const Box& b, const Seg& s) {
+  if (placement::SegMeetsBox(s, b, 0.0)) return 0.0;
+  const _2dPoint c[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+  double best = 1e300;
+  for (int k = 0; k < 4; ++k) best = std::min(best, SegSegDistance(s, {c[k], c[(k + 1) % 4], 0.0}));
+  return best;
+}
+
+double PartDistance(const LabelPart& part, const Seg& s) {
+  if (part.leader) return SegSegDistance(part.seg, s);
+  if (part.round) return std::max(0.0, placement::PointSegDistance(part.centre, s.a, s.b) - part.radius);
+  return BoxSegDistance(part.box, s);
+}
+
+std::string PointText(const _2dPoint& p, double u) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "(%.0f, %.0f)", p.x / u, p.y / u);
+  return buffer;
+}
+
+// The pieces of one drawing that no label of their own mark reaches, each
+// named with the drawing and the mark; `pieces` counts the pieces read.
+std::vector<std::string> UnreachedPieces(const TankView& view, int& pieces) {
+  const double u = std::max(1, GetDrawingUnit());
+  EntityKindPairs kinds;
+  view.ListEntityKinds(kinds);
+  std::string drawing;
+  std::vector<Piece> found;
+  std::map<const VekObject*, std::size_t> dotsOf;  // the dot group of each zone
+  std::vector<LabelPart> parts;
+  for (const auto& [e, kind] : kinds) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+    const EntityPtr shape = g_ViewBoard.GetDrawnShape(e);
+    if (!shape) continue;
+    if (kind == kTitleKind && drawing.empty())
+      if (const auto t = boost::dynamic_pointer_cast<_Text>(shape)) drawing = t->GetText();
+    if (kind != kKindReinLine && kind != kKindReinText && kind != kKindReinMark && kind != kKindReinFirstLeader &&
+        kind != kKindReinSecondLeader)
+      continue;
+    ObjectPtr owner;
+    view.GetEntityOwner(e, owner);
+    const auto zone = boost::dynamic_pointer_cast<ReinZone>(owner);
+    const int mark = zone ? zone->GetNumber() : -1;
+    static const char* const kGroups[] = {"", "edge bars", "face bars", "", "haunch bars", "support bars",
+                                          "opening bars"};
+    const int category = zone ? zone->GetCategory() : 0;
+    const std::string group = category > 0 && category < 7 ? kGroups[category] : "bars";
+    if (kind == kKindReinLine) {
+      const auto p = boost::dynamic_pointer_cast<_2dPolyline>(shape);
+      const auto l = boost::dynamic_pointer_cast<_2dLine>(shape);
+      if (p && p->IsClosed() && p->VerNums() == 2) {
+        // A dot: its centre, touched anywhere on its disc.
+        const _3dPoint a = p->GetVertexAt(0), b = p->GetVertexAt(1);
+        const _2dPoint c(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+        const double r = 0.5 * std::hypot(b.x - a.x, b.y - a.y) + 0.5 * p->GetConstantWidth();
+        auto [it, added] = dotsOf.try_emplace(owner.get(), found.size());
+        if (added) found.push_back({owner.get(), mark, group, {}, r, "the dots from " + PointText(c, u)});
+        found[it->second].segs.push_back({c, c, 0.0});
+        found[it->second].reachTol = std::max(found[it->second].reachTol, r);
+      } else if (p && p->VerNums() >= 2) {
+        Piece piece{owner.get(), mark, group, {}, 0.0, ""};
+        const auto& v = p->GetVertices();
+        for (std::size_t i = 0; i + 1 < v.size(); ++i) piece.segs.push_back({{v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, 0.0});
+        piece.what = "the bar from " + PointText({v.front().x, v.front().y}, u) + " to " +
+                     PointText({v.back().x, v.back().y}, u);
+        found.push_back(piece);
+      } else if (l) {
+        found.push_back({owner.get(), mark, group, {{l->GetStartPoint(), l->GetEndPoint(), 0.0}}, 0.0,
+                         "the bar from " + PointText(l->GetStartPoint(), u) + " to " + PointText(l->GetEndPoint(), u)});
+      }
+      continue;
+    }
+    LabelPart part;
+    part.owner = owner.get();
+    if (const auto t = boost::dynamic_pointer_cast<_Text>(shape)) {
+      if (t->GetText().empty()) continue;
+      part.box = placement::CadTextBox(*t);
+    } else if (const auto m = boost::dynamic_pointer_cast<Ordinal>(shape)) {
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      part.box = placement::ToBox(x);
+      part.round = true;
+      part.centre = part.box.Centre();
+      part.radius = 0.5 * std::abs(m->GetDiameter());
+    } else if (const auto l = boost::dynamic_pointer_cast<_2dLine>(shape)) {
+      part.leader = true;
+      part.seg = {l->GetStartPoint(), l->GetEndPoint(), 0.0};
+    } else {
+      continue;
+    }
+    parts.push_back(part);
+  }
+  if (drawing.empty()) drawing = view.GetDrawingName();
+  std::map<const VekObject*, std::vector<const LabelPart*>> partsOf;
+  for (const LabelPart& p : parts) partsOf[p.owner].push_back(&p);
+  const double tol = 0.3 * u;
+  std::vector<std::string> faults;
+  pieces += static_cast<int>(found.size());
+  for (const Piece& piece : found) {
+    bool reached = false;
+    const auto own = partsOf.find(piece.owner);
+    if (own != partsOf.end())
+      for (const LabelPart* part : own->second) {
+        for (const Seg& s : piece.segs)
+          if (PartDistance(*part, s) <= tol + piece.reachTol) {
+            reached = true;
+            break;
+          }
+        if (reached) break;
+      }
+    if (!reached) faults.push_back(drawing + ": mark " + std::to_string(piece.mark) + " (" + piece.group + "): " + piece.what);
+  }
+  return faults;
+}
+
+// The drawings whose bars are labelled on leaders: the wall plan, the
+// sections and the opening details.
+bool LabelledOnLeaders(const TankView& view) {
+  return !IsSlabPlan(view) && view.GetDrawingName().find("table") == std::string::npos;
+}
+
+const std::string kExamples = std::string(TANK_SOURCE_DIR) + "/examples/";
+
+// A covered 2 × 1 tank with the right cell's floor 1 m lower.
+constexpr const char* kSteppedProject = R"({ "settings": { "model": { "has_top_slab": true } },
+  "tank": { "origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 6000, "cells_x": 2, "cells_y": 1 } })";
+constexpr const char* kSteppedEdit = "change-slab-levels -5500 @9000,3000\n";
+
+// A 4 × 4 covered grid with doors on the floor in four partitions.
+constexpr const char* kDoorGridProject = R"({"settings": {"model": {"has_top_slab": true}},
+  "tank": {"origin_mm": [0, 0], "length_x_mm": 16000, "length_y_mm": 16000, "cells_x": 4, "cells_y": 4,
+    "openings": [
+      {"board": "wall 7", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+      {"board": "wall 13", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+      {"board": "wall 22", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+      {"board": "wall 33", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000}]}})";
+
+struct Case {
+  std::string name, project, edit;
+  // Pieces of the opening details no label reaches yet: the ring bars'
+  // dots of a round opening (their label leads beside them) and the
+  // added bars of a door moved in beside the floor.
+  std::size_t detailPieces = 0;
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  cases.push_back({"open-single-cell", tank::app::ExampleProject("open-single-cell"), ""});
+  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), "", 1});
+  cases.push_back({"grid-3x2", tank::app::ExampleProject("grid-3x2"), ""});
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject, ""});
+  cases.push_back({"two-cell-manhole", kTwoCellManholeProject, "", 1});
+  cases.push_back({"grid-3x3", kGrid3x3Project, ""});
+  cases.push_back({"notched", notched_tank::kNotchedTank, ""});
+  cases.push_back({"stepped", kSteppedProject, kSteppedEdit});
+  cases.push_back({"door-grid", kDoorGridProject, "", 30});
+  return cases;
+}
+
+class DrawnPieceMarks : public HostCommandTest {
+ protected:
+  void Draw(TankDesigner& designer, const Case& c) {
+    tank::app::BuildNewTank(designer, tank::app::ReadProject(c.project, c.name), c.name);
+    if (!c.edit.empty()) {
+      designer.ShowModel2D(0, 0);
+      for (const tank::app::EditLine& line : tank::app::ParseEditScript(c.edit, c.name)) {
+        const tank::app::EditOutcome outcome = tank::app::RunEditLine(designer, line, kExamples);
+        ASSERT_TRUE(outcome.applied) << line.text << ": " << outcome.message;
+      }
+    }
+    ASSERT_TRUE(designer.Analyse());
+    designer.DesignRein(nullptr);
+    designer.SetReinDesigned(true);
+    tank::app::DrawOptions options;
+    options.design = c.name;
+    std::ostringstream out, err;
+    tank::app::HostStreams io{out, err};
+    tank::app::DrawAndWriteSet(designer, options, Path(c.name), io);
+  }
+};
+
+}  // namespace
+
+// Over every wall plan, section and opening detail of the examples and of
+// tanks of other shapes (a crowded 2 × 2 tank with a hatch and a door, a
+// two-cell tank with a manhole and a pipe, a 3 × 3 grid at 1:100, a notched
+// open tank, a tank on two floor levels, a grid with doors on the floor):
+// each drawn bar piece and dot group of a wall plan or a section is reached
+// by a label of its own zone (a slab cut at a section's break line, a wall
+// bar cut by an opening the section passes through); on the opening
+// details, at most the pieces each tank still leaves.  Each failure names
+// the drawing, the mark and the piece.
+TEST_F(DrawnPieceMarks, EveryDrawnPieceIsReachedByItsLabel) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c);
+    if (HasFatalFailure()) return;
+    int pieces = 0, sections = 0;
+    std::vector<std::string> unreached, inDetails;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !LabelledOnLeaders(*v)) continue;
+      const bool detail = dynamic_cast<const HoleDetailView*>(v.get()) != nullptr;
+      if (dynamic_cast<const TankWallReinSectionView*>(v.get())) ++sections;
+      const std::vector<std::string> faults = UnreachedPieces(*v, pieces);
+      (detail ? inDetails : unreached).insert((detail ? inDetails : unreached).end(), faults.begin(), faults.end());
+    }
+    std::printf("%s | sections %d, pieces %d, unreached on plans and sections %zu, on details %zu\n", c.name.c_str(),
+                sections, pieces, unreached.size(), inDetails.size());
+    EXPECT_GT(sections, 0);
+    EXPECT_EQ(unreached, std::vector<std::string>{});
+    EXPECT_LE(inDetails.size(), c.detailPieces) << ::testing::PrintToString(inDetails);
+  }
+}
