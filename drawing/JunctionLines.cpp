@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,6 +33,73 @@ struct HaunchGeometry {
   _2dLine line;
 };
 
+// The distance of p from the infinite line through a and b.
+double DistanceToLineThrough(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  if (!(len > 0.0)) return std::hypot(p.x - a.x, p.y - a.y);
+  return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / len;
+}
+
+// Two haunches facing each other across a stretch of a cell narrower than
+// their legs together (a cut running obliquely past a wall junction crosses
+// the corner of a cell over a short stretch only): they meet above the
+// slab's face, where their lines cross.  Each is drawn from its wall's face
+// to that point, and the slab's face between their feet, inside the
+// haunches' concrete, shrinks to it.  The feet are the ends of the two
+// lines on one outline line of the slab's face.
+void MeetCrossingHaunches(const std::vector<boost::shared_ptr<_2dLine>>& haunches,
+                          const std::vector<EntityList>& outlines, double tol) {
+  std::vector<boost::shared_ptr<_2dLine>> faces;
+  for (const EntityList& list : outlines)
+    for (const EntityPtr& e : list)
+      if (const auto line = boost::dynamic_pointer_cast<_2dLine>(e); line && line->GetLength() > tol) faces.push_back(line);
+  for (std::size_t i = 0; i < haunches.size(); ++i)
+    for (std::size_t j = i + 1; j < haunches.size(); ++j) {
+      const auto& a = haunches[i];
+      const auto& b = haunches[j];
+      if (!a || !b || !(a->GetLength() > tol) || !(b->GetLength() > tol)) continue;
+      const _2dPoint a0 = a->GetStartPoint(), a1 = a->GetEndPoint(), b0 = b->GetStartPoint(), b1 = b->GetEndPoint();
+      const double rx = a1.x - a0.x, ry = a1.y - a0.y, sx = b1.x - b0.x, sy = b1.y - b0.y;
+      const double den = rx * sy - ry * sx;
+      if (std::fabs(den) <= 1e-12 * a->GetLength() * b->GetLength()) continue;
+      const double t = ((b0.x - a0.x) * sy - (b0.y - a0.y) * sx) / den;
+      const double u = ((b0.x - a0.x) * ry - (b0.y - a0.y) * rx) / den;
+      const double ta = tol / a->GetLength(), tb = tol / b->GetLength();
+      if (t <= ta || t >= 1.0 - ta || u <= tb || u >= 1.0 - tb) continue;
+      const _2dPoint meet(a0.x + rx * t, a0.y + ry * t);
+      // The feet: an end of each on the line of one face of the outline.
+      bool met = false;
+      for (int ea = 0; ea < 2 && !met; ++ea)
+        for (int eb = 0; eb < 2 && !met; ++eb) {
+          const _2dPoint fa = ea == 0 ? a0 : a1, fb = eb == 0 ? b0 : b1;
+          const auto face = std::find_if(faces.begin(), faces.end(), [&](const boost::shared_ptr<_2dLine>& f) {
+            return DistanceToLineThrough(fa, f->GetStartPoint(), f->GetEndPoint()) <= tol &&
+                   DistanceToLineThrough(fb, f->GetStartPoint(), f->GetEndPoint()) <= tol;
+          });
+          if (face == faces.end()) continue;
+          // The stretch of the face line the two haunches cover.
+          const _2dPoint o = fa;
+          const double dx = fb.x - fa.x, dy = fb.y - fa.y, len = std::hypot(dx, dy);
+          if (!(len > tol)) continue;
+          const auto along = [&](const _2dPoint& p) { return ((p.x - o.x) * dx + (p.y - o.y) * dy) / len; };
+          double lo = 0.0, hi = 0.0;
+          for (const _2dPoint& p : {a0, a1, b0, b1}) lo = std::min(lo, along(p)), hi = std::max(hi, along(p));
+          for (const auto& f : faces) {
+            const _2dPoint p = f->GetStartPoint(), q = f->GetEndPoint();
+            if (DistanceToLineThrough(p, fa, fb) > tol || DistanceToLineThrough(q, fa, fb) > tol) continue;
+            if (std::min(along(p), along(q)) < lo - tol || std::max(along(p), along(q)) > hi + tol) continue;
+            f->SetStartPoint(meet);
+            f->SetEndPoint(meet);
+          }
+          if (ea == 0) a->SetStartPoint(meet);
+          else a->SetEndPoint(meet);
+          if (eb == 0) b->SetStartPoint(meet);
+          else b->SetEndPoint(meet);
+          met = true;
+        }
+    }
+}
+
 }  // namespace
 
 void TankView::DrawBoardJunctions(int category, Tank& tank, const _3dPoint& origin, const _3dVector& xAxis,
@@ -41,6 +109,7 @@ void TankView::DrawBoardJunctions(int category, Tank& tank, const _3dPoint& orig
                                   const std::vector<EntityList>& outlines,
                                   std::vector<boost::shared_ptr<_2dLine>>& result) {
   const VekGeometryComm& g = g_VekGeometryComm;
+  const std::size_t first = result.size();
   const _3dVector planeNormal = xAxis.CrossProduct(yAxis);
   for (std::size_t i = 0; i < components.size(); ++i) {
     for (std::size_t j = i + 1; j < components.size(); ++j) {
@@ -91,6 +160,8 @@ void TankView::DrawBoardJunctions(int category, Tank& tank, const _3dPoint& orig
       }
     }
   }
+  // Section coordinates are model mm: a thousandth of a mm holds a point.
+  MeetCrossingHaunches({result.begin() + static_cast<std::ptrdiff_t>(first), result.end()}, outlines, 1e-3);
 }
 
 namespace {

@@ -188,11 +188,12 @@ bool ObliqueBarsAtPlane(const ReinZonePtr& zone, const ViewVolumn& volume, const
 }
 
 // The point lies in the concrete of the board: between its faces (within
-// 1 mm), within its outline and in none of its openings.
-bool InBoardConcrete(const Board& board, const _3dPoint& p) {
+// `margin` outside them, 1 mm unless given; a negative margin asks for that
+// depth inside them), within its outline and in none of its openings.
+bool InBoardConcrete(const Board& board, const _3dPoint& p, double margin = 1.0) {
   _3dPoint local;
   if (!g_VekGeometryComm.WorldToLocal3d(board.GetOrigin(), board.GetXAxis(), board.GetYAxis(), p, local)) return false;
-  if (local.z > board.GetUpperOffset() + 1.0 || local.z < -board.GetLowerOffset() - 1.0) return false;
+  if (local.z > board.GetUpperOffset() + margin || local.z < -board.GetLowerOffset() - margin) return false;
   std::vector<_2dPoint> outline;
   for (const BoardEdge& e : board.GetEdges()) outline.push_back(e.GetLine().GetStartPoint());
   const _2dPoint q(local.x, local.y);
@@ -356,15 +357,17 @@ bool IsObliqueToSpread(const ReinZonePtr& zone, const ViewVolumn& volume) {
 }
 
 // The point lies in the concrete of a board, or in the overhang of a
-// bottom slab (between its faces, over the band beyond an edge).
-bool InConcreteOrOverhang(const Tank& tank, const std::vector<BoardPtr>& boards, const _3dPoint& p) {
-  if (std::any_of(boards.begin(), boards.end(), [&](const BoardPtr& b) { return b && InBoardConcrete(*b, p); }))
+// bottom slab (between its faces, over the band beyond an edge); `margin`
+// as for a board's concrete.
+bool InConcreteOrOverhang(const Tank& tank, const std::vector<BoardPtr>& boards, const _3dPoint& p,
+                          double margin = 1.0) {
+  if (std::any_of(boards.begin(), boards.end(), [&](const BoardPtr& b) { return b && InBoardConcrete(*b, p, margin); }))
     return true;
   const VekGeometryComm& g = g_VekGeometryComm;
   for (const BoardPtr& slab : tank.GetBottomSlabs()) {
     _3dPoint local;
     if (!slab || !g.WorldToLocal3d(slab->GetOrigin(), slab->GetXAxis(), slab->GetYAxis(), p, local)) continue;
-    if (local.z > slab->GetUpperOffset() + 1.0 || local.z < -slab->GetLowerOffset() - 1.0) continue;
+    if (local.z > slab->GetUpperOffset() + margin || local.z < -slab->GetLowerOffset() - margin) continue;
     for (int k = 0; k < static_cast<int>(slab->GetEdges().size()); ++k) {
       std::vector<_2dPoint> band;
       if (OverhangBandOutline(tank, slab, k, band) && g.PointInPolygon2d(band, _2dPoint(local.x, local.y), 1.0) >= 0)
@@ -379,10 +382,11 @@ bool InConcreteOrOverhang(const Tank& tank, const std::vector<BoardPtr>& boards,
 // short stretch only and run on over the other floor, a level lower or
 // higher, where the projected bar would stand in air.  The bar keeps the
 // longest stretch of its run that projects into concrete (a board's, or a
-// bottom slab's overhang), cut where it leaves it; a bar with none is left
-// off (false).
+// bottom slab's overhang), cut where it leaves it, a cover (`cover`, along
+// the plane) short of the concrete's end; a bar with none is left off
+// (false).
 bool KeepStretchOverConcrete(const Tank& tank, const std::vector<BoardPtr>& boards, const ViewVolumn& volume,
-                             const _3dVector& n, ReinPtr& bar, std::vector<int>& records) {
+                             const _3dVector& n, double cover, ReinPtr& bar, std::vector<int>& records) {
   const std::vector<_3dPoint> v = bar->GetPolyline().GetVertices();
   if (v.size() < 2 || records.size() + 1 != v.size()) return true;
   const _3dPoint& origin = volume.m_origin;
@@ -390,11 +394,12 @@ bool KeepStretchOverConcrete(const Tank& tank, const std::vector<BoardPtr>& boar
     const _3dPoint &a = v[i], &b = v[i + 1];
     return _3dPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
   };
-  const auto in = [&](std::size_t i, double t) {
+  const auto inBy = [&](std::size_t i, double t, double margin) {
     const _3dPoint p = point(i, t);
     const double d = (p.x - origin.x) * n.x + (p.y - origin.y) * n.y + (p.z - origin.z) * n.z;
-    return InConcreteOrOverhang(tank, boards, _3dPoint(p.x - n.x * d, p.y - n.y * d, p.z - n.z * d));
+    return InConcreteOrOverhang(tank, boards, _3dPoint(p.x - n.x * d, p.y - n.y * d, p.z - n.z * d), margin);
   };
+  const auto in = [&](std::size_t i, double t) { return inBy(i, t, 1.0); };
   // Samples along the bar: (segment, parameter, inside).
   constexpr int kSteps = 64;
   struct Sample {
@@ -437,14 +442,25 @@ bool KeepStretchOverConcrete(const Tank& tank, const std::vector<BoardPtr>& boar
       const double mid = 0.5 * (lo + hi);
       (in(inside.i, mid) ? lo : hi) = mid;
     }
-    // The concrete is judged within a millimetre of the faces: the end
-    // steps back inside until its projection has moved 3 mm.
+    // The concrete is judged within a millimetre of the faces, and a plane
+    // crossing a face obliquely leaves it slowly: the end steps back inside
+    // by a cover along the plane, then on by 3 mm at a time until its
+    // projection lies a millimetre inside every face it is judged by (or
+    // it is back at the last sample inside).
     const _3dVector d = v[inside.i + 1] - v[inside.i];
     const double across = d.x * n.x + d.y * n.y + d.z * n.z;
     const double moved = std::sqrt(std::max(0.0, d.x * d.x + d.y * d.y + d.z * d.z - across * across));
     if (moved > 0.0) {
-      const double back = std::min(3.0 / moved, std::fabs(lo - inside.t));
-      lo += inside.t < lo ? -back : back;
+      const double sign = inside.t < lo ? -1.0 : 1.0;
+      double room = std::fabs(lo - inside.t);
+      double back = std::min(std::max(cover, 3.0) / moved, room);
+      lo += sign * back;
+      room -= back;
+      while (room > 0.0 && !inBy(inside.i, lo, -1.0)) {
+        back = std::min(3.0 / moved, room);
+        lo += sign * back;
+        room -= back;
+      }
     }
     return Sample{inside.i, lo, true};
   };
@@ -673,7 +689,8 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
       std::vector<ReinPtr> kept;
       std::vector<std::vector<int>> keptRecords;
       for (std::size_t i = 0; i < bars.size(); ++i)
-        if (KeepStretchOverConcrete(*m_tank, boards, m_volume, n.GetUnitVector(), bars[i], records[i])) {
+        if (KeepStretchOverConcrete(*m_tank, boards, m_volume, n.GetUnitVector(), zone->GetCover(), bars[i],
+                                    records[i])) {
           kept.push_back(bars[i]);
           keptRecords.push_back(records[i]);
         }

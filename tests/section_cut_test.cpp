@@ -115,13 +115,17 @@ class DrawnConcrete {
       if (const auto l = boost::dynamic_pointer_cast<_2dLine>(d)) {
         raw.push_back({l->GetStartPoint(), l->GetEndPoint()});
         if (!(view.GetEntityKind(e) & kKindBreakLine)) m_concrete.push_back(raw.back());
+        else m_breaks.push_back(raw.back());
       } else if (const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(d); pl && pl->VerNums() >= 2) {
         // A break line closes the concrete along its chord: its zigzag is
         // the symbol of the break.
         const std::vector<_3dPoint>& v = pl->GetVertices();
         raw.push_back({{v.front().x, v.front().y}, {v.back().x, v.back().y}});
+        m_breaks.push_back(raw.back());
       }
     }
+    m_all = m_concrete;
+    m_all.insert(m_all.end(), m_breaks.begin(), m_breaks.end());
     m_outline = std::make_unique<LineArrangement>(std::move(raw), 1e-3);
   }
 
@@ -129,6 +133,20 @@ class DrawnConcrete {
     for (const auto& [a, b] : m_outline->Lines())
       if (SegmentDistance(p, a, b) <= tol) return true;
     return m_outline->Contains(p);
+  }
+  // The ends of concrete lines that meet no other line: where the drawn
+  // outline of the concrete stays open.
+  int LooseEnds(double tol) const {
+    int loose = 0;
+    for (std::size_t i = 0; i < m_concrete.size(); ++i) {
+      for (const _2dPoint& end : {m_concrete[i].first, m_concrete[i].second}) {
+        bool met = false;
+        for (std::size_t j = 0; j < m_all.size() && !met; ++j)
+          met = j != i && SegmentDistance(end, m_all[j].first, m_all[j].second) <= tol;
+        loose += !met;
+      }
+    }
+    return loose;
   }
   // The nearest concrete line (not a break line) to the point.
   double Clearance(const _2dPoint& p) const {
@@ -140,6 +158,8 @@ class DrawnConcrete {
  private:
   static constexpr int kKindBreakLine = 0x8000000;
   std::vector<std::pair<_2dPoint, _2dPoint>> m_concrete;
+  std::vector<std::pair<_2dPoint, _2dPoint>> m_breaks;  // break lines, as their chords
+  std::vector<std::pair<_2dPoint, _2dPoint>> m_all;     // the concrete lines, then the break lines
   std::unique_ptr<LineArrangement> m_outline;
 };
 
@@ -296,10 +316,12 @@ struct ConcreteFaults {
   int onLines = 0;   // dots less than their radius off a concrete line
   int offModel = 0;  // bar vertices or dots in the drawn concrete but off the tank's (in a cell, an opening)
   int dotsOffModel = 0;  // of them the dots
+  int looseEnds = 0;     // ends of concrete lines meeting no other line: the outline left open
   int Total() const { return bars + dots + onLines + offModel; }
   int DotFaults() const { return dots + onLines + dotsOffModel; }
   ConcreteFaults& operator+=(const ConcreteFaults& o) {
     bars += o.bars, dots += o.dots, onLines += o.onLines, offModel += o.offModel, dotsOffModel += o.dotsOffModel;
+    looseEnds += o.looseEnds;
     return *this;
   }
 };
@@ -327,6 +349,7 @@ ConcreteFaults CheckBarsInConcrete(const TankWallReinSectionView& view, const Ta
                                             _3dPoint((p.x - placement.x) / f, (p.y - placement.y) / f, 0.0));
   };
   ConcreteFaults count;
+  count.looseEnds = drawn.LooseEnds(tol);
   const EntityPtr* current = nullptr;
   const auto fault = [&](int& kind, const std::string& what, const _2dPoint& p) {
     ++kind;
@@ -404,6 +427,7 @@ struct CutRun {
   // Sections with a bar or dot off their concrete, the faults in all, and
   // each fault described with its cut.
   int offConcrete = 0, barFaults = 0;
+  int openOutlines = 0;  // sections whose concrete outline does not close
   ConcreteFaults kinds;
   std::vector<std::string> faults;
   std::map<std::string, ConcreteFaults> byCut;  // the faults of each section drawn, by its cut
@@ -523,6 +547,7 @@ CutRun DrawCuts(const std::string& example, const std::vector<std::pair<_2dPoint
     const std::string name = number >= 1 && number <= static_cast<int>(names.size()) ? names[number - 1] : "";
     run.byCut[name] += found;
     run.kinds += found;
+    if (found.looseEnds > 0) ++run.openOutlines;
     if (found.Total() > 0) {
       ++run.offConcrete;
       run.barFaults += found.Total();
@@ -538,7 +563,8 @@ bool HasReason(const std::string& problem) {
          problem.rfind("the cut crosses no wall", 0) == 0 || IsNoBarRefusal(problem);
 }
 
-// Random cuts over each example's plan and the notched open tank's, some
+// Random cuts over each example's plan, the notched open tank's, the door
+// grid's and the stepped tank's, some
 // along the axes, a few reaching far out: each is drawn with its geometry
 // inside its window and every bar and dot in its concrete, or refused with
 // its reason.
@@ -551,13 +577,17 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
                               {"open-single-cell", 0, 0, 6000, 4000},
                               {"grid-3x2", 0, 0, 18000, 12000},
                               {"notched-open-tank", 0, 0, 8000, 5000},
-                              {"door-grid", 0, 0, 16000, 16000}};
+                              {"door-grid", 0, 0, 16000, 16000},
+                              {"stepped-two-cell", 0, 0, 12000, 6000}};
   std::mt19937 random(29);
   for (const Example& ex : examples) {
     std::uniform_real_distribution<double> x(ex.x0 - 1500, ex.x1 + 1500), y(ex.y0 - 1500, ex.y1 + 1500);
     std::uniform_int_distribution<int> shape(0, 9);
     std::vector<std::pair<_2dPoint, _2dPoint>> cuts;
     if (std::string(ex.name) == "notched-open-tank") cuts.push_back({{8250, -1400}, {-450, 150}});
+    // Across the partition between the floors: the floor bars stop a cover
+    // inside the partition.
+    if (std::string(ex.name) == "stepped-two-cell") cuts.push_back({{5550, 50}, {7950, 6850}});
     if (std::string(ex.name) == "buried-two-cell")
       // Cuts that once drew lines and bars far outside their windows.
       for (const auto& [a, b] : std::vector<std::pair<_2dPoint, _2dPoint>>{
@@ -599,11 +629,27 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
                 "it crosses); farthest geometry %.2f units "
                 "outside its window; %d with a bar leader off its window (farthest %.2f units); %d with bars or "
                 "dots off their concrete: %d bar vertices and %d dots outside the drawn concrete, %d dots on a "
-                "concrete line, %d bar vertices or dots in it but off the tank's concrete\n",
+                "concrete line, %d bar vertices or dots in it but off the tank's concrete; %d with their concrete's "
+                "outline open (%d loose ends of concrete lines)\n",
                 ex.name, cuts.size(), run.drawn, run.outside, run.leftOut, run.refused, reach, along, noWall, run.noBar,
                 run.worst, run.strayLeaders, run.farthestLeader, run.offConcrete, run.kinds.bars, run.kinds.dots,
-                run.kinds.onLines, run.kinds.offModel);
+                run.kinds.onLines, run.kinds.offModel, run.openOutlines, run.kinds.looseEnds);
   }
+}
+
+// A cut of the door grid running obliquely along a wall's band past a wall
+// junction (at 8000, 4000): between the crossed wall's face and the band
+// it meets a cell's corner over 261 mm only, less than the two floor
+// haunches' legs.  The haunches meet above the floor, and the section's
+// concrete outline closes, every bar in it.
+TEST(SectionCuts, HaunchesAcrossANarrowStretchOfACellMeetAndCloseTheOutline) {
+  std::vector<std::string> reasons;
+  const CutRun run = DrawCuts("door-grid", {{{9200, 4000}, {-850, 2100}}}, &reasons);
+  ASSERT_EQ(run.drawn, 1) << (reasons.empty() ? "" : reasons.front());
+  const ConcreteFaults& f = run.byCut.at("line:9200,4000,-850,2100");
+  EXPECT_EQ(f.looseEnds, 0);
+  EXPECT_EQ(f.Total(), 0);
+  for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
 }
 
 // Cuts of the two-cell tank (axes 0, 6000, 12000 by 0, 6000; walls 300
