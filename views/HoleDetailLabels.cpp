@@ -77,8 +77,9 @@ class Placer {
       : m_obstacles(obstacles), m_u(unit), m_height(unit * GetReinTextHeightFactor()) {}
 
   // The best place of a group's label clear of what is placed, or found =
-  // false.
-  Tried Best(const DetailLabelGroup& g, const Placed& placed) const {
+  // false.  A place `lax` may let its leader cross another label's, at a
+  // cost.
+  Tried Best(const DetailLabelGroup& g, const Placed& placed, bool lax) const {
     Tried best;
     best.cost = 1e300;
     const _2dVector along = g.along.GetUnitVector(g_DefaultTolerance);
@@ -132,7 +133,7 @@ class Placer {
             t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
             Boxes(g, t);
             double cost = 0.0;
-            if (!Clear(g, t, placed, cost, t.place.holder)) continue;
+            if (!Clear(g, t, placed, lax, cost, t.place.holder)) continue;
             cost += 0.1 * std::abs(s - sDrawn) / m_u + (side != drawnSide ? 0.3 : 0.0) + (square ? 0.0 : 0.7);
             const bool continues = std::abs(shelf.Dot(out) - 1.0) < 1e-9;
             if (!continues) cost += 0.5;
@@ -177,7 +178,8 @@ class Placer {
   }
 
   // Whether the label stands clear; adds what it costs.
-  bool Clear(const DetailLabelGroup& g, const Tried& t, const Placed& placed, double& cost, int& holder) const {
+  bool Clear(const DetailLabelGroup& g, const Tried& t, const Placed& placed, bool lax, double& cost,
+             int& holder) const {
     const double clearance = m_height / 3.0 + 0.15 * m_u;
     const double tol = 0.1 * m_u;
     double farthest = 0.0;
@@ -215,8 +217,13 @@ class Placer {
     for (const Seg* own : {&t.first, &t.shelf}) {
       for (const Box& other : placed.texts)
         if (placement::SegMeetsBox(*own, other.Grown(tol), 0.0)) return false;
-      for (const Seg& l : placed.leaders)
-        if (placement::SegsCross(*own, l, 0.05 * m_u) || RunsAlong(*own, l, 0.6 * m_u)) return false;
+      for (const Seg& l : placed.leaders) {
+        if (RunsAlong(*own, l, 0.6 * m_u)) return false;
+        if (placement::SegsCross(*own, l, 0.05 * m_u)) {
+          if (!lax) return false;
+          cost += 15.0;
+        }
+      }
       for (const Box& o : m_obstacles.openings)
         if (placement::SegMeetsBox(*own, o, tol)) return false;
       for (const auto& [c, r] : m_obstacles.discs)
@@ -243,8 +250,9 @@ class Placer {
 std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGroup>& groups,
                                                 const DetailObstacles& obstacles, double unit) {
   const Placer placer(obstacles, unit);
-  // The groups taken longest bars first, then shortest first; the order
-  // that places more labels, then at less cost, is kept.
+  // The groups taken longest bars first, shortest first and as drawn; the
+  // order that places more labels, then at less cost, is kept.  A label
+  // with no clear place takes one whose leader crosses another's.
   const auto length = [&](std::size_t i) {
     const auto& bars = groups[i].bars;
     return bars.empty() ? 0.0 : (bars.front().b - bars.front().a).GetLength();
@@ -255,14 +263,16 @@ std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGro
   std::vector<DetailLabelPlace> best;
   int bestMissing = 0;
   double bestCost = 0.0;
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     if (pass == 1) std::reverse(order.begin(), order.end());
+    if (pass == 2) std::iota(order.begin(), order.end(), 0);
     std::vector<DetailLabelPlace> places(groups.size());
     Placed placed;
     int missing = 0;
     double cost = 0.0;
     for (const std::size_t i : order) {
-      const Tried t = placer.Best(groups[i], placed);
+      Tried t = placer.Best(groups[i], placed, false);
+      if (!t.place.found) t = placer.Best(groups[i], placed, true);
       places[i] = t.place;
       if (!t.place.found) {
         ++missing;
