@@ -485,9 +485,9 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
     int far15, overText, overLeader, near8;
   };
   const std::map<std::string, Reached> reached{
-      {"buried-two-cell JD1", {0, 0, 0, 8}},          {"buried-two-cell-1to50 JD1", {0, 0, 1, 7}},
-      {"hatch-and-door JD2", {0, 0, 0, 10}},          {"two-cell-manhole JD1", {1, 0, 0, 6}},
-      {"openings-by-the-floor JD1", {1, 0, 0, 7}},
+      {"buried-two-cell JD1", {0, 0, 0, 8}},          {"buried-two-cell-1to50 JD1", {0, 0, 0, 7}},
+      {"hatch-and-door JD2", {0, 0, 0, 11}},          {"two-cell-manhole JD1", {1, 0, 0, 6}},
+      {"openings-by-the-floor JD1", {1, 0, 1, 9}},
   };
   std::vector<Case> cases = ReadingCases();
   cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});

@@ -218,7 +218,7 @@ class Placer {
       for (const Box& other : placed.texts)
         if (placement::SegMeetsBox(*own, other.Grown(tol), 0.0)) return false;
       for (const Seg& l : placed.leaders) {
-        if (RunsAlong(*own, l, 0.6 * m_u)) return false;
+        if (RunsAlong(*own, l, 1.2 * m_u)) return false;
         if (placement::SegsCross(*own, l, 0.05 * m_u)) {
           if (!lax) return false;
           cost += 15.0;
@@ -229,7 +229,7 @@ class Placer {
       for (const auto& [c, r] : m_obstacles.discs)
         if (placement::PointSegDistance(c, own->a, own->b) < r - tol) return false;
       for (const Seg& bar : m_obstacles.bars) {
-        if (RunsAlong(*own, bar, 0.6 * m_u)) return false;
+        if (RunsAlong(*own, bar, 1.2 * m_u)) return false;
         if (own == &t.shelf && placement::SegsCross(*own, bar, 0.05 * m_u)) cost += 1.0;
       }
     }
