@@ -113,6 +113,7 @@ class Placer {
       if (std::abs(d.Dot(across)) < 0.5 || std::abs(std::abs(d.Dot(across)) - 1.0) < 1e-9) continue;
       ways.push_back(d);
     }
+    std::vector<std::pair<long, std::pair<Box, Box>>> boxes;
     for (const double s : stations) {
       for (const _2dVector& out : ways) {
         const double rate = out.Dot(across);
@@ -123,6 +124,12 @@ class Placer {
         for (const double reach : reaches) {
           const _2dPoint bend = outer + out * (reach * m_u);
           for (const _2dVector& shelf : Shelves(out)) {
+            // What the place costs by its leader's shape; a place that cannot
+            // beat the best found is not looked at.
+            double base = 0.1 * std::abs(s - sDrawn) / m_u + (side != drawnSide ? 0.3 : 0.0) + (square ? 0.0 : 0.7);
+            if (std::abs(shelf.Dot(out) - 1.0) >= 1e-9) base += 0.5;
+            if (std::abs(shelf.x) < 0.5) base += 1.0;  // texts read upwards
+            if (base >= best.cost - 1e-9) continue;
             Tried t;
             t.place.found = true;
             t.place.start = inner;
@@ -131,13 +138,22 @@ class Placer {
             t.place.shelf = shelf;
             t.first = Seg{inner, bend, 0.0};
             t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
-            Boxes(g, t);
+            // The texts' boxes for the level line's way, made once and
+            // moved to the bend.
+            const long key = std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6);
+            auto cached = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == key; });
+            if (cached == boxes.end()) {
+              Tried at;
+              at.shelf = Seg{_2dPoint(0.0, 0.0), At(shelf * g.width), 0.0};
+              Boxes(g, at);
+              boxes.emplace_back(key, std::make_pair(at.upper, at.lower));
+              cached = boxes.end() - 1;
+            }
+            t.upper = cached->second.first.Moved(Of(bend));
+            t.lower = cached->second.second.Moved(Of(bend));
             double cost = 0.0;
             if (!Clear(g, t, placed, lax, cost, t.place.holder)) continue;
-            cost += 0.1 * std::abs(s - sDrawn) / m_u + (side != drawnSide ? 0.3 : 0.0) + (square ? 0.0 : 0.7);
-            const bool continues = std::abs(shelf.Dot(out) - 1.0) < 1e-9;
-            if (!continues) cost += 0.5;
-            if (std::abs(shelf.x) < 0.5) cost += 1.0;  // texts read upwards
+            cost += base;
             if (cost < best.cost - 1e-9) {
               t.cost = cost;
               best = t;
