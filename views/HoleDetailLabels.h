@@ -5,9 +5,10 @@
 // it and the length text below.  The places tried run along the group's
 // bars and out from either side; a place is taken only where its texts
 // stand clear of every bar, the opening and the labels placed before, and
-// its leader crosses no other label's leader or text.  Of those places the
-// one whose texts stand nearest their own bars, inside the detail's frame,
-// is taken.
+// its leader crosses no other label's leader or text (only where no such
+// place is left may it cross another's leader, at a cost).  Of those places
+// the one whose texts stand nearest their own bars, within the box of the
+// outline and the bars, is taken.
 #pragma once
 
 #include "platform/Kernel.h"
