@@ -562,9 +562,10 @@ TEST_F(HoleDetailFixture, BarGroupsAreLabelledUnderTheirZone) {
                                         "上下各" + FormatReinText(1, 1, 12, 0, 1), "L=850"}));
   EXPECT_EQ(EntitiesUnder<_2dPolyline>(*detail, zone, kKindReinLine).size(), 8u);
 
-  // The frame stands 3 units clear of the outline and the bar lines, each
-  // break line 2 units longer at both ends.
-  const Extents inner = detail->GetExtent(0x80007);
+  // The frame stands 3 units clear of the outline, the bar lines and their
+  // labels, each break line 2 units longer at both ends.
+  const Extents inner =
+      detail->GetExtent(0x7 | kKindReinLine | kKindReinFirstLeader | kKindReinSecondLeader | kKindReinText);
   const Extents frame = detail->GetExtent(0x8000000);
   const auto breaks = EntitiesUnder<_2dPolyline>(*detail, g_NullOwner, 0x8000000);
   ASSERT_EQ(breaks.size(), 4u);

@@ -1,5 +1,6 @@
 #include "view/LineReinEntity.h"
 
+#include "view/DrawingRoutines.h"
 #include "view/PlacementGrid.h"
 #include "view/ReinLabel.h"
 
@@ -478,4 +479,22 @@ void LineReinEntity::DrawLeaderLabel(const std::string& text1, const std::string
   boost::shared_ptr<Ordinal> unused;
   DrawReinMark(*m_spSecondLeader, false, 0, text1, false, true, unused, m_spLabelText);
   DrawReinMark(*m_spSecondLeader, true, 0, text2, false, true, unused, m_spSecondLabelText);
+}
+
+void LineReinEntity::DrawLeaderLabel(const std::string& text1, const std::string& text2, const _2dLine& leader,
+                                     const _2dVector& shelf, AcadViewBoard* board) {
+  double h = 0.0, wf = 0.7;
+  TextSize(h, wf);
+  const double w = std::max(board->MeasureTextWidth(text1, h, wf, GetTextStyle(3)),
+                            board->MeasureTextWidth(text2, h, wf, GetTextStyle(3)));
+  m_spFirstLeader = ThinLine(leader.GetStartPoint(), leader.GetEndPoint());
+  const _2dPoint e = leader.GetEndPoint();
+  const _2dPoint far = e + shelf.GetUnitVector(g_DefaultTolerance) * w;
+  m_spSecondLeader = ThinLine(e, far);
+  // Texts are set off the line in its reading direction: the first on its
+  // left (above), the second on its right.
+  const _2dLine reading = PointLess(1e-4)(e, far) ? _2dLine(e, far) : _2dLine(far, e);
+  boost::shared_ptr<Ordinal> unused;
+  DrawReinMark(reading, false, 0, text1, false, true, unused, m_spLabelText);
+  DrawReinMark(reading, true, 0, text2, false, true, unused, m_spSecondLabelText);
 }

@@ -108,6 +108,12 @@ class LineReinEntity : public VekObject {
   // A leader with one text on each side of its second segment.
   void DrawLeaderLabel(const std::string& text1, const std::string& text2, const _2dLine& leader,
                        AcadViewBoard* board);
+  // A leader whose second segment turns from the first's end along `shelf`
+  // (a unit vector), as long as the longer text; both texts read left to
+  // right (bottom to top), the first above the second segment, the second
+  // below it.
+  void DrawLeaderLabel(const std::string& text1, const std::string& text2, const _2dLine& leader,
+                       const _2dVector& shelf, AcadViewBoard* board);
 
  private:
   int m_constructMode = -1;

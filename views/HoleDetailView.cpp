@@ -4,7 +4,9 @@
 #include "view/DrawingRoutines.h"
 #include "view/LineReinConstruct.h"
 #include "view/LineReinEntity.h"
+#include "view/PlacementGrid.h"
 #include "view/ReinLabel.h"
+#include "views/HoleDetailLabels.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
@@ -23,6 +25,8 @@ constexpr int kKindCentreLine = 0x20000000;
 constexpr int kKindFrame = 0x8000000;
 constexpr int kKindTitle = 0x2000000;
 constexpr int kKindNote = 0x1000000;
+// What the frame holds: the outline, the bars and their labels.
+constexpr int kKindFramed = 0x7 | kKindReinLine | kKindReinFirstLeader | kKindReinSecondLeader | kKindReinText;
 
 template <class E>
 boost::shared_ptr<E> OnLayer(boost::shared_ptr<E> entity, int category) {
@@ -171,6 +175,21 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
   const ConstuctLineRein maker(this, false, 3, m_pViewBoard, {}, f, m_placement, &tank, nullptr, nullptr, nullptr,
                                nullptr, {}, 0.0);
 
+  // A group's label, drawn once every bar of the opening is drawn.
+  struct Label {
+    LineReinPtr bar;
+    std::string upper, lower;
+    _2dLine leader;  // the detail's own leader, across the group and on beyond it
+    double run = 0.0;
+    DetailLabelGroup group;
+    std::vector<LineReinPtr> holders;  // the drawn bars of group.bars, in order
+  };
+  std::vector<Label> labels;
+  std::vector<std::pair<ReinZonePtr, std::vector<LineReinPtr>>> zones;
+  double textHeight = 3.0, widthFactor = 0.7;
+  GetTextSize(3, textHeight, widthFactor);
+  textHeight *= u;
+
   for (const ReinZonePtr& zone : hole->GetZones()) {
     // The bars in the board's own frame.
     std::vector<ReinPtr> copies;
@@ -237,27 +256,112 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       bool spaced = crossings.size() >= 2 && static_cast<int>(crossings.size()) == count;
       if (spaced && std::fabs(gap(0) - gap(crossings.size() - 2)) > 1.0) spaced = false;
       const int spacing = spaced ? static_cast<int>(std::lround(gap(0))) : 0;
-      // The leader runs across the group from its first bar to its last and
-      // on beyond it, the label after it.  A label standing on another is
-      // moved by the placement of the finished drawing: further out, or
-      // across the group with the leader running the other way (the run
-      // over the bars is kept with the view for it).
+      // The detail's own leader runs across the group from its first bar to
+      // its last and on beyond it, the label after it.
       _2dLine leader(crossings.front(), crossings.back());
       leader.Scale(f);
       leader.Move(m_placement);
       _2dVector dir = leader.GetDirection();
       if (dir.GetLength() < g_DefaultTolerance) dir = across;
-      leader.SetEndPoint(leader.GetEndPoint() + dir.GetUnitVector(g_DefaultTolerance) * (6.0 * u));
+      dir = dir.GetUnitVector(g_DefaultTolerance);
+      const _2dPoint drawnStart = leader.GetStartPoint();
+      leader.SetEndPoint(leader.GetEndPoint() + dir * (6.0 * u));
 
-      const std::string upper = "上下各" + FormatReinText(spaced ? 3 : 1, grade, reference->GetDiameter(), spacing, count);
+      Label label;
+      label.bar = drawn[begin];
+      label.upper = "上下各" + FormatReinText(spaced ? 3 : 1, grade, reference->GetDiameter(), spacing, count);
       // The length as the schedule prints it: truncated to the mm.
-      const std::string lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength()));
-      drawn[begin]->DrawLeaderLabel(upper, lower, leader, m_pViewBoard);
-      boost::shared_ptr<_2dLine> first;
-      drawn[begin]->GetFirstLeader(first);
-      if (first) AddLeaderRun(first, g_VekGeometryComm.Distance(crossings.front(), crossings.back()) * f);
+      label.lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength()));
+      label.leader = leader;
+      label.run = g_VekGeometryComm.Distance(crossings.front(), crossings.back()) * f;
+      label.group.along = (Plan(refLine.GetVertexAt(1)) - Plan(refLine.GetVertexAt(0))).GetUnitVector(g_DefaultTolerance);
+      label.group.drawnStart = drawnStart;
+      label.group.drawnOut = dir;
+      label.group.upper = label.upper;
+      label.group.lower = label.lower;
+      label.group.width = std::max(m_pViewBoard->MeasureTextWidth(label.upper, textHeight, widthFactor, GetTextStyle(3)),
+                                   m_pViewBoard->MeasureTextWidth(label.lower, textHeight, widthFactor, GetTextStyle(3)));
+      for (std::size_t i = begin; i < end; ++i)
+        if (drawn[i]) {
+          const _2dPolyline& line = copies[i]->GetPolyline();
+          _2dLine piece(Plan(line.GetVertexAt(0)), Plan(line.GetVertexAt(1)));
+          piece.Scale(f);
+          piece.Move(m_placement);
+          label.group.bars.push_back({piece.GetStartPoint(), piece.GetEndPoint(), 0.0});
+          label.holders.push_back(drawn[i]);
+        }
+      labels.push_back(std::move(label));
     }
+    zones.emplace_back(zone, std::move(drawn));
+  }
 
+  // The labels by their bars: what they may not stand on is every drawn
+  // bar, the opening and its centre lines.
+  DetailObstacles obstacles;
+  Extents frame;
+  for (const auto& [zone, drawn] : zones)
+    for (const LineReinPtr& bar : drawn) {
+      if (!bar) continue;
+      EntityList members;
+      bar->GetEntities(members);
+      for (const EntityPtr& e : members)
+        if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(e)) {
+          const std::vector<_3dPoint>& v = p->GetVertices();
+          for (std::size_t i = 0; i + 1 < v.size(); ++i)
+            obstacles.bars.push_back({{v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, 0.0});
+          for (const _3dPoint& q : v) frame.Extend(q);
+        }
+    }
+  EntityKindPairs kinds;
+  ListEntityKinds(kinds);
+  Extents opening;
+  for (const auto& [e, kind] : kinds) {
+    if (kind == kKindOutline) {
+      if (const auto line = boost::dynamic_pointer_cast<_2dLine>(e)) {
+        opening.Extend(_3dPoint(line->GetStartPoint().x, line->GetStartPoint().y, 0.0));
+        opening.Extend(_3dPoint(line->GetEndPoint().x, line->GetEndPoint().y, 0.0));
+      } else if (const auto circle = boost::dynamic_pointer_cast<_3dCircle>(e)) {
+        const _3dPoint c = circle->GetCenter();
+        obstacles.discs.emplace_back(_2dPoint(c.x, c.y), circle->GetRadius());
+        frame.Extend(_3dPoint(c.x - circle->GetRadius(), c.y - circle->GetRadius(), 0.0));
+        frame.Extend(_3dPoint(c.x + circle->GetRadius(), c.y + circle->GetRadius(), 0.0));
+      }
+    } else if (kind == kKindCentreLine) {
+      if (const auto line = boost::dynamic_pointer_cast<_2dLine>(e))
+        obstacles.lines.push_back({line->GetStartPoint(), line->GetEndPoint(), 0.0});
+    }
+  }
+  if (!opening.IsEmpty()) {
+    obstacles.openings.push_back(placement::ToBox(opening));
+    frame.Extend(_3dPoint(opening.minX, opening.minY, 0.0));
+    frame.Extend(_3dPoint(opening.maxX, opening.maxY, 0.0));
+  }
+  obstacles.frame = frame.IsEmpty() ? placement::Box{} : placement::ToBox(frame);
+  std::vector<DetailLabelGroup> groups;
+  for (const Label& l : labels) groups.push_back(l.group);
+  const std::vector<DetailLabelPlace> places = PlaceDetailLabels(groups, obstacles, u);
+
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    Label& l = labels[i];
+    double run = l.run;
+    if (places[i].found) {
+      // On the bar the label stands nearest.
+      const auto holder = static_cast<std::size_t>(places[i].holder);
+      if (holder < l.holders.size()) l.bar = l.holders[holder];
+      l.bar->DrawLeaderLabel(l.upper, l.lower, _2dLine(places[i].start, places[i].bend), places[i].shelf,
+                             m_pViewBoard);
+      run = places[i].run;
+    } else {
+      // No clear place by the bars: the detail's own leader, which the
+      // placement of the finished drawing moves further out.
+      l.bar->DrawLeaderLabel(l.upper, l.lower, l.leader, m_pViewBoard);
+    }
+    boost::shared_ptr<_2dLine> first;
+    l.bar->GetFirstLeader(first);
+    if (first) AddLeaderRun(first, run);
+  }
+
+  for (const auto& [zone, drawn] : zones) {
     // Under the zone, so that an edit of the zone's bars reaches the labels.
     AddLineReinEntities(zone, std::vector<ObjectPtr>(drawn.begin(), drawn.end()));
     for (const LineReinPtr& bar : drawn) {
@@ -270,7 +374,7 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
 }
 
 void HoleDetailView::DrawFrame() {
-  const Extents box = GetExtent(0x80007);
+  const Extents box = GetExtent(kKindFramed);
   if (box.IsEmpty()) return;
   const double a = 3.0 * m_unit, b = 2.0 * m_unit;
   const double x0 = box.minX - a, x1 = box.maxX + a, y0 = box.minY - a, y1 = box.maxY + a;

@@ -1,8 +1,8 @@
 // The detail of one opening (洞口详图): the opening in its board's plane at
 // a larger scale, its outline and opening symbol, two centre lines, the
-// opening's added bars with a leader label per group of equal bars, a frame
-// of break lines and the detail's name below.  A detail command drives it in
-// this order: DrawObjectDetail (stop on false), DrawObjectRein, DrawFrame,
+// opening's added bars with a leader label per group of equal bars (placed
+// by their bars, see HoleDetailLabels.h), a frame of break lines and the
+// detail's name below.  A detail command drives it in this order: DrawObjectDetail (stop on false), DrawObjectRein, DrawFrame,
 // SetTitle, DrawTitle.
 //
 // Kinds: 1 outline, 0x10000000 symbol, 0x20000000 centre lines (all under
@@ -35,8 +35,9 @@ class HoleDetailView : public DrawingView {
   // bars bundled or moved off the pitch is laid by count and shows none),
   // and the bar length "L=...".
   void DrawObjectRein(Tank& tank, ObjectPtr object) override;
-  // Break lines 3 u clear of the outline and the bar lines, and under them
-  // a note for each side of the opening left without added bars.
+  // Break lines 3 u clear of the outline, the bar lines and their labels,
+  // and under them a note for each side of the opening left without added
+  // bars.
   void DrawFrame() override;
   // The title under everything the view drew, replacing an earlier one.
   void DrawTitle(const DetailingSettings& settings) override;

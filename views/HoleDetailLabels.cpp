@@ -1,0 +1,310 @@
+// The places of an opening detail's bar labels (see HoleDetailLabels.h).
+#include "views/HoleDetailLabels.h"
+
+#include "view/DrawingRoutines.h"
+#include "view/ReinLabel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+using placement::Box;
+using placement::Seg;
+
+namespace {
+
+_2dPoint At(const _2dVector& v) { return _2dPoint(v.x, v.y); }
+_2dVector Of(const _2dPoint& p) { return _2dVector(p.x, p.y); }
+
+double BoxSegDistance(const Box& b, const Seg& s) {
+  if (placement::SegMeetsBox(s, b, 0.0)) return 0.0;
+  const _2dPoint corners[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+  double best = 1e300;
+  for (int k = 0; k < 4; ++k) {
+    const _2dPoint& p = corners[k];
+    const _2dPoint& q = corners[(k + 1) % 4];
+    best = std::min({best, placement::PointSegDistance(p, s.a, s.b), placement::PointSegDistance(s.a, p, q),
+                     placement::PointSegDistance(s.b, p, q)});
+  }
+  return best;
+}
+
+bool BoxMeetsDisc(const Box& b, const _2dPoint& c, double r) {
+  const double dx = std::max({b.x0 - c.x, 0.0, c.x - b.x1});
+  const double dy = std::max({b.y0 - c.y, 0.0, c.y - b.y1});
+  return std::hypot(dx, dy) < r;
+}
+
+// How far a box reaches beyond the frame, and whether below it.
+double Beyond(const Box& b, const Box& frame, bool& below) {
+  below = b.y0 < frame.y0;
+  return std::max(0.0, frame.x0 - b.x0) + std::max(0.0, b.x1 - frame.x1) + std::max(0.0, frame.y0 - b.y0) +
+         std::max(0.0, b.y1 - frame.y1);
+}
+
+// A leader running on a bar: nearly parallel to it, nearer than `d` and
+// alongside it for more than `d`.
+bool RunsAlong(const Seg& s, const Seg& bar, double d) {
+  const _2dVector v = s.b - s.a, w = bar.b - bar.a;
+  const double lv = v.GetLength(), lw = w.GetLength();
+  if (lv <= 0.0 || lw <= 0.0) return false;
+  const _2dVector u = v * (1.0 / lv);
+  if (std::abs(u.x * w.y - u.y * w.x) / lw > 0.05) return false;
+  const _2dVector n(-u.y, u.x);
+  if (std::abs((bar.a - s.a).Dot(n)) > d) return false;
+  const double t0 = (bar.a - s.a).Dot(u), t1 = (bar.b - s.a).Dot(u);
+  const double lo = std::max(0.0, std::min(t0, t1)), hi = std::min(lv, std::max(t0, t1));
+  return hi - lo > d;
+}
+
+// A label tried: its leader and the boxes of its texts.
+struct Tried {
+  DetailLabelPlace place;
+  Box upper, lower;
+  Seg first, shelf;
+  double cost = 0.0;
+};
+
+// The labels placed so far.
+struct Placed {
+  std::vector<Box> texts;
+  std::vector<Seg> leaders;
+};
+
+class Placer {
+ public:
+  Placer(const DetailObstacles& obstacles, double unit)
+      : m_obstacles(obstacles), m_u(unit), m_height(unit * GetReinTextHeightFactor()) {}
+
+  // The best place of a group's label clear of what is placed, or found =
+  // false.  A place `lax` may let its leader cross another label's, at a
+  // cost.
+  Tried Best(const DetailLabelGroup& g, const Placed& placed, bool lax) const {
+    Tried best;
+    best.cost = 1e300;
+    const _2dVector along = g.along.GetUnitVector(g_DefaultTolerance);
+    const _2dVector across(-along.y, along.x);
+    // The bars' places across the group and the stretch along it they share.
+    double cMin = 1e300, cMax = -1e300, sLo = -1e300, sHi = 1e300;
+    for (const Seg& b : g.bars) {
+      const double c = Of(b.a).Dot(across);
+      cMin = std::min(cMin, c);
+      cMax = std::max(cMax, c);
+      const double t0 = Of(b.a).Dot(along), t1 = Of(b.b).Dot(along);
+      sLo = std::max(sLo, std::min(t0, t1));
+      sHi = std::min(sHi, std::max(t0, t1));
+    }
+    if (g.bars.empty()) return best;
+    const double sDrawn = Of(g.drawnStart).Dot(along);
+    const int drawnSide = g.drawnOut.Dot(across) >= 0.0 ? 1 : -1;
+    std::vector<double> stations{sDrawn};
+    if (sLo <= sHi) {
+      const double step = 1.5 * m_u;
+      for (double s = sLo; s <= sHi + 1e-9; s += step) stations.push_back(s);
+      stations.push_back(sHi);
+    }
+    const double reaches[] = {1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 10.0, 12.0, 14.0, 16.0};
+    // The leader leaves the group square to it, as the detail draws it, or
+    // level, upright or at 45 degrees where that crosses the bars at 30
+    // degrees or more.
+    std::vector<_2dVector> ways{across * static_cast<double>(drawnSide), across * static_cast<double>(-drawnSide)};
+    for (int k = 0; k < 8; ++k) {
+      const _2dVector d(std::cos(0.25 * g_Pi * k), std::sin(0.25 * g_Pi * k));
+      if (std::abs(d.Dot(across)) < 0.5 || std::abs(std::abs(d.Dot(across)) - 1.0) < 1e-9) continue;
+      ways.push_back(d);
+    }
+    std::vector<std::pair<long, std::pair<Box, Box>>> boxes;
+    for (const double s : stations) {
+      for (const _2dVector& out : ways) {
+        const double rate = out.Dot(across);
+        const int side = rate > 0.0 ? 1 : -1;
+        const _2dPoint inner = At(along * s + across * (side > 0 ? cMin : cMax));
+        const _2dPoint outer = inner + out * ((cMax - cMin) / std::abs(rate));
+        const bool square = std::abs(std::abs(rate) - 1.0) < 1e-9;
+        for (const double reach : reaches) {
+          const _2dPoint bend = outer + out * (reach * m_u);
+          for (const _2dVector& shelf : Shelves(out)) {
+            // What the place costs by its leader's shape; a place that cannot
+            // beat the best found is not looked at.
+            double base = 0.1 * std::abs(s - sDrawn) / m_u + (side != drawnSide ? 0.3 : 0.0) + (square ? 0.0 : 0.7);
+            if (std::abs(shelf.Dot(out) - 1.0) >= 1e-9) base += 0.5;
+            if (std::abs(shelf.x) < 0.5) base += 1.0;  // texts read upwards
+            if (base >= best.cost - 1e-9) continue;
+            Tried t;
+            t.place.found = true;
+            t.place.start = inner;
+            t.place.bend = bend;
+            t.place.run = (outer - inner).GetLength();
+            t.place.shelf = shelf;
+            t.first = Seg{inner, bend, 0.0};
+            t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
+            // The texts' boxes for the level line's way, made once and
+            // moved to the bend.
+            const long key = std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6);
+            auto cached = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == key; });
+            if (cached == boxes.end()) {
+              Tried at;
+              at.shelf = Seg{_2dPoint(0.0, 0.0), At(shelf * g.width), 0.0};
+              Boxes(g, at);
+              boxes.emplace_back(key, std::make_pair(at.upper, at.lower));
+              cached = boxes.end() - 1;
+            }
+            t.upper = cached->second.first.Moved(Of(bend));
+            t.lower = cached->second.second.Moved(Of(bend));
+            double cost = 0.0;
+            if (!Clear(g, t, placed, lax, cost, t.place.holder)) continue;
+            cost += base;
+            if (cost < best.cost - 1e-9) {
+              t.cost = cost;
+              best = t;
+            }
+          }
+        }
+      }
+    }
+    if (best.cost >= 1e300) best.place.found = false;
+    return best;
+  }
+
+ private:
+  // The ways a level line may leave the bend: on along the leader where it
+  // runs square to the sheet, or level or upright away from the bars.
+  static std::vector<_2dVector> Shelves(const _2dVector& out) {
+    std::vector<_2dVector> shelves;
+    const bool square = std::abs(out.x) < 1e-9 || std::abs(out.y) < 1e-9;
+    if (square) shelves.push_back(out);
+    for (const _2dVector& d : {_2dVector(1, 0), _2dVector(-1, 0), _2dVector(0, 1), _2dVector(0, -1)}) {
+      const double dot = d.Dot(out);
+      if (dot < -1e-9 || dot > 1.0 - 1e-9) continue;
+      shelves.push_back(d);
+    }
+    return shelves;
+  }
+
+  // The boxes of the texts as DrawLeaderLabel sets them.
+  static void Boxes(const DetailLabelGroup& g, Tried& t) {
+    const _2dPoint a = t.shelf.a, b = t.shelf.b;
+    const _2dLine reading = PointLess(1e-4)(a, b) ? _2dLine(a, b) : _2dLine(b, a);
+    boost::shared_ptr<Ordinal> unused;
+    boost::shared_ptr<_Text> upper, lower;
+    DrawReinMark(reading, false, 0, g.upper, false, true, unused, upper);
+    DrawReinMark(reading, true, 0, g.lower, false, true, unused, lower);
+    t.upper = placement::CadTextBox(*upper);
+    t.lower = placement::CadTextBox(*lower);
+  }
+
+  // Whether the label stands clear; adds what it costs.
+  bool Clear(const DetailLabelGroup& g, const Tried& t, const Placed& placed, bool lax, double& cost,
+             int& holder) const {
+    const double clearance = m_height / 3.0 + 0.15 * m_u;
+    const double tol = 0.1 * m_u;
+    double farthest = 0.0;
+    for (const Box* text : {&t.upper, &t.lower}) {
+      const Box grown = text->Grown(clearance);
+      for (const Seg& bar : m_obstacles.bars)
+        if (placement::SegMeetsBox(bar, grown, 0.0)) return false;
+      for (const Box& o : m_obstacles.openings)
+        if (placement::BoxesMeet(grown, o, 0.0)) return false;
+      for (const auto& [c, r] : m_obstacles.discs)
+        if (BoxMeetsDisc(grown, c, r)) return false;
+      for (const Box& other : placed.texts)
+        if (placement::BoxesMeet(grown, other, 0.0)) return false;
+      for (const Seg& l : placed.leaders)
+        if (placement::SegMeetsBox(l, text->Grown(tol), 0.0)) return false;
+      // Its own leader reaches the level line, not the texts.
+      if (placement::SegMeetsBox(t.first, text->Grown(-2.0 * tol), 0.0)) return false;
+      for (const Seg& l : m_obstacles.lines)
+        if (placement::SegMeetsBox(l, *text, 0.0)) cost += 4.0;
+      bool below = false;
+      const double beyond = Beyond(*text, m_obstacles.frame, below);
+      if (beyond > 0.0) cost += 3.0 + (below ? 6.0 : 2.0) * beyond / m_u;
+    }
+    // The label hangs on the bar nearest its texts.
+    for (std::size_t i = 0; i < g.bars.size(); ++i) {
+      const double d = std::max(BoxSegDistance(t.upper, g.bars[i]), BoxSegDistance(t.lower, g.bars[i]));
+      if (i == 0 || d < farthest - 1e-9) {
+        farthest = d;
+        holder = static_cast<int>(i);
+      }
+    }
+    cost += farthest / m_u;
+    if (farthest > 8.0 * m_u) cost += 20.0;
+    if (farthest > 15.0 * m_u) cost += 100.0;
+    for (const Seg* own : {&t.first, &t.shelf}) {
+      for (const Box& other : placed.texts)
+        if (placement::SegMeetsBox(*own, other.Grown(tol), 0.0)) return false;
+      for (const Seg& l : placed.leaders) {
+        if (RunsAlong(*own, l, 1.2 * m_u)) return false;
+        if (placement::SegsCross(*own, l, 0.05 * m_u)) {
+          if (!lax) return false;
+          cost += 15.0;
+        }
+      }
+      for (const Box& o : m_obstacles.openings)
+        if (placement::SegMeetsBox(*own, o, tol)) return false;
+      for (const auto& [c, r] : m_obstacles.discs)
+        if (placement::PointSegDistance(c, own->a, own->b) < r - tol) return false;
+      for (const Seg& bar : m_obstacles.bars) {
+        if (RunsAlong(*own, bar, 1.2 * m_u)) return false;
+        if (own == &t.shelf && placement::SegsCross(*own, bar, 0.05 * m_u)) cost += 1.0;
+      }
+    }
+    // The leader beyond the group crosses other bars at a cost.
+    const _2dVector out = (t.first.b - t.first.a).GetUnitVector(g_DefaultTolerance);
+    const Seg beyond{t.first.a + out * t.place.run, t.first.b, 0.0};
+    for (const Seg& bar : m_obstacles.bars)
+      if (placement::SegsCross(beyond, bar, 0.05 * m_u)) cost += 0.5;
+    return true;
+  }
+
+  const DetailObstacles& m_obstacles;
+  double m_u, m_height;
+};
+
+}  // namespace
+
+std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGroup>& groups,
+                                                const DetailObstacles& obstacles, double unit) {
+  const Placer placer(obstacles, unit);
+  // The groups taken longest bars first, shortest first and as drawn; the
+  // order that places more labels, then at less cost, is kept.  A label
+  // with no clear place takes one whose leader crosses another's.
+  const auto length = [&](std::size_t i) {
+    const auto& bars = groups[i].bars;
+    return bars.empty() ? 0.0 : (bars.front().b - bars.front().a).GetLength();
+  };
+  std::vector<std::size_t> order(groups.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return length(x) > length(y); });
+  std::vector<DetailLabelPlace> best;
+  int bestMissing = 0;
+  double bestCost = 0.0;
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 1) std::reverse(order.begin(), order.end());
+    if (pass == 2) std::iota(order.begin(), order.end(), 0);
+    std::vector<DetailLabelPlace> places(groups.size());
+    Placed placed;
+    int missing = 0;
+    double cost = 0.0;
+    for (const std::size_t i : order) {
+      Tried t = placer.Best(groups[i], placed, false);
+      if (!t.place.found) t = placer.Best(groups[i], placed, true);
+      places[i] = t.place;
+      if (!t.place.found) {
+        ++missing;
+        continue;
+      }
+      cost += t.cost;
+      placed.texts.push_back(t.upper);
+      placed.texts.push_back(t.lower);
+      placed.leaders.push_back(t.first);
+      placed.leaders.push_back(t.shelf);
+    }
+    if (pass == 0 || missing < bestMissing || (missing == bestMissing && cost < bestCost - 1e-9)) {
+      best = places;
+      bestMissing = missing;
+      bestCost = cost;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,54 @@
+// Where the labels of an opening detail's bar groups stand.  Each group of
+// equal straight bars gets one leader: a run across the group from its
+// first bar to its last, on beyond the outer bar and, where the label does
+// not simply continue it, one bend to a level line with the bar text above
+// it and the length text below.  The places tried run along the group's
+// bars and out from either side; a place is taken only where its texts
+// stand clear of every bar, the opening and the labels placed before, and
+// its leader crosses no other label's leader or text (only where no such
+// place is left may it cross another's leader, at a cost).  Of those places
+// the one whose texts stand nearest their own bars, within the box of the
+// outline and the bars, is taken.
+#pragma once
+
+#include "platform/Kernel.h"
+#include "view/PlacementGrid.h"
+
+#include <string>
+#include <vector>
+
+// One group to label, in drawn coordinates.
+struct DetailLabelGroup {
+  std::vector<placement::Seg> bars;  // the group's drawn bars
+  _2dVector along;                   // unit, along the bars
+  _2dPoint drawnStart;               // where the detail's own leader crosses the first bar
+  _2dVector drawnOut;                // unit, the way the detail's own leader runs across the group
+  std::string upper, lower;          // the bar text and the length text
+  double width = 0.0;                // of the longer text, as the board measures it
+};
+
+// What a label may not stand on.
+struct DetailObstacles {
+  std::vector<placement::Seg> bars;             // every drawn bar piece of the detail
+  std::vector<placement::Seg> lines;            // centre lines and other thin lines
+  std::vector<placement::Box> openings;         // rectangular openings, by their boxes
+  std::vector<std::pair<_2dPoint, double>> discs;  // circular openings: centre and radius
+  placement::Box frame;                          // the outline and the bars
+};
+
+// The leader of a group: its first segment from `start` (on a bar) to
+// `bend`, the run over the group being `run` long, the direction of the
+// level line from the bend and the bar it hangs on.
+struct DetailLabelPlace {
+  bool found = false;
+  _2dPoint start, bend;
+  double run = 0.0;
+  _2dVector shelf;
+  int holder = 0;  // the group's bar (index into its bars) nearest the texts, which holds the label
+};
+
+// The places of the groups' labels, one per group, in the groups' order;
+// `unit` is the drawing unit (a paper millimetre).  A group without a clear
+// place gets found = false and keeps the detail's own leader.
+std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGroup>& groups,
+                                                const DetailObstacles& obstacles, double unit);
