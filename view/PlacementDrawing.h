@@ -252,5 +252,9 @@ bool FitLabels(const Drawing& d, AcadViewBoard& board);
 // label moved.  `levelled`: the drawing's labels are brought level (a
 // section), its lanes told apart more finely.
 bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false);
+// Stacks the labels of each face of a section that would lie on one
+// another into lanes stepped out from the face, in the order of their bars
+// (PlacementSectionLanes.cpp); answers whether any label moved.
+bool StackSectionLanes(const Drawing& d, AcadViewBoard& board);
 
 }  // namespace placement
