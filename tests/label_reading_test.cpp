@@ -18,6 +18,7 @@
 #include "view/TankView.h"
 #include "view/TextPlacement.h"
 #include "views/DrawingViews.h"
+#include "views/WallSectionView.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -566,6 +567,35 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
   int details = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+bool IsSection(const TankView& view) { return dynamic_cast<const TankWallReinSectionView*>(&view) != nullptr; }
+
+}  // namespace
+
+// On every section the labels of a face stand in lanes beside it, in the
+// order of their bars: every bubble within 6 mm of its text, and over the
+// sections of each tank no more labels far from their bars, leaders over
+// another label's text or the title, and leaders crossing than the lanes
+// reach today.  The ceilings are what the lanes reach, not the targets
+// (none far, none crossing): a face too short for its labels, with the
+// dimension chains close outside it, still sends some labels down long
+// leaders.
+TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
+  struct Ceiling {
+    std::string tank;
+    int far15, overText, overLeader;
+  };
+  // Labels more than 15 mm from their bar, leaders over another label's
+  // text or the title, pairs of leaders crossing: over all sections.
+  const std::vector<Ceiling> ceilings{
+      {"open-single-cell", 15, 11, 19},        {"open-single-cell-1to50", 15, 11, 19},
+      {"buried-two-cell", 34, 27, 43},         {"buried-two-cell-1to50", 34, 27, 43},
+      {"grid-3x2", 70, 67, 131},               {"grid-3x2-1to50", 70, 67, 131},
+      {"hatch-and-door", 53, 42, 93},          {"two-cell-manhole", 31, 30, 42},
+      {"grid-3x3", 165, 132, 336}};
+  for (const Case& c : ReadingCases()) {
+    SCOPED_TRACE(c.name);
+    const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
+    ASSERT_NE(ceiling, ceilings.end());
     g_ViewBoard.Reset();
     TankDesigner designer;
     Draw(designer, c.project, c.name);
@@ -729,4 +759,24 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
     }
   }
   EXPECT_EQ(details, 10);
+}
+    std::vector<Reading> all;
+    for (const TankViewPtr& v : designer.GetViews())
+      if (v && IsSection(*v)) all.push_back(Read(*v));
+    Print(c.name, all);
+    int far15 = 0, overText = 0, overLeader = 0, labels = 0;
+    std::vector<std::string> faults;
+    for (const Reading& r : all) {
+      labels += r.labels;
+      far15 += r.far15;
+      overText += r.overText;
+      overLeader += r.overLeader;
+      EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
+      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
+    }
+    EXPECT_GT(labels, 0);
+    EXPECT_LE(far15, ceiling->far15) << ::testing::PrintToString(faults);
+    EXPECT_LE(overText, ceiling->overText) << ::testing::PrintToString(faults);
+    EXPECT_LE(overLeader, ceiling->overLeader) << ::testing::PrintToString(faults);
+  }
 }

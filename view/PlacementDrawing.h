@@ -257,5 +257,9 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false);
 // (PlacementWallPlanLanes.cpp); answers false, moving nothing, where most
 // faces' labels do not fit a lane.
 bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board);
+// Stacks the labels of each face of a section that would lie on one
+// another into lanes stepped out from the face, in the order of their bars
+// (PlacementSectionLanes.cpp); answers whether any label moved.
+bool StackSectionLanes(const Drawing& d, AcadViewBoard& board);
 
 }  // namespace placement

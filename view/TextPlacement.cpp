@@ -30,8 +30,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   const bool lanes = (together.empty() || levelledLanes) && std::any_of(entities.begin(), entities.end(), [](const auto& e) {
                        return e.second == kKindReinFirstLeader;
                      });
-  if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty()))
-    d = Sort(entities, board, together, runs);
+  // A section's faces first stack their labels in lanes.
+  bool stacked = false;
+  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board);
+  if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
+  if (stacked) d = Sort(entities, board, together, runs);
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell);
   FileFixed(d, grid);

@@ -1,0 +1,351 @@
+// The face lanes of a section (see PlacementDrawing.h): the labels hung on
+// a leader from the bars of one face (a wall's inner or outer face, a
+// slab's top or bottom) stand beside that face, each label line running
+// along it.  Where labels of one lane of a face lie on one another, they
+// take slots in lanes stepped out from the face: the first lane is the one
+// the view drew them in, the next a label's depth further out.  The labels
+// are taken against the way their label lines run from their leaders, and
+// each takes the nearest slot that is clear of every text, bar, line and
+// dimension of the drawing, ends before every label already standing in
+// its lane or further out, and keeps its leader off the labels of the
+// nearer lanes and before every other leader: the slots follow the order
+// of the bars along the face, and the one-bend leaders cross nothing.  A
+// label slides along the face no further than its bar's piece reaches
+// (and a few millimetres beyond).  A face one of whose labels finds no
+// clear slot keeps all its labels where the view drew them, for the pass
+// to place as any label.
+#include "view/PlacementDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace placement {
+
+namespace {
+
+// How many places along a lane a label tries, a step apart.
+constexpr int kSlideTries = 48;
+// How far (paper mm) beyond the end of its bar's piece a label may slide
+// along the face, so that it stays by its bar.
+constexpr double kReach = 4.0;
+// How many lanes a face has, its own included.
+constexpr int kLanes = 2;
+
+// A label of a face: its item, where its leader stands along the face and
+// the stretch of the face and the depth out from it that the label takes.
+struct FaceLabel {
+  int movable = -1;
+  int direction = 0;   // the way out from the bars, in 64ths of a turn
+  int sense = 1;       // the way the label line runs from the leader, along the lane
+  double across = 0.0; // the label line's place out from the face
+  double anchor = 0.0; // the leader's start on its bar, along the face
+  double at = 0.0;     // the leader's end at the label line, along the face
+  double lo = 0.0, hi = 0.0;     // the stretch, from the anchor
+  double inner = 0.0, outer = 0.0;  // the depth, from the label line
+  double barLo = 0.0, barHi = 0.0;  // the stretch of the bar its leader starts on
+  _2dPoint fixed;
+};
+
+constexpr int kTurns = 64;
+const double kTurn = 2.0 * g_Pi / kTurns;
+
+}  // namespace
+
+bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
+  // The bars' pieces, where the leaders start.
+  CellGrid bars(d.cell);
+  for (const Entry& en : d.entries)
+    if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
+      std::vector<Seg> segs;
+      PolylineSegs(*p, segs);
+      for (const Seg& seg : segs) bars.Add(LineItem(seg));
+    }
+  std::vector<FaceLabel> labels;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    const Movable& mv = d.movables[m];
+    if (mv.dim || !mv.hasOut || mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.empty() || mv.runs) continue;
+    const Seg& carrier = mv.lines.front();
+    const _2dVector c = carrier.b - carrier.a;
+    const double length = c.GetLength();
+    if (length <= d.tol) continue;
+    // The face runs along the label line; the way out is across it, on the
+    // side the leader leaves its bar to.
+    _2dVector n(-c.y / length, c.x / length);
+    if (n.Dot(mv.out) < 0.0) n = n * -1.0;
+    if (n.Dot(mv.out) < 0.2) continue;
+    const int direction = static_cast<int>(std::lround(std::atan2(n.y, n.x) / kTurn)) & (kTurns - 1);
+    const double a = kTurn * direction;
+    const _2dVector out(std::cos(a), std::sin(a));
+    const _2dVector along(-out.y, out.x);
+    const Leg& leg = mv.legs.front();
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    const _2dPoint moving = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+    const _2dPoint mid(0.5 * (carrier.a.x + carrier.b.x), 0.5 * (carrier.a.y + carrier.b.y));
+    FaceLabel l;
+    l.movable = static_cast<int>(m);
+    l.direction = direction;
+    l.sense = (mid - moving).Dot(along) >= 0.0 ? 1 : -1;
+    const _2dVector q = along * static_cast<double>(l.sense);
+    l.across = _2dVector(moving.x, moving.y).Dot(out);
+    l.anchor = _2dVector(fixed.x, fixed.y).Dot(q);
+    l.at = _2dVector(moving.x, moving.y).Dot(q);
+    l.fixed = fixed;
+    l.barLo = l.barHi = l.anchor;
+    bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
+      if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) > d.tol) return false;
+      for (const _2dPoint& e : {bar.seg.a, bar.seg.b}) {
+        const double t = _2dVector(e.x, e.y).Dot(q);
+        l.barLo = std::min(l.barLo, t);
+        l.barHi = std::max(l.barHi, t);
+      }
+      return false;
+    });
+    double lo = 1e300, hi = -1e300, in = 1e300, outMost = -1e300;
+    const auto take = [&](const _2dPoint& pt) {
+      const _2dVector v(pt.x, pt.y);
+      lo = std::min(lo, v.Dot(q));
+      hi = std::max(hi, v.Dot(q));
+      in = std::min(in, v.Dot(out));
+      outMost = std::max(outMost, v.Dot(out));
+    };
+    take(carrier.a);
+    take(carrier.b);
+    for (const Item& b : mv.boxes) {
+      if (b.round) {
+        for (const _2dVector& w : {q, q * -1.0, out, out * -1.0}) take(b.centre + w * b.radius);
+      } else if (b.turned) {
+        for (const _2dPoint& pt : b.corners) take(pt);
+      } else {
+        take({b.box.x0, b.box.y0});
+        take({b.box.x1, b.box.y0});
+        take({b.box.x1, b.box.y1});
+        take({b.box.x0, b.box.y1});
+      }
+    }
+    l.lo = lo - l.at;
+    l.hi = hi - l.at;
+    l.inner = in - l.across;
+    l.outer = outMost - l.across;
+    labels.push_back(l);
+  }
+  if (labels.empty()) return false;
+  // What a slot must stand clear of: the fixed entities, the dimensions
+  // and every other item as it stands; a label of a face is taken up when
+  // its face is laid out and filed anew where it goes.
+  CellGrid grid(d.cell);
+  FileFixed(d, grid);
+  std::vector<std::vector<int>> filed(d.movables.size());
+  const auto file = [&](std::size_t m, const _2dVector& v, const Try& t) {
+    const Movable& mv = d.movables[m];
+    const int group = static_cast<int>(m);
+    if (mv.dim) {
+      const DimensionShape sh = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
+      if (!sh.valid) return;
+      Item text;
+      text.box = sh.text;
+      text.text = true;
+      text.height = 2.0 * mv.step;
+      text.group = group;
+      filed[m].push_back(grid.Add(text));
+      for (const Seg* seg : {&sh.line, &sh.first, &sh.second}) {
+        Item item = LineItem(*seg, group);
+        item.barrier = seg == &sh.line;
+        filed[m].push_back(grid.Add(item));
+      }
+      return;
+    }
+    for (const Item& b : mv.boxes) {
+      Item item = MovedItem(b, v);
+      item.group = group;
+      filed[m].push_back(grid.Add(item));
+    }
+    const std::size_t carriers = mv.lines.size() - mv.legs.size();
+    for (std::size_t i = 0; i < mv.lines.size(); ++i) {
+      Item item;
+      item.line = true;
+      item.seg = i < carriers ? Seg{mv.lines[i].a + v, mv.lines[i].b + v, 0.0} : LegAfter(mv.legs[i - carriers], t);
+      item.box = item.seg.Bounds();
+      item.hard = false;
+      item.leader = true;
+      item.group = group;
+      filed[m].push_back(grid.Add(item));
+    }
+  };
+  for (std::size_t m = 0; m < d.movables.size(); ++m) file(m, _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
+  // Whether the label moved by v stands clear: on no text, bar or line,
+  // its leaders over no text and across no dimension line or leader.
+  const auto clearAt = [&](const FaceLabel& l, const _2dVector& v) {
+    const Movable& mv = d.movables[static_cast<std::size_t>(l.movable)];
+    std::vector<Item> boxes;
+    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+    const std::vector<Seg> lines{{mv.lines.front().a + v, mv.lines.front().b + v, 0.0}};
+    const std::vector<Seg> legs{LegAfter(mv.legs.front(), Try(v))};
+    const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kAlways);
+    return verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind;
+  };
+  // Faces: the labels of one way out and one sense whose label lines stand
+  // level, within half a step.
+  std::stable_sort(labels.begin(), labels.end(), [](const FaceLabel& x, const FaceLabel& y) {
+    if (x.direction != y.direction) return x.direction < y.direction;
+    return x.across < y.across;
+  });
+  bool moved = false;
+  std::size_t start = 0;
+  while (start < labels.size()) {
+    const double step = d.movables[static_cast<std::size_t>(labels[start].movable)].step;
+    std::size_t end = start + 1;
+    while (end < labels.size() && labels[end].direction == labels[start].direction &&
+           labels[end].across - labels[end - 1].across <= 0.5 * step)
+      ++end;
+    std::vector<FaceLabel> face(labels.begin() + static_cast<std::ptrdiff_t>(start),
+                                labels.begin() + static_cast<std::ptrdiff_t>(end));
+    start = end;
+    const double gap = step;
+    double depth = 0.0;
+    int senses = 0;
+    for (const FaceLabel& l : face) {
+      depth = std::max(depth, l.outer - l.inner);
+      senses += l.sense;
+    }
+    const double pitch = depth + gap;
+    // Along the way most label lines run; a label running the other way
+    // takes its stretch mirrored.
+    const int sense = senses >= 0 ? 1 : -1;
+    for (FaceLabel& l : face)
+      if (l.sense != sense) {
+        l.anchor = -l.anchor;
+        l.at = -l.at;
+        const double lo = l.lo;
+        l.lo = -l.hi;
+        l.hi = -lo;
+        const double barLo = l.barLo;
+        l.barLo = -l.barHi;
+        l.barHi = -barLo;
+      }
+    // A face whose labels stand apart keeps them where they stand: only
+    // labels of one lane drawn on one another are laid out anew, so that a
+    // second pass, finding them apart, moves nothing.
+    {
+      std::vector<const FaceLabel*> byEnd;
+      for (const FaceLabel& l : face) byEnd.push_back(&l);
+      std::sort(byEnd.begin(), byEnd.end(), [](const FaceLabel* x, const FaceLabel* y) { return x->at < y->at; });
+      bool crowded = false;
+      for (std::size_t i = 0; i < byEnd.size() && !crowded; ++i)
+        for (std::size_t j = i + 1; j < byEnd.size() && !crowded; ++j) {
+          if (byEnd[j]->at + byEnd[j]->lo >= byEnd[i]->at + byEnd[i]->hi) break;
+          crowded = std::abs(byEnd[i]->across - byEnd[j]->across) <= 0.25 * step;
+        }
+      if (!crowded) continue;
+    }
+    for (const FaceLabel& l : face) {
+      for (const int id : filed[static_cast<std::size_t>(l.movable)]) grid.Kill(id);
+      filed[static_cast<std::size_t>(l.movable)].clear();
+    }
+    double base = 1e300;  // the nearest lane's place out from the face
+    for (const FaceLabel& l : face) base = std::min(base, l.across);
+    // Against the way the label lines run: the farthest leader first.
+    std::stable_sort(face.begin(), face.end(), [](const FaceLabel& x, const FaceLabel& y) {
+      if (std::abs(x.anchor - y.anchor) > 1e-9) return x.anchor > y.anchor;
+      return x.movable < y.movable;
+    });
+    const double turn = kTurn * face.front().direction;
+    const _2dVector out(std::cos(turn), std::sin(turn));
+    const _2dVector q = _2dVector(-out.y, out.x) * static_cast<double>(sense);
+    // Per lane: the stretches the labels standing in it take, and where the
+    // leaders running through it to a lane further out stand.
+    std::vector<std::vector<std::pair<double, double>>> taken(kLanes);
+    std::vector<std::vector<double>> through(kLanes);
+    double leaders = 1e300;  // the first leader's end, along the face
+    // The slots taken; the face moves only when each of its labels finds
+    // one.
+    std::vector<std::pair<int, _2dVector>> slots;
+    bool whole = true;
+    for (const FaceLabel& l : face) {
+      // The least slide back along the face from `from` that clears the
+      // lane's labels and the leaders through it, keeps its leader off the
+      // labels of the nearer lanes, and its leader's end before every other
+      // leader's: each clash found slides it past the clash.
+      const auto fit = [&](int k, double from) {
+        double need = std::max(from, l.anchor - leaders);
+        for (int round = 0; round < 64; ++round) {
+          const double x = l.anchor - need;
+          double more = need;
+          for (const auto& [lo, hi] : taken[static_cast<std::size_t>(k)])
+            if (x + l.lo < hi + gap && x + l.hi + gap > lo) more = std::max(more, l.anchor + l.hi + gap - lo);
+          for (const double y : through[static_cast<std::size_t>(k)])
+            if (x + l.lo - gap < y && x + l.hi + gap > y) more = std::max(more, l.anchor + l.hi + gap - y);
+          for (int j = 0; j < k; ++j)
+            for (const auto& [lo, hi] : taken[static_cast<std::size_t>(j)])
+              if (x > lo - gap && x < hi + gap) more = std::max(more, l.anchor - (lo - gap));
+          if (more <= need + d.tol) break;
+          need = more;
+        }
+        return need;
+      };
+      const auto offset = [&](int k, double slide) {
+        const double x = l.anchor - slide;
+        return q * (x - l.at) + out * (k * pitch + base - l.across);
+      };
+      // The nearest clear slot: each lane further out is worth a label's
+      // depth of sliding.
+      int lane = -1;
+      double slide = 0.0, cost = 1e300;
+      // Where the view drew it, when that is clear and in order.
+      const double own = l.anchor - l.at;
+      if (std::abs(l.across - base) <= 0.5 * step && std::abs(fit(0, own) - own) <= d.tol &&
+          clearAt(l, _2dVector(0.0, 0.0))) {
+        lane = 0;
+        slide = own;
+        cost = -1.0;
+      }
+      for (int k = 0; k < kLanes && cost >= 0.0; ++k) {
+        double from = 0.0;
+        for (int tries = 0; tries < kSlideTries; ++tries) {
+          const double need = fit(k, from);
+          // The label keeps beside its bar: some of it alongside the bar's
+          // piece, or no more than the reach beyond its end.
+          const double reach = std::max(0.0, l.anchor + l.hi - l.barLo) + kReach * d.unit;
+          if (need + k * pitch >= cost || need > reach) break;
+          if (clearAt(l, offset(k, need))) {
+            lane = k;
+            slide = need;
+            cost = need + k * pitch;
+            break;
+          }
+          from = need + step;
+        }
+      }
+      if (lane < 0) {
+        // No slot is clear for this label: the face keeps its labels where
+        // the view drew them, for the pass to place.
+        whole = false;
+        break;
+      }
+      const double x = l.anchor - slide;
+      taken[static_cast<std::size_t>(lane)].push_back({x + l.lo, x + l.hi});
+      for (int j = 0; j < lane; ++j) through[static_cast<std::size_t>(j)].push_back(x);
+      leaders = std::min(leaders, x);
+      // The leader's end goes to its slot, its start staying on the bar.
+      const _2dVector v = cost < 0.0 ? _2dVector(0.0, 0.0) : offset(lane, slide);
+      file(static_cast<std::size_t>(l.movable), v, Try(v));
+      slots.emplace_back(l.movable, v);
+    }
+    if (!whole) {
+      for (const FaceLabel& l : face) {
+        for (const int id : filed[static_cast<std::size_t>(l.movable)]) grid.Kill(id);
+        filed[static_cast<std::size_t>(l.movable)].clear();
+        file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
+      }
+      continue;
+    }
+    for (const auto& [m, v] : slots) {
+      if (v.GetLength() <= d.tol) continue;
+      Movable moving = d.movables[static_cast<std::size_t>(m)];
+      Apply(moving, Try(v), board);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+}  // namespace placement
