@@ -4,6 +4,7 @@
 // (its text or bubble) stands from the nearest drawn piece of its bar, how
 // far a bubble stands from its text, and which leaders run over another
 // label's text or bubble, over the title, or across another label's leader.
+#include "app/DesignFiles.h"
 #include "app/DrawCommand.h"
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
@@ -410,25 +411,29 @@ constexpr const char* kSlabPlanGrid3x3Project = R"({
 // is clear); no leader over a text, bubble or the title, and no two leaders
 // crossing; every label within 15 mm of its bar and, on a plan of ten
 // labels or more, 90 % within 8 mm.  Over the examples, crowded covered
-// tanks and the plans drawn at 1:50 and at 1:100.  On the crowded plans a
-// few labels find no place by their bar on no text and stand further off:
-// at most `beyond15` a plan.
+// tanks and the plans drawn at 1:50 and at 1:100.  A label with no clear
+// place along its bar stands at the nearest clear place on a short leader
+// from the bar, still within 15 mm; on the 3 x 3 grid at 1:100 a few find
+// none on no text nearer than that: at most `beyond15` a plan.  Where a
+// crowded plan keeps fewer than 90 % within 8 mm, `within8` holds the
+// share reached (in per cent) on each of its plans.
 TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
   struct Case {
     std::string name, project;
     double planScale;  // 0: the drawing entries' own
     int beyond15;
+    int within8 = 90;
   };
   std::vector<Case> cases;
   for (const std::string name : {"open-single-cell", "grid-3x2"}) {
     cases.push_back({name, tank::app::ExampleProject(name), 0.0, 0});
     cases.push_back({name + " at 1:50", tank::app::ExampleProject(name), 50.0, 0});
   }
-  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0, 2});
+  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0, 0});
   cases.push_back({"buried-two-cell at 1:50", tank::app::ExampleProject("buried-two-cell"), 50.0, 0});
-  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 3});
-  cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 1});
-  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 12});
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 0, 68});
+  cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 0});
+  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 4, 47});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();
@@ -450,10 +455,57 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
       EXPECT_GT(r.labels, 0) << r.drawing;
       EXPECT_EQ(r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
       EXPECT_LE(r.far15, c.beyond15) << ::testing::PrintToString(r.faults);
-      if (r.labels >= 10 && c.beyond15 == 0) {
-        EXPECT_GE(10 * r.near8, 9 * r.labels) << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
+      if (r.labels >= 10) {
+        EXPECT_GE(100 * r.near8, c.within8 * r.labels)
+            << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
       }
     }
     EXPECT_GT(plans, 0);
   }
+}
+
+// An L-shaped covered tank (a 12 m square less a 6 m quarter), built from
+// its wall face lines: on its top slab plan the range figures of the long
+// bars ("11700") crowd the re-entrant corner where the labels of the
+// corner's bars stand.  No bar label's text or bubble lies on a range or
+// dimension figure (nor on any other text); the labels stand within 15 mm
+// of their bars, their bubbles by their texts, and no leader crosses a
+// text or another leader.
+TEST_F(LabelReading, LTankTopSlabPlanLabelsStandClearOfTheRangeFigures) {
+  const std::string script = Path("l.txt");
+  std::ofstream(script) << "build-tank-from-curves polyline closed 0,0 12000,0 12000,6000 6000,6000 6000,12000 "
+                           "0,12000 polyline closed 300,300 11700,300 11700,5700 5700,5700 5700,11700 300,11700\n";
+  const std::string examples = std::string(TANK_SOURCE_DIR) + "/examples/";
+  ASSERT_EQ(RunTool({"edit", examples + "face-lines.json", script, "-o", Path("l")}).code, 0);
+  ASSERT_EQ(RunTool({"design", Path("l/tank.tkd"), "-o", Path("l")}).code, 0);
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  tank::app::OpenDesign(designer, Path("l/tank.tkd"));
+  tank::app::DrawOptions options;
+  options.design = "l";
+  std::ostringstream out, err;
+  tank::app::HostStreams io{out, err};
+  tank::app::DrawAndWriteSet(designer, options, Path("drawn"), io);
+  int plans = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSlabPlan(*v)) continue;
+    ++plans;
+    const Reading r = Read(*v);
+    Print("l-tank", {r});
+    std::vector<std::string> overlaps, onText;
+    CountTextOverlaps(*v, g_ViewBoard, &overlaps);
+    // A bar label ("mark N", or a text with its spacing) on another text.
+    const auto barLabel = [](const std::string& quoted) {
+      return quoted.rfind("\"mark ", 0) == 0 || (quoted.find('@') != std::string::npos && quoted.find("%%") != std::string::npos);
+    };
+    for (const std::string& f : overlaps) {
+      const std::size_t on = f.find("\" on \"");
+      if (on == std::string::npos) continue;
+      if (barLabel(f.substr(0, on + 1)) || barLabel(f.substr(on + 5))) onText.push_back(f);
+    }
+    EXPECT_EQ(onText, std::vector<std::string>{}) << r.drawing;
+    EXPECT_GT(r.labels, 0) << r.drawing;
+    EXPECT_EQ(r.far15 + r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
+  }
+  EXPECT_EQ(plans, 2);
 }
