@@ -4,6 +4,7 @@
 // (its text or bubble) stands from the nearest drawn piece of its bar, how
 // far a bubble stands from its text, and which leaders run over another
 // label's text or bubble, over the title, or across another label's leader.
+#include "app/DesignFiles.h"
 #include "app/DrawCommand.h"
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
@@ -412,25 +413,29 @@ constexpr const char* kSlabPlanGrid3x3Project = R"({
 // is clear); no leader over a text, bubble or the title, and no two leaders
 // crossing; every label within 15 mm of its bar and, on a plan of ten
 // labels or more, 90 % within 8 mm.  Over the examples, crowded covered
-// tanks and the plans drawn at 1:50 and at 1:100.  On the crowded plans a
-// few labels find no place by their bar on no text and stand further off:
-// at most `beyond15` a plan.
+// tanks and the plans drawn at 1:50 and at 1:100.  A label with no clear
+// place along its bar stands at the nearest clear place on a short leader
+// from the bar, still within 15 mm; on the 3 x 3 grid at 1:100 a few find
+// none on no text nearer than that: at most `beyond15` a plan.  Where a
+// crowded plan keeps fewer than 90 % within 8 mm, `within8` holds the
+// share reached (in per cent) on each of its plans.
 TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
   struct Case {
     std::string name, project;
     double planScale;  // 0: the drawing entries' own
     int beyond15;
+    int within8 = 90;
   };
   std::vector<Case> cases;
   for (const std::string name : {"open-single-cell", "grid-3x2"}) {
     cases.push_back({name, tank::app::ExampleProject(name), 0.0, 0});
     cases.push_back({name + " at 1:50", tank::app::ExampleProject(name), 50.0, 0});
   }
-  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0, 2});
+  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0, 0});
   cases.push_back({"buried-two-cell at 1:50", tank::app::ExampleProject("buried-two-cell"), 50.0, 0});
-  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 3});
-  cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 1});
-  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 12});
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 0, 68});
+  cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 0});
+  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 4, 47});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();
@@ -452,14 +457,60 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
       EXPECT_GT(r.labels, 0) << r.drawing;
       EXPECT_EQ(r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
       EXPECT_LE(r.far15, c.beyond15) << ::testing::PrintToString(r.faults);
-      if (r.labels >= 10 && c.beyond15 == 0) {
-        EXPECT_GE(10 * r.near8, 9 * r.labels) << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
+      if (r.labels >= 10) {
+        EXPECT_GE(100 * r.near8, c.within8 * r.labels)
+            << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
       }
     }
     EXPECT_GT(plans, 0);
   }
 }
 
+// An L-shaped covered tank (a 12 m square less a 6 m quarter), built from
+// its wall face lines: on its top slab plan the range figures of the long
+// bars ("11700") crowd the re-entrant corner where the labels of the
+// corner's bars stand.  No bar label's text or bubble lies on a range or
+// dimension figure (nor on any other text); the labels stand within 15 mm
+// of their bars, their bubbles by their texts, and no leader crosses a
+// text or another leader.
+TEST_F(LabelReading, LTankTopSlabPlanLabelsStandClearOfTheRangeFigures) {
+  const std::string script = Path("l.txt");
+  std::ofstream(script) << "build-tank-from-curves polyline closed 0,0 12000,0 12000,6000 6000,6000 6000,12000 "
+                           "0,12000 polyline closed 300,300 11700,300 11700,5700 5700,5700 5700,11700 300,11700\n";
+  const std::string examples = std::string(TANK_SOURCE_DIR) + "/examples/";
+  ASSERT_EQ(RunTool({"edit", examples + "face-lines.json", script, "-o", Path("l")}).code, 0);
+  ASSERT_EQ(RunTool({"design", Path("l/tank.tkd"), "-o", Path("l")}).code, 0);
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  tank::app::OpenDesign(designer, Path("l/tank.tkd"));
+  tank::app::DrawOptions options;
+  options.design = "l";
+  std::ostringstream out, err;
+  tank::app::HostStreams io{out, err};
+  tank::app::DrawAndWriteSet(designer, options, Path("drawn"), io);
+  int plans = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSlabPlan(*v)) continue;
+    ++plans;
+    const Reading r = Read(*v);
+    Print("l-tank", {r});
+    std::vector<std::string> overlaps, onText;
+    CountTextOverlaps(*v, g_ViewBoard, &overlaps);
+    // A bar label ("mark N", or a text with its spacing) on another text.
+    const auto barLabel = [](const std::string& quoted) {
+      return quoted.rfind("\"mark ", 0) == 0 || (quoted.find('@') != std::string::npos && quoted.find("%%") != std::string::npos);
+    };
+    for (const std::string& f : overlaps) {
+      const std::size_t on = f.find("\" on \"");
+      if (on == std::string::npos) continue;
+      if (barLabel(f.substr(0, on + 1)) || barLabel(f.substr(on + 5))) onText.push_back(f);
+    }
+    EXPECT_EQ(onText, std::vector<std::string>{}) << r.drawing;
+    EXPECT_GT(r.labels, 0) << r.drawing;
+    EXPECT_EQ(r.far15 + r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
+  }
+  EXPECT_EQ(plans, 2);
+}
 namespace {
 
 // What the leaders of a drawing run across besides labels: the bars of
@@ -533,69 +584,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"grid-3x3", {122, 509, 1124}},
   };
   for (const Case& c : ReadingCases()) {
-// A covered cell with two openings in a wall just above the floor: one whose
-// lower added bars are moved in off their pitch, one narrow one whose lower
-// bars are left out (its detail names the bare side under the frame).
-constexpr const char* kOpeningsByTheFloorProject = R"({"settings": {"geometry": {"bottom_slab_top_elevation_m": -4.5,
-    "tank_top_elevation_m": -0.5, "bottom_slab_thickness_mm": 400, "top_slab_thickness_mm": 250,
-    "wall_thickness_mm": 300}, "model": {"has_top_slab": true}},
-  "tank": {"length_x_mm": 6000, "length_y_mm": 4000, "cells_x": 1, "cells_y": 1, "openings": [
-    {"board": "wall 1", "shape": "rectangle", "center_mm": [1500, 700], "width_mm": 1000, "height_mm": 800},
-    {"board": "wall 1", "shape": "rectangle", "center_mm": [4300, 630], "width_mm": 800, "height_mm": 800}]}})";
-
-}  // namespace
-
-// On every opening detail each bar group's label stands by its bars: both
-// texts within 15 mm of the group's bars and, on a detail of ten texts or
-// more, 90 % within 8 mm; no leader over another label's text or the title;
-// no two labels' leaders crossing; no text on another or on a line.  Over
-// the examples, the crowded tanks, the details drawn at 1:50 and openings
-// by a floor.  The details that do not meet every target yet hold the
-// figures they reach (`Reached`, keyed by tank and detail); the others are
-// held to the targets.
-TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
-  struct Reached {
-    int far15, overText, overLeader, near8;
-  };
-  const std::map<std::string, Reached> reached{
-      {"buried-two-cell JD1", {0, 0, 0, 8}},          {"buried-two-cell-1to50 JD1", {0, 0, 0, 7}},
-      {"hatch-and-door JD2", {0, 0, 0, 11}},          {"two-cell-manhole JD1", {1, 0, 0, 6}},
-      {"openings-by-the-floor JD1", {1, 0, 1, 9}},
-  };
-  std::vector<Case> cases = ReadingCases();
-  cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
-  int details = 0;
-  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-bool IsSection(const TankView& view) { return dynamic_cast<const TankWallReinSectionView*>(&view) != nullptr; }
-
-}  // namespace
-
-// On every section the labels of a face stand in lanes beside it, in the
-// order of their bars: every bubble within 6 mm of its text, and over the
-// sections of each tank no more labels far from their bars, leaders over
-// another label's text or the title, and leaders crossing than the lanes
-// reach today.  The ceilings are what the lanes reach, not the targets
-// (none far, none crossing): a face too short for its labels, with the
-// dimension chains close outside it, still sends some labels down long
-// leaders.
-TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
-  struct Ceiling {
-    std::string tank;
-    int far15, overText, overLeader;
-  };
-  // Labels more than 15 mm from their bar, leaders over another label's
-  // text or the title, pairs of leaders crossing: over all sections.
-  const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 15, 11, 19},        {"open-single-cell-1to50", 15, 11, 19},
-      {"buried-two-cell", 34, 27, 43},         {"buried-two-cell-1to50", 34, 27, 43},
-      {"grid-3x2", 70, 67, 131},               {"grid-3x2-1to50", 70, 67, 131},
-      {"hatch-and-door", 53, 42, 93},          {"two-cell-manhole", 31, 30, 42},
-      {"grid-3x3", 165, 132, 336}};
-  for (const Case& c : ReadingCases()) {
-    SCOPED_TRACE(c.name);
-    const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
-    ASSERT_NE(ceiling, ceilings.end());
     g_ViewBoard.Reset();
     TankDesigner designer;
     Draw(designer, c.project, c.name);
@@ -735,6 +724,47 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
     EXPECT_LT(face[i - 1].box.x0, l.box.x0) << "mark " << face[i - 1].mark << " against mark " << l.mark;
     EXPECT_LT(face[i - 1].box.x1, l.box.x1) << "mark " << face[i - 1].mark << " against mark " << l.mark;
   }
+}
+namespace {
+
+// A covered cell with two openings in a wall just above the floor: one whose
+// lower added bars are moved in off their pitch, one narrow one whose lower
+// bars are left out (its detail names the bare side under the frame).
+constexpr const char* kOpeningsByTheFloorProject = R"({"settings": {"geometry": {"bottom_slab_top_elevation_m": -4.5,
+    "tank_top_elevation_m": -0.5, "bottom_slab_thickness_mm": 400, "top_slab_thickness_mm": 250,
+    "wall_thickness_mm": 300}, "model": {"has_top_slab": true}},
+  "tank": {"length_x_mm": 6000, "length_y_mm": 4000, "cells_x": 1, "cells_y": 1, "openings": [
+    {"board": "wall 1", "shape": "rectangle", "center_mm": [1500, 700], "width_mm": 1000, "height_mm": 800},
+    {"board": "wall 1", "shape": "rectangle", "center_mm": [4300, 630], "width_mm": 800, "height_mm": 800}]}})";
+
+}  // namespace
+
+// On every opening detail each bar group's label stands by its bars: both
+// texts within 15 mm of the group's bars and, on a detail of ten texts or
+// more, 90 % within 8 mm; no leader over another label's text or the title;
+// no two labels' leaders crossing; no text on another or on a line.  Over
+// the examples, the crowded tanks, the details drawn at 1:50 and openings
+// by a floor.  The details that do not meet every target yet hold the
+// figures they reach (`Reached`, keyed by tank and detail); the others are
+// held to the targets.
+TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
+  struct Reached {
+    int far15, overText, overLeader, near8;
+  };
+  const std::map<std::string, Reached> reached{
+      {"buried-two-cell JD1", {0, 0, 0, 8}},          {"buried-two-cell-1to50 JD1", {0, 0, 0, 7}},
+      {"hatch-and-door JD2", {0, 0, 0, 11}},          {"two-cell-manhole JD1", {1, 0, 0, 6}},
+      {"openings-by-the-floor JD1", {1, 0, 1, 9}},
+  };
+  std::vector<Case> cases = ReadingCases();
+  cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
+  int details = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
     for (const TankViewPtr& v : designer.GetViews()) {
       if (!v || !dynamic_cast<const HoleDetailView*>(v.get())) continue;
       ++details;
@@ -760,6 +790,41 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
   }
   EXPECT_EQ(details, 10);
 }
+namespace {
+
+bool IsSection(const TankView& view) { return dynamic_cast<const TankWallReinSectionView*>(&view) != nullptr; }
+
+}  // namespace
+
+// On every section the labels of a face stand in lanes beside it, in the
+// order of their bars: every bubble within 6 mm of its text, and over the
+// sections of each tank no more labels far from their bars, leaders over
+// another label's text or the title, and leaders crossing than the lanes
+// reach today.  The ceilings are what the lanes reach, not the targets
+// (none far, none crossing): a face too short for its labels, with the
+// dimension chains close outside it, still sends some labels down long
+// leaders.
+TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
+  struct Ceiling {
+    std::string tank;
+    int far15, overText, overLeader;
+  };
+  // Labels more than 15 mm from their bar, leaders over another label's
+  // text or the title, pairs of leaders crossing: over all sections.
+  const std::vector<Ceiling> ceilings{
+      {"open-single-cell", 15, 11, 19},        {"open-single-cell-1to50", 15, 11, 19},
+      {"buried-two-cell", 34, 27, 43},         {"buried-two-cell-1to50", 34, 27, 43},
+      {"grid-3x2", 70, 67, 131},               {"grid-3x2-1to50", 70, 67, 131},
+      {"hatch-and-door", 53, 42, 93},          {"two-cell-manhole", 31, 30, 42},
+      {"grid-3x3", 165, 132, 336}};
+  for (const Case& c : ReadingCases()) {
+    SCOPED_TRACE(c.name);
+    const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
+    ASSERT_NE(ceiling, ceilings.end());
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
     std::vector<Reading> all;
     for (const TankViewPtr& v : designer.GetViews())
       if (v && IsSection(*v)) all.push_back(Read(*v));

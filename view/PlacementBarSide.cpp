@@ -145,6 +145,9 @@ void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels) {
              std::max(all.y1, b.box.y1)};
     keep.besidePlaces = PlacesBeside(all, part, keep.step, d.unit, keep.besideNear);
     keep.beside = true;
+    keep.besidePart = part;
+    keep.besideBar = label.bar;
+    keep.led = label.settled || (label.leader && entryOf.count(label.leader.get()) > 0);
     into[static_cast<std::size_t>(items.front())] = items.front();
   }
   if (!joined) return;

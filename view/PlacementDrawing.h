@@ -93,6 +93,9 @@ struct Movable {
   bool beside = false;
   std::vector<_2dVector> besidePlaces;
   std::size_t besideNear = 0;  // of them, those near the bar, first
+  Seg besidePart;              // the straight part of its bar it reads along
+  EntityPtr besideBar;         // its bar as the view drew it
+  bool led = false;            // led to its bar from a place off it: it stays there
   double step = 0.0;
   std::string name;
 };
@@ -158,6 +161,14 @@ void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels);
 // text and bubble that lies over the fewest lines (bars counting double),
 // the nearest of those; false when every place lies on a text.
 bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector& place);
+// Where no place beside its bar is clear: the place nearest the bar (its
+// nearer edge at most `reach` from the straight part) whose label lies on
+// no text, bubble or leader (and, `clearOfLines`, on no line) and whose
+// straight leader from the bar to the label's nearer edge crosses no text,
+// bubble, title or leader (and, `clearOfLines`, no dimension line).  `leader`
+// receives that leader, of no length where the label stands by its bar.
+bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
+                    _2dVector& place, Seg& leader);
 // Files the fixed entities: texts and bubbles, bars with their width, and
 // the other lines as outlines to keep clear of where possible.
 void FileFixed(const Drawing& d, CellGrid& grid);

@@ -136,6 +136,8 @@ using EntityKindPairs = std::vector<std::pair<EntityPtr, int>>;
 struct BarSideLabel {
   EntityList parts;
   EntityPtr bar;
+  EntityPtr leader;  // drawn where no place beside the bar was clear
+  bool settled = false;  // placed where nothing by the bar was clear: it keeps that place
 };
 
 class TankView {
@@ -472,6 +474,12 @@ class TankView {
   // The bar labels standing beside their bars (slab plans): the placement of
   // the drawing's texts moves each whole, along its bar.
   const std::vector<BarSideLabel>& GetBarSideLabels() const { return m_barSideLabels; }
+  // Draws a leader from a bar (as drawn) to its label standing off it,
+  // under the bar's owner, shown.
+  void AddBarLabelLeader(const EntityPtr& bar, const _2dPoint& from, const _2dPoint& to);
+  // The labels of these bars found no clear place beside them: placed
+  // again, each keeps the place it took.
+  void SettleBarSideLabels(const EntityList& bars);
   // One range dimension per dot row, over the extent of its zone's bars
   // along the row's line (kind 0x1000000, under the null owner, shown).
   void DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& lineZones, const std::vector<ReinZonePtr>& dotZones,

@@ -51,6 +51,24 @@ void TankView::AddLineReinEntities(ObjectPtr owner, std::vector<ObjectPtr> bars)
   AddEntities(entities, owner, kinds, EntityHandleList());
 }
 
+void TankView::AddBarLabelLeader(const EntityPtr& bar, const _2dPoint& from, const _2dPoint& to) {
+  ObjectPtr owner;
+  if (!bar || !GetEntityOwner(bar, owner)) return;
+  // A thin line on the leaders' layer, as the bars' own leaders are drawn.
+  auto line = boost::make_shared<_2dLine>(from, to);
+  line->SetLayer(GetLayerName(9));
+  AddEntities({line}, owner, {kKindReinFirstLeader}, EntityHandleList());
+  if (m_pViewBoard) m_pViewBoard->ShowEntity(line);
+  // The label keeps the place its leader leads to.
+  for (BarSideLabel& label : m_barSideLabels)
+    if (label.bar == bar) label.leader = line;
+}
+
+void TankView::SettleBarSideLabels(const EntityList& bars) {
+  for (BarSideLabel& label : m_barSideLabels)
+    if (std::find(bars.begin(), bars.end(), label.bar) != bars.end()) label.settled = true;
+}
+
 void TankView::DrawRangeDim(const std::vector<std::vector<_2dPoint>>& info,
                             const std::vector<std::vector<LineReinPtr>>& bars) {
   for (std::size_t i = 0; i < info.size(); ++i) {

@@ -12,6 +12,17 @@
 
 using namespace placement;
 
+namespace {
+// How far (paper mm) from its bar a label led to it may stand: first
+// within the reach most labels keep, then, where only lines lie near the
+// bar, a little further, still read as the bar's.
+constexpr double kLedNear = 7.0;
+constexpr double kLedFar = 13.0;
+// Beyond that only on a plan so crowded that nothing nearer lies on no
+// text: never on a text or a figure, however far.
+constexpr double kLedLast = 40.0;
+}  // namespace
+
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board) {
   return PlaceDrawingTexts(entities, {}, board);
 }
@@ -214,15 +225,38 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       const std::size_t carriers = mv.lines.size() - mv.legs.size();
       std::vector<Item> boxes;
       std::vector<Seg> lines, legs;
+      Seg led;  // a label beside its bar led to it from a place off it
       // Where every place is taken by a text or a bar, the same pattern of
       // places at twice the stride, reaching twice as far.
       for (const double stride : {1.0, 2.0}) {
+        // A label already led to its bar stays at its leader's end; one
+        // that found no clear place by its bar keeps the place it took.
+        if (mv.led) {
+          clear = true;
+          break;
+        }
         // A label beside its bar stays by it on a crowded plan: over the
         // fewest lines, on no text.
         _2dVector crowded;
-        if (stride > 1.0 && !clear && !foundHard && mv.beside && CrowdedBesidePlace(grid, mv, d.tol, crowded)) {
-          firstHard = Try(crowded);
-          foundHard = true;
+        if (stride > 1.0 && !clear && mv.beside) out.settled.push_back(mv.besideBar);
+        if (stride > 1.0 && !clear && !foundHard && mv.beside) {
+          // Where no place along its bar is clear: the nearest clear place
+          // near the bar, on a short leader; else by the bar over the
+          // fewest lines; else a little further off, on no text.
+          Seg leader;
+          if (LedBesidePlace(grid, mv, d.tol, d.unit, kLedNear * d.unit, true, crowded, leader)) {
+            taken = Try(crowded);
+            clear = true;
+            led = leader;
+          } else if (CrowdedBesidePlace(grid, mv, d.tol, crowded)) {
+            firstHard = Try(crowded);
+            foundHard = true;
+          } else if (LedBesidePlace(grid, mv, d.tol, d.unit, kLedFar * d.unit, false, crowded, leader) ||
+                     LedBesidePlace(grid, mv, d.tol, d.unit, kLedLast * d.unit, false, crowded, leader)) {
+            taken = Try(crowded);
+            clear = true;
+            led = leader;
+          }
         }
         if (stride > 1.0 && (clear || foundHard)) break;
         for (const Try& t : Offsets(mv, stride)) {
@@ -307,6 +341,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         item.leader = true;
         item.group = group;
         grid.Add(item);
+      }
+      if ((led.b - led.a).GetLength() > 0.0) {
+        Item item = LineItem(led, group);
+        item.hard = false;
+        item.leader = true;
+        grid.Add(item);
+        out.leaders.push_back({mv.besideBar, led.a, led.b});
       }
     }
     movedOf[m] = movedOf[m] || chosen.GetLength() > 0.0 || moved;
@@ -421,19 +462,26 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
   }
 }
 
-TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board) {
+TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
+  // Each face's labels in their lane first (a wall plan whose faces' labels
+  // fit); the pass then keeps every label whose place there is clear, each
+  // on its own.
+  bool inLanes = false;
   if (view.LabelsInFaceLanes()) {
-    // Each face's labels in their lane first; the pass then keeps every
-    // label whose place there is clear, each on its own.
     Drawing d = Sort(kinds, board, {}, view.GetLeaderRuns());
     if (FitLabels(d, board)) d = Sort(kinds, board, {}, view.GetLeaderRuns());
-    if (SpreadWallPlanLanes(d, board))
-      return PlaceDrawingTexts(kinds, {}, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false);
+    inLanes = SpreadWallPlanLanes(d, board);
   }
-  return PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(), view.GetBarSideLabels(),
-                           view.LevelledLabelsInLanes());
+  const TextPlacementOutcome out =
+      inLanes ? PlaceDrawingTexts(kinds, {}, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false)
+              : PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(),
+                                  view.GetBarSideLabels(), view.LevelledLabelsInLanes());
+  // A slab-plan label that found no place along its bar is led to it.
+  for (const BarLabelLeader& l : out.leaders) view.AddBarLabelLeader(l.bar, l.from, l.to);
+  view.SettleBarSideLabels(out.settled);
+  return out;
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

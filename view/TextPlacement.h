@@ -19,10 +19,19 @@
 #include <string>
 #include <vector>
 
+// A leader the pass ties a label to its bar with, where no place beside
+// the bar was clear: from the bar (`from`) to the label's nearer edge.
+struct BarLabelLeader {
+  EntityPtr bar;
+  _2dPoint from, to;
+};
+
 struct TextPlacementOutcome {
   int movable = 0;                    // items the pass could move
   int moved = 0;                      // items it moved off their first place
   std::vector<std::string> unplaced;  // the text of each item left where nothing was clear
+  std::vector<BarLabelLeader> leaders;  // to be drawn under the bars' owners
+  std::vector<EntityPtr> settled;       // bars whose labels found no clear place beside them
 };
 
 // Places the movable items among the entities (with the kinds the view
@@ -41,7 +50,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                                        AcadViewBoard& board,
                                        const std::vector<std::pair<EntityPtr, double>>& runs = {},
                                        const std::vector<BarSideLabel>& beside = {}, bool levelledLanes = false);
-TextPlacementOutcome PlaceDrawingTexts(const TankView& view, AcadViewBoard& board);
+// A view's drawing; the leaders its labels beside their bars take are
+// drawn in the view, under their bars' owners.
+TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board);
 
 // With several result sets shown, the sets a place shows on one spot stand
 // one row each in the order given (flags of the result kinds), the first

@@ -1,0 +1,131 @@
+// Labels beside their bars (a slab plan's bubble and text side by side)
+// that find no clear place along their own bar: the nearest clear place
+// around the bar, within a reach a reader still matches to it, tied to the
+// bar by a short straight leader from the bar to the label's nearer edge.
+// The leader crosses no text, bubble, title, dimension line or other
+// leader; where the label stands right by its bar it needs none.
+#include "view/PlacementDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace placement {
+
+namespace {
+
+_2dPoint NearestOnSeg(const _2dPoint& p, const Seg& s) {
+  const _2dVector d = s.b - s.a;
+  const double len2 = d.x * d.x + d.y * d.y;
+  const double t = len2 > 0.0 ? std::clamp(((p.x - s.a.x) * d.x + (p.y - s.a.y) * d.y) / len2, 0.0, 1.0) : 0.0;
+  return {s.a.x + t * d.x, s.a.y + t * d.y};
+}
+
+_2dPoint NearestInBox(const Box& b, const _2dPoint& p) {
+  return {std::clamp(p.x, b.x0, b.x1), std::clamp(p.y, b.y0, b.y1)};
+}
+
+// How far the box stands from the segment (0 where they meet).
+double BoxSegGap(const Box& b, const Seg& s) {
+  if (SegMeetsBox(s, b, 0.0)) return 0.0;
+  double best = 1e300;
+  const _2dPoint c[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+  for (int k = 0; k < 4; ++k) {
+    best = std::min(best, PointSegDistance(c[k], s.a, s.b));
+    best = std::min({best, PointSegDistance(s.a, c[k], c[(k + 1) % 4]), PointSegDistance(s.b, c[k], c[(k + 1) % 4])});
+  }
+  return best;
+}
+
+// No text, bubble or leader under the label's boxes; with `clearOfLines`
+// no line at all.
+bool BoxesClear(CellGrid& grid, const std::vector<Item>& boxes, double tol, bool clearOfLines) {
+  for (const Item& b : boxes) {
+    const bool met = grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
+      if (!it.line) return ShapesMeet(it, b, PairTolerance(it, b, tol));
+      if (!it.leader && !clearOfLines) return false;
+      return SegMeetsBox(it.seg, b.box, tol);
+    });
+    if (met) return false;
+  }
+  return true;
+}
+
+// The leader runs over no text or bubble and crosses no title or other
+// leader, nor (unless `acrossDimensions`) a dimension line; bars it may
+// cross.
+bool LeaderClear(CellGrid& grid, const Seg& leader, double tol, bool acrossDimensions) {
+  return !grid.AnyAlong(leader, [&](const Item& it) {
+    if (!it.line) return it.text && SegMeetsBox(leader, it.box, tol);
+    if (it.barrier && it.group >= 0 && acrossDimensions) return false;
+    return (it.barrier || it.leader) && SegsCross(leader, it.seg, tol);
+  });
+}
+
+}  // namespace
+
+bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
+                    _2dVector& place, Seg& leader) {
+  if (!mv.beside || mv.boxes.empty() || !(mv.step > 0.0)) return false;
+  const Seg& part = mv.besidePart;
+  Box all{1e300, 1e300, -1e300, -1e300};
+  for (const Item& b : mv.boxes)
+    all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
+  const double step = mv.step;
+  const int span = static_cast<int>(std::ceil((reach + std::max(all.x1 - all.x0, all.y1 - all.y0)) / step)) + 1;
+  // The places within reach of the bar, the nearest the bar first, then the
+  // nearest to where the label stood; whole steps, so that a label placed
+  // once finds its place again.
+  struct Place {
+    double cost;
+    int ix, iy;
+  };
+  std::vector<Place> places;
+  for (int ix = -span; ix <= span; ++ix)
+    for (int iy = -span; iy <= span; ++iy) {
+      const _2dVector v(ix * step, iy * step);
+      const double gap = BoxSegGap(all.Moved(v), part);
+      if (gap > reach) continue;
+      places.push_back({std::round(gap / step) + 0.5 * std::hypot(ix, iy), ix, iy});
+    }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.cost != b.cost ? a.cost < b.cost : (a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy);
+  });
+  // A label whose nearer edge stands within this of its bar reads as
+  // standing by it, without a leader.
+  const double byTheBar = 2.0 * unit;
+  std::vector<Item> boxes;
+  for (const Place& p : places) {
+    const _2dVector v(p.ix * step, p.iy * step);
+    boxes.clear();
+    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+    if (!BoxesClear(grid, boxes, tol, clearOfLines)) continue;
+    const Box moved = all.Moved(v);
+    const _2dPoint from = NearestOnSeg(moved.Centre(), part);
+    Seg led{from, NearestInBox(moved, from), 0.0};
+    if ((led.b - led.a).GetLength() <= byTheBar) {
+      // By its bar without a leader only where it lies on no line: there
+      // it keeps its place when the drawing is placed again.
+      if (!clearOfLines && !BoxesClear(grid, boxes, tol, true)) continue;
+      place = v;
+      leader = {from, from, 0.0};
+      return true;
+    }
+    // The leader from the bar's point nearest the label; where that one
+    // crosses something, from the middle of the bar's straight part, its
+    // quarters or its ends.
+    bool found = LeaderClear(grid, led, tol, !clearOfLines);
+    for (const double t : {0.5, 0.25, 0.75, 0.0, 1.0}) {
+      if (found) break;
+      const _2dPoint start(part.a.x + t * (part.b.x - part.a.x), part.a.y + t * (part.b.y - part.a.y));
+      led = {start, NearestInBox(moved, start), 0.0};
+      found = (led.b - led.a).GetLength() > byTheBar && LeaderClear(grid, led, tol, !clearOfLines);
+    }
+    if (!found) continue;
+    place = v;
+    leader = led;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace placement
