@@ -746,15 +746,17 @@ constexpr const char* kOpeningsByTheFloorProject = R"({"settings": {"geometry": 
 // the examples, the crowded tanks, the details drawn at 1:50 and openings
 // by a floor.  The details that do not meet every target yet hold the
 // figures they reach (`Reached`, keyed by tank and detail); the others are
-// held to the targets.
+// held to the targets.  A label's leader runs across every bar of its group
+// within the bars (each bar reached by its label), which leaves the corner
+// bars' labels of a small detail fewer places.
 TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
   struct Reached {
     int far15, overText, overLeader, near8;
   };
   const std::map<std::string, Reached> reached{
-      {"buried-two-cell JD1", {0, 0, 0, 8}},          {"buried-two-cell-1to50 JD1", {0, 0, 0, 7}},
-      {"hatch-and-door JD2", {0, 0, 0, 11}},          {"two-cell-manhole JD1", {1, 0, 0, 6}},
-      {"openings-by-the-floor JD1", {1, 0, 1, 9}},
+      {"buried-two-cell JD1", {0, 0, 0, 5}},          {"buried-two-cell-1to50 JD1", {0, 0, 1, 7}},
+      {"hatch-and-door JD2", {0, 0, 1, 12}},          {"two-cell-manhole JD1", {5, 0, 1, 3}},
+      {"openings-by-the-floor JD1", {0, 0, 1, 9}},
   };
   std::vector<Case> cases = ReadingCases();
   cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
@@ -803,7 +805,9 @@ bool IsSection(const TankView& view) { return dynamic_cast<const TankWallReinSec
 // reach today.  The ceilings are what the lanes reach, not the targets
 // (none far, none crossing): a face too short for its labels, with the
 // dimension chains close outside it, still sends some labels down long
-// leaders.
+// leaders; so do the labels of every drawn group (a slab cut at a break
+// line, a zone in pieces), which crowd the sections of a 3 × 3 grid at
+// 1:100 most.
 TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   struct Ceiling {
     std::string tank;
@@ -812,11 +816,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 15, 11, 19},        {"open-single-cell-1to50", 15, 11, 19},
-      {"buried-two-cell", 34, 27, 43},         {"buried-two-cell-1to50", 34, 27, 43},
-      {"grid-3x2", 70, 67, 131},               {"grid-3x2-1to50", 70, 67, 131},
-      {"hatch-and-door", 53, 42, 93},          {"two-cell-manhole", 31, 30, 42},
-      {"grid-3x3", 165, 132, 336}};
+      {"open-single-cell", 18, 11, 19},        {"open-single-cell-1to50", 18, 11, 19},
+      {"buried-two-cell", 38, 27, 51},         {"buried-two-cell-1to50", 38, 27, 51},
+      {"grid-3x2", 72, 75, 131},               {"grid-3x2-1to50", 72, 75, 131},
+      {"hatch-and-door", 64, 53, 109},         {"two-cell-manhole", 36, 31, 43},
+      {"grid-3x3", 254, 205, 599}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

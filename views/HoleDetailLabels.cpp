@@ -121,6 +121,18 @@ class Placer {
         const _2dPoint inner = At(along * s + across * (side > 0 ? cMin : cMax));
         const _2dPoint outer = inner + out * ((cMax - cMin) / std::abs(rate));
         const bool square = std::abs(std::abs(rate) - 1.0) < 1e-9;
+        // The run crosses every bar of the group within the bar (a slanting
+        // run from the end of the shared stretch may pass beside the
+        // outer bars' ends), so that the label reaches each of them.
+        const double cInner = side > 0 ? cMin : cMax;
+        const bool crossesAll = std::all_of(g.bars.begin(), g.bars.end(), [&](const Seg& b) {
+          const double c = Of(b.a).Dot(across);
+          const double t = s + out.Dot(along) * ((c - cInner) / rate);
+          const double t0 = Of(b.a).Dot(along), t1 = Of(b.b).Dot(along);
+          const double eps = 0.05 * m_u;
+          return t >= std::min(t0, t1) - eps && t <= std::max(t0, t1) + eps;
+        });
+        if (!crossesAll) continue;
         for (const double reach : reaches) {
           const _2dPoint bend = outer + out * (reach * m_u);
           for (const _2dVector& shelf : Shelves(out)) {
