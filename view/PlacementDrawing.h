@@ -273,4 +273,21 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board);
 // (PlacementSectionLanes.cpp); answers whether any label moved.
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board);
 
+// Slides of the labels of one lane (in the order of their bars, each
+// taking the stretch [lo, hi] along it) such that each stands clear of the
+// next by `gap`, the sum of the squared slides the least (PlacementLanes.cpp).
+std::vector<double> LaneSlides(const std::vector<double>& lo, const std::vector<double>& hi, double gap);
+template <class Label>
+std::vector<double> LaneSlides(const std::vector<Label>& lane, double gap) {
+  std::vector<double> lo, hi;
+  for (const Label& l : lane) {
+    lo.push_back(l.lo);
+    hi.push_back(l.hi);
+  }
+  return LaneSlides(lo, hi, gap);
+}
+// The straight pieces of the drawing's bars, where leaders start, filed on
+// a grid of the drawing's cell (PlacementLanes.cpp).
+CellGrid BarPieces(const Drawing& d);
+
 }  // namespace placement

@@ -68,16 +68,17 @@ _2dVector AlongOf(int direction) {
   return _2dVector(-out.y, out.x);
 }
 
-// Slides of the labels of one lane (in the order of their bars) such that
-// each stands clear of the next by `gap`, the sum of the squared slides
-// the least: the labels stay as near their own places, and so their bars,
-// as the order lets them.  Each label's slide less the room it needs from
-// the first, z_i = s_i - need_i, may not decrease along the lane; the best
-// such z is the isotonic fit of -need (pooling adjacent violators).
-std::vector<double> Slides(const std::vector<LaneLabel>& lane, double gap) {
-  const std::size_t n = lane.size();
+}  // namespace
+
+// The isotonic fit behind LaneSlides: each label's slide less the room it
+// needs from the first, z_i = s_i - need_i, may not decrease along the
+// lane; the best such z is the isotonic fit of -need (pooling adjacent
+// violators), so the labels stay as near their own places, and so their
+// bars, as the order lets them.
+std::vector<double> LaneSlides(const std::vector<double>& lo, const std::vector<double>& hi, double gap) {
+  const std::size_t n = lo.size();
   std::vector<double> need(n, 0.0);
-  for (std::size_t i = 1; i < n; ++i) need[i] = need[i - 1] + (lane[i - 1].hi + gap - lane[i].lo);
+  for (std::size_t i = 1; i < n; ++i) need[i] = need[i - 1] + (hi[i - 1] + gap - lo[i]);
   struct Block {
     double sum = 0.0;
     int count = 0;
@@ -101,7 +102,16 @@ std::vector<double> Slides(const std::vector<LaneLabel>& lane, double gap) {
   return slides;
 }
 
-}  // namespace
+CellGrid BarPieces(const Drawing& d) {
+  CellGrid bars(d.cell);
+  for (const Entry& en : d.entries)
+    if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
+      std::vector<Seg> segs;
+      PolylineSegs(*p, segs);
+      for (const Seg& seg : segs) bars.Add(LineItem(seg));
+    }
+  return bars;
+}
 
 bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
   std::vector<LaneLabel> labels;
@@ -167,7 +177,7 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
     for (std::size_t i = 1; i < lane.size() && !crowded; ++i)
       crowded = lane[i - 1].hi + 2.0 * kClearanceShare * step > lane[i].lo + d.tol;
     if (!crowded) continue;
-    const std::vector<double> slides = Slides(lane, step);
+    const std::vector<double> slides = LaneSlides(lane, step);
     const _2dVector p = AlongOf(lane.front().direction);
     for (std::size_t i = 0; i < lane.size(); ++i) {
       if (std::abs(slides[i]) <= d.tol) continue;

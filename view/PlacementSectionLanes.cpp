@@ -53,13 +53,7 @@ const double kTurn = 2.0 * g_Pi / kTurns;
 
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
   // The bars' pieces, where the leaders start.
-  CellGrid bars(d.cell);
-  for (const Entry& en : d.entries)
-    if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
-      std::vector<Seg> segs;
-      PolylineSegs(*p, segs);
-      for (const Seg& seg : segs) bars.Add(LineItem(seg));
-    }
+  CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];

@@ -82,48 +82,11 @@ void Stretch(const Movable& mv, std::size_t carriers, const _2dVector& p, double
   }
 }
 
-// Slides of the labels of one lane (in the order of their bars) such that
-// each stands clear of the next by `gap`, the sum of the squared slides the
-// least: the isotonic fit of each label's room needed from the first
-// (pooling adjacent violators).
-std::vector<double> Slides(const std::vector<FaceLabel>& lane, double gap) {
-  const std::size_t n = lane.size();
-  std::vector<double> need(n, 0.0);
-  for (std::size_t i = 1; i < n; ++i) need[i] = need[i - 1] + (lane[i - 1].hi + gap - lane[i].lo);
-  struct Block {
-    double sum = 0.0;
-    int count = 0;
-  };
-  std::vector<Block> blocks;
-  for (std::size_t i = 0; i < n; ++i) {
-    blocks.push_back({-need[i], 1});
-    while (blocks.size() > 1) {
-      const Block& b = blocks.back();
-      const Block& a = blocks[blocks.size() - 2];
-      if (a.sum / a.count <= b.sum / b.count) break;
-      const Block merged{a.sum + b.sum, a.count + b.count};
-      blocks.pop_back();
-      blocks.back() = merged;
-    }
-  }
-  std::vector<double> slides(n, 0.0);
-  std::size_t i = 0;
-  for (const Block& b : blocks)
-    for (int k = 0; k < b.count; ++k, ++i) slides[i] = b.sum / b.count + need[i];
-  return slides;
-}
-
 }  // namespace
 
 bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board) {
   // The bars' straight pieces, where a leader starts.
-  CellGrid bars(d.cell);
-  for (const Entry& en : d.entries)
-    if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
-      std::vector<Seg> segs;
-      PolylineSegs(*p, segs);
-      for (const Seg& seg : segs) bars.Add(LineItem(seg));
-    }
+  CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
@@ -333,7 +296,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board) {
       bool crowded = false;
       for (std::size_t i = 1; i < lane.size() && !crowded; ++i)
         crowded = lane[i - 1].hi + 2.0 * kClearanceShare * step > lane[i].lo + d.tol;
-      std::vector<double> slides = crowded ? Slides(lane, step) : std::vector<double>(lane.size(), 0.0);
+      std::vector<double> slides = crowded ? LaneSlides(lane, step) : std::vector<double>(lane.size(), 0.0);
       // Kept within the stretch: pushed in from its ends, each label clear
       // of the next.
       const std::size_t n = lane.size();
