@@ -685,7 +685,7 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
     for (std::size_t i = 0; i < bars.size(); ++i) LeaveOffLegsBesideThePlane(boards, m_volume, n.GetUnitVector(), bars[i], records[i]);
     const bool onFloor = std::any_of(entry.second.begin(), entry.second.end(),
                                      [](const BoardPtr& b) { return b && b->GetKind() == 1; });
-    if (onFloor && FloorsAtSeveralLevels(*m_tank)) {
+    if (onFloor && m_floorsAtSeveralLevels) {
       std::vector<ReinPtr> kept;
       std::vector<std::vector<int>> keptRecords;
       for (std::size_t i = 0; i < bars.size(); ++i)

@@ -5,6 +5,7 @@
 // counted from the side the zone's display orientation gives.
 #pragma once
 
+#include "drawing/DrawnLines.h"
 #include "platform/Structure.h"
 #include "view/DrawingRoutines.h"
 #include "view/FiledClasses.h"
@@ -45,7 +46,8 @@ class SelectRepresentativeSlabReins {
         m_atPlane(atPlane),
         m_volume(volume),
         m_ratio(ratio),
-        m_tank(tank) {}
+        m_tank(tank),
+        m_floorsAtSeveralLevels(tank && FloorsAtSeveralLevels(*tank)) {}
   std::vector<ReinWithRecords> operator()(const ReinZoneBoards& entry) const;
 
  private:
@@ -55,6 +57,7 @@ class SelectRepresentativeSlabReins {
   ViewVolumn m_volume;
   double m_ratio;
   Tank* m_tank;
+  bool m_floorsAtSeveralLevels;  // asked once of the tank, not per zone
 };
 
 // The bars of a zone laid where the view plane cuts across it: the places

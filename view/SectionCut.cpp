@@ -437,6 +437,7 @@ void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<Struct
   std::vector<boost::shared_ptr<StructureComponent>> cutBoards;
   std::vector<std::vector<_3dPoint>> traces;
 
+  const bool floorsAtSeveralLevels = tank && FloorsAtSeveralLevels(*tank);
   for (const auto& component : components) {
     const BoardPtr board = boost::dynamic_pointer_cast<Board>(component);
     if (!board) continue;
@@ -450,7 +451,7 @@ void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<Struct
         segments.empty()) {
       // Beside a floor step, a bottom slab the plane misses may still show
       // its overhang.
-      if (tank && board->GetKind() == 1 && FloorsAtSeveralLevels(*tank)) {
+      if (floorsAtSeveralLevels && board->GetKind() == 1) {
         std::vector<_2dLine> lines;
         std::vector<std::pair<double, double>> halves;
         UncutSlabOverhangSectionLines(*tank, board, origin, xAxis, yAxis, lines, halves);
