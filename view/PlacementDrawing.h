@@ -286,6 +286,11 @@ std::vector<double> LaneSlides(const std::vector<Label>& lane, double gap) {
   }
   return LaneSlides(lo, hi, gap);
 }
+// The way out of a leader label from its bars, in 64ths of a turn: across
+// its label line, on the side its leaders leave their bars to; false for a
+// label line shorter than `tol` or one running out from the bars
+// (PlacementLanes.cpp).
+bool LaneDirection(const Movable& mv, double tol, int& direction);
 // The straight pieces of the drawing's bars, where leaders start, filed on
 // a grid of the drawing's cell (PlacementLanes.cpp).
 CellGrid BarPieces(const Drawing& d);

@@ -102,6 +102,19 @@ std::vector<double> LaneSlides(const std::vector<double>& lo, const std::vector<
   return slides;
 }
 
+bool LaneDirection(const Movable& mv, double tol, int& direction) {
+  if (mv.lines.empty()) return false;
+  const Seg& carrier = mv.lines.front();
+  const _2dVector c = carrier.b - carrier.a;
+  const double length = c.GetLength();
+  if (length <= tol) return false;
+  _2dVector n(-c.y / length, c.x / length);
+  if (n.Dot(mv.out) < 0.0) n = n * -1.0;
+  if (n.Dot(mv.out) < 0.2) return false;
+  direction = static_cast<int>(std::lround(std::atan2(n.y, n.x) / kTurn)) & (kTurns - 1);
+  return true;
+}
+
 CellGrid BarPieces(const Drawing& d) {
   CellGrid bars(d.cell);
   for (const Entry& en : d.entries)
@@ -121,13 +134,8 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
     // The lane runs along the label line; the way out from the bars is
     // across it, on the side the leader leaves its bar to.
     const Seg& carrier = mv.lines.front();
-    const _2dVector c = carrier.b - carrier.a;
-    const double length = c.GetLength();
-    if (length <= d.tol) continue;
-    _2dVector n(-c.y / length, c.x / length);
-    if (n.Dot(mv.out) < 0.0) n = n * -1.0;
-    if (n.Dot(mv.out) < 0.2) continue;
-    const int direction = static_cast<int>(std::lround(std::atan2(n.y, n.x) / kTurn)) & (kTurns - 1);
+    int direction = 0;
+    if (!LaneDirection(mv, d.tol, direction)) continue;
     const double a = kTurn * direction;
     const _2dVector out(std::cos(a), std::sin(a));
     const _2dVector p = AlongOf(direction);

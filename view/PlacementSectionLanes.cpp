@@ -59,15 +59,10 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
     const Movable& mv = d.movables[m];
     if (mv.dim || !mv.hasOut || mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.empty() || mv.runs) continue;
     const Seg& carrier = mv.lines.front();
-    const _2dVector c = carrier.b - carrier.a;
-    const double length = c.GetLength();
-    if (length <= d.tol) continue;
     // The face runs along the label line; the way out is across it, on the
     // side the leader leaves its bar to.
-    _2dVector n(-c.y / length, c.x / length);
-    if (n.Dot(mv.out) < 0.0) n = n * -1.0;
-    if (n.Dot(mv.out) < 0.2) continue;
-    const int direction = static_cast<int>(std::lround(std::atan2(n.y, n.x) / kTurn)) & (kTurns - 1);
+    int direction = 0;
+    if (!LaneDirection(mv, d.tol, direction)) continue;
     const double a = kTurn * direction;
     const _2dVector out(std::cos(a), std::sin(a));
     const _2dVector along(-out.y, out.x);

@@ -96,15 +96,9 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board) {
     // The label line runs along the face; the way out is across it, on
     // the side the leaders leave their bars to.
     const Seg& carrier = mv.lines.front();
-    const _2dVector c = carrier.b - carrier.a;
-    const double length = c.GetLength();
-    if (length <= d.tol) continue;
-    _2dVector n(-c.y / length, c.x / length);
-    if (n.Dot(mv.out) < 0.0) n = n * -1.0;
-    if (n.Dot(mv.out) < 0.2) continue;
     FaceLabel f;
     f.movable = static_cast<int>(m);
-    f.direction = static_cast<int>(std::lround(std::atan2(n.y, n.x) / kTurn)) & (kTurns - 1);
+    if (!LaneDirection(mv, d.tol, f.direction)) continue;
     const _2dVector out = OutOf(f.direction), p = AlongOf(f.direction);
     double face = 0.0, anchor = 0.0;
     for (const Leg& leg : mv.legs) {
