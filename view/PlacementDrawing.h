@@ -286,6 +286,15 @@ std::vector<double> LaneSlides(const std::vector<Label>& lane, double gap) {
   }
   return LaneSlides(lo, hi, gap);
 }
+// The ways out of lane labels from their bars, told apart to a 64th of a
+// turn; a lane runs along the way out turned a quarter left.
+inline constexpr int kLaneTurns = 64;
+inline const double kLaneTurn = 2.0 * g_Pi / kLaneTurns;
+_2dVector LaneOut(int direction);
+_2dVector LaneAlong(int direction);
+// The stretch of a lane an item takes: its texts, bubbles and its first
+// `carriers` label lines projected on the lane's direction `p`.
+void LaneStretch(const Movable& mv, std::size_t carriers, const _2dVector& p, double& lo, double& hi);
 // The way out of a leader label from its bars, in 64ths of a turn: across
 // its label line, on the side its leaders leave their bars to; false for a
 // label line shorter than `tol` or one running out from the bars

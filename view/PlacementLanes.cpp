@@ -27,9 +27,15 @@ struct LaneLabel {
   int direction = 0;    // the way out from the bars, in quarter turns
 };
 
+
+// The ways out are told apart to a 64th of a turn.
+
+
+}  // namespace
+
 // The stretch of the lane an item takes: its texts, bubbles and label line
 // projected on the lane's direction.
-void Stretch(const Movable& mv, std::size_t carriers, const _2dVector& p, double& lo, double& hi) {
+void LaneStretch(const Movable& mv, std::size_t carriers, const _2dVector& p, double& lo, double& hi) {
   lo = 1e300;
   hi = -1e300;
   const auto take = [&](const _2dPoint& q) {
@@ -57,18 +63,15 @@ void Stretch(const Movable& mv, std::size_t carriers, const _2dVector& p, double
   }
 }
 
-// The ways out are told apart to a 64th of a turn.
-constexpr int kTurns = 64;
-const double kTurn = 2.0 * g_Pi / kTurns;
-
-// The lane's direction for a way out: the way out turned a quarter left.
-_2dVector AlongOf(int direction) {
-  const double a = kTurn * direction;
-  const _2dVector out(std::cos(a), std::sin(a));
-  return _2dVector(-out.y, out.x);
+_2dVector LaneOut(int direction) {
+  const double a = kLaneTurn * direction;
+  return _2dVector(std::cos(a), std::sin(a));
 }
 
-}  // namespace
+_2dVector LaneAlong(int direction) {
+  const _2dVector out = LaneOut(direction);
+  return _2dVector(-out.y, out.x);
+}
 
 // The isotonic fit behind LaneSlides: each label's slide less the room it
 // needs from the first, z_i = s_i - need_i, may not decrease along the
@@ -111,7 +114,7 @@ bool LaneDirection(const Movable& mv, double tol, int& direction) {
   _2dVector n(-c.y / length, c.x / length);
   if (n.Dot(mv.out) < 0.0) n = n * -1.0;
   if (n.Dot(mv.out) < 0.2) return false;
-  direction = static_cast<int>(std::lround(std::atan2(n.y, n.x) / kTurn)) & (kTurns - 1);
+  direction = static_cast<int>(std::lround(std::atan2(n.y, n.x) / kLaneTurn)) & (kLaneTurns - 1);
   return true;
 }
 
@@ -136,9 +139,9 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
     const Seg& carrier = mv.lines.front();
     int direction = 0;
     if (!LaneDirection(mv, d.tol, direction)) continue;
-    const double a = kTurn * direction;
+    const double a = kLaneTurn * direction;
     const _2dVector out(std::cos(a), std::sin(a));
-    const _2dVector p = AlongOf(direction);
+    const _2dVector p = LaneAlong(direction);
     const Leg& leg = mv.legs.front();
     const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
     LaneLabel l;
@@ -146,7 +149,7 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
     l.anchor = _2dVector(fixed.x, fixed.y).Dot(p);
     l.across = _2dVector(carrier.a.x, carrier.a.y).Dot(out);
     l.direction = direction;
-    Stretch(mv, 1, p, l.lo, l.hi);
+    LaneStretch(mv, 1, p, l.lo, l.hi);
     labels.push_back(l);
   }
   if (labels.size() < 2) return false;
@@ -186,7 +189,7 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
       crowded = lane[i - 1].hi + 2.0 * kClearanceShare * step > lane[i].lo + d.tol;
     if (!crowded) continue;
     const std::vector<double> slides = LaneSlides(lane, step);
-    const _2dVector p = AlongOf(lane.front().direction);
+    const _2dVector p = LaneAlong(lane.front().direction);
     for (std::size_t i = 0; i < lane.size(); ++i) {
       if (std::abs(slides[i]) <= d.tol) continue;
       Movable mv = d.movables[static_cast<std::size_t>(lane[i].movable)];

@@ -46,8 +46,6 @@ struct FaceLabel {
   _2dPoint fixed;
 };
 
-constexpr int kTurns = 64;
-const double kTurn = 2.0 * g_Pi / kTurns;
 
 }  // namespace
 
@@ -63,7 +61,7 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
     // side the leader leaves its bar to.
     int direction = 0;
     if (!LaneDirection(mv, d.tol, direction)) continue;
-    const double a = kTurn * direction;
+    const double a = kLaneTurn * direction;
     const _2dVector out(std::cos(a), std::sin(a));
     const _2dVector along(-out.y, out.x);
     const Leg& leg = mv.legs.front();
@@ -237,7 +235,7 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
       if (std::abs(x.anchor - y.anchor) > 1e-9) return x.anchor > y.anchor;
       return x.movable < y.movable;
     });
-    const double turn = kTurn * face.front().direction;
+    const double turn = kLaneTurn * face.front().direction;
     const _2dVector out(std::cos(turn), std::sin(turn));
     const _2dVector q = _2dVector(-out.y, out.x) * static_cast<double>(sense);
     // Per lane: the stretches the labels standing in it take, and where the

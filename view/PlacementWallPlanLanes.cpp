@@ -23,8 +23,6 @@ namespace placement {
 namespace {
 
 // Ways out from the face are told apart to a 64th of a turn.
-constexpr int kTurns = 64;
-const double kTurn = 2.0 * g_Pi / kTurns;
 
 // A label of a face: its item, where its leaders start along the face,
 // the stretch of the face it takes, and where its label line stands.
@@ -41,46 +39,10 @@ struct FaceLabel {
   bool beyond = false;              // standing further out than the face's first lane
 };
 
-_2dVector OutOf(int direction) {
-  const double a = kTurn * direction;
-  return _2dVector(std::cos(a), std::sin(a));
-}
 
-// The face's direction: the way out turned a quarter left.
-_2dVector AlongOf(int direction) {
-  const _2dVector out = OutOf(direction);
-  return _2dVector(-out.y, out.x);
-}
 
 double Along(const _2dPoint& q, const _2dVector& p) { return _2dVector(q.x, q.y).Dot(p); }
 
-void Stretch(const Movable& mv, std::size_t carriers, const _2dVector& p, double& lo, double& hi) {
-  lo = 1e300;
-  hi = -1e300;
-  const auto take = [&](const _2dPoint& q) {
-    const double t = Along(q, p);
-    lo = std::min(lo, t);
-    hi = std::max(hi, t);
-  };
-  for (std::size_t i = 0; i < carriers; ++i) {
-    take(mv.lines[i].a);
-    take(mv.lines[i].b);
-  }
-  for (const Item& b : mv.boxes) {
-    if (b.round) {
-      const double t = Along(b.centre, p);
-      lo = std::min(lo, t - b.radius);
-      hi = std::max(hi, t + b.radius);
-    } else if (b.turned) {
-      for (const _2dPoint& c : b.corners) take(c);
-    } else {
-      take({b.box.x0, b.box.y0});
-      take({b.box.x1, b.box.y0});
-      take({b.box.x1, b.box.y1});
-      take({b.box.x0, b.box.y1});
-    }
-  }
-}
 
 }  // namespace
 
@@ -99,7 +61,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board) {
     FaceLabel f;
     f.movable = static_cast<int>(m);
     if (!LaneDirection(mv, d.tol, f.direction)) continue;
-    const _2dVector out = OutOf(f.direction), p = AlongOf(f.direction);
+    const _2dVector out = LaneOut(f.direction), p = LaneAlong(f.direction);
     double face = 0.0, anchor = 0.0;
     for (const Leg& leg : mv.legs) {
       const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
@@ -109,7 +71,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board) {
     f.face = face / static_cast<double>(mv.legs.size());
     f.anchor = anchor / static_cast<double>(mv.legs.size());
     f.line = Along(carrier.a, out);
-    Stretch(mv, carriers, p, f.lo, f.hi);
+    LaneStretch(mv, carriers, p, f.lo, f.hi);
     // A single leader from a bar running along the face slides along it.
     if (mv.legs.size() == 1) {
       const Leg& leg = mv.legs.front();
@@ -204,7 +166,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board) {
     std::vector<FaceLabel> face(labels.begin() + static_cast<std::ptrdiff_t>(start),
                                 labels.begin() + static_cast<std::ptrdiff_t>(end));
     start = end;
-    const _2dVector out = OutOf(face.front().direction), p = AlongOf(face.front().direction);
+    const _2dVector out = LaneOut(face.front().direction), p = LaneAlong(face.front().direction);
     // The face's label line: the farthest out of its labels' own, so that
     // no label comes nearer its bars than its own place; a lane is as deep
     // as its deepest label and a gap.
