@@ -168,8 +168,10 @@ Reading Read(const TankView& view) {
     if (reach <= 8.0) ++r.near8;
     if (reach > 15.0) {
       ++r.far15;
-      r.faults.push_back(r.drawing + ": \"" + t.name + "\" stands " + std::to_string(std::lround(reach)) +
-                         " mm from its bar");
+      const _2dPoint at = t.box.Centre();
+      r.faults.push_back(r.drawing + ": \"" + t.name + "\"" + (bubble ? " (" + bubble->name + ")" : "") + " at " +
+                         std::to_string(std::lround(at.x)) + "," + std::to_string(std::lround(at.y)) + " stands " +
+                         std::to_string(std::lround(reach)) + " mm from its bar");
     }
     if (bubble && apart / u > 6.0) {
       ++r.bubbleApart;
