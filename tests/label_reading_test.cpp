@@ -816,11 +816,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 18, 11, 19},        {"open-single-cell-1to50", 18, 11, 19},
-      {"buried-two-cell", 38, 27, 51},         {"buried-two-cell-1to50", 38, 27, 51},
-      {"grid-3x2", 72, 75, 131},               {"grid-3x2-1to50", 72, 75, 131},
-      {"hatch-and-door", 64, 53, 109},         {"two-cell-manhole", 36, 31, 43},
-      {"grid-3x3", 254, 205, 599}};
+      {"open-single-cell", 14, 9, 19},         {"open-single-cell-1to50", 14, 9, 19},
+      {"buried-two-cell", 19, 18, 42},         {"buried-two-cell-1to50", 20, 21, 47},
+      {"grid-3x2", 57, 61, 97},                {"grid-3x2-1to50", 57, 61, 97},
+      {"hatch-and-door", 55, 43, 87},          {"two-cell-manhole", 16, 16, 32},
+      {"grid-3x3", 249, 200, 583}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

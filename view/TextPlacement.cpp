@@ -21,6 +21,17 @@ constexpr double kLedFar = 13.0;
 // Beyond that only on a plan so crowded that nothing nearer lies on no
 // text: never on a text or a figure, however far.
 constexpr double kLedLast = 40.0;
+
+// Whether the labels of a list (a levelled pair) carry one mark.
+bool OfOneMark(const EntityList& list) {
+  int mark = -1;
+  for (const EntityPtr& e : list)
+    if (const auto bubble = boost::dynamic_pointer_cast<Ordinal>(e)) {
+      if (mark >= 0 && bubble->GetNumber() != mark) return false;
+      mark = bubble->GetNumber();
+    }
+  return mark >= 0;
+}
 }  // namespace
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board) {
@@ -43,9 +54,26 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                      });
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
-  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board);
+  std::vector<const Entity*> laid;
+  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &laid);
   if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
-  if (stacked) d = Sort(entities, board, together, runs);
+  // On a section a levelled pair whose label the face lanes took in hand
+  // is placed label by label: moved whole, the pair took both labels far
+  // from their bars wherever the place of either was taken (the two faces
+  // of a slab, or of a wall with different bars).  A pair of one mark (a
+  // wall's two faces with the same bars) still moves as one, its labels
+  // mirrored about the wall.
+  std::vector<EntityList> joined;
+  if (levelledLanes) {
+    std::sort(laid.begin(), laid.end());
+    for (const EntityList& list : together)
+      if (OfOneMark(list) || std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
+            return std::binary_search(laid.begin(), laid.end(), e.get());
+          }))
+        joined.push_back(list);
+  }
+  if (levelledLanes) d = Sort(entities, board, joined, runs);
+  else if (stacked) d = Sort(entities, board, together, runs);
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
