@@ -818,7 +818,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 14, 9, 19},         {"open-single-cell-1to50", 14, 9, 19},
       {"buried-two-cell", 19, 18, 42},         {"buried-two-cell-1to50", 20, 21, 47},
-      {"grid-3x2", 57, 61, 97},                {"grid-3x2-1to50", 57, 61, 97},
+      {"grid-3x2", 51, 49, 85},                {"grid-3x2-1to50", 51, 49, 85},
       {"hatch-and-door", 55, 43, 87},          {"two-cell-manhole", 16, 16, 32},
       {"grid-3x3", 249, 200, 583}};
   for (const Case& c : ReadingCases()) {

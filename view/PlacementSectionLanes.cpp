@@ -50,7 +50,8 @@ struct FaceLabel {
 
 }  // namespace
 
-bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid) {
+bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid,
+                       std::vector<const Entity*>* shifted) {
   // The bars' pieces, where the leaders start.
   CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
@@ -320,6 +321,8 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       Movable moving = d.movables[static_cast<std::size_t>(m)];
       Apply(moving, Try(v), board);
       moved = true;
+      if (shifted)
+        for (const EntityPtr& e : moving.bodies) shifted->push_back(e.get());
     }
   }
   if (laid)

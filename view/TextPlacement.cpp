@@ -54,23 +54,26 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                      });
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
-  std::vector<const Entity*> laid;
-  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &laid);
+  std::vector<const Entity*> laid, shifted;
+  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &laid, &shifted);
   if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
   // On a section a levelled pair whose label the face lanes took in hand
   // is placed label by label: moved whole, the pair took both labels far
   // from their bars wherever the place of either was taken (the two faces
   // of a slab, or of a wall with different bars).  A pair of one mark (a
   // wall's two faces with the same bars) still moves as one, its labels
-  // mirrored about the wall.
+  // mirrored about the wall, unless the lanes moved one of them.
   std::vector<EntityList> joined;
   if (levelledLanes) {
     std::sort(laid.begin(), laid.end());
-    for (const EntityList& list : together)
-      if (OfOneMark(list) || std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
-            return std::binary_search(laid.begin(), laid.end(), e.get());
+    std::sort(shifted.begin(), shifted.end());
+    for (const EntityList& list : together) {
+      const auto& split = OfOneMark(list) ? shifted : laid;
+      if (std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
+            return std::binary_search(split.begin(), split.end(), e.get());
           }))
         joined.push_back(list);
+    }
   }
   if (levelledLanes) d = Sort(entities, board, joined, runs);
   else if (stacked) d = Sort(entities, board, together, runs);
