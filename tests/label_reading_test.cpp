@@ -849,3 +849,33 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
     EXPECT_LE(overLeader, ceiling->overLeader) << ::testing::PrintToString(faults);
   }
 }
+
+// The sections of the examples: no label's leader runs across the
+// section's title, its scale or a level mark.  A slab's two faces' labels
+// are placed each on its own, so that a label whose place below the slab
+// is taken no longer drags its partner above the slab along, both on long
+// leaders past the title.
+TEST_F(LabelReading, SectionLeadersKeepOffTheTitleAndTheLevelMarks) {
+  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
+    SCOPED_TRACE(name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, tank::app::ExampleProject(name), name);
+    if (HasFatalFailure()) return;
+    int sections = 0;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !IsSection(*v)) continue;
+      ++sections;
+      const Reading r = Read(*v);
+      for (const std::string& fault : r.faults) {
+        const std::string crosses = ": a leader crosses \"";
+        const std::size_t at = fault.find(crosses);
+        if (at == std::string::npos) continue;
+        const std::string what = fault.substr(at + crosses.size());
+        const bool label = what.rfind("mark ", 0) == 0 || what.find("%%") != std::string::npos;
+        EXPECT_TRUE(label) << fault;
+      }
+    }
+    EXPECT_GT(sections, 0);
+  }
+}
