@@ -820,7 +820,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", 19, 18, 42},         {"buried-two-cell-1to50", 20, 21, 47},
       {"grid-3x2", 51, 49, 85},                {"grid-3x2-1to50", 51, 49, 85},
       {"hatch-and-door", 55, 43, 87},          {"two-cell-manhole", 16, 16, 32},
-      {"grid-3x3", 249, 200, 583}};
+      {"grid-3x3", 221, 156, 390}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
