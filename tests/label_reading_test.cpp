@@ -818,11 +818,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 18, 11, 19},        {"open-single-cell-1to50", 18, 11, 19},
-      {"buried-two-cell", 38, 27, 51},         {"buried-two-cell-1to50", 38, 27, 51},
-      {"grid-3x2", 72, 75, 131},               {"grid-3x2-1to50", 72, 75, 131},
-      {"hatch-and-door", 64, 53, 109},         {"two-cell-manhole", 36, 31, 43},
-      {"grid-3x3", 254, 205, 599}};
+      {"open-single-cell", 14, 9, 19},         {"open-single-cell-1to50", 14, 9, 19},
+      {"buried-two-cell", 19, 18, 42},         {"buried-two-cell-1to50", 20, 21, 47},
+      {"grid-3x2", 51, 49, 85},                {"grid-3x2-1to50", 51, 49, 85},
+      {"hatch-and-door", 55, 43, 87},          {"two-cell-manhole", 16, 16, 32},
+      {"grid-3x3", 221, 156, 390}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -849,5 +849,35 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
     EXPECT_LE(far15, ceiling->far15) << ::testing::PrintToString(faults);
     EXPECT_LE(overText, ceiling->overText) << ::testing::PrintToString(faults);
     EXPECT_LE(overLeader, ceiling->overLeader) << ::testing::PrintToString(faults);
+  }
+}
+
+// The sections of the examples: no label's leader runs across the
+// section's title, its scale or a level mark.  A slab's two faces' labels
+// are placed each on its own, so that a label whose place below the slab
+// is taken no longer drags its partner above the slab along, both on long
+// leaders past the title.
+TEST_F(LabelReading, SectionLeadersKeepOffTheTitleAndTheLevelMarks) {
+  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
+    SCOPED_TRACE(name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, tank::app::ExampleProject(name), name);
+    if (HasFatalFailure()) return;
+    int sections = 0;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !IsSection(*v)) continue;
+      ++sections;
+      const Reading r = Read(*v);
+      for (const std::string& fault : r.faults) {
+        const std::string crosses = ": a leader crosses \"";
+        const std::size_t at = fault.find(crosses);
+        if (at == std::string::npos) continue;
+        const std::string what = fault.substr(at + crosses.size());
+        const bool label = what.rfind("mark ", 0) == 0 || what.find("%%") != std::string::npos;
+        EXPECT_TRUE(label) << fault;
+      }
+    }
+    EXPECT_GT(sections, 0);
   }
 }

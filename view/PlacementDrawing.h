@@ -268,10 +268,13 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false);
 // (PlacementWallPlanLanes.cpp); answers false, moving nothing, where most
 // faces' labels do not fit a lane.
 bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board);
-// Stacks the labels of each face of a section that would lie on one
-// another into lanes stepped out from the face, in the order of their bars
-// (PlacementSectionLanes.cpp); answers whether any label moved.
-bool StackSectionLanes(const Drawing& d, AcadViewBoard& board);
+// Lays out the labels of each face of a section in lanes stepped out from
+// the face, in the order of their bars (PlacementSectionLanes.cpp); answers
+// whether any label moved.  `laid` takes the entities of every label the
+// lanes took in hand, `shifted` of those they moved (placed on their own
+// afterwards, not with their levelled partners).
+bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid = nullptr,
+                       std::vector<const Entity*>* shifted = nullptr);
 
 // Slides of the labels of one lane (in the order of their bars, each
 // taking the stretch [lo, hi] along it) such that each stands clear of the

@@ -1,9 +1,10 @@
 // The face lanes of a section (see PlacementDrawing.h): the labels hung on
 // a leader from the bars of one face (a wall's inner or outer face, a
 // slab's top or bottom) stand beside that face, each label line running
-// along it.  Where labels of one lane of a face lie on one another, they
-// take slots in lanes stepped out from the face: the first lane is the one
-// the view drew them in, the next a label's depth further out.  The labels
+// along it.  A label whose place is clear and in the order of its bar
+// stays there; the others take slots in lanes stepped out from the face:
+// the first lane is the one the view drew them in, the next a label's
+// depth further out.  The labels
 // are taken against the way their label lines run from their leaders, and
 // each takes the nearest slot that is clear of every text, bar, line and
 // dimension of the drawing, ends before every label already standing in
@@ -49,7 +50,8 @@ struct FaceLabel {
 
 }  // namespace
 
-bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
+bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid,
+                       std::vector<const Entity*>* shifted) {
   // The bars' pieces, where the leaders start.
   CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
@@ -209,21 +211,10 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
         l.barLo = -l.barHi;
         l.barHi = -barLo;
       }
-    // A face whose labels stand apart keeps them where they stand: only
-    // labels of one lane drawn on one another are laid out anew, so that a
-    // second pass, finding them apart, moves nothing.
-    {
-      std::vector<const FaceLabel*> byEnd;
-      for (const FaceLabel& l : face) byEnd.push_back(&l);
-      std::sort(byEnd.begin(), byEnd.end(), [](const FaceLabel* x, const FaceLabel* y) { return x->at < y->at; });
-      bool crowded = false;
-      for (std::size_t i = 0; i < byEnd.size() && !crowded; ++i)
-        for (std::size_t j = i + 1; j < byEnd.size() && !crowded; ++j) {
-          if (byEnd[j]->at + byEnd[j]->lo >= byEnd[i]->at + byEnd[i]->hi) break;
-          crowded = std::abs(byEnd[i]->across - byEnd[j]->across) <= 0.25 * step;
-        }
-      if (!crowded) continue;
-    }
+    // Every face is laid out: a label whose place is clear and in the order
+    // of its bar stays where the view drew it (so that a second pass,
+    // finding every label clear, moves nothing); one drawn on another
+    // label, a bar, a line or a figure takes a slot in the lanes.
     for (const FaceLabel& l : face) {
       for (const int id : filed[static_cast<std::size_t>(l.movable)]) grid.Kill(id);
       filed[static_cast<std::size_t>(l.movable)].clear();
@@ -330,8 +321,13 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board) {
       Movable moving = d.movables[static_cast<std::size_t>(m)];
       Apply(moving, Try(v), board);
       moved = true;
+      if (shifted)
+        for (const EntityPtr& e : moving.bodies) shifted->push_back(e.get());
     }
   }
+  if (laid)
+    for (const FaceLabel& l : labels)
+      for (const EntityPtr& e : d.movables[static_cast<std::size_t>(l.movable)].bodies) laid->push_back(e.get());
   return moved;
 }
 

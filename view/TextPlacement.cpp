@@ -21,6 +21,41 @@ constexpr double kLedFar = 13.0;
 // Beyond that only on a plan so crowded that nothing nearer lies on no
 // text: never on a text or a figure, however far.
 constexpr double kLedLast = 40.0;
+// A section whose labels cover more than this share of its extent is
+// crowded: there a label keeps within kCrowdedReach (paper mm) of where it
+// was drawn once a place with no text on it is found, rather than going
+// far off for a place whose leader crosses nothing.
+constexpr double kCrowdedShare = 0.125;
+constexpr double kCrowdedReach = 15.0;
+
+// The share of the drawing's extent its labels' texts and bubbles cover.
+double LabelShare(const Drawing& d) {
+  Box all{1e300, 1e300, -1e300, -1e300};
+  for (const Entry& en : d.entries) {
+    all.x0 = std::min(all.x0, en.box.x0);
+    all.y0 = std::min(all.y0, en.box.y0);
+    all.x1 = std::max(all.x1, en.box.x1);
+    all.y1 = std::max(all.y1, en.box.y1);
+  }
+  const double extent = (all.x1 - all.x0) * (all.y1 - all.y0);
+  if (!(extent > 0.0)) return 0.0;
+  double covered = 0.0;
+  for (const Movable& mv : d.movables)
+    if (!mv.dim)
+      for (const Item& b : mv.boxes) covered += (b.box.x1 - b.box.x0) * (b.box.y1 - b.box.y0);
+  return covered / extent;
+}
+
+// Whether the labels of a list (a levelled pair) carry one mark.
+bool OfOneMark(const EntityList& list) {
+  int mark = -1;
+  for (const EntityPtr& e : list)
+    if (const auto bubble = boost::dynamic_pointer_cast<Ordinal>(e)) {
+      if (mark >= 0 && bubble->GetNumber() != mark) return false;
+      mark = bubble->GetNumber();
+    }
+  return mark >= 0;
+}
 }  // namespace
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadViewBoard& board) {
@@ -43,9 +78,30 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                      });
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
-  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board);
+  std::vector<const Entity*> laid, shifted;
+  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &laid, &shifted);
   if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
-  if (stacked) d = Sort(entities, board, together, runs);
+  // On a section a levelled pair whose label the face lanes took in hand
+  // is placed label by label: moved whole, the pair took both labels far
+  // from their bars wherever the place of either was taken (the two faces
+  // of a slab, or of a wall with different bars).  A pair of one mark (a
+  // wall's two faces with the same bars) still moves as one, its labels
+  // mirrored about the wall, unless the lanes moved one of them.
+  std::vector<EntityList> joined;
+  if (levelledLanes) {
+    std::sort(laid.begin(), laid.end());
+    std::sort(shifted.begin(), shifted.end());
+    for (const EntityList& list : together) {
+      const auto& split = OfOneMark(list) ? shifted : laid;
+      if (std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
+            return std::binary_search(split.begin(), split.end(), e.get());
+          }))
+        joined.push_back(list);
+    }
+  }
+  if (levelledLanes) d = Sort(entities, board, joined, runs);
+  else if (stacked) d = Sort(entities, board, together, runs);
+  const bool crowdedSection = levelledLanes && LabelShare(d) > kCrowdedShare;
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
@@ -266,6 +322,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           // while every such place has a leader over a text or across the
           // title, the search goes on.
           const double length2 = v.x * v.x + v.y * v.y;
+          if (crowdedSection && foundHard && length2 > kCrowdedReach * kCrowdedReach * d.unit * d.unit) continue;
           if (foundNear && bestCost < kBlindCost) {
             if (length2 > reach2) continue;
             if (++beyondNear > kLeaderTries) break;
