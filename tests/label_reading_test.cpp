@@ -125,6 +125,14 @@ Reading Read(const TankView& view) {
       else if (kind == kKindReinLine) bars.push_back({o, seg});
     } else if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(shape); p && kind == kKindReinLine) {
       const auto& v = p->GetVertices();
+      const double r = v.size() == 2 ? 0.5 * std::hypot(v[1].x - v[0].x, v[1].y - v[0].y) : 0.0;
+      if (p->IsClosed() && r > 2.0 * u) {
+        // A ring bar (two half circles, wider than a dot): read by its circle.
+        const _2dPoint c(0.5 * (v[0].x + v[1].x), 0.5 * (v[0].y + v[1].y));
+        const auto at = [&](int k) { return _2dPoint(c.x + r * std::cos(k * g_Pi / 32), c.y + r * std::sin(k * g_Pi / 32)); };
+        for (int k = 0; k < 64; ++k) bars.push_back({o, {at(k), at(k + 1), 0.0}});
+        continue;
+      }
       for (std::size_t i = 0; i + 1 < v.size(); ++i) bars.push_back({o, {{v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, 0.0}});
       if (v.size() == 1) bars.push_back({o, {{v[0].x, v[0].y}, {v[0].x, v[0].y}, 0.0}});
     } else if (kind == kKindReinLine) {

@@ -25,6 +25,16 @@ struct DetailLabelGroup {
   _2dVector drawnOut;                // unit, the way the detail's own leader runs across the group
   std::string upper, lower;          // the bar text and the length text
   double width = 0.0;                // of the longer text, as the board measures it
+  // Further places along the bars where the run across them may cross
+  // (between the bars of another group laid through this one), and how
+  // near a bar running the same way the leader may pass there.
+  std::vector<double> stations;
+  double passBy = 0.0;  // 0: 1.2 units
+  // A ring bar: its leader starts on the circle and runs out from it; the
+  // bars are then chords of the circle.
+  bool ring = false;
+  _2dPoint centre;
+  double radius = 0.0;
 };
 
 // What a label may not stand on.
