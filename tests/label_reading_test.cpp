@@ -751,8 +751,8 @@ constexpr const char* kOpeningsByTheFloorProject = R"({"settings": {"geometry": 
 // texts within 15 mm of the group's bars and, on a detail of ten texts or
 // more, 90 % within 8 mm; no leader over another label's text or the title;
 // no two labels' leaders crossing; no text on another or on a line.  Over
-// the examples, the crowded tanks, the details drawn at 1:50 and openings
-// by a floor.  The details that do not meet every target yet hold the
+// the examples, the crowded tanks, the details drawn at 1:50, openings
+// by a floor and a door on the floor (its rows of ties).  The details that do not meet every target yet hold the
 // figures they reach (`Reached`, keyed by tank and detail); the others are
 // held to the targets.  A label's leader runs across every bar of its group
 // within the bars (each bar reached by its label), which leaves the corner
@@ -762,12 +762,13 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
     int far15, overText, overLeader, near8;
   };
   const std::map<std::string, Reached> reached{
-      {"buried-two-cell JD1", {0, 0, 0, 5}},          {"buried-two-cell-1to50 JD1", {0, 0, 1, 7}},
-      {"hatch-and-door JD2", {0, 0, 1, 12}},          {"two-cell-manhole JD1", {5, 0, 1, 3}},
-      {"openings-by-the-floor JD1", {0, 0, 1, 9}},
+      {"buried-two-cell JD1", {0, 0, 0, 10}},         {"buried-two-cell-1to50 JD1", {0, 0, 0, 10}},
+      {"hatch-and-door JD2", {0, 0, 1, 14}},          {"two-cell-manhole JD1", {1, 0, 0, 5}},
+      {"openings-by-the-floor JD1", {1, 0, 0, 11}},   {"door-grid JD1", {0, 0, 0, 10}},
   };
   std::vector<Case> cases = ReadingCases();
   cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
+  cases.push_back({"door-grid", kDoorGridProject});
   int details = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -798,7 +799,7 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
       EXPECT_EQ(CountTextOverlaps(*v, g_ViewBoard, &overlaps), 0) << r.drawing << ": " << ::testing::PrintToString(overlaps);
     }
   }
-  EXPECT_EQ(details, 10);
+  EXPECT_EQ(details, 11);
 }
 namespace {
 

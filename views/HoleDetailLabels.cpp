@@ -72,13 +72,21 @@ struct Placed {
   std::vector<Seg> leaders;
 };
 
+// What a leader crossing another label's costs: more than a label standing
+// further than 8 units from its bars.
+constexpr double kCrossing = 40.0;
+
 // How far out from the group the bend may stand, in units.
-constexpr double kReaches[] = {1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 10.0, 12.0, 14.0, 16.0};
+constexpr double kReaches[] = {1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 10.0, 12.0, 14.0, 16.0, 20.0, 25.0, 30.0};
 
 class Placer {
  public:
-  Placer(const DetailObstacles& obstacles, double unit)
-      : m_obstacles(obstacles), m_u(unit), m_height(unit * GetReinTextHeightFactor()) {}
+  // With `centredOnly` the length text always stands centred under the bar
+  // text, and a label beyond the box of the outline and the bars costs
+  // more: the passes that keep labels inside the drawing's own box where
+  // they can.
+  Placer(const DetailObstacles& obstacles, double unit, bool centredOnly = false)
+      : m_obstacles(obstacles), m_u(unit), m_height(unit * GetReinTextHeightFactor()), m_centredOnly(centredOnly) {}
 
   // The best place of a group's label clear of what is placed, or found =
   // false.  A place `lax` may let its leader cross another label's, at a
@@ -170,7 +178,9 @@ class Placer {
       const _2dPoint outer = st.inner + st.out * st.run;
       for (const double reach : kReaches) {
         const _2dPoint bend = outer + st.out * (reach * m_u);
-        for (const _2dVector& shelf : Shelves(st.out)) {
+        for (const _2dVector& shelf : Shelves(st.out))
+        for (const bool atBend : {true, false}) {
+          if (atBend && m_centredOnly) continue;
           // What the place costs by its leader's shape; a place that cannot
           // beat the best found is not looked at.
           double base = st.cost;
@@ -183,16 +193,17 @@ class Placer {
           t.place.bend = bend;
           t.place.run = st.run;
           t.place.shelf = shelf;
+          t.place.lengthAtBend = atBend;
           t.first = Seg{st.inner, bend, 0.0};
           t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
           // The texts' boxes for the level line's way, made once and
           // moved to the bend.
-          const long key = std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6);
+          const long key = (std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6)) * 2 + (atBend ? 1 : 0);
           auto cached = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == key; });
           if (cached == boxes.end()) {
             Tried at;
             at.shelf = Seg{_2dPoint(0.0, 0.0), At(shelf * g.width), 0.0};
-            Boxes(g, at);
+            Boxes(g, at, atBend ? m_u : 0.0);
             boxes.emplace_back(key, std::make_pair(at.upper, at.lower));
             cached = boxes.end() - 1;
           }
@@ -232,8 +243,8 @@ class Placer {
     }
     for (const Seg* p : {&a.first, &a.shelf})
       for (const Seg* q : {&b.first, &b.shelf}) {
-        if (RunsAlong(*p, *q, 1.2 * m_u) || RunsAlong(*q, *p, 1.2 * m_u)) return false;
-        if (placement::SegsCross(*p, *q, 0.05 * m_u)) cost += 15.0;
+        if (RunsAlong(*p, *q, 1.2 * m_u) && RunsAlong(*q, *p, 1.2 * m_u)) return false;
+        if (placement::SegsCross(*p, *q, 0.25 * m_u)) cost += kCrossing;
       }
     return true;
   }
@@ -254,7 +265,8 @@ class Placer {
   }
 
   // The boxes of the texts as DrawLeaderLabel sets them.
-  static void Boxes(const DetailLabelGroup& g, Tried& t) {
+  // With a unit, the length text starts at the bend (LengthTextOffset).
+  static void Boxes(const DetailLabelGroup& g, Tried& t, double unit) {
     const _2dPoint a = t.shelf.a, b = t.shelf.b;
     const _2dLine reading = PointLess(1e-4)(a, b) ? _2dLine(a, b) : _2dLine(b, a);
     boost::shared_ptr<Ordinal> unused;
@@ -263,6 +275,7 @@ class Placer {
     DrawReinMark(reading, true, 0, g.lower, false, true, unused, lower);
     t.upper = placement::CadTextBox(*upper);
     t.lower = placement::CadTextBox(*lower);
+    if (unit > 0.0) t.lower = t.lower.Moved(LengthTextOffset(t.lower, t.shelf.a, t.shelf.b - t.shelf.a, unit));
   }
 
   // Whether the label stands clear; adds what it costs.
@@ -289,7 +302,8 @@ class Placer {
         if (placement::SegMeetsBox(l, *text, 0.0)) cost += 4.0;
       bool below = false;
       const double beyond = Beyond(*text, m_obstacles.frame, below);
-      if (beyond > 0.0) cost += 3.0 + (below ? 6.0 : 2.0) * beyond / m_u;
+      if (beyond > 0.0)
+        cost += m_centredOnly ? 3.0 + (below ? 6.0 : 2.0) * beyond / m_u : 1.0 + (below ? 1.0 : 0.5) * beyond / m_u;
     }
     // The label hangs on the bar nearest its texts.
     for (std::size_t i = 0; i < g.bars.size(); ++i) {
@@ -309,7 +323,7 @@ class Placer {
         if (RunsAlong(*own, l, 1.2 * m_u)) return false;
         if (placement::SegsCross(*own, l, 0.05 * m_u)) {
           if (!lax) return false;
-          cost += 15.0;
+          cost += kCrossing;
         }
       }
       for (const Box& o : m_obstacles.openings)
@@ -332,9 +346,17 @@ class Placer {
 
   const DetailObstacles& m_obstacles;
   double m_u, m_height;
+  bool m_centredOnly = false;
 };
 
 }  // namespace
+
+_2dVector LengthTextOffset(const Box& lower, const _2dPoint& bend, const _2dVector& shelf, double unit) {
+  const double gap = 0.3 * unit;
+  if (std::abs(shelf.x) >= std::abs(shelf.y))
+    return _2dVector(shelf.x > 0.0 ? bend.x + gap - lower.x0 : bend.x - gap - lower.x1, 0.0);
+  return _2dVector(0.0, shelf.y > 0.0 ? bend.y + gap - lower.y0 : bend.y - gap - lower.y1);
+}
 
 std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGroup>& groups,
                                                 const DetailObstacles& obstacles, double unit) {
@@ -352,16 +374,22 @@ std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGro
   std::vector<DetailLabelPlace> best;
   int bestMissing = 0;
   double bestCost = 0.0;
-  for (int pass = 0; pass < 3; ++pass) {
-    if (pass == 1) std::reverse(order.begin(), order.end());
-    if (pass == 2) std::iota(order.begin(), order.end(), 0);
+  // Each order once with the length text at the bend or centred, once
+  // centred only.
+  const Placer centred(obstacles, unit, true);
+  for (int pass = 0; pass < 6; ++pass) {
+    const Placer& passPlacer = pass < 3 ? placer : centred;
+    if (pass % 3 == 0 && pass > 0)
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return length(x) > length(y); });
+    if (pass % 3 == 1) std::reverse(order.begin(), order.end());
+    if (pass % 3 == 2) std::iota(order.begin(), order.end(), 0);
     std::vector<DetailLabelPlace> places(groups.size());
     Placed placed;
     int missing = 0;
     double cost = 0.0;
     for (const std::size_t i : order) {
-      Tried t = placer.Best(groups[i], placed, false);
-      if (!t.place.found) t = placer.Best(groups[i], placed, true);
+      Tried t = passPlacer.Best(groups[i], placed, false);
+      if (!t.place.found) t = passPlacer.Best(groups[i], placed, true);
       places[i] = t.place;
       if (!t.place.found) {
         ++missing;
@@ -387,62 +415,66 @@ std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGro
   // place more than any place).  Kept where it beats the passes.
   constexpr std::size_t kKept = 40;
   constexpr double kMissing = 1000.0;
-  constexpr long kSteps = 400000;  // pairs of places looked at, at most
-  std::vector<std::vector<Tried>> options(groups.size());
-  const Placed none;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    std::vector<Tried> all;
-    placer.Best(groups[i], none, false, &all);
-    std::stable_sort(all.begin(), all.end(), [](const Tried& a, const Tried& b) { return a.cost < b.cost - 1e-9; });
-    for (const Tried& t : all) {
-      if (options[i].size() >= kKept) break;
-      const bool again = std::any_of(options[i].begin(), options[i].end(), [&](const Tried& o) {
-        return std::abs(o.upper.x0 - t.upper.x0) < 0.5 * unit && std::abs(o.upper.y0 - t.upper.y0) < 0.5 * unit &&
-               std::abs(o.lower.x0 - t.lower.x0) < 0.5 * unit && std::abs(o.lower.y0 - t.lower.y0) < 0.5 * unit;
-      });
-      if (!again) options[i].push_back(t);
-    }
-  }
-  std::vector<std::size_t> turn(groups.size());
-  std::iota(turn.begin(), turn.end(), 0);
-  std::stable_sort(turn.begin(), turn.end(),
-                   [&](std::size_t x, std::size_t y) { return options[x].size() < options[y].size(); });
-  // The least each group still to come adds.
-  std::vector<double> rest(groups.size() + 1, 0.0);
-  for (std::size_t k = groups.size(); k-- > 0;)
-    rest[k] = rest[k + 1] + (options[turn[k]].empty() ? kMissing : options[turn[k]].front().cost);
+  constexpr long kSteps = 1000000;  // pairs of places looked at, at most
+  // The places searched with the length text at the bend or centred, then
+  // centred only, each search kept where it beats what is found before.
   double searchBest = bestCost + kMissing * bestMissing + 1e-6;
-  std::vector<int> chosen(groups.size(), -1), found;
-  long steps = 0;
-  const std::function<void(std::size_t, double)> search = [&](std::size_t k, double cost) {
-    if (cost + rest[k] >= searchBest - 1e-9 || steps > kSteps) return;
-    if (k == groups.size()) {
-      searchBest = cost;
-      found = chosen;
-      return;
-    }
-    const std::size_t i = turn[k];
-    for (std::size_t c = 0; c < options[i].size(); ++c) {
-      const Tried& t = options[i][c];
-      if (cost + t.cost + rest[k + 1] >= searchBest - 1e-9) break;  // dearer from here on
-      steps += static_cast<long>(k) + 1;
-      double extra = 0.0;
-      bool apart = true;
-      for (std::size_t j = 0; j < k && apart; ++j) {
-        const int other = chosen[turn[j]];
-        if (other >= 0) apart = placer.Apart(t, options[turn[j]][static_cast<std::size_t>(other)], extra);
-      }
-      if (!apart) continue;
-      chosen[i] = static_cast<int>(c);
-      search(k + 1, cost + t.cost + extra);
-      chosen[i] = -1;
-    }
-    search(k + 1, cost + kMissing);
-  };
-  search(0, 0.0);
-  if (!found.empty())
+  for (const Placer* searcher : {&placer, &centred}) {
+    std::vector<std::vector<Tried>> options(groups.size());
+    const Placed none;
     for (std::size_t i = 0; i < groups.size(); ++i) {
-      best[i] = found[i] >= 0 ? options[i][static_cast<std::size_t>(found[i])].place : DetailLabelPlace{};
+      std::vector<Tried> all;
+      searcher->Best(groups[i], none, false, &all);
+      std::stable_sort(all.begin(), all.end(), [](const Tried& a, const Tried& b) { return a.cost < b.cost - 1e-9; });
+      for (const Tried& t : all) {
+        if (options[i].size() >= kKept) break;
+        const bool again = std::any_of(options[i].begin(), options[i].end(), [&](const Tried& o) {
+          return std::abs(o.upper.x0 - t.upper.x0) < 0.5 * unit && std::abs(o.upper.y0 - t.upper.y0) < 0.5 * unit &&
+                 std::abs(o.lower.x0 - t.lower.x0) < 0.5 * unit && std::abs(o.lower.y0 - t.lower.y0) < 0.5 * unit;
+        });
+        if (!again) options[i].push_back(t);
+      }
     }
+    std::vector<std::size_t> turn(groups.size());
+    std::iota(turn.begin(), turn.end(), 0);
+    std::stable_sort(turn.begin(), turn.end(),
+                     [&](std::size_t x, std::size_t y) { return options[x].size() < options[y].size(); });
+    // The least each group still to come adds.
+    std::vector<double> rest(groups.size() + 1, 0.0);
+    for (std::size_t k = groups.size(); k-- > 0;)
+      rest[k] = rest[k + 1] + (options[turn[k]].empty() ? kMissing : options[turn[k]].front().cost);
+    std::vector<int> chosen(groups.size(), -1), found;
+    long steps = 0;
+    const std::function<void(std::size_t, double)> search = [&](std::size_t k, double cost) {
+      if (cost + rest[k] >= searchBest - 1e-9 || steps > kSteps) return;
+      if (k == groups.size()) {
+        searchBest = cost;
+        found = chosen;
+        return;
+      }
+      const std::size_t i = turn[k];
+      for (std::size_t c = 0; c < options[i].size(); ++c) {
+        const Tried& t = options[i][c];
+        if (cost + t.cost + rest[k + 1] >= searchBest - 1e-9) break;  // dearer from here on
+        steps += static_cast<long>(k) + 1;
+        double extra = 0.0;
+        bool apart = true;
+        for (std::size_t j = 0; j < k && apart; ++j) {
+          const int other = chosen[turn[j]];
+          if (other >= 0) apart = searcher->Apart(t, options[turn[j]][static_cast<std::size_t>(other)], extra);
+        }
+        if (!apart) continue;
+        chosen[i] = static_cast<int>(c);
+        search(k + 1, cost + t.cost + extra);
+        chosen[i] = -1;
+      }
+      search(k + 1, cost + kMissing);
+    };
+    search(0, 0.0);
+    if (!found.empty())
+      for (std::size_t i = 0; i < groups.size(); ++i) {
+        best[i] = found[i] >= 0 ? options[i][static_cast<std::size_t>(found[i])].place : DetailLabelPlace{};
+      }
+  }
   return best;
 }

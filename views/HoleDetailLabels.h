@@ -55,7 +55,15 @@ struct DetailLabelPlace {
   double run = 0.0;
   _2dVector shelf;
   int holder = 0;  // the group's bar (index into its bars) nearest the texts, which holds the label
+  bool lengthAtBend = false;  // the length text starts at the bend (else centred under the bar text)
 };
+
+// Where the length text moves from its place centred under the bar text so
+// that it starts at the bend, a little past it (the level line running
+// along `shelf` from the bend; `lower` the text's box as drawn, `unit` the
+// drawing unit).  A short length text then stands by the bars as near as
+// the leader's bend does, not halfway along the bar text.
+_2dVector LengthTextOffset(const placement::Box& lower, const _2dPoint& bend, const _2dVector& shelf, double unit);
 
 // The places of the groups' labels, one per group, in the groups' order;
 // `unit` is the drawing unit (a paper millimetre).  A group without a clear

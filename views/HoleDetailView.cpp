@@ -488,6 +488,13 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       if (holder < l.holders.size()) l.bar = l.holders[holder];
       l.bar->DrawLeaderLabel(l.upper, l.lower, _2dLine(places[i].start, places[i].bend), places[i].shelf,
                              m_pViewBoard);
+      boost::shared_ptr<_Text> upper, lower;
+      l.bar->GetLabelText(upper);
+      l.bar->GetSecondLabelText(lower);
+      if (places[i].lengthAtBend && upper && lower) {
+        const _2dVector by = LengthTextOffset(placement::CadTextBox(*lower), places[i].bend, places[i].shelf, u);
+        lower->Move(_3dVector(by.x, by.y, 0.0));
+      }
       run = places[i].run;
     } else {
       // No clear place by the bars: the detail's own leader, which the
