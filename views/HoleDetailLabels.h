@@ -7,8 +7,12 @@
 // stand clear of every bar, the opening and the labels placed before, and
 // its leader crosses no other label's leader or text (only where no such
 // place is left may it cross another's leader, at a cost).  Of those places
-// the one whose texts stand nearest their own bars, within the box of the
-// outline and the bars, is taken.
+// the one whose texts stand nearest their own bars is taken, the labels
+// placed one after another in a few orders and then searched together for
+// the cheapest set that stands clear in pairs.  A ring round a round
+// opening is led to from its circle; a row of ties is crossed midway
+// between two of the bars it binds.  The length text may start at the
+// bend rather than centred under the bar text, which brings it to the bars.
 #pragma once
 
 #include "platform/Kernel.h"
