@@ -194,34 +194,22 @@ constexpr const char* kSteppedProject = R"({ "settings": { "model": { "has_top_s
   "tank": { "origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 6000, "cells_x": 2, "cells_y": 1 } })";
 constexpr const char* kSteppedEdit = "change-slab-levels -5500 @9000,3000\n";
 
-// A 4 × 4 covered grid with doors on the floor in four partitions.
-constexpr const char* kDoorGridProject = R"({"settings": {"model": {"has_top_slab": true}},
-  "tank": {"origin_mm": [0, 0], "length_x_mm": 16000, "length_y_mm": 16000, "cells_x": 4, "cells_y": 4,
-    "openings": [
-      {"board": "wall 7", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-      {"board": "wall 13", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-      {"board": "wall 22", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-      {"board": "wall 33", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000}]}})";
 
 struct Case {
   std::string name, project, edit;
-  // Pieces of the opening details no label reaches yet: the ring bars'
-  // dots of a round opening (their label leads beside them) and the
-  // added bars of a door moved in beside the floor.
-  std::size_t detailPieces = 0;
 };
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   cases.push_back({"open-single-cell", tank::app::ExampleProject("open-single-cell"), ""});
-  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), "", 1});
+  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), ""});
   cases.push_back({"grid-3x2", tank::app::ExampleProject("grid-3x2"), ""});
   cases.push_back({"hatch-and-door", kHatchAndDoorProject, ""});
-  cases.push_back({"two-cell-manhole", kTwoCellManholeProject, "", 1});
+  cases.push_back({"two-cell-manhole", kTwoCellManholeProject, ""});
   cases.push_back({"grid-3x3", kGrid3x3Project, ""});
   cases.push_back({"notched", notched_tank::kNotchedTank, ""});
   cases.push_back({"stepped", kSteppedProject, kSteppedEdit});
-  cases.push_back({"door-grid", kDoorGridProject, "", 30});
+  cases.push_back({"door-grid", kDoorGridProject, ""});
   return cases;
 }
 
@@ -255,9 +243,9 @@ class DrawnPieceMarks : public HostCommandTest {
 // open tank, a tank on two floor levels, a grid with doors on the floor):
 // each drawn bar piece and dot group of a wall plan or a section is reached
 // by a label of its own zone (a slab cut at a section's break line, a wall
-// bar cut by an opening the section passes through); on the opening
-// details, at most the pieces each tank still leaves.  Each failure names
-// the drawing, the mark and the piece.
+// bar cut by an opening the section passes through), and so is each bar of
+// an opening detail (a ring round a round opening, each tie of a row along
+// a door's jamb).  Each failure names the drawing, the mark and the piece.
 TEST_F(DrawnPieceMarks, EveryDrawnPieceIsReachedByItsLabel) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
@@ -278,6 +266,6 @@ TEST_F(DrawnPieceMarks, EveryDrawnPieceIsReachedByItsLabel) {
                 sections, pieces, unreached.size(), inDetails.size());
     EXPECT_GT(sections, 0);
     EXPECT_EQ(unreached, std::vector<std::string>{});
-    EXPECT_LE(inDetails.size(), c.detailPieces) << ::testing::PrintToString(inDetails);
+    EXPECT_EQ(inDetails, std::vector<std::string>{});
   }
 }

@@ -583,17 +583,23 @@ TEST_F(HoleDetailFixture, BarGroupsAreLabelledUnderTheirZone) {
 }
 
 // Half the count of each group of equal straight bars of a zone (the same
-// run in the board plane): what an opening's "上下各N" label counts.
+// run in the board plane), and of its rings: what an opening's "上下各N"
+// label counts.
 std::multiset<int> HalfGroupCounts(const ReinZone& zone) {
   std::map<std::tuple<long, long, long>, int> groups;
+  int rings = 0;
   for (const ReinPtr& r : zone.GetReins()) {
     const _2dPolyline& l = r->GetPolyline();
+    // A ring round a round opening (arcs), one in each face.
+    const auto& bulges = l.GetBulges();
+    if (std::any_of(bulges.begin(), bulges.end(), [](double b) { return b != 0.0; })) ++rings;
     if (l.VerNums() != 2) continue;
     const _3dVector d = l.GetVertexAt(1) - l.GetVertexAt(0);
     ++groups[{std::lround(d.x * 100), std::lround(d.y * 100), std::lround(d.z * 100)}];
   }
   std::multiset<int> counts;
   for (const auto& [key, n] : groups) counts.insert(n / 2);
+  if (rings > 0) counts.insert(rings / 2);
   return counts;
 }
 
@@ -662,7 +668,8 @@ TEST_F(HoleDrawings, DetailsOfOpeningsByTheFloorCountTheirBarsAndNameBareSides) 
 }
 
 // Every example's designed openings: each detail's bar lines lie inside its
-// frame, and each label counts half of a group of equal straight bars.
+// frame, and each label counts half of a group of equal straight bars or of
+// the rings round a round opening.
 TEST_F(HoleDrawings, EveryExampleDetailFramesItsBarsAndCountsItsGroups) {
   for (const char* example : kExamples) {
     SCOPED_TRACE(example);

@@ -25,3 +25,12 @@ inline constexpr const char* kGrid6x6Project = R"({
   "settings": { "model": { "has_top_slab": true } },
   "tank": { "origin_mm": [0, 0], "length_x_mm": 24000, "length_y_mm": 24000, "cells_x": 6, "cells_y": 6 }
 })";
+
+// A 4 × 4 covered grid with doors on the floor in four partitions.
+inline constexpr const char* kDoorGridProject = R"({"settings": {"model": {"has_top_slab": true}},
+  "tank": {"origin_mm": [0, 0], "length_x_mm": 16000, "length_y_mm": 16000, "cells_x": 4, "cells_y": 4,
+    "openings": [
+      {"board": "wall 7", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+      {"board": "wall 13", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+      {"board": "wall 22", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
+      {"board": "wall 33", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000}]}})";

@@ -125,6 +125,14 @@ Reading Read(const TankView& view) {
       else if (kind == kKindReinLine) bars.push_back({o, seg});
     } else if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(shape); p && kind == kKindReinLine) {
       const auto& v = p->GetVertices();
+      const double r = v.size() == 2 ? 0.5 * std::hypot(v[1].x - v[0].x, v[1].y - v[0].y) : 0.0;
+      if (p->IsClosed() && r > 2.0 * u) {
+        // A ring bar (two half circles, wider than a dot): read by its circle.
+        const _2dPoint c(0.5 * (v[0].x + v[1].x), 0.5 * (v[0].y + v[1].y));
+        const auto at = [&](int k) { return _2dPoint(c.x + r * std::cos(k * g_Pi / 32), c.y + r * std::sin(k * g_Pi / 32)); };
+        for (int k = 0; k < 64; ++k) bars.push_back({o, {at(k), at(k + 1), 0.0}});
+        continue;
+      }
       for (std::size_t i = 0; i + 1 < v.size(); ++i) bars.push_back({o, {{v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, 0.0}});
       if (v.size() == 1) bars.push_back({o, {{v[0].x, v[0].y}, {v[0].x, v[0].y}, 0.0}});
     } else if (kind == kKindReinLine) {
@@ -745,8 +753,8 @@ constexpr const char* kOpeningsByTheFloorProject = R"({"settings": {"geometry": 
 // texts within 15 mm of the group's bars and, on a detail of ten texts or
 // more, 90 % within 8 mm; no leader over another label's text or the title;
 // no two labels' leaders crossing; no text on another or on a line.  Over
-// the examples, the crowded tanks, the details drawn at 1:50 and openings
-// by a floor.  The details that do not meet every target yet hold the
+// the examples, the crowded tanks, the details drawn at 1:50, openings
+// by a floor and a door on the floor (its rows of ties).  The details that do not meet every target yet hold the
 // figures they reach (`Reached`, keyed by tank and detail); the others are
 // held to the targets.  A label's leader runs across every bar of its group
 // within the bars (each bar reached by its label), which leaves the corner
@@ -756,12 +764,13 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
     int far15, overText, overLeader, near8;
   };
   const std::map<std::string, Reached> reached{
-      {"buried-two-cell JD1", {0, 0, 0, 5}},          {"buried-two-cell-1to50 JD1", {0, 0, 1, 7}},
-      {"hatch-and-door JD2", {0, 0, 1, 12}},          {"two-cell-manhole JD1", {5, 0, 1, 3}},
-      {"openings-by-the-floor JD1", {0, 0, 1, 9}},
+      {"buried-two-cell JD1", {0, 0, 0, 10}},         {"buried-two-cell-1to50 JD1", {0, 0, 0, 10}},
+      {"hatch-and-door JD2", {0, 0, 1, 14}},          {"two-cell-manhole JD1", {1, 0, 0, 5}},
+      {"openings-by-the-floor JD1", {1, 0, 0, 11}},   {"door-grid JD1", {0, 0, 0, 10}},
   };
   std::vector<Case> cases = ReadingCases();
   cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
+  cases.push_back({"door-grid", kDoorGridProject});
   int details = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -792,7 +801,7 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
       EXPECT_EQ(CountTextOverlaps(*v, g_ViewBoard, &overlaps), 0) << r.drawing << ": " << ::testing::PrintToString(overlaps);
     }
   }
-  EXPECT_EQ(details, 10);
+  EXPECT_EQ(details, 11);
 }
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 using placement::Box;
@@ -71,15 +72,27 @@ struct Placed {
   std::vector<Seg> leaders;
 };
 
+// What a leader crossing another label's costs: more than a label standing
+// further than 8 units from its bars.
+constexpr double kCrossing = 40.0;
+
+// How far out from the group the bend may stand, in units.
+constexpr double kReaches[] = {1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 10.0, 12.0, 14.0, 16.0, 20.0, 25.0, 30.0};
+
 class Placer {
  public:
-  Placer(const DetailObstacles& obstacles, double unit)
-      : m_obstacles(obstacles), m_u(unit), m_height(unit * GetReinTextHeightFactor()) {}
+  // With `centredOnly` the length text always stands centred under the bar
+  // text, and a label beyond the box of the outline and the bars costs
+  // more: the passes that keep labels inside the drawing's own box where
+  // they can.
+  Placer(const DetailObstacles& obstacles, double unit, bool centredOnly = false)
+      : m_obstacles(obstacles), m_u(unit), m_height(unit * GetReinTextHeightFactor()), m_centredOnly(centredOnly) {}
 
   // The best place of a group's label clear of what is placed, or found =
   // false.  A place `lax` may let its leader cross another label's, at a
   // cost.
-  Tried Best(const DetailLabelGroup& g, const Placed& placed, bool lax) const {
+  // With `all`, every clear place is collected there instead.
+  Tried Best(const DetailLabelGroup& g, const Placed& placed, bool lax, std::vector<Tried>* all = nullptr) const {
     Tried best;
     best.cost = 1e300;
     const _2dVector along = g.along.GetUnitVector(g_DefaultTolerance);
@@ -95,87 +108,145 @@ class Placer {
       sHi = std::min(sHi, std::max(t0, t1));
     }
     if (g.bars.empty()) return best;
-    const double sDrawn = Of(g.drawnStart).Dot(along);
-    const int drawnSide = g.drawnOut.Dot(across) >= 0.0 ? 1 : -1;
-    std::vector<double> stations{sDrawn};
-    if (sLo <= sHi) {
-      const double step = 1.5 * m_u;
-      for (double s = sLo; s <= sHi + 1e-9; s += step) stations.push_back(s);
-      stations.push_back(sHi);
-    }
-    const double reaches[] = {1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 10.0, 12.0, 14.0, 16.0};
-    // The leader leaves the group square to it, as the detail draws it, or
-    // level, upright or at 45 degrees where that crosses the bars at 30
-    // degrees or more.
-    std::vector<_2dVector> ways{across * static_cast<double>(drawnSide), across * static_cast<double>(-drawnSide)};
-    for (int k = 0; k < 8; ++k) {
-      const _2dVector d(std::cos(0.25 * g_Pi * k), std::sin(0.25 * g_Pi * k));
-      if (std::abs(d.Dot(across)) < 0.5 || std::abs(std::abs(d.Dot(across)) - 1.0) < 1e-9) continue;
-      ways.push_back(d);
+    // Where the leader may start and which way it leaves: its run over the
+    // group, and what the start costs by its shape.
+    struct Start {
+      _2dPoint inner;
+      _2dVector out;
+      double run = 0.0, cost = 0.0;
+    };
+    std::vector<Start> starts;
+    if (g.ring) {
+      // On the circle every 15 degrees, out along the radius or level,
+      // upright or at 45 degrees near it.
+      for (int k = 0; k < 24; ++k) {
+        const double a = g_Pi * k / 12.0;
+        const _2dVector radial(std::cos(a), std::sin(a));
+        const _2dPoint inner = g.centre + radial * g.radius;
+        starts.push_back({inner, radial, 0.0, 0.0});
+        for (int j = 0; j < 8; ++j) {
+          const _2dVector d(std::cos(0.25 * g_Pi * j), std::sin(0.25 * g_Pi * j));
+          const double dot = d.Dot(radial);
+          if (dot < 0.7 || dot > 1.0 - 1e-9) continue;
+          starts.push_back({inner, d, 0.0, 0.7});
+        }
+      }
+    } else {
+      const double sDrawn = Of(g.drawnStart).Dot(along);
+      const int drawnSide = g.drawnOut.Dot(across) >= 0.0 ? 1 : -1;
+      std::vector<double> stations{sDrawn};
+      if (sLo <= sHi) {
+        const double step = 1.5 * m_u;
+        for (double s = sLo; s <= sHi + 1e-9; s += step) stations.push_back(s);
+        stations.push_back(sHi);
+      }
+      stations.insert(stations.end(), g.stations.begin(), g.stations.end());
+      // The leader leaves the group square to it, as the detail draws it, or
+      // level, upright or at 45 degrees where that crosses the bars at 30
+      // degrees or more.
+      std::vector<_2dVector> ways{across * static_cast<double>(drawnSide), across * static_cast<double>(-drawnSide)};
+      for (int k = 0; k < 8; ++k) {
+        const _2dVector d(std::cos(0.25 * g_Pi * k), std::sin(0.25 * g_Pi * k));
+        if (std::abs(d.Dot(across)) < 0.5 || std::abs(std::abs(d.Dot(across)) - 1.0) < 1e-9) continue;
+        ways.push_back(d);
+      }
+      for (const double s : stations) {
+        for (const _2dVector& out : ways) {
+          const double rate = out.Dot(across);
+          const int side = rate > 0.0 ? 1 : -1;
+          const _2dPoint inner = At(along * s + across * (side > 0 ? cMin : cMax));
+          const bool square = std::abs(std::abs(rate) - 1.0) < 1e-9;
+          // The run crosses every bar of the group within the bar (a slanting
+          // run from the end of the shared stretch may pass beside the
+          // outer bars' ends), so that the label reaches each of them.
+          const double cInner = side > 0 ? cMin : cMax;
+          const bool crossesAll = std::all_of(g.bars.begin(), g.bars.end(), [&](const Seg& b) {
+            const double c = Of(b.a).Dot(across);
+            const double t = s + out.Dot(along) * ((c - cInner) / rate);
+            const double t0 = Of(b.a).Dot(along), t1 = Of(b.b).Dot(along);
+            const double eps = 0.05 * m_u;
+            return t >= std::min(t0, t1) - eps && t <= std::max(t0, t1) + eps;
+          });
+          if (!crossesAll) continue;
+          starts.push_back({inner, out, (cMax - cMin) / std::abs(rate),
+                            0.1 * std::abs(s - sDrawn) / m_u + (side != drawnSide ? 0.3 : 0.0) + (square ? 0.0 : 0.7)});
+        }
+      }
     }
     std::vector<std::pair<long, std::pair<Box, Box>>> boxes;
-    for (const double s : stations) {
-      for (const _2dVector& out : ways) {
-        const double rate = out.Dot(across);
-        const int side = rate > 0.0 ? 1 : -1;
-        const _2dPoint inner = At(along * s + across * (side > 0 ? cMin : cMax));
-        const _2dPoint outer = inner + out * ((cMax - cMin) / std::abs(rate));
-        const bool square = std::abs(std::abs(rate) - 1.0) < 1e-9;
-        // The run crosses every bar of the group within the bar (a slanting
-        // run from the end of the shared stretch may pass beside the
-        // outer bars' ends), so that the label reaches each of them.
-        const double cInner = side > 0 ? cMin : cMax;
-        const bool crossesAll = std::all_of(g.bars.begin(), g.bars.end(), [&](const Seg& b) {
-          const double c = Of(b.a).Dot(across);
-          const double t = s + out.Dot(along) * ((c - cInner) / rate);
-          const double t0 = Of(b.a).Dot(along), t1 = Of(b.b).Dot(along);
-          const double eps = 0.05 * m_u;
-          return t >= std::min(t0, t1) - eps && t <= std::max(t0, t1) + eps;
-        });
-        if (!crossesAll) continue;
-        for (const double reach : reaches) {
-          const _2dPoint bend = outer + out * (reach * m_u);
-          for (const _2dVector& shelf : Shelves(out)) {
-            // What the place costs by its leader's shape; a place that cannot
-            // beat the best found is not looked at.
-            double base = 0.1 * std::abs(s - sDrawn) / m_u + (side != drawnSide ? 0.3 : 0.0) + (square ? 0.0 : 0.7);
-            if (std::abs(shelf.Dot(out) - 1.0) >= 1e-9) base += 0.5;
-            if (std::abs(shelf.x) < 0.5) base += 1.0;  // texts read upwards
-            if (base >= best.cost - 1e-9) continue;
-            Tried t;
-            t.place.found = true;
-            t.place.start = inner;
-            t.place.bend = bend;
-            t.place.run = (outer - inner).GetLength();
-            t.place.shelf = shelf;
-            t.first = Seg{inner, bend, 0.0};
-            t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
-            // The texts' boxes for the level line's way, made once and
-            // moved to the bend.
-            const long key = std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6);
-            auto cached = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == key; });
-            if (cached == boxes.end()) {
-              Tried at;
-              at.shelf = Seg{_2dPoint(0.0, 0.0), At(shelf * g.width), 0.0};
-              Boxes(g, at);
-              boxes.emplace_back(key, std::make_pair(at.upper, at.lower));
-              cached = boxes.end() - 1;
-            }
-            t.upper = cached->second.first.Moved(Of(bend));
-            t.lower = cached->second.second.Moved(Of(bend));
-            double cost = 0.0;
-            if (!Clear(g, t, placed, lax, cost, t.place.holder)) continue;
-            cost += base;
-            if (cost < best.cost - 1e-9) {
-              t.cost = cost;
-              best = t;
-            }
+    for (const Start& st : starts) {
+      const _2dPoint outer = st.inner + st.out * st.run;
+      for (const double reach : kReaches) {
+        const _2dPoint bend = outer + st.out * (reach * m_u);
+        for (const _2dVector& shelf : Shelves(st.out))
+        for (const bool atBend : {true, false}) {
+          if (atBend && m_centredOnly) continue;
+          // What the place costs by its leader's shape; a place that cannot
+          // beat the best found is not looked at.
+          double base = st.cost;
+          if (std::abs(shelf.Dot(st.out) - 1.0) >= 1e-9) base += 0.5;
+          if (std::abs(shelf.x) < 0.5) base += 1.0;  // texts read upwards
+          if (!all && base >= best.cost - 1e-9) continue;
+          Tried t;
+          t.place.found = true;
+          t.place.start = st.inner;
+          t.place.bend = bend;
+          t.place.run = st.run;
+          t.place.shelf = shelf;
+          t.place.lengthAtBend = atBend;
+          t.first = Seg{st.inner, bend, 0.0};
+          t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
+          // The texts' boxes for the level line's way, made once and
+          // moved to the bend.
+          const long key = (std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6)) * 2 + (atBend ? 1 : 0);
+          auto cached = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == key; });
+          if (cached == boxes.end()) {
+            Tried at;
+            at.shelf = Seg{_2dPoint(0.0, 0.0), At(shelf * g.width), 0.0};
+            Boxes(g, at, atBend ? m_u : 0.0);
+            boxes.emplace_back(key, std::make_pair(at.upper, at.lower));
+            cached = boxes.end() - 1;
+          }
+          t.upper = cached->second.first.Moved(Of(bend));
+          t.lower = cached->second.second.Moved(Of(bend));
+          double cost = 0.0;
+          if (!Clear(g, t, placed, lax, cost, t.place.holder)) continue;
+          cost += base;
+          if (all) {
+            t.cost = cost;
+            all->push_back(t);
+          } else if (cost < best.cost - 1e-9) {
+            t.cost = cost;
+            best = t;
           }
         }
       }
     }
     if (best.cost >= 1e300) best.place.found = false;
     return best;
+  }
+
+ // Whether two labels stand clear of each other as Clear requires of a
+  // label against those placed before it; a crossing of their leaders adds
+  // to `cost`.
+  bool Apart(const Tried& a, const Tried& b, double& cost) const {
+    const double clearance = m_height / 3.0 + 0.15 * m_u;
+    const double tol = 0.1 * m_u;
+    for (const Tried* x : {&a, &b}) {
+      const Tried* y = x == &a ? &b : &a;
+      for (const Box* text : {&x->upper, &x->lower}) {
+        const Box grown = text->Grown(clearance);
+        if (placement::BoxesMeet(grown, y->upper, 0.0) || placement::BoxesMeet(grown, y->lower, 0.0)) return false;
+        const Box near = text->Grown(tol);
+        if (placement::SegMeetsBox(y->first, near, 0.0) || placement::SegMeetsBox(y->shelf, near, 0.0)) return false;
+      }
+    }
+    for (const Seg* p : {&a.first, &a.shelf})
+      for (const Seg* q : {&b.first, &b.shelf}) {
+        if (RunsAlong(*p, *q, 1.2 * m_u) && RunsAlong(*q, *p, 1.2 * m_u)) return false;
+        if (placement::SegsCross(*p, *q, 0.25 * m_u)) cost += kCrossing;
+      }
+    return true;
   }
 
  private:
@@ -194,7 +265,8 @@ class Placer {
   }
 
   // The boxes of the texts as DrawLeaderLabel sets them.
-  static void Boxes(const DetailLabelGroup& g, Tried& t) {
+  // With a unit, the length text starts at the bend (LengthTextOffset).
+  static void Boxes(const DetailLabelGroup& g, Tried& t, double unit) {
     const _2dPoint a = t.shelf.a, b = t.shelf.b;
     const _2dLine reading = PointLess(1e-4)(a, b) ? _2dLine(a, b) : _2dLine(b, a);
     boost::shared_ptr<Ordinal> unused;
@@ -203,6 +275,7 @@ class Placer {
     DrawReinMark(reading, true, 0, g.lower, false, true, unused, lower);
     t.upper = placement::CadTextBox(*upper);
     t.lower = placement::CadTextBox(*lower);
+    if (unit > 0.0) t.lower = t.lower.Moved(LengthTextOffset(t.lower, t.shelf.a, t.shelf.b - t.shelf.a, unit));
   }
 
   // Whether the label stands clear; adds what it costs.
@@ -229,7 +302,8 @@ class Placer {
         if (placement::SegMeetsBox(l, *text, 0.0)) cost += 4.0;
       bool below = false;
       const double beyond = Beyond(*text, m_obstacles.frame, below);
-      if (beyond > 0.0) cost += 3.0 + (below ? 6.0 : 2.0) * beyond / m_u;
+      if (beyond > 0.0)
+        cost += m_centredOnly ? 3.0 + (below ? 6.0 : 2.0) * beyond / m_u : 1.0 + (below ? 1.0 : 0.5) * beyond / m_u;
     }
     // The label hangs on the bar nearest its texts.
     for (std::size_t i = 0; i < g.bars.size(); ++i) {
@@ -249,15 +323,16 @@ class Placer {
         if (RunsAlong(*own, l, 1.2 * m_u)) return false;
         if (placement::SegsCross(*own, l, 0.05 * m_u)) {
           if (!lax) return false;
-          cost += 15.0;
+          cost += kCrossing;
         }
       }
       for (const Box& o : m_obstacles.openings)
         if (placement::SegMeetsBox(*own, o, tol)) return false;
       for (const auto& [c, r] : m_obstacles.discs)
         if (placement::PointSegDistance(c, own->a, own->b) < r - tol) return false;
+      const double passBy = g.passBy > 0.0 ? g.passBy : 1.2 * m_u;
       for (const Seg& bar : m_obstacles.bars) {
-        if (RunsAlong(*own, bar, 1.2 * m_u)) return false;
+        if (RunsAlong(*own, bar, passBy)) return false;
         if (own == &t.shelf && placement::SegsCross(*own, bar, 0.05 * m_u)) cost += 1.0;
       }
     }
@@ -271,9 +346,17 @@ class Placer {
 
   const DetailObstacles& m_obstacles;
   double m_u, m_height;
+  bool m_centredOnly = false;
 };
 
 }  // namespace
+
+_2dVector LengthTextOffset(const Box& lower, const _2dPoint& bend, const _2dVector& shelf, double unit) {
+  const double gap = 0.3 * unit;
+  if (std::abs(shelf.x) >= std::abs(shelf.y))
+    return _2dVector(shelf.x > 0.0 ? bend.x + gap - lower.x0 : bend.x - gap - lower.x1, 0.0);
+  return _2dVector(0.0, shelf.y > 0.0 ? bend.y + gap - lower.y0 : bend.y - gap - lower.y1);
+}
 
 std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGroup>& groups,
                                                 const DetailObstacles& obstacles, double unit) {
@@ -291,16 +374,22 @@ std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGro
   std::vector<DetailLabelPlace> best;
   int bestMissing = 0;
   double bestCost = 0.0;
-  for (int pass = 0; pass < 3; ++pass) {
-    if (pass == 1) std::reverse(order.begin(), order.end());
-    if (pass == 2) std::iota(order.begin(), order.end(), 0);
+  // Each order once with the length text at the bend or centred, once
+  // centred only.
+  const Placer centred(obstacles, unit, true);
+  for (int pass = 0; pass < 6; ++pass) {
+    const Placer& passPlacer = pass < 3 ? placer : centred;
+    if (pass % 3 == 0 && pass > 0)
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return length(x) > length(y); });
+    if (pass % 3 == 1) std::reverse(order.begin(), order.end());
+    if (pass % 3 == 2) std::iota(order.begin(), order.end(), 0);
     std::vector<DetailLabelPlace> places(groups.size());
     Placed placed;
     int missing = 0;
     double cost = 0.0;
     for (const std::size_t i : order) {
-      Tried t = placer.Best(groups[i], placed, false);
-      if (!t.place.found) t = placer.Best(groups[i], placed, true);
+      Tried t = passPlacer.Best(groups[i], placed, false);
+      if (!t.place.found) t = passPlacer.Best(groups[i], placed, true);
       places[i] = t.place;
       if (!t.place.found) {
         ++missing;
@@ -317,6 +406,75 @@ std::vector<DetailLabelPlace> PlaceDetailLabels(const std::vector<DetailLabelGro
       bestMissing = missing;
       bestCost = cost;
     }
+  }
+
+  // Then the labels taken together: each group's clear places, cheapest
+  // first and a few of each spot, searched for the set of one place per
+  // group that stands clear in pairs at the least cost (a crossing of two
+  // leaders costs as the greedy passes count it, a label left without a
+  // place more than any place).  Kept where it beats the passes.
+  constexpr std::size_t kKept = 40;
+  constexpr double kMissing = 1000.0;
+  constexpr long kSteps = 1000000;  // pairs of places looked at, at most
+  // The places searched with the length text at the bend or centred, then
+  // centred only, each search kept where it beats what is found before.
+  double searchBest = bestCost + kMissing * bestMissing + 1e-6;
+  for (const Placer* searcher : {&placer, &centred}) {
+    std::vector<std::vector<Tried>> options(groups.size());
+    const Placed none;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      std::vector<Tried> all;
+      searcher->Best(groups[i], none, false, &all);
+      std::stable_sort(all.begin(), all.end(), [](const Tried& a, const Tried& b) { return a.cost < b.cost - 1e-9; });
+      for (const Tried& t : all) {
+        if (options[i].size() >= kKept) break;
+        const bool again = std::any_of(options[i].begin(), options[i].end(), [&](const Tried& o) {
+          return std::abs(o.upper.x0 - t.upper.x0) < 0.5 * unit && std::abs(o.upper.y0 - t.upper.y0) < 0.5 * unit &&
+                 std::abs(o.lower.x0 - t.lower.x0) < 0.5 * unit && std::abs(o.lower.y0 - t.lower.y0) < 0.5 * unit;
+        });
+        if (!again) options[i].push_back(t);
+      }
+    }
+    std::vector<std::size_t> turn(groups.size());
+    std::iota(turn.begin(), turn.end(), 0);
+    std::stable_sort(turn.begin(), turn.end(),
+                     [&](std::size_t x, std::size_t y) { return options[x].size() < options[y].size(); });
+    // The least each group still to come adds.
+    std::vector<double> rest(groups.size() + 1, 0.0);
+    for (std::size_t k = groups.size(); k-- > 0;)
+      rest[k] = rest[k + 1] + (options[turn[k]].empty() ? kMissing : options[turn[k]].front().cost);
+    std::vector<int> chosen(groups.size(), -1), found;
+    long steps = 0;
+    const std::function<void(std::size_t, double)> search = [&](std::size_t k, double cost) {
+      if (cost + rest[k] >= searchBest - 1e-9 || steps > kSteps) return;
+      if (k == groups.size()) {
+        searchBest = cost;
+        found = chosen;
+        return;
+      }
+      const std::size_t i = turn[k];
+      for (std::size_t c = 0; c < options[i].size(); ++c) {
+        const Tried& t = options[i][c];
+        if (cost + t.cost + rest[k + 1] >= searchBest - 1e-9) break;  // dearer from here on
+        steps += static_cast<long>(k) + 1;
+        double extra = 0.0;
+        bool apart = true;
+        for (std::size_t j = 0; j < k && apart; ++j) {
+          const int other = chosen[turn[j]];
+          if (other >= 0) apart = searcher->Apart(t, options[turn[j]][static_cast<std::size_t>(other)], extra);
+        }
+        if (!apart) continue;
+        chosen[i] = static_cast<int>(c);
+        search(k + 1, cost + t.cost + extra);
+        chosen[i] = -1;
+      }
+      search(k + 1, cost + kMissing);
+    };
+    search(0, 0.0);
+    if (!found.empty())
+      for (std::size_t i = 0; i < groups.size(); ++i) {
+        best[i] = found[i] >= 0 ? options[i][static_cast<std::size_t>(found[i])].place : DetailLabelPlace{};
+      }
   }
   return best;
 }

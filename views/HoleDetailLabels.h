@@ -7,8 +7,12 @@
 // stand clear of every bar, the opening and the labels placed before, and
 // its leader crosses no other label's leader or text (only where no such
 // place is left may it cross another's leader, at a cost).  Of those places
-// the one whose texts stand nearest their own bars, within the box of the
-// outline and the bars, is taken.
+// the one whose texts stand nearest their own bars is taken, the labels
+// placed one after another in a few orders and then searched together for
+// the cheapest set that stands clear in pairs.  A ring round a round
+// opening is led to from its circle; a row of ties is crossed midway
+// between two of the bars it binds.  The length text may start at the
+// bend rather than centred under the bar text, which brings it to the bars.
 #pragma once
 
 #include "platform/Kernel.h"
@@ -25,6 +29,16 @@ struct DetailLabelGroup {
   _2dVector drawnOut;                // unit, the way the detail's own leader runs across the group
   std::string upper, lower;          // the bar text and the length text
   double width = 0.0;                // of the longer text, as the board measures it
+  // Further places along the bars where the run across them may cross
+  // (between the bars of another group laid through this one), and how
+  // near a bar running the same way the leader may pass there.
+  std::vector<double> stations;
+  double passBy = 0.0;  // 0: 1.2 units
+  // A ring bar: its leader starts on the circle and runs out from it; the
+  // bars are then chords of the circle.
+  bool ring = false;
+  _2dPoint centre;
+  double radius = 0.0;
 };
 
 // What a label may not stand on.
@@ -45,7 +59,15 @@ struct DetailLabelPlace {
   double run = 0.0;
   _2dVector shelf;
   int holder = 0;  // the group's bar (index into its bars) nearest the texts, which holds the label
+  bool lengthAtBend = false;  // the length text starts at the bend (else centred under the bar text)
 };
+
+// Where the length text moves from its place centred under the bar text so
+// that it starts at the bend, a little past it (the level line running
+// along `shelf` from the bend; `lower` the text's box as drawn, `unit` the
+// drawing unit).  A short length text then stands by the bars as near as
+// the leader's bend does, not halfway along the bar text.
+_2dVector LengthTextOffset(const placement::Box& lower, const _2dPoint& bend, const _2dVector& shelf, double unit);
 
 // The places of the groups' labels, one per group, in the groups' order;
 // `unit` is the drawing unit (a paper millimetre).  A group without a clear

@@ -25,6 +25,8 @@ constexpr int kKindCentreLine = 0x20000000;
 constexpr int kKindFrame = 0x8000000;
 constexpr int kKindTitle = 0x2000000;
 constexpr int kKindNote = 0x1000000;
+// The chords a ring bar is read by.
+constexpr int kRingChords = 36;
 // What the frame holds: the outline, the bars and their labels.
 constexpr int kKindFramed = 0x7 | kKindReinLine | kKindReinFirstLeader | kKindReinSecondLeader | kKindReinText;
 
@@ -35,6 +37,7 @@ boost::shared_ptr<E> OnLayer(boost::shared_ptr<E> entity, int category) {
 }
 
 _2dPoint Plan(const _3dPoint& p) { return _2dPoint(p.x, p.y); }
+_2dVector Of(const _2dPoint& p) { return _2dVector(p.x, p.y); }
 
 // A centre line through the middles of two opposite sides, d beyond them.
 boost::shared_ptr<_2dLine> CentreLineBetween(const _2dLine& side1, const _2dLine& side2, double d) {
@@ -183,6 +186,7 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
     double run = 0.0;
     DetailLabelGroup group;
     std::vector<LineReinPtr> holders;  // the drawn bars of group.bars, in order
+    bool tie = false;
   };
   std::vector<Label> labels;
   std::vector<std::pair<ReinZonePtr, std::vector<LineReinPtr>>> zones;
@@ -217,80 +221,161 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
     drawn.reserve(copies.size());
     for (const ReinPtr& copy : copies) drawn.push_back(maker.MakeBarEntity(copy));
 
+    const PointLess less(1e-4);
+    // Ties: closed loops through the board's thickness, which the detail
+    // shows end on, each as the stretch it spans in the board's plane.
+    const auto flatTie = [](const Rein& bar) {
+      const _2dPolyline& line = bar.GetPolyline();
+      if (!bar.GetTieFlag() || line.VerNums() < 2) return false;
+      const _2dPoint a = Plan(line.GetVertexAt(0)), b = Plan(line.GetVertexAt(1));
+      if (g_VekGeometryComm.Distance(a, b) < 1.0) return false;
+      for (int k = 2; k < line.VerNums(); ++k)
+        if (!g_VekGeometryComm.IsCollinear(a, b, Plan(line.GetVertexAt(k)), 1.0)) return false;
+      return true;
+    };
+    // The bars labelled together: a run of straight bars, or a row of ties.
+    std::vector<std::pair<std::vector<std::size_t>, bool>> sets;
     for (const auto& [begin, end] : groups) {
       const ReinPtr& reference = copies[begin];
       const _2dPolyline& refLine = reference->GetPolyline();
-      if (refLine.VerNums() != 2 || !drawn[begin]) continue;  // bent bars are not labelled
-      const int count = static_cast<int>(end - begin) / 2;
+      if (!drawn[begin]) continue;
       const int grade = GetReinGradeIndex(reference->GetGrade());
-
-      // The line across the group through its lowest left vertex.
-      const PointLess less(1e-4);
-      _2dPoint low = Plan(refLine.GetVertexAt(0));
-      for (std::size_t i = begin; i < end; ++i)
-        for (const _3dPoint& v : copies[i]->GetPolyline().GetVertices())
-          if (less(Plan(v), low)) low = Plan(v);
-      _2dVector across = Plan(refLine.GetVertexAt(1)) - Plan(refLine.GetVertexAt(0));
-      across.Rotate(0.5 * g_Pi);
-      const _2dLine crossLine(low, low + across);
-
-      std::vector<_2dPoint> crossings;
-      for (std::size_t i = begin; i < end; ++i) {
-        const _2dPolyline& line = copies[i]->GetPolyline();
-        _2dPoint x;
-        if (g_VekGeometryComm.IntersectLines(_2dLine(Plan(line.GetVertexAt(0)), Plan(line.GetVertexAt(1))),
-                                             crossLine, x, g_DefaultTolerance))
-          crossings.push_back(x);
-      }
-      if (crossings.empty()) continue;
-      std::sort(crossings.begin(), crossings.end(), less);
-      crossings.erase(std::unique(crossings.begin(), crossings.end()), crossings.end());
-
-      // A spacing only where the bars cross at one pitch, one bar to a
-      // crossing in each face: bars bundled together or moved in off the
-      // pitch (beside a floor) are a group laid by count, and so is a single
-      // crossing.  The label then shows the bars only.
-      const auto gap = [&](std::size_t i) {
-        return g_VekGeometryComm.DistanceWithTolerance(crossings[i], crossings[i + 1]);
-      };
-      bool spaced = crossings.size() >= 2 && static_cast<int>(crossings.size()) == count;
-      if (spaced && std::fabs(gap(0) - gap(crossings.size() - 2)) > 1.0) spaced = false;
-      const int spacing = spaced ? static_cast<int>(std::lround(gap(0))) : 0;
-      // The detail's own leader runs across the group from its first bar to
-      // its last and on beyond it, the label after it.
-      _2dLine leader(crossings.front(), crossings.back());
-      leader.Scale(f);
-      leader.Move(m_placement);
-      _2dVector dir = leader.GetDirection();
-      if (dir.GetLength() < g_DefaultTolerance) dir = across;
-      dir = dir.GetUnitVector(g_DefaultTolerance);
-      const _2dPoint drawnStart = leader.GetStartPoint();
-      leader.SetEndPoint(leader.GetEndPoint() + dir * (6.0 * u));
-
-      Label label;
-      label.bar = drawn[begin];
-      label.upper = "上下各" + FormatReinText(spaced ? 3 : 1, grade, reference->GetDiameter(), spacing, count);
-      // The length as the schedule prints it: truncated to the mm.
-      label.lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength()));
-      label.leader = leader;
-      label.run = g_VekGeometryComm.Distance(crossings.front(), crossings.back()) * f;
-      label.group.along = (Plan(refLine.GetVertexAt(1)) - Plan(refLine.GetVertexAt(0))).GetUnitVector(g_DefaultTolerance);
-      label.group.drawnStart = drawnStart;
-      label.group.drawnOut = dir;
-      label.group.upper = label.upper;
-      label.group.lower = label.lower;
-      label.group.width = std::max(m_pViewBoard->MeasureTextWidth(label.upper, textHeight, widthFactor, GetTextStyle(3)),
-                                   m_pViewBoard->MeasureTextWidth(label.lower, textHeight, widthFactor, GetTextStyle(3)));
-      for (std::size_t i = begin; i < end; ++i)
-        if (drawn[i]) {
-          const _2dPolyline& line = copies[i]->GetPolyline();
-          _2dLine piece(Plan(line.GetVertexAt(0)), Plan(line.GetVertexAt(1)));
-          piece.Scale(f);
-          piece.Move(m_placement);
-          label.group.bars.push_back({piece.GetStartPoint(), piece.GetEndPoint(), 0.0});
-          label.holders.push_back(drawn[i]);
+      const boost::shared_ptr<_2dPolyline> drawnLine = drawn[begin]->GetReinLine();
+      if (drawnLine && drawnLine->IsClosed() && drawnLine->VerNums() == 2) {
+        // A ring round the opening, one in each face on one circle: one
+        // label on a leader out from the circle.
+        const _2dPoint p0 = Plan(drawnLine->GetVertexAt(0)), p1 = Plan(drawnLine->GetVertexAt(1));
+        Label label;
+        label.bar = drawn[begin];
+        label.upper = "上下各" + FormatReinText(1, grade, reference->GetDiameter(), 0, static_cast<int>(end - begin) / 2);
+        label.lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength()));
+        DetailLabelGroup& g = label.group;
+        g.ring = true;
+        g.centre = g_VekGeometryComm.GetMidPoint(p0, p1);
+        g.radius = 0.5 * g_VekGeometryComm.Distance(p0, p1);
+        const _2dVector diagonal(std::sqrt(0.5), std::sqrt(0.5));
+        label.leader = _2dLine(g.centre + diagonal * g.radius, g.centre + diagonal * (g.radius + 6.0 * u));
+        g.along = _2dVector(1.0, 0.0);
+        g.drawnStart = label.leader.GetStartPoint();
+        g.drawnOut = diagonal;
+        for (int k = 0; k < kRingChords; ++k) {
+          const double t0 = 2.0 * g_Pi * k / kRingChords, t1 = 2.0 * g_Pi * (k + 1) / kRingChords;
+          g.bars.push_back({g.centre + _2dVector(std::cos(t0), std::sin(t0)) * g.radius,
+                            g.centre + _2dVector(std::cos(t1), std::sin(t1)) * g.radius, 0.0});
+          label.holders.push_back(drawn[begin]);
         }
-      labels.push_back(std::move(label));
+        labels.push_back(std::move(label));
+        continue;
+      }
+      if (flatTie(*reference)) continue;  // the ties are labelled by rows below
+      if (refLine.VerNums() != 2) continue;  // bent bars are not labelled
+      std::vector<std::size_t> run;
+      for (std::size_t i = begin; i < end; ++i) run.push_back(i);
+      sets.push_back({std::move(run), false});
+    }
+    // The ties, each row along one side of the opening labelled together
+    // (the rows' stretches along the ties apart).
+    {
+      std::vector<std::pair<std::pair<double, double>, std::size_t>> spans;
+      _2dVector along;
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (!drawn[i] || !flatTie(*copies[i])) continue;
+        const _2dPolyline& line = copies[i]->GetPolyline();
+        const _2dPoint a = Plan(line.GetVertexAt(0)), b = Plan(line.GetVertexAt(1));
+        if (spans.empty()) along = (b - a).GetUnitVector(g_DefaultTolerance);
+        if (std::abs(along.x * (b - a).y - along.y * (b - a).x) > 1e-3 * (b - a).GetLength()) continue;
+        const double t0 = Of(a).Dot(along), t1 = Of(b).Dot(along);
+        spans.push_back({{std::min(t0, t1), std::max(t0, t1)}, i});
+      }
+      std::stable_sort(spans.begin(), spans.end(),
+                       [](const auto& x, const auto& y) { return x.first.first < y.first.first - 1e-6; });
+      double reach = -1e300;
+      const std::size_t first = sets.size();
+      for (const auto& [span, i] : spans) {
+        if (sets.size() == first || span.first > reach + 1e-6) sets.push_back({{}, true});
+        sets.back().first.push_back(i);
+        reach = std::max(reach, span.second);
+      }
+      for (std::size_t k = first; k < sets.size(); ++k) std::sort(sets[k].first.begin(), sets[k].first.end());
+    }
+
+    for (const auto& [set, tie] : sets) {
+      {
+        const ReinPtr& reference = copies[set.front()];
+        const _2dPolyline& refLine = reference->GetPolyline();
+        const int grade = GetReinGradeIndex(reference->GetGrade());
+        const _2dVector along =
+            (Plan(refLine.GetVertexAt(1)) - Plan(refLine.GetVertexAt(0))).GetUnitVector(g_DefaultTolerance);
+        const int count = static_cast<int>(set.size()) / (tie ? 1 : 2);
+
+        // The line across the group through its lowest left vertex.
+        _2dPoint low = Plan(copies[set.front()]->GetPolyline().GetVertexAt(0));
+        for (const std::size_t i : set)
+          for (const _3dPoint& v : copies[i]->GetPolyline().GetVertices())
+            if (less(Plan(v), low)) low = Plan(v);
+        _2dVector across = Plan(refLine.GetVertexAt(1)) - Plan(refLine.GetVertexAt(0));
+        across.Rotate(0.5 * g_Pi);
+        const _2dLine crossLine(low, low + across);
+
+        std::vector<_2dPoint> crossings;
+        for (const std::size_t i : set) {
+          const _2dPolyline& line = copies[i]->GetPolyline();
+          _2dPoint x;
+          if (g_VekGeometryComm.IntersectLines(_2dLine(Plan(line.GetVertexAt(0)), Plan(line.GetVertexAt(1))),
+                                               crossLine, x, g_DefaultTolerance))
+            crossings.push_back(x);
+        }
+        if (crossings.empty()) continue;
+        std::sort(crossings.begin(), crossings.end(), less);
+        crossings.erase(std::unique(crossings.begin(), crossings.end()), crossings.end());
+
+        // A spacing only where the bars cross at one pitch, one bar to a
+        // crossing in each face: bars bundled together or moved in off the
+        // pitch (beside a floor) are a group laid by count, and so is a single
+        // crossing.  The label then shows the bars only.
+        const auto gap = [&](std::size_t i) {
+          return g_VekGeometryComm.DistanceWithTolerance(crossings[i], crossings[i + 1]);
+        };
+        bool spaced = crossings.size() >= 2 && static_cast<int>(crossings.size()) == count;
+        if (spaced && std::fabs(gap(0) - gap(crossings.size() - 2)) > 1.0) spaced = false;
+        const int spacing = spaced ? static_cast<int>(std::lround(gap(0))) : 0;
+        // The detail's own leader runs across the group from its first bar to
+        // its last and on beyond it, the label after it.
+        _2dLine leader(crossings.front(), crossings.back());
+        leader.Scale(f);
+        leader.Move(m_placement);
+        _2dVector dir = leader.GetDirection();
+        if (dir.GetLength() < g_DefaultTolerance) dir = across;
+        dir = dir.GetUnitVector(g_DefaultTolerance);
+        const _2dPoint drawnStart = leader.GetStartPoint();
+        leader.SetEndPoint(leader.GetEndPoint() + dir * (6.0 * u));
+
+        Label label;
+        label.bar = drawn[set.front()];
+        // Ties bind both faces: their spacing along the row, or where they
+        // stand off one pitch the zone's count.
+        label.upper = tie ? FormatReinText(spaced ? 2 : 1, grade, reference->GetDiameter(), spacing,
+                                           static_cast<int>(copies.size()))
+                          : "上下各" + FormatReinText(spaced ? 3 : 1, grade, reference->GetDiameter(), spacing, count);
+        // The length as the schedule prints it: truncated to the mm.
+        label.lower = fmt::format("L={:.0f}", std::floor(refLine.GetLength()));
+        label.leader = leader;
+        label.run = g_VekGeometryComm.Distance(crossings.front(), crossings.back()) * f;
+        label.tie = tie;
+        label.group.along = along;
+        label.group.drawnStart = drawnStart;
+        label.group.drawnOut = dir;
+        for (const std::size_t i : set)
+          if (drawn[i]) {
+            const _2dPolyline& line = copies[i]->GetPolyline();
+            _2dLine piece(Plan(line.GetVertexAt(0)), Plan(line.GetVertexAt(1)));
+            piece.Scale(f);
+            piece.Move(m_placement);
+            label.group.bars.push_back({piece.GetStartPoint(), piece.GetEndPoint(), 0.0});
+            label.holders.push_back(drawn[i]);
+          }
+        labels.push_back(std::move(label));
+      }
     }
     zones.emplace_back(zone, std::move(drawn));
   }
@@ -307,6 +392,19 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       for (const EntityPtr& e : members)
         if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(e)) {
           const std::vector<_3dPoint>& v = p->GetVertices();
+          if (p->IsClosed() && v.size() == 2) {
+            // A ring: two half circles.
+            const _2dPoint c(0.5 * (v[0].x + v[1].x), 0.5 * (v[0].y + v[1].y));
+            const double r = 0.5 * std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
+            for (int k = 0; k < kRingChords; ++k) {
+              const double t0 = 2.0 * g_Pi * k / kRingChords, t1 = 2.0 * g_Pi * (k + 1) / kRingChords;
+              obstacles.bars.push_back({c + _2dVector(std::cos(t0), std::sin(t0)) * r,
+                                        c + _2dVector(std::cos(t1), std::sin(t1)) * r, 0.0});
+            }
+            frame.Extend(_3dPoint(c.x - r, c.y - r, 0.0));
+            frame.Extend(_3dPoint(c.x + r, c.y + r, 0.0));
+            continue;
+          }
           for (std::size_t i = 0; i + 1 < v.size(); ++i)
             obstacles.bars.push_back({{v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, 0.0});
           for (const _3dPoint& q : v) frame.Extend(q);
@@ -337,8 +435,48 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
     frame.Extend(_3dPoint(opening.maxX, opening.maxY, 0.0));
   }
   obstacles.frame = frame.IsEmpty() ? placement::Box{} : placement::ToBox(frame);
+  // A row of ties is crossed between two of the bars it binds, midway.
+  for (Label& l : labels) {
+    if (!l.tie || l.group.bars.empty()) continue;
+    DetailLabelGroup& g = l.group;
+    const _2dVector across(-g.along.y, g.along.x);
+    double sLo = 1e300, sHi = -1e300, cLo = 1e300, cHi = -1e300;
+    for (const placement::Seg& b : g.bars) {
+      for (const _2dPoint& q : {b.a, b.b}) {
+        sLo = std::min(sLo, Of(q).Dot(g.along));
+        sHi = std::max(sHi, Of(q).Dot(g.along));
+      }
+      cLo = std::min(cLo, Of(b.a).Dot(across));
+      cHi = std::max(cHi, Of(b.a).Dot(across));
+    }
+    std::vector<double> bound;
+    for (const placement::Seg& b : obstacles.bars) {
+      const _2dVector d = b.b - b.a;
+      const double length = d.GetLength();
+      if (length <= 0.0 || std::abs(d.Dot(g.along)) > 0.05 * length) continue;
+      const double at = Of(b.a).Dot(g.along);
+      const double c0 = Of(b.a).Dot(across), c1 = Of(b.b).Dot(across);
+      if (at <= sLo || at >= sHi || std::min(c0, c1) > cLo || std::max(c0, c1) < cHi) continue;
+      bound.push_back(at);
+    }
+    std::sort(bound.begin(), bound.end());
+    bound.erase(std::unique(bound.begin(), bound.end(), [](double x, double y) { return std::abs(x - y) < 1e-6; }),
+                bound.end());
+    double narrowest = 1e300;
+    for (std::size_t k = 0; k + 1 < bound.size(); ++k) {
+      g.stations.push_back(0.5 * (bound[k] + bound[k + 1]));
+      narrowest = std::min(narrowest, bound[k + 1] - bound[k]);
+    }
+    if (!g.stations.empty()) g.passBy = std::min(1.2 * u, 0.45 * narrowest);
+  }
   std::vector<DetailLabelGroup> groups;
-  for (const Label& l : labels) groups.push_back(l.group);
+  for (Label& l : labels) {
+    l.group.upper = l.upper;
+    l.group.lower = l.lower;
+    l.group.width = std::max(m_pViewBoard->MeasureTextWidth(l.upper, textHeight, widthFactor, GetTextStyle(3)),
+                             m_pViewBoard->MeasureTextWidth(l.lower, textHeight, widthFactor, GetTextStyle(3)));
+    groups.push_back(l.group);
+  }
   const std::vector<DetailLabelPlace> places = PlaceDetailLabels(groups, obstacles, u);
 
   for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -350,6 +488,13 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
       if (holder < l.holders.size()) l.bar = l.holders[holder];
       l.bar->DrawLeaderLabel(l.upper, l.lower, _2dLine(places[i].start, places[i].bend), places[i].shelf,
                              m_pViewBoard);
+      boost::shared_ptr<_Text> upper, lower;
+      l.bar->GetLabelText(upper);
+      l.bar->GetSecondLabelText(lower);
+      if (places[i].lengthAtBend && upper && lower) {
+        const _2dVector by = LengthTextOffset(placement::CadTextBox(*lower), places[i].bend, places[i].shelf, u);
+        lower->Move(_3dVector(by.x, by.y, 0.0));
+      }
       run = places[i].run;
     } else {
       // No clear place by the bars: the detail's own leader, which the
