@@ -321,6 +321,7 @@ bool TankDesigner::DrawWallSection(boost::shared_ptr<Section> section, bool plac
                         static_cast<double>(GetSettings().GetGeometrySettings().GetSectionDrawingValue()));
   view->EraseEntities(view->CollectUnsupportedSlabEntities(GetTank()));
   view->ClipToWindow();
+  view->DropLinesInsideConcrete();
   view->DrawSectionOutline();
   view->ShowHideEntitiesOfKinds(&GetTank(), 0x8000000, 0, false);
   view->DrawDimensions(GetTank());

@@ -196,6 +196,30 @@ _2dLine HaunchBetweenFaces(const _3dPoint& qa, const _3dPoint& qb, const _3dPoin
   return _2dLine(ra2, rb2);
 }
 
+// The point (world) lies in one of the board's openings or notches: the
+// board is cut away there.
+bool InOpening(const Board& board, const _3dPoint& point) {
+  const _2dPoint q = board.WorldToLocal(point);
+  for (const HolePtr& hole : board.GetHoles()) {
+    if (!hole) continue;
+    if (const auto notch = boost::dynamic_pointer_cast<Notch>(hole)) {
+      std::vector<_2dPoint> outline;
+      for (const _3dPoint& w : notch->GetOutline()) outline.push_back(board.WorldToLocal(w));
+      if (outline.size() >= 3 && g_VekGeometryComm.PointInPolygon2d(outline, q, g_DefaultTolerance) == 1) return true;
+    } else if (const auto circle = boost::dynamic_pointer_cast<CircleHole>(hole)) {
+      if (std::hypot(q.x - circle->GetCenter().x, q.y - circle->GetCenter().y) < circle->GetRadius()) return true;
+    } else if (const auto rect = boost::dynamic_pointer_cast<RectangleHole>(hole)) {
+      double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+      for (const _2dPoint& c : rect->GetCorners()) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+      }
+      if (q.x > x0 && q.x < x1 && q.y > y0 && q.y < y1) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 boost::shared_ptr<_2dLine> TankView::DrawJunctionHaunchLine(int category, const BoardPtr& a, const BoardPtr& b,
@@ -226,6 +250,10 @@ boost::shared_ptr<_2dLine> TankView::DrawJunctionHaunchLine(int category, const 
   const double dA = legA == 0.0 && legB == 0.0 ? 0.0 : offB + legA;
   const double dB = legA == 0.0 && legB == 0.0 ? 0.0 : offA + legB;
   const _3dPoint qa = OffsetPointAlongLine(traceA, p, dA), qb = OffsetPointAlongLine(traceB, p, dB);
+  // Where an opening of either board reaches down into the haunch's corner
+  // (a door on the floor), the board is cut away at the joint and the
+  // haunch is not cast there: no line, the faces keep their corner.
+  if ((legA > 0.0 || legB > 0.0) && (InOpening(*a, qa) || InOpening(*b, qb))) return line;
   *line = HaunchBetweenFaces(qa, qb, p, offA, offB, origin, xAxis, yAxis, outlines, g_EqualTolerance);
   line->SetLayer(GetLayerName(category));
   AddEntities({line}, ear, {0x4}, EntityHandleList());

@@ -572,13 +572,19 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
   struct Example {
     const char* name;
     double x0, y0, x1, y1;  // the axes' box, mm
+    // Sections whose concrete outline is left open: a wall's face drawn
+    // where the plane runs on within the wall's thickness past the tank's
+    // outer face (grid-3x2 line:-1300,6200,16700,3750, the stepped tank's
+    // line:5700,900,6150,6400), a wall's top drawn on beyond the corner
+    // (the notched tank's first cut, both of its sections).
+    int openOutlines;
   };
-  const Example examples[] = {{"buried-two-cell", 0, 0, 12000, 6000},
-                              {"open-single-cell", 0, 0, 6000, 4000},
-                              {"grid-3x2", 0, 0, 18000, 12000},
-                              {"notched-open-tank", 0, 0, 8000, 5000},
-                              {"door-grid", 0, 0, 16000, 16000},
-                              {"stepped-two-cell", 0, 0, 12000, 6000}};
+  const Example examples[] = {{"buried-two-cell", 0, 0, 12000, 6000, 0},
+                              {"open-single-cell", 0, 0, 6000, 4000, 0},
+                              {"grid-3x2", 0, 0, 18000, 12000, 1},
+                              {"notched-open-tank", 0, 0, 8000, 5000, 2},
+                              {"door-grid", 0, 0, 16000, 16000, 0},
+                              {"stepped-two-cell", 0, 0, 12000, 6000, 1}};
   std::mt19937 random(29);
   for (const Example& ex : examples) {
     std::uniform_real_distribution<double> x(ex.x0 - 1500, ex.x1 + 1500), y(ex.y0 - 1500, ex.y1 + 1500);
@@ -624,6 +630,10 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
     EXPECT_EQ(run.offConcrete, 0) << ex.name;
     for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
+    // The drawn concrete is the concrete as cast: its outline closes, no
+    // face or haunch of one board standing inside another's concrete.
+    EXPECT_EQ(run.openOutlines, ex.openOutlines) << ex.name;
+    if (ex.openOutlines == 0) EXPECT_EQ(run.kinds.looseEnds, 0) << ex.name;
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
                 "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "
                 "it crosses); farthest geometry %.2f units "
@@ -650,6 +660,37 @@ TEST(SectionCuts, HaunchesAcrossANarrowStretchOfACellMeetAndCloseTheOutline) {
   EXPECT_EQ(f.looseEnds, 0);
   EXPECT_EQ(f.Total(), 0);
   for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
+}
+
+// Oblique cuts whose plane runs within one wall's thickness past its
+// junction with another wall, or starts in the corner where two walls meet,
+// or passes a door standing on the floor: the concrete is cast in one piece
+// there, so neither wall's face nor a haunch is drawn inside the other's
+// concrete, nor a haunch in the door; the outline closes and every bar
+// stands in it.
+TEST(SectionCuts, CutsInsideAWallPastAJunctionDrawTheConcreteInOnePiece) {
+  struct Case {
+    const char* tank;
+    _2dPoint a, b;
+  };
+  const Case cases[] = {
+      {"buried-two-cell", {6150, -500}, {12000, 150}},   // inside the front wall through the corner
+      {"buried-two-cell", {11850, 5850}, {9000, 6500}},  // from the inner corner into the back wall
+      {"buried-two-cell", {0, 6000}, {6000, 150}},       // ending where the partition meets the front wall
+      {"buried-two-cell", {5800, 50}, {12850, -700}},    // from the partition's foot along the front wall
+      {"grid-3x2", {6950, 7450}, {350, -200}},
+      {"door-grid", {7900, -400}, {-250, 5450}},  // through a door standing on the floor
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> reasons;
+    const CutRun run = DrawCuts(c.tank, {{c.a, c.b}}, &reasons);
+    const std::string name = fmt::format("line:{:g},{:g},{:g},{:g}", c.a.x, c.a.y, c.b.x, c.b.y);
+    ASSERT_EQ(run.drawn, 1) << c.tank << " " << name << ": " << (reasons.empty() ? "" : reasons.front());
+    const ConcreteFaults& f = run.byCut.at(name);
+    EXPECT_EQ(f.looseEnds, 0) << c.tank << " " << name;
+    EXPECT_EQ(f.Total(), 0) << c.tank << " " << name;
+    for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
+  }
 }
 
 // Cuts of the two-cell tank (axes 0, 6000, 12000 by 0, 6000; walls 300

@@ -6,6 +6,7 @@
 #include "drawing/DrawnLines.h"
 #include "platform/CadGeometry.h"
 #include "view/DrawingRoutines.h"
+#include "view/SectionConcreteFaces.h"
 
 #include <boost/make_shared.hpp>
 
@@ -430,7 +431,8 @@ static void CutBoardAlongSharedEdge(const Tank& tank, const BoardPtr& board, con
 }
 
 void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<StructureComponent>>& components,
-                          double factor, const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis) {
+                          double factor, const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis,
+                          std::vector<OutlineRecord>* bands) {
   const VekGeometryComm& g = g_VekGeometryComm;
   const _3dVector n = xAxis.CrossProduct(yAxis);
   std::vector<OutlineRecord> records, overhangs;
@@ -514,6 +516,7 @@ void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<Struct
     }
   }
   records.insert(records.end(), overhangs.begin(), overhangs.end());
+  if (bands) *bands = tank ? ConcreteBandsOfCut(*tank, records, origin, xAxis, yAxis) : records;
   if (records.empty()) return;
 
   // The groups come per owner in the order first met: the cut boards, then

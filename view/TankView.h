@@ -20,6 +20,7 @@
 //   entities (PlaceDrawing).
 #pragma once
 
+#include "platform/CadGeometry.h"
 #include "platform/Kernel.h"
 #include "platform/ViewBoard.h"
 #include "platform/Structure.h"
@@ -424,9 +425,12 @@ class TankView {
   // registers the outline of each cut board, scaled by the factor, under the
   // board with kind 0x2; the haunch lines at the junctions of the cut boards
   // come with kind 0x4.  A board cut along an edge it shares with another
-  // board gives that face once.
+  // board gives that face once.  `bands`, when given, gets the cut boards'
+  // segments with their face offsets (and the overhang bands), in model mm
+  // of the plane, unscaled: the concrete the outlines were built from.
   void CutSection(Tank* tank, const std::vector<boost::shared_ptr<StructureComponent>>& components, double factor,
-                  const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis);
+                  const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis,
+                  std::vector<OutlineRecord>* bands = nullptr);
   // The line along the underside of the drawn bottom slabs, from their left
   // end to their right end over the drawn lines, extended at both ends by
   // factor × the settings' cut-line extension and offset by half of it

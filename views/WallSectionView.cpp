@@ -2,6 +2,7 @@
 #include "views/WallSectionView.h"
 
 #include "drawing/WallSectionDimensions.h"
+#include "view/SectionConcreteFaces.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +47,7 @@ bool TankWallReinSectionView::Draw(Tank& tank, double scale, const ViewSettings&
   m_planeBoards.clear();
   m_planeBoardsFound = false;
 
-  CutSection(&tank, components, f, m_viewVolumn.m_origin, m_viewVolumn.m_xAxis, m_viewVolumn.m_yAxis);
+  CutSection(&tank, components, f, m_viewVolumn.m_origin, m_viewVolumn.m_xAxis, m_viewVolumn.m_yAxis, &m_cutBands);
   try {
     DrawSectionCut(f);
   } catch (const std::out_of_range&) {
@@ -145,6 +146,57 @@ void TankWallReinSectionView::TransformEntities() {
   if (m_spRightCut) m_spRightCut->Move(m_placement);
   m_outerWallLeftX += m_placement.x;
   m_outerWallRightX += m_placement.x;
+}
+
+void TankWallReinSectionView::DropLinesInsideConcrete() {
+  SectionConcrete concrete(m_cutBands, GetDrawingFactor(), _2dVector(m_placement.x, m_placement.y));
+  std::vector<OutlineRecord>().swap(m_cutBands);
+  if (concrete.Single()) return;
+  for (const EntityPtr& e : EntitiesOfKinds(0x4))
+    if (const auto line = boost::dynamic_pointer_cast<_2dLine>(e); line && !(GetEntityKind(e) & kKindBreakLine))
+      concrete.AddHaunch(line->GetStartPoint(), line->GetEndPoint());
+  // Faces of two boards closer than a millimetre are one face.
+  const double probe = GetDrawingFactor();
+  EntityList gone, changed;
+  for (const EntityPtr& e : EntitiesOfKinds(0x2 | 0x4)) {
+    const int kind = GetEntityKind(e);
+    const auto line = boost::dynamic_pointer_cast<_2dLine>(e);
+    if (!line || (kind & kKindBreakLine)) continue;
+    const _2dPoint a = line->GetStartPoint(), b = line->GetEndPoint();
+    const auto kept = concrete.StretchesBesideAir(a, b, probe);
+    if (kept.size() == 1 && kept.front().first == 0.0 && kept.front().second == 1.0) continue;
+    if (kept.empty()) {
+      gone.push_back(e);
+      continue;
+    }
+    const auto at = [&](double t) {
+      return t == 0.0 ? a : t == 1.0 ? b : _2dPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+    };
+    line->SetStartPoint(at(kept.front().first));
+    line->SetEndPoint(at(kept.front().second));
+    changed.push_back(e);
+    // The other stretches: lines of their own, of the same owner and kind.
+    ObjectPtr owner;
+    GetEntityOwner(e, owner);
+    const bool shown = m_pViewBoard && m_pViewBoard->IsEntityVisible(e);
+    for (std::size_t k = 1; k < kept.size(); ++k) {
+      const auto piece = boost::dynamic_pointer_cast<_2dLine>(line->Clone());
+      piece->SetStartPoint(at(kept[k].first));
+      piece->SetEndPoint(at(kept[k].second));
+      AddEntities({piece}, owner, {kind}, {});
+      if (shown) m_pViewBoard->ShowEntity(piece);
+    }
+  }
+  // The drawing's copy of a shortened line takes its new ends as they are
+  // (the lines stand in the drawing where the view holds them).
+  if (m_pViewBoard)
+    for (const EntityPtr& e : changed)
+      if (const auto drawn = boost::dynamic_pointer_cast<_2dLine>(m_pViewBoard->GetDrawnShape(e)); drawn && drawn != e) {
+        const auto& line = static_cast<const _2dLine&>(*e);
+        drawn->SetStartPoint(line.GetStartPoint());
+        drawn->SetEndPoint(line.GetEndPoint());
+      }
+  if (!gone.empty()) EraseEntities(gone);
 }
 
 void TankWallReinSectionView::DrawDimensions(Tank&) {

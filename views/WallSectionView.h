@@ -113,6 +113,13 @@ class TankWallReinSectionView : public DrawingView {
   // Fits each break line to the ends of the non-wall outline lines lying on
   // it, 2 units beyond the outermost, once the unsupported slabs are gone.
   void DrawSectionOutline();
+  // Once the drawing is clipped to its window: every stretch of a concrete
+  // line (board outline, haunch line) with the concrete of a cut board on
+  // both sides goes, as the concrete is cast in one piece there (a cut
+  // running obliquely inside one wall's thickness past its junction with
+  // another wall shows neither the other wall's faces nor its haunches
+  // inside it).  A line is shortened, split, or erased with nothing left.
+  void DropLinesInsideConcrete();
 
   // --- The bars of the section (parallel lists of zones and their bars or
   // dot rows).
@@ -142,6 +149,9 @@ class TankWallReinSectionView : public DrawingView {
   std::vector<boost::shared_ptr<_2dLine>> m_cutOutlineLines;
   std::vector<_2dLine> m_cutExtraLines;
   std::vector<_2dLine> m_cutBoardLines;
+  // The cut boards' segments with their face offsets, model mm of the
+  // plane (CutSection), until the lines inside the concrete are dropped.
+  std::vector<OutlineRecord> m_cutBands;
   boost::shared_ptr<Section> m_spSection;
   double m_foundationLevel = 0.0;
   boost::shared_ptr<_2dLine> m_spLeftCut;
