@@ -572,19 +572,10 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
   struct Example {
     const char* name;
     double x0, y0, x1, y1;  // the axes' box, mm
-    // Sections whose concrete outline is left open: a wall's face drawn
-    // where the plane runs on within the wall's thickness past the tank's
-    // outer face (grid-3x2 line:-1300,6200,16700,3750, the stepped tank's
-    // line:5700,900,6150,6400), a wall's top drawn on beyond the corner
-    // (the notched tank's first cut, both of its sections).
-    int openOutlines;
   };
-  const Example examples[] = {{"buried-two-cell", 0, 0, 12000, 6000, 0},
-                              {"open-single-cell", 0, 0, 6000, 4000, 0},
-                              {"grid-3x2", 0, 0, 18000, 12000, 1},
-                              {"notched-open-tank", 0, 0, 8000, 5000, 2},
-                              {"door-grid", 0, 0, 16000, 16000, 0},
-                              {"stepped-two-cell", 0, 0, 12000, 6000, 1}};
+  const Example examples[] = {{"buried-two-cell", 0, 0, 12000, 6000},   {"open-single-cell", 0, 0, 6000, 4000},
+                              {"grid-3x2", 0, 0, 18000, 12000},         {"notched-open-tank", 0, 0, 8000, 5000},
+                              {"door-grid", 0, 0, 16000, 16000},        {"stepped-two-cell", 0, 0, 12000, 6000}};
   std::mt19937 random(29);
   for (const Example& ex : examples) {
     std::uniform_real_distribution<double> x(ex.x0 - 1500, ex.x1 + 1500), y(ex.y0 - 1500, ex.y1 + 1500);
@@ -632,8 +623,9 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
     EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
     // The drawn concrete is the concrete as cast: its outline closes, no
     // face or haunch of one board standing inside another's concrete.
-    EXPECT_EQ(run.openOutlines, ex.openOutlines) << ex.name;
-    if (ex.openOutlines == 0) EXPECT_EQ(run.kinds.looseEnds, 0) << ex.name;
+    EXPECT_EQ(run.openOutlines, 0) << ex.name;
+    for (const auto& [cut, found] : run.byCut)
+      if (found.looseEnds > 0) ADD_FAILURE() << ex.name << " " << cut << ": " << found.looseEnds << " loose ends of concrete lines";
     std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
                 "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "
                 "it crosses); farthest geometry %.2f units "
@@ -663,8 +655,9 @@ TEST(SectionCuts, HaunchesAcrossANarrowStretchOfACellMeetAndCloseTheOutline) {
 }
 
 // Oblique cuts whose plane runs within one wall's thickness past its
-// junction with another wall, or starts in the corner where two walls meet,
-// or passes a door standing on the floor: the concrete is cast in one piece
+// junction with another wall, or on past the tank's outer face, or starts
+// in the corner where two walls meet, or passes a door standing on the
+// floor: the concrete is cast in one piece
 // there, so neither wall's face nor a haunch is drawn inside the other's
 // concrete, nor a haunch in the door; the outline closes and every bar
 // stands in it.
@@ -680,6 +673,15 @@ TEST(SectionCuts, CutsInsideAWallPastAJunctionDrawTheConcreteInOnePiece) {
       {"buried-two-cell", {5800, 50}, {12850, -700}},    // from the partition's foot along the front wall
       {"grid-3x2", {6950, 7450}, {350, -200}},
       {"door-grid", {7900, -400}, {-250, 5450}},  // through a door standing on the floor
+      // Within a wall's thickness on past the tank's outer face: the wall
+      // ends on the face of the wall joined there, no face or haunch drawn
+      // in the air beyond.
+      {"grid-3x2", {-1300, 6200}, {16700, 3750}},         // inside the partition, out past the end wall
+      {"buried-two-cell", {7550, 1300}, {-400, -150}},    // inside the front wall, out past the corner
+      {"buried-two-cell", {3400, 900}, {8100, -700}},     // inside the front wall across the partition's foot
+      {"stepped-two-cell", {5700, 900}, {6150, 6400}},    // inside the partition, out past the back wall
+      {"notched-open-tank", {8250, -1400}, {-450, 150}},  // inside the front wall, out past both corners
+      {"door-grid", {750, 4700}, {13000, 11750}},         // a haunch cut off at the window's edge stays
   };
   for (const Case& c : cases) {
     std::vector<std::string> reasons;

@@ -55,7 +55,11 @@ bool WallStretch(const Tank& tank, const BoardPtr& wall, const Plane& plane, dou
     const _2dPoint& a = outline[k];
     const _2dPoint& b = outline[(k + 1) % outline.size()];
     if (std::fabs(a.x - b.x) > 1.0) continue;  // not an end of the wall
-    const double grow = std::max(neighbours[i]->GetUpperOffset(), neighbours[i]->GetLowerOffset());
+    // A wall going on in line with this one (the next board of a wall laid
+    // in pieces) carries the concrete on: no end there.
+    const double grow = neighbours[i]->GetNormal().IsParallelTo(wall->GetNormal())
+                            ? std::numeric_limits<double>::infinity()
+                            : std::max(neighbours[i]->GetUpperOffset(), neighbours[i]->GetLowerOffset());
     if (std::fabs(a.x - x0) <= 1.0) grow0 = std::max(grow0, grow);
     if (std::fabs(a.x - x1) <= 1.0) grow1 = std::max(grow1, grow);
   }
@@ -69,6 +73,33 @@ bool WallStretch(const Tank& tank, const BoardPtr& wall, const Plane& plane, dou
   Narrow(l0.x, l1.x - l0.x, x0 - grow0, x1 + grow1, u0, u1);
   Narrow(across(p0), across(p1) - across(p0), -wall->GetLowerOffset(), wall->GetUpperOffset(), u0, u1);
   return u1 - u0 > g_LengthTolerance;
+}
+
+// How far the wall's concrete runs on beyond its outline at its foot and at
+// its top: the outline runs to the middle of the slabs joined there, the
+// concrete to their far faces.  Each is 0 where no slab joins that edge.
+std::pair<double, double> FootAndTopGrowth(const Tank& tank, const BoardPtr& wall, double& y0, double& y1) {
+  std::vector<_2dPoint> outline;
+  wall->GetLocalOutline(outline);
+  y0 = std::numeric_limits<double>::infinity();
+  y1 = -y0;
+  for (const _2dPoint& p : outline) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  double foot = 0.0, top = 0.0;
+  std::vector<BoardPtr> neighbours;
+  std::vector<int> own, other;
+  tank.GetNeighbourBoards(wall, neighbours, own, other);
+  for (std::size_t i = 0; i < neighbours.size() && i < own.size(); ++i) {
+    if (!neighbours[i] || neighbours[i]->GetKind() == 0 || own[i] < 0) continue;
+    const std::size_t k = static_cast<std::size_t>(own[i]);
+    if (k >= outline.size()) continue;
+    const _2dPoint& a = outline[k];
+    const _2dPoint& b = outline[(k + 1) % outline.size()];
+    if (std::fabs(a.y - b.y) > 1.0) continue;  // not the wall's foot or top
+    const double grow = std::max(neighbours[i]->GetUpperOffset(), neighbours[i]->GetLowerOffset());
+    if (std::fabs(a.y - y0) <= 1.0) foot = std::max(foot, grow);
+    if (std::fabs(a.y - y1) <= 1.0) top = std::max(top, grow);
+  }
+  return {foot, top};
 }
 
 // A band standing upright from v0 to v1 over [u0, u1].
@@ -114,6 +145,8 @@ SectionConcrete::SectionConcrete(const std::vector<OutlineRecord>& records, doub
     Piece band{shift(a, lo), shift(b, lo), shift(b, hi), shift(a, hi)};
     Orient(band);
     m_pieces.push_back(std::move(band));
+    const BoardPtr board = boost::dynamic_pointer_cast<Board>(r.owner);
+    m_wall.push_back(board && board->GetKind() == 0);
     ++m_bands;
   }
 }
@@ -129,6 +162,7 @@ void SectionConcrete::AddHaunch(const _2dPoint& a, const _2dPoint& b) {
   if (std::fabs(Cross(wedge[0], wedge[1], wedge[2])) <= m_tolerance * m_tolerance) return;
   Orient(wedge);
   m_pieces.push_back(std::move(wedge));
+  m_wall.push_back(false);
 }
 
 bool SectionConcrete::Contains(const Piece& piece, const _2dPoint& p) const {
@@ -141,12 +175,18 @@ bool SectionConcrete::Contains(const Piece& piece, const _2dPoint& p) const {
   return true;
 }
 
+bool SectionConcrete::OnWall(const _2dPoint& p) const {
+  for (std::size_t i = 0; i < m_pieces.size(); ++i)
+    if (m_wall[i] && Contains(m_pieces[i], p)) return true;
+  return false;
+}
+
 bool SectionConcrete::InConcrete(const _2dPoint& p) const {
   return std::any_of(m_pieces.begin(), m_pieces.end(), [&](const Piece& piece) { return Contains(piece, p); });
 }
 
 std::vector<std::pair<double, double>> SectionConcrete::StretchesBesideAir(const _2dPoint& a, const _2dPoint& b,
-                                                                           double probe) const {
+                                                                           double probe, bool faceOnly) const {
   const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
   if (!(length > m_tolerance) || Single()) return {{0.0, 1.0}};
   const _2dVector left(-dy / length * probe, dx / length * probe);
@@ -171,7 +211,9 @@ std::vector<std::pair<double, double>> SectionConcrete::StretchesBesideAir(const
     const double t0 = ts[i], t1 = ts[i + 1];
     if (!((t1 - t0) * length > m_tolerance)) continue;
     const double m = 0.5 * (t0 + t1);
-    if (InConcrete(side(m, 1.0)) && InConcrete(side(m, -1.0))) continue;
+    const bool left = InConcrete(side(m, 1.0)), right = InConcrete(side(m, -1.0));
+    if (left && right) continue;
+    if (faceOnly && !left && !right) continue;
     if (!kept.empty() && (t0 - kept.back().second) * length <= m_tolerance) kept.back().second = t1;
     else kept.emplace_back(t0, t1);
   }
@@ -202,7 +244,37 @@ std::vector<OutlineRecord> ConcreteBandsOfCut(const Tank& tank, const std::vecto
     if (!WallStretch(tank, wall, plane, 0.5 * (a.y + b.y), w0, w1)) continue;
     u0 = std::max(u0, w0);
     u1 = std::min(u1, w1);
-    if (u1 - u0 > g_LengthTolerance) bands.push_back(UprightBand(u0, u1, a.y, b.y, wall));
+    // A piece reaching the wall's foot or top runs on into the slab there.
+    double y0 = 0.0, y1 = 0.0;
+    const auto [foot, top] = FootAndTopGrowth(tank, wall, y0, y1);
+    double v0 = std::min(a.y, b.y), v1 = std::max(a.y, b.y);
+    const double um = 0.5 * (u0 + u1);
+    if (std::fabs(wall->WorldToLocal(plane.At(um, v0)).y - y0) <= 1.0) v0 -= foot;
+    if (std::fabs(wall->WorldToLocal(plane.At(um, v1)).y - y1) <= 1.0) v1 += top;
+    if (u1 - u0 > g_LengthTolerance) bands.push_back(UprightBand(u0, u1, v0, v1, wall));
   }
   return bands;
+}
+
+void ClipWallCutsToTheirLength(const Tank& tank, std::vector<OutlineRecord>& records, const _3dPoint& origin,
+                               const _3dVector& xAxis, const _3dVector& yAxis) {
+  Plane plane{origin, xAxis, yAxis};
+  if (!plane.x.Normalize(g_DefaultTolerance) || !plane.y.Normalize(g_DefaultTolerance)) return;
+  for (OutlineRecord& r : records) {
+    const BoardPtr wall = boost::dynamic_pointer_cast<Board>(r.owner);
+    const _2dPoint a = r.line.GetStartPoint(), b = r.line.GetEndPoint();
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!wall || wall->GetKind() != 0 || !(length > g_LengthTolerance) || std::fabs(b.x - a.x) > g_LengthTolerance)
+      continue;
+    double w0 = 0.0, w1 = 0.0;
+    if (!WallStretch(tank, wall, plane, 0.5 * (a.y + b.y), w0, w1)) continue;
+    // The first face stands at a.x + side × firstOffset, the second at
+    // a.x − side × secondOffset; each is held to the stretch.
+    const double side = (b.y - a.y) / length;
+    const auto held = [&](double u) { return std::clamp(u, w0, w1); };
+    const double f0 = held(a.x + side * r.firstOffset), f1 = held(a.x - side * r.secondOffset);
+    if (std::fabs(f1 - f0) <= g_LengthTolerance) continue;
+    r.firstOffset = (f0 - a.x) / side;
+    r.secondOffset = (a.x - f1) / side;
+  }
 }

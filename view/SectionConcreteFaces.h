@@ -24,6 +24,15 @@ std::vector<OutlineRecord> ConcreteBandsOfCut(const Tank& tank, const std::vecto
                                               const _3dPoint& origin, const _3dVector& xAxis,
                                               const _3dVector& yAxis);
 
+// A wall cut obliquely near its end: the plane may run on within the
+// wall's thickness past the end, beyond the outer faces of the walls joined
+// there (into the air outside the tank).  Each wall's record keeps only
+// the stretch inside the wall's length, out to the faces of the walls
+// joined at its ends: its face offsets are held to it, so that the cut
+// ends on the tank's outer face.
+void ClipWallCutsToTheirLength(const Tank& tank, std::vector<OutlineRecord>& records, const _3dPoint& origin,
+                               const _3dVector& xAxis, const _3dVector& yAxis);
+
 // The concrete of a section as pieces: the cut boards' bands (each board's
 // segment in the drawing with the stretch of its thickness on either side,
 // a rectangle) and the haunches' wedges.
@@ -44,8 +53,14 @@ class SectionConcrete {
   // beside which, on at least one side, no piece stands: a line with
   // concrete on both sides, a `probe` away, lies inside the concrete.  The
   // whole line (one stretch 0 … 1) where it nowhere does.
-  std::vector<std::pair<double, double>> StretchesBesideAir(const _2dPoint& a, const _2dPoint& b,
-                                                            double probe) const;
+  // With `faceOnly`, a stretch with air on both sides is left out too: a
+  // board's face line there stands outside every board's concrete (a wall
+  // cut obliquely within its thickness on past the tank's outer face) and
+  // is no face of the tank.
+  std::vector<std::pair<double, double>> StretchesBesideAir(const _2dPoint& a, const _2dPoint& b, double probe,
+                                                            bool faceOnly = false) const;
+  // Whether the point lies in or on a wall's band.
+  bool OnWall(const _2dPoint& p) const;
   // Fewer than two bands: no line can lie inside another board.
   bool Single() const { return m_bands < 2; }
 
@@ -55,6 +70,7 @@ class SectionConcrete {
   bool Contains(const Piece& piece, const _2dPoint& p) const;
   bool InConcrete(const _2dPoint& p) const;
   std::vector<Piece> m_pieces;
+  std::vector<bool> m_wall;  // whether each piece is a wall's band
   int m_bands = 0;
   double m_tolerance = 0.0;  // a length held as none, in drawing units
 };

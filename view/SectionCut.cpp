@@ -515,6 +515,7 @@ void TankView::CutSection(Tank* tank, const std::vector<boost::shared_ptr<Struct
       }
     }
   }
+  if (tank) ClipWallCutsToTheirLength(*tank, records, origin, xAxis, yAxis);
   records.insert(records.end(), overhangs.begin(), overhangs.end());
   if (bands) *bands = tank ? ConcreteBandsOfCut(*tank, records, origin, xAxis, yAxis) : records;
   if (records.empty()) return;

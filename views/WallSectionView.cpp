@@ -5,6 +5,7 @@
 #include "view/SectionConcreteFaces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -157,13 +158,28 @@ void TankWallReinSectionView::DropLinesInsideConcrete() {
       concrete.AddHaunch(line->GetStartPoint(), line->GetEndPoint());
   // Faces of two boards closer than a millimetre are one face.
   const double probe = GetDrawingFactor();
+  const auto AtWindowEdge = [&](const _2dPoint& p) {
+    for (const auto& cut : {m_spLeftCut, m_spRightCut})
+      if (cut && std::fabs(p.x - cut->GetStartPoint().x) <= probe && std::fabs(p.x - cut->GetEndPoint().x) <= probe)
+        return true;
+    return false;
+  };
   EntityList gone, changed;
   for (const EntityPtr& e : EntitiesOfKinds(0x2 | 0x4)) {
     const int kind = GetEntityKind(e);
     const auto line = boost::dynamic_pointer_cast<_2dLine>(e);
     if (!line || (kind & kKindBreakLine)) continue;
     const _2dPoint a = line->GetStartPoint(), b = line->GetEndPoint();
-    const auto kept = concrete.StretchesBesideAir(a, b, probe);
+    // A haunch stands against a wall's face: a haunch line with neither end
+    // on a wall's concrete (a wall's haunch where the plane runs on within
+    // the wall's thickness past the tank's outer face) is no haunch of the
+    // tank, unless it is cut off at the window's edge.
+    if (!(kind & kKindBoardOutline) && !concrete.OnWall(a) && !concrete.OnWall(b) && !AtWindowEdge(a) &&
+        !AtWindowEdge(b)) {
+      gone.push_back(e);
+      continue;
+    }
+    const auto kept = concrete.StretchesBesideAir(a, b, probe, (kind & kKindBoardOutline) != 0);
     if (kept.size() == 1 && kept.front().first == 0.0 && kept.front().second == 1.0) continue;
     if (kept.empty()) {
       gone.push_back(e);
