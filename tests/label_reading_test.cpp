@@ -890,3 +890,173 @@ TEST_F(LabelReading, SectionLeadersKeepOffTheTitleAndTheLevelMarks) {
     EXPECT_GT(sections, 0);
   }
 }
+namespace {
+
+// What a section's range dimensions stand on, read from the drawn entities:
+// each dot row's dimension line (between its end ticks) against the
+// section's bars and dots, and its figure against the bars, the dots and
+// every other text, bubble and dimension figure.
+struct RangeReading {
+  std::string drawing;
+  int ranges = 0;
+  int lineOnBar = 0;     // dimension lines crossing or running along a bar or a dot
+  int figureOnBar = 0;   // figures over a bar or a dot
+  int figureOnText = 0;  // figures over another text, bubble or dimension figure
+  int leaderOnFigure = 0;  // label leaders over a figure
+  // Extension lines crossing a bar or a dot (a haunch's bar in the corner
+  // the row's last bar stands by): counted for the record.
+  int extensionOnBar = 0;
+  std::vector<std::string> faults;
+};
+
+double SegSegDistance(const Seg& p, const Seg& q) {
+  if (placement::SegsCross(p, q, 0.0)) return 0.0;
+  return std::min({placement::PointSegDistance(p.a, q.a, q.b), placement::PointSegDistance(p.b, q.a, q.b),
+                   placement::PointSegDistance(q.a, p.a, p.b), placement::PointSegDistance(q.b, p.a, p.b)});
+}
+
+RangeReading ReadRanges(const TankView& view) {
+  RangeReading r;
+  const double u = std::max(1, GetDrawingUnit());
+  const double tol = 0.2 * u;
+  EntityKindPairs kinds;
+  view.ListEntityKinds(kinds);
+  std::vector<Seg> bars, leaders;
+  std::vector<std::pair<_2dPoint, double>> dots;  // centre, radius
+  std::vector<Shape> readables;                     // texts, bubbles, dimension figures
+  struct Range {
+    placement::DimensionShape shape;
+    double tick = 0.0;
+    std::string name;
+    std::size_t readable = 0;
+  };
+  std::vector<Range> ranges;
+  for (const auto& [e, kind] : kinds) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+    const EntityPtr shape = g_ViewBoard.GetDrawnShape(e);
+    if (!shape) continue;
+    if (const auto t = boost::dynamic_pointer_cast<_Text>(shape)) {
+      if (kind == kTitleKind && r.drawing.empty()) r.drawing = t->GetText();
+      if (!t->GetText().empty()) readables.push_back({nullptr, placement::CadTextBox(*t), false, {}, 0.0, t->GetText()});
+    } else if (const auto m = boost::dynamic_pointer_cast<Ordinal>(shape)) {
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      Shape s{nullptr, placement::ToBox(x), true, {}, 0.5 * std::abs(m->GetDiameter()),
+              "mark " + std::to_string(m->GetNumber())};
+      s.centre = s.box.Centre();
+      readables.push_back(s);
+    } else if (const auto d = boost::dynamic_pointer_cast<_2dAlignedDimension>(shape)) {
+      const placement::DimensionShape s = placement::ShapeOf(*d, d->GetLinePoint(), g_ViewBoard);
+      if (!s.valid) continue;
+      readables.push_back({nullptr, s.text, false, {}, 0.0, d->GetDisplayText()});
+      if (kind == kKindRangeDimension) ranges.push_back({s, std::abs(d->GetArrowSize()), d->GetDisplayText(), readables.size() - 1});
+    } else if (const auto l = boost::dynamic_pointer_cast<_2dLine>(shape); l && kind == kKindReinLine) {
+      bars.push_back({l->GetStartPoint(), l->GetEndPoint(), 0.0});
+    } else if (l && (kind == kKindReinFirstLeader || kind == kKindReinSecondLeader)) {
+      leaders.push_back({l->GetStartPoint(), l->GetEndPoint(), 0.0});
+    } else if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(shape); p && kind == kKindReinLine) {
+      const auto& v = p->GetVertices();
+      if (p->IsClosed() && v.size() == 2) {
+        // A dot (or a ring bar): its circle.
+        dots.push_back({_2dPoint(0.5 * (v[0].x + v[1].x), 0.5 * (v[0].y + v[1].y)),
+                        0.5 * std::hypot(v[1].x - v[0].x, v[1].y - v[0].y)});
+        continue;
+      }
+      std::vector<Seg> segs;
+      placement::PolylineSegs(*p, segs);
+      bars.insert(bars.end(), segs.begin(), segs.end());
+    } else if (kind == kKindReinLine) {
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      if (x.IsEmpty()) continue;
+      const Box b = placement::ToBox(x);
+      dots.push_back({b.Centre(), 0.5 * std::max(b.x1 - b.x0, b.y1 - b.y0)});
+    }
+  }
+  if (r.drawing.empty()) r.drawing = typeid(view).name();
+  const auto at = [&](const Box& b) {
+    return " at " + std::to_string(std::lround(b.Centre().x / u)) + "," + std::to_string(std::lround(b.Centre().y / u));
+  };
+  for (const Range& g : ranges) {
+    ++r.ranges;
+    // The dimension line less its end ticks' reach.
+    const Seg& full = g.shape.line;
+    const _2dVector along = full.b - full.a;
+    const double length = along.GetLength();
+    if (length > 2.0 * g.tick) {
+      const _2dVector step = along * (g.tick / length);
+      const Seg inner{full.a + step, full.b - step, 0.0};
+      bool on = false;
+      for (const Seg& b : bars) on = on || SegSegDistance(inner, b) <= b.half + tol;
+      for (const auto& [c, radius] : dots) on = on || placement::PointSegDistance(c, inner.a, inner.b) <= radius + tol;
+      if (on) {
+        ++r.lineOnBar;
+        r.faults.push_back(r.drawing + ": the line of \"" + g.name + "\"" + at(g.shape.text) + " runs over a bar");
+      }
+    }
+    for (const Seg* ext : {&g.shape.first, &g.shape.second}) {
+      bool on = false;
+      for (const Seg& b : bars) on = on || placement::SegsCross(*ext, b, tol);
+      for (const auto& [c, radius] : dots) on = on || placement::PointSegDistance(c, ext->a, ext->b) <= radius + tol;
+      if (on) ++r.extensionOnBar;
+    }
+    const Box& box = g.shape.text;
+    for (const Seg& l : leaders)
+      if (placement::SegMeetsBox(l, box, tol)) {
+        ++r.leaderOnFigure;
+        r.faults.push_back(r.drawing + ": a leader crosses \"" + g.name + "\"" + at(box));
+      }
+    bool onBar = false;
+    for (const Seg& b : bars) onBar = onBar || placement::SegMeetsBox(b, box, tol);
+    for (const auto& [c, radius] : dots) onBar = onBar || BoxCircleDistance(box.Grown(-tol), c, radius) <= 0.0;
+    if (onBar) {
+      ++r.figureOnBar;
+      r.faults.push_back(r.drawing + ": \"" + g.name + "\"" + at(box) + " stands on a bar");
+    }
+    for (std::size_t k = 0; k < readables.size(); ++k) {
+      const Shape& s = readables[k];
+      if (k == g.readable) continue;
+      const bool meets = s.round ? BoxCircleDistance(box.Grown(-tol), s.centre, s.radius) <= 0.0
+                                 : placement::BoxesMeet(box, s.box, tol);
+      if (!meets) continue;
+      ++r.figureOnText;
+      r.faults.push_back(r.drawing + ": \"" + g.name + "\"" + at(box) + " stands on \"" + s.name + "\"");
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+// On every section of the examples and of the crowded tanks, the range
+// dimension of each dot row stands beside its row clear of the bars: its
+// line (between its end ticks) crosses no bar and no dot, and its figure
+// lies on no bar, no dot and no other text, bubble or dimension figure,
+// nor does a label's leader run over it (the leaders of a face's labels
+// run out across the dimension line beside the face: the figure slides
+// along its line off them).  Prints per section what its range dimensions
+// stand on, and how many extension lines cross a bar (at a haunch).
+TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
+  std::vector<Case> cases = ReadingCases();
+  cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
+  cases.push_back({"door-grid", kDoorGridProject});
+  int ranges = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !IsSection(*v)) continue;
+      const RangeReading r = ReadRanges(*v);
+      std::printf("%s | %s | range dimensions %d, lines over a bar %d, figures over a bar %d, figures over a text %d, "
+                  "extension lines across a bar %d, leaders over a figure %d\n",
+                  c.name.c_str(), r.drawing.c_str(), r.ranges, r.lineOnBar, r.figureOnBar, r.figureOnText,
+                  r.extensionOnBar, r.leaderOnFigure);
+      ranges += r.ranges;
+      EXPECT_EQ(r.lineOnBar + r.figureOnBar + r.figureOnText + r.leaderOnFigure, 0) << ::testing::PrintToString(r.faults);
+    }
+  }
+  EXPECT_GT(ranges, 0);
+}

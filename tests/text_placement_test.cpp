@@ -14,6 +14,7 @@
 #include "tests/host_run.h"
 #include "tests/slab_label_faults.h"
 #include "tests/test_paths.h"
+#include "view/PlacementDrawing.h"
 #include "view/TextPlacement.h"
 
 #include <gtest/gtest.h>
@@ -482,6 +483,36 @@ TEST_F(Crowded, ARangeFigureOnABarSlidesAlongItsLine) {
   EXPECT_DOUBLE_EQ(range->GetFirstPoint().y, -30.0 * u);
   EXPECT_EQ(range->GetDisplayText(), value);
   // Settled: a second pass leaves it.
+  EXPECT_EQ(PlaceDrawingTexts(pairs, g_ViewBoard).moved, 0);
+}
+
+// A section's face: a dot row's range dimension beside it, and the label
+// of the face's bars led out across the dimension line, its leader running
+// over the range figure (the figures are placed before the labels).  The
+// figure slides along its line off the leader, clear of it by a third of a
+// text height, its line and value unchanged.
+TEST_F(Crowded, ARangeFigureALeaderRunsOverSlidesOffIt) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, -30.0 * u}, {0.0, 30.0 * u});
+  auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(0.0, -30.0 * u), _2dPoint(0.0, 30.0 * u),
+                                                       _2dPoint(-10.0 * u, 0.0));
+  range->SetTextHeight(3.0 * u);
+  range->SetArrowSize(1.0 * u);
+  Add(range, kKindRangeDimension);
+  const Label label = MakeLabel({0.0, 1.0 * u}, {-60.0 * u, 1.0 * u}, 6, "14%%13214@200");
+  Add(label);
+  const auto leg = [&]() { return placement::Seg{label.leg->GetStartPoint(), label.leg->GetEndPoint(), 0.0}; };
+  ASSERT_TRUE(placement::SegMeetsBox(leg(), placement::ShapeOf(*range, range->GetLinePoint(), g_ViewBoard).text, 0.0));
+  const std::string value = range->GetDisplayText();
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, g_ViewBoard);
+  ExpectPlacedClear(outcome);
+  EXPECT_NE(range->GetTextShift(), 0.0);
+  const placement::DimensionShape s = placement::ShapeOf(*range, range->GetLinePoint(), g_ViewBoard);
+  // A third of a text height off it, less the pass's tolerance.
+  EXPECT_FALSE(placement::SegMeetsBox(leg(), s.text.Grown(std::abs(range->GetTextHeight()) / 3.0 - 0.2 * u), 0.0));
+  EXPECT_LT(std::abs(range->GetTextShift()), 30.0 * u);
+  EXPECT_DOUBLE_EQ(range->GetLinePoint().x, -10.0 * u);
+  EXPECT_EQ(range->GetDisplayText(), value);
   EXPECT_EQ(PlaceDrawingTexts(pairs, g_ViewBoard).moved, 0);
 }
 

@@ -125,6 +125,24 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   struct Placed {
     bool valid = false, clear = false, moved = false;
   };
+  // Where each dimension's line and figure stand once placed: the line's
+  // point and the figure's slide along it.
+  std::vector<std::pair<_2dPoint, double>> dimensionAt(d.movables.size());
+  // Files a dimension's figure and lines as they stand.
+  const auto fileDimension = [&](Movable& mv, int group, const DimensionShape& s) {
+    Item text;
+    text.box = s.text;
+    text.text = true;
+    text.height = 2.0 * mv.step;
+    text.group = group;
+    mv.placed.clear();
+    mv.placed.push_back(grid.Add(text));
+    for (const Seg* seg : {&s.line, &s.first, &s.second}) {
+      Item item = LineItem(*seg, group);
+      item.barrier = seg == &s.line;
+      mv.placed.push_back(grid.Add(item));
+    }
+  };
   const auto placeDimension = [&](Movable& mv, int group) {
     Placed result;
     const _2dPoint line = mv.dimShape->GetLinePoint();
@@ -189,19 +207,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       board.UpdateEntity(mv.dim);
       result.moved = true;
     }
-    const DimensionShape s = ShapeOf(*mv.dimShape, line + chosen, board, chosenShift);
-    Item text;
-    text.box = s.text;
-    text.text = true;
-    text.height = 2.0 * mv.step;
-    text.group = group;
-    mv.placed.clear();
-    mv.placed.push_back(grid.Add(text));
-    for (const Seg* seg : {&s.line, &s.first, &s.second}) {
-      Item item = LineItem(*seg, group);
-      item.barrier = seg == &s.line;
-      mv.placed.push_back(grid.Add(item));
-    }
+    dimensionAt[static_cast<std::size_t>(group)] = {line + chosen, chosenShift};
+    fileDimension(mv, group, ShapeOf(*mv.dimShape, line + chosen, board, chosenShift));
     return result;
   };
   // Where labels stand in lanes, each label's own place is held for it from
@@ -409,6 +416,64 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     }
     movedOf[m] = movedOf[m] || chosen.GetLength() > 0.0 || moved;
     clearOf[m] = clear;
+  }
+  // A range figure a label's leader runs over slides along its line to the
+  // nearest place no leader, text or line lies on: the range figures are
+  // placed before the labels, whose leaders run out from the bars across
+  // the dimension lines standing beside the rows (a section's dot rows).
+  // It is kept a third of a text height off the leaders where it can be,
+  // as the texts are kept off one another: a leader grazing a figure reads
+  // as running through it.
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    if (!mv.dim || mv.rank != 1 || mv.placed.empty()) continue;
+    const auto [line, drawnShift] = dimensionAt[m];
+    const double height = 2.0 * mv.step;
+    const auto clearAt = [&](double shift, double margin, DimensionShape& s) {
+      s = ShapeOf(*mv.dimShape, line, board, shift);
+      Item figure;
+      figure.text = true;
+      figure.height = height;
+      figure.box = s.text.Grown(margin * height);
+      const Verdict v = Check(grid, {figure}, {}, {}, d.tol);
+      return v.hard && v.soft && v.crossings == 0;
+    };
+    for (const int id : mv.placed) grid.Kill(id);
+    const DimensionShape here = ShapeOf(*mv.dimShape, line, board, drawnShift);
+    const Box near = here.text.Grown(kClearanceShare * height);
+    bool ledOver = false;
+    grid.Any(near, [&](const Item& it) {
+      ledOver = it.line && it.leader && SegMeetsBox(it.seg, near, d.tol);
+      return ledOver;
+    });
+    double chosen = drawnShift;
+    if (ledOver && here.valid) {
+      // Between the line's ends, the places nearest the figure's first.
+      const double room = here.lifted ? 0.5 * here.length + here.width : 0.5 * (here.length - here.width) - mv.step;
+      std::vector<double> shifts;
+      for (int j = -static_cast<int>(room / mv.step); j * mv.step <= room; ++j) shifts.push_back(j * mv.step);
+      std::stable_sort(shifts.begin(), shifts.end(), [&](double a, double b) {
+        return std::abs(a - drawnShift) < std::abs(b - drawnShift);
+      });
+      DimensionShape s;
+      bool found = false;
+      for (const double margin : {kClearanceShare, 0.0}) {
+        if (margin == 0.0 && clearAt(drawnShift, 0.0, s)) break;
+        for (const double shift : shifts)
+          if (clearAt(shift, margin, s)) {
+            chosen = shift;
+            found = true;
+            break;
+          }
+        if (found) break;
+      }
+    }
+    if (chosen != drawnShift) {
+      mv.dim->SetTextShift(chosen);
+      board.UpdateEntity(mv.dim);
+      movedOf[m] = true;
+    }
+    fileDimension(mv, static_cast<int>(m), ShapeOf(*mv.dimShape, line, board, chosen));
   }
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (movedOf[m]) ++out.moved;
