@@ -590,7 +590,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", {22, 44, 70}},      {"open-single-cell-1to50", {6, 7, 9}},
       {"buried-two-cell", {24, 40, 56}},       {"buried-two-cell-1to50", {5, 6, 6}},
       {"grid-3x2", {71, 142, 196}},            {"grid-3x2-1to50", {12, 16, 15}},
-      {"hatch-and-door", {59, 155, 297}},      {"two-cell-manhole", {25, 33, 41}},
+      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {25, 33, 41}},
       {"grid-3x3", {122, 509, 1124}},
   };
   for (const Case& c : ReadingCases()) {

@@ -516,6 +516,42 @@ TEST_F(Crowded, ARangeFigureALeaderRunsOverSlidesOffIt) {
   EXPECT_EQ(PlaceDrawingTexts(pairs, g_ViewBoard).moved, 0);
 }
 
+// Two bars side by side, each label led out to the right, the label of
+// the left bar standing lower than the other's: the two leaders cross.
+// Exchanged, each label stands where the other stood, its leader from its
+// own bar, and the leaders no longer cross (they are shorter together);
+// placed again, nothing moves.
+TEST_F(Crowded, TwoLabelsWhoseLeadersCrossChangePlaces) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, -30.0 * u}, {0.0, 30.0 * u});
+  AddBar({20.0 * u, -30.0 * u}, {20.0 * u, 30.0 * u});
+  const Label left = MakeLabel({0.0, 0.0}, {60.0 * u, 10.0 * u}, 3, "%%13112@200");
+  const Label right = MakeLabel({20.0 * u, 0.0}, {60.0 * u, 30.0 * u}, 4, "%%13114@150");
+  Add(left);
+  Add(right);
+  const auto seg = [](const Label& l) {
+    return placement::Seg{l.leg->GetStartPoint(), l.leg->GetEndPoint(), 0.0};
+  };
+  ASSERT_TRUE(placement::SegsCross(seg(left), seg(right), 0.0));
+  // Each label moves as one item (as a wall plan's levelled pair does).
+  const std::vector<EntityList> together{{left.leg, left.carrier, left.mark, left.text},
+                                         {right.leg, right.carrier, right.mark, right.text}};
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, together, g_ViewBoard);
+  ExpectPlacedClear(outcome);
+  EXPECT_EQ(outcome.moved, 2);
+  EXPECT_FALSE(placement::SegsCross(seg(left), seg(right), 0.0));
+  // Each leader still starts on its own bar and reaches the other's place
+  // (the label lines lengthened a little to their texts).
+  EXPECT_EQ(left.leg->GetStartPoint(), _2dPoint(0.0, 0.0));
+  EXPECT_EQ(right.leg->GetStartPoint(), _2dPoint(20.0 * u, 0.0));
+  EXPECT_NEAR(left.leg->GetEndPoint().x, 60.0 * u, 1.0 * u);
+  EXPECT_NEAR(left.leg->GetEndPoint().y, 30.0 * u, 1e-6 * u);
+  EXPECT_NEAR(right.leg->GetEndPoint().y, 10.0 * u, 1e-6 * u);
+  EXPECT_NEAR(left.text->GetPosition().y, 32.5 * u, 1e-6 * u);
+  EXPECT_NEAR(right.text->GetPosition().y, 12.5 * u, 1e-6 * u);
+  EXPECT_EQ(PlaceDrawingTexts(pairs, together, g_ViewBoard).moved, 0);
+}
+
 // The drawings of a designed tank as `draw` writes them.
 class DrawnSets : public HostCommandTest {
  protected:

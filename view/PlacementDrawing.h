@@ -255,6 +255,13 @@ inline Seg LegAfter(const Leg& leg, const Try& t) {
 }
 // Moves the item's entities by the try, its legs stretched.
 void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
+// Two placed labels whose leaders cross change places where that leaves
+// fewer crossings, until no exchange does (PlacementUntangle.cpp).  Each
+// item's filed grid ids and its place (`filedOf`, `takenOf`) are kept up
+// to date; `movedOf` marks the labels moved.  Answers how many exchanges
+// were made.
+int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
+                    const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board);
 // Lengthens the label lines whose text runs into its own bubble; answers
 // whether any label was lengthened.
 bool FitLabels(const Drawing& d, AcadViewBoard& board);

@@ -233,6 +233,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).
   std::vector<bool> movedOf(d.movables.size(), false), clearOf(d.movables.size(), true);
+  // Per label: what it filed in the grid where it was placed, and its place.
+  std::vector<std::vector<int>> filedOf(d.movables.size());
+  std::vector<Try> takenOf(d.movables.size(), Try(_2dVector(0.0, 0.0)));
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     const int group = static_cast<int>(m);
@@ -385,10 +388,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       }
       chosen = taken.v;
       Apply(mv, taken, board);
+      takenOf[m] = taken;
       for (const Item& b : mv.boxes) {
         Item item = MovedItem(b, chosen);
         item.group = group;
-        grid.Add(item);
+        filedOf[m].push_back(grid.Add(item));
       }
       for (std::size_t i = 0; i < mv.lines.size(); ++i) {
         Item item;
@@ -404,7 +408,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         item.hard = false;
         item.leader = true;
         item.group = group;
-        grid.Add(item);
+        filedOf[m].push_back(grid.Add(item));
       }
       if ((led.b - led.a).GetLength() > 0.0) {
         Item item = LineItem(led, group);
@@ -417,6 +421,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     movedOf[m] = movedOf[m] || chosen.GetLength() > 0.0 || moved;
     clearOf[m] = clear;
   }
+  // Labels whose leaders cross change places where that leaves fewer
+  // crossings; not where each face's labels stand in their lane in the
+  // order of their bars (the lanes keep that order).
+  if (!lanes || levelledLanes) UntangleLeaders(d, grid, filedOf, takenOf, clearOf, movedOf, board);
   // A range figure a label's leader runs over slides along its line to the
   // nearest place no leader, text or line lies on: the range figures are
   // placed before the labels, whose leaders run out from the bars across

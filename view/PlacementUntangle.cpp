@@ -1,0 +1,210 @@
+// Leaders untangled: two labels whose leaders cross change places where
+// that leaves fewer crossings.  Labels placed one by one each take the best
+// place left to them; a label placed early may take the place that suits a
+// later one, whose leader must then run across the first's to reach its
+// own bar.  Exchanged, each label stands where the other stood, its leader
+// stretched from its own bar, and the two leaders no longer cross.
+#include "view/PlacementDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace placement {
+
+namespace {
+
+// How much longer than the longer of the two a label's leader may grow
+// when the two change places.
+constexpr double kFarther = 1.25;
+
+// A label hung on leaders that may change places: one placed clear, on
+// legs from its bar, not a label standing beside its bar.
+bool Exchangeable(const Movable& mv, bool clear) {
+  return clear && !mv.dim && mv.rank == 2 && !mv.beside && !mv.led && !mv.legs.empty();
+}
+
+// The end of a label's first leg that follows the label: where its leader
+// reaches it.
+_2dPoint Reached(const Movable& mv, const Try& t) {
+  const Seg s = LegAfter(mv.legs.front(), t);
+  return mv.legs.front().endMoves ? s.b : s.a;
+}
+
+// How long a label's legs are at a place.
+double LegsLength(const Movable& mv, const Try& t) {
+  double length = 0.0;
+  for (const Leg& leg : mv.legs) {
+    const Seg s = LegAfter(leg, t);
+    length += (s.b - s.a).GetLength();
+  }
+  return length;
+}
+
+struct Shape {
+  std::vector<Item> boxes;
+  std::vector<Seg> lines, legs;
+};
+
+// The label's texts and bubbles, level lines and legs at a place.
+Shape ShapeAt(const Movable& mv, const Try& t) {
+  Shape s;
+  for (const Item& b : mv.boxes) s.boxes.push_back(MovedItem(b, t.v));
+  const std::size_t carriers = mv.lines.size() - mv.legs.size();
+  for (std::size_t i = 0; i < carriers; ++i) {
+    Seg l = mv.lines[i];
+    l.a = l.a + t.v;
+    l.b = l.b + t.v;
+    s.lines.push_back(l);
+  }
+  for (const Leg& leg : mv.legs) s.legs.push_back(LegAfter(leg, t));
+  return s;
+}
+
+// Files a label at a place as the pass files a placed label; answers the
+// ids.
+std::vector<int> File(CellGrid& grid, const Shape& s, int group) {
+  std::vector<int> ids;
+  for (const Item& b : s.boxes) {
+    Item item = b;
+    item.group = group;
+    ids.push_back(grid.Add(item));
+  }
+  for (const std::vector<Seg>* lines : {&s.lines, &s.legs})
+    for (const Seg& seg : *lines) {
+      Item item;
+      item.line = true;
+      item.seg = seg;
+      item.box = seg.Bounds();
+      item.hard = false;
+      item.leader = true;
+      item.group = group;
+      ids.push_back(grid.Add(item));
+    }
+  return ids;
+}
+
+// What a reader sees of the two labels at their places, each with the
+// other standing at its place: leaders over a label's text or bubble (or a
+// fixed text: the title, a level mark), leaders crossing other labels'
+// leaders, and leaders crossing dimension lines.  False where a label
+// would lie on a text, bubble or bar.
+struct Seen {
+  int over = 0, crossings = 0, dimensions = 0;
+};
+
+bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape& b, int gb, Seen& seen) {
+  seen = Seen();
+  const auto counted = [&](const Item& it) {
+    // Texts and bubbles of labels and fixed texts; not dimension figures.
+    if (it.line || !it.text) return false;
+    if (it.group < 0) return true;
+    const Movable& mv = d.movables[static_cast<std::size_t>(it.group)];
+    return !mv.dim && mv.rank == 2;
+  };
+  for (const auto& [self, other, group] : {std::tuple{&a, &b, gb}, std::tuple{&b, &a, ga}}) {
+    std::vector<int> temporary = File(grid, *other, group);
+    const Verdict v = Check(grid, self->boxes, self->lines, {}, d.tol, LegsWanted::kNever);
+    bool clear = v.hard;
+    if (clear) {
+      for (const Item& box : self->boxes) {
+        const Box reach = box.box.Grown(kClearanceShare * box.height);
+        grid.Any(reach, [&](const Item& it) {
+          if (it.line && it.leader && SegMeetsBox(it.seg, reach, d.tol)) ++seen.over;
+          return false;
+        });
+      }
+      for (const Seg& leg : self->legs)
+        grid.AnyAlong(leg, [&](const Item& it) {
+          if (counted(it) && SegMeetsBox(leg, it.box.Grown(it.height), d.tol)) ++seen.over;
+          else if (it.line && it.leader && SegsCross(leg, it.seg, d.tol)) ++seen.crossings;
+          else if (it.line && it.barrier && SegsCross(leg, it.seg, d.tol)) ++seen.dimensions;
+          return false;
+        });
+    }
+    for (const int id : temporary) grid.Kill(id);
+    if (!clear) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
+                    const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board) {
+  int exchanged = 0;
+  // Each exchange leaves fewer leaders crossing or over a text, none more:
+  // the rounds end.
+  for (int round = 0; round < 16; ++round) {
+    bool changed = false;
+    for (std::size_t a = 0; a < d.movables.size(); ++a) {
+      Movable& ma = d.movables[a];
+      if (!Exchangeable(ma, clearOf[a])) continue;
+      // The labels whose leaders cross this one's, in the order placed.
+      std::vector<int> partners;
+      for (const Seg& leg : ShapeAt(ma, takenOf[a]).legs)
+        grid.AnyAlong(leg, [&](const Item& it) {
+          if (it.line && it.leader && it.group >= 0 && it.group != static_cast<int>(a) && SegsCross(leg, it.seg, d.tol) &&
+              std::find(partners.begin(), partners.end(), it.group) == partners.end())
+            partners.push_back(it.group);
+          return false;
+        });
+      std::sort(partners.begin(), partners.end());
+      for (const int p : partners) {
+        const std::size_t b = static_cast<std::size_t>(p);
+        Movable& mb = d.movables[b];
+        if (!Exchangeable(mb, clearOf[b])) continue;
+        const Try& ta = takenOf[a];
+        const Try& tb = takenOf[b];
+        const _2dVector shift = Reached(mb, tb) - Reached(ma, ta);
+        if (!(shift.GetLength() > d.tol)) continue;
+        const Try na(ta.v + shift, ta.end, ta.start), nb(tb.v - shift, tb.end, tb.start);
+        // Two crossing leaders exchanged are shorter together; a pair that
+        // is not (leaders that bend) keeps its places.
+        // Nor does either label go much farther from its bar than the
+        // farther of the two stood.
+        const double wasA = LegsLength(ma, ta), wasB = LegsLength(mb, tb);
+        const double nowA = LegsLength(ma, na), nowB = LegsLength(mb, nb);
+        if (nowA + nowB > wasA + wasB + d.tol || std::max(nowA, nowB) > kFarther * std::max(wasA, wasB) + d.tol)
+          continue;
+        for (const int id : filedOf[a]) grid.Kill(id);
+        for (const int id : filedOf[b]) grid.Kill(id);
+        const Shape sa = ShapeAt(ma, ta), sb = ShapeAt(mb, tb), xa = ShapeAt(ma, na), xb = ShapeAt(mb, nb);
+        Seen before, after;
+        const bool wasClear = Look(grid, d, sa, static_cast<int>(a), sb, p, before);
+        // No leader brought over a text, no more dimension lines crossed,
+        // and fewer leaders crossing (or fewer over a text).
+        const bool better = Look(grid, d, xa, static_cast<int>(a), xb, p, after) && wasClear &&
+                            after.over <= before.over && after.dimensions <= before.dimensions &&
+                            (after.over < before.over || after.crossings < before.crossings);
+        filedOf[a] = File(grid, better ? xa : sa, static_cast<int>(a));
+        filedOf[b] = File(grid, better ? xb : sb, p);
+        if (!better) continue;
+        // Each label moved by the shift, its legs stretched from its bar.
+        for (const auto& [mv, t, v] : {std::tuple{&ma, na, shift}, std::tuple{&mb, nb, _2dVector(-shift.x, -shift.y)}}) {
+          const _3dVector v3(v.x, v.y, 0.0);
+          for (const EntityPtr& e : mv->bodies) {
+            e->Move(v3);
+            board.UpdateEntity(e);
+          }
+          for (const Leg& leg : mv->legs) {
+            const Seg s = LegAfter(leg, t);
+            leg.source->SetStartPoint(s.a);
+            leg.source->SetEndPoint(s.b);
+            board.UpdateEntity(leg.source);
+          }
+        }
+        takenOf[a] = na;
+        takenOf[b] = nb;
+        movedOf[a] = movedOf[b] = true;
+        ++exchanged;
+        changed = true;
+        break;  // this label's leaders are new: look again next round
+      }
+    }
+    if (!changed) break;
+  }
+  return exchanged;
+}
+
+}  // namespace placement
