@@ -643,6 +643,13 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   OutputSet out(dir);
   QuietMessages quiet;
   Tank& tank = designer.GetTank();
+  // The set is drawn and written in one go: the board draws the views'
+  // entities themselves, without a drawn copy of each.
+  struct DrawnWithoutCopies {
+    const bool kept = g_ViewBoard.KeepsDrawnCopies();
+    DrawnWithoutCopies() { g_ViewBoard.SetKeepsDrawnCopies(false); }
+    ~DrawnWithoutCopies() { g_ViewBoard.SetKeepsDrawnCopies(kept); }
+  } withoutCopies;
 
   // The batch, with the sections the command line asks for.
   std::map<const Section*, std::string> madeFrom;
@@ -777,7 +784,10 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   for (const std::string& line : notchLines) io.out << line;
   io.err << unplaced;
 
-  // Every file appears together, or none does.
+  // Every file appears together, or none does.  The views are drawn: what
+  // their lists hold spare goes back before the files are written.
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v) v->ReleaseSpareCapacity();
   StagedDrawingSet set = StageDrawingSet(designer, out, io.err);
   if (o.rebarTable) {
     WriteRebarCsv(tank, designer.GetSettings().GetCalcSettings(), out.Stage("rebar.csv"));
