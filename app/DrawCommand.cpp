@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -566,11 +567,29 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::lock_guard<std::mutex> lock(progressMutex);
     showWriting(++written);
   };
-  // Each drawing's files; then the sheet's three files, the largest, one
-  // after the other in the last task (the sheet is held once at a time, and
-  // not while the large plans are written).
-  const auto writeFile = [&](std::size_t task) {
+  // Each drawing's files, and the sheet's three files, the largest, one
+  // after the other in one task.  The sheet is held once at a time, and not
+  // while the large plans are written: its task comes right after the
+  // plans' files and waits for them, then goes on beside the small
+  // drawings' files rather than standing alone at the end.
+  std::size_t plans = 0;
+  while (plans < drawn.size() && (typeid(*drawn[plans].view) == typeid(TopBoardReinView) ||
+                                  typeid(*drawn[plans].view) == typeid(BottomBoardReinView) ||
+                                  typeid(*drawn[plans].view) == typeid(TankWallReinPlanView)))
+    ++plans;
+  const std::size_t planFiles = 3 * plans;
+  std::size_t plansWritten = 0;
+  std::mutex plansMutex;
+  std::condition_variable plansDone;
+  const auto writeFile = [&](std::size_t order) {
+    // The sheet's task stands at planFiles; the drawings' files keep their
+    // order around it.
+    const std::size_t task = order == planFiles ? sheetFirst : order < planFiles ? order : order - 1;
     if (task == sheetFirst) {
+      {
+        std::unique_lock<std::mutex> lock(plansMutex);
+        plansDone.wait(lock, [&] { return plansWritten == planFiles; });
+      }
       dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
       fileWritten();
       g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
@@ -582,6 +601,19 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::size_t i = task;
     const std::size_t view = i / 3;
     const std::string& path = staged[i];
+    // A plan's file counts as written also when writing it failed.
+    struct PlanFileDone {
+      bool plan;
+      std::size_t& written;
+      std::mutex& mutex;
+      std::condition_variable& done;
+      ~PlanFileDone() {
+        if (!plan) return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++written;
+        done.notify_all();
+      }
+    } planFileDone{i < planFiles, plansWritten, plansMutex, plansDone};
     if (i % 3 == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);
     else if (i % 3 == 1) g_ViewBoard.ExportSvg(path, entities[view], preview);
     else g_ViewBoard.ExportPng(path, entities[view], preview);

@@ -546,29 +546,34 @@ std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(bool include
 
 std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(const std::vector<ExportPart>& parts,
                                                                     bool includeHidden) const {
+  // A sheet holds about every record of the drawing: the list is made once
+  // at its size, and the entities the parts list are kept as a sorted list
+  // of addresses, not a tree.
   std::vector<ExportItem> items;
+  items.reserve(GetDrawingSize());
   int number = 0;
-  std::set<const Entity*> listed;
+  std::vector<const Entity*> listed;
   for (const ExportPart& part : parts) {
     if (part.rest) continue;
     for (const EntityPtr& e : part.entities) {
-      listed.insert(e.get());
-      if (const Record* r = FindRecord(e.get())) listed.insert(r->shape.get());
+      listed.push_back(e.get());
+      if (const Record* r = FindRecord(e.get()); r && r->shape != e) listed.push_back(r->shape.get());
     }
   }
+  std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  const auto isListed = [&listed](const Entity* e) { return std::binary_search(listed.begin(), listed.end(), e); };
   for (const ExportPart& part : parts) {
-    std::vector<ExportItem> mine;
     if (part.rest) {
       for (const Record* r : OrderedRecords()) {
-        if (listed.count(r->shape.get()) || (r->source && listed.count(r->source.get()))) continue;
-        if (r->visible || includeHidden) mine.push_back({Drawn(*r), r->handle, r->visible, 0, r->number});
+        if (isListed(r->shape.get()) || (r->source && isListed(r->source.get()))) continue;
+        if (r->visible || includeHidden) items.push_back({Drawn(*r), r->handle, r->visible, number, r->number});
       }
     } else {
-      mine = CollectExport(part.entities, includeHidden);
-    }
-    for (ExportItem& item : mine) {
-      item.part = number;
-      items.push_back(std::move(item));
+      for (ExportItem& item : CollectExport(part.entities, includeHidden)) {
+        item.part = number;
+        items.push_back(std::move(item));
+      }
     }
     ++number;
   }
