@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -566,11 +567,29 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::lock_guard<std::mutex> lock(progressMutex);
     showWriting(++written);
   };
-  // Each drawing's files; then the sheet's three files, the largest, one
-  // after the other in the last task (the sheet is held once at a time, and
-  // not while the large plans are written).
-  const auto writeFile = [&](std::size_t task) {
+  // Each drawing's files, and the sheet's three files, the largest, one
+  // after the other in one task.  The sheet is held once at a time, and not
+  // while the large plans are written: its task comes right after the
+  // plans' files and waits for them, then goes on beside the small
+  // drawings' files rather than standing alone at the end.
+  std::size_t plans = 0;
+  while (plans < drawn.size() && (typeid(*drawn[plans].view) == typeid(TopBoardReinView) ||
+                                  typeid(*drawn[plans].view) == typeid(BottomBoardReinView) ||
+                                  typeid(*drawn[plans].view) == typeid(TankWallReinPlanView)))
+    ++plans;
+  const std::size_t planFiles = 3 * plans;
+  std::size_t plansWritten = 0;
+  std::mutex plansMutex;
+  std::condition_variable plansDone;
+  const auto writeFile = [&](std::size_t order) {
+    // The sheet's task stands at planFiles; the drawings' files keep their
+    // order around it.
+    const std::size_t task = order == planFiles ? sheetFirst : order < planFiles ? order : order - 1;
     if (task == sheetFirst) {
+      {
+        std::unique_lock<std::mutex> lock(plansMutex);
+        plansDone.wait(lock, [&] { return plansWritten == planFiles; });
+      }
       dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
       fileWritten();
       g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
@@ -582,6 +601,19 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::size_t i = task;
     const std::size_t view = i / 3;
     const std::string& path = staged[i];
+    // A plan's file counts as written also when writing it failed.
+    struct PlanFileDone {
+      bool plan;
+      std::size_t& written;
+      std::mutex& mutex;
+      std::condition_variable& done;
+      ~PlanFileDone() {
+        if (!plan) return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++written;
+        done.notify_all();
+      }
+    } planFileDone{i < planFiles, plansWritten, plansMutex, plansDone};
     if (i % 3 == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);
     else if (i % 3 == 1) g_ViewBoard.ExportSvg(path, entities[view], preview);
     else g_ViewBoard.ExportPng(path, entities[view], preview);
@@ -643,6 +675,13 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   OutputSet out(dir);
   QuietMessages quiet;
   Tank& tank = designer.GetTank();
+  // The set is drawn and written in one go: the board draws the views'
+  // entities themselves, without a drawn copy of each.
+  struct DrawnWithoutCopies {
+    const bool kept = g_ViewBoard.KeepsDrawnCopies();
+    DrawnWithoutCopies() { g_ViewBoard.SetKeepsDrawnCopies(false); }
+    ~DrawnWithoutCopies() { g_ViewBoard.SetKeepsDrawnCopies(kept); }
+  } withoutCopies;
 
   // The batch, with the sections the command line asks for.
   std::map<const Section*, std::string> madeFrom;
@@ -777,7 +816,10 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   for (const std::string& line : notchLines) io.out << line;
   io.err << unplaced;
 
-  // Every file appears together, or none does.
+  // Every file appears together, or none does.  The views are drawn: what
+  // their lists hold spare goes back before the files are written.
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v) v->ReleaseSpareCapacity();
   StagedDrawingSet set = StageDrawingSet(designer, out, io.err);
   if (o.rebarTable) {
     WriteRebarCsv(tank, designer.GetSettings().GetCalcSettings(), out.Stage("rebar.csv"));

@@ -351,6 +351,9 @@ void CheckFaceValues(const FaceValues& v, const std::string& group,
 
 std::vector<std::string> CheckDesignValues(const Tank& tank) {
   std::vector<std::string> problems;
+  // The joints of every board are asked for: the adjoining boards are found
+  // once for the whole check, not once per board.
+  const Structure::TopologyFreeze frozen(tank);
   const BoardNameMap names = BoardNames(tank);
   // The haunches in the order their boards come, each once.
   std::vector<std::pair<const Ear*, std::string>> ears;

@@ -91,6 +91,8 @@ void TankDesigner::DrawAll(_3dPoint point, TextProgressFn fn, const SectionMaker
     const int scale = GetSettings().GetDetailingSettings().GetDrawingEntry(kDrawingRebarSchedule).scale;
     AddReinTableView(static_cast<double>(scale), true, point);
   }
+  for (const TankViewPtr& view : m_views)
+    if (view) view->ReleaseSpareCapacity();
 
   ReportTextProgress(fn, 100, "");
 }

@@ -328,6 +328,7 @@ bool TankDesigner::DrawWallSection(boost::shared_ptr<Section> section, bool plac
   view->ShowHideEntitiesOfKinds(&GetTank(), 0x24000, 0, false);
   view->PassDimensionEntities();
   view->DrawTitle(detailing);
+  view->ReleaseSpareCapacity();
   const Extents e = view->GetExtent(~0x1FF8);
   if (outExtent) *outExtent = e;
   insertPoint.x += (e.maxX - e.minX) * (1.0 + g_DrawingGapRatio);
@@ -350,6 +351,9 @@ bool TankDesigner::DrawAllSections(_3dPoint& insertPoint, int* progress, unsigne
   const auto reached = [&](std::size_t done) {
     return base + static_cast<int>(step > 0 ? step * done : share * done / sections.size());
   };
+  // The tank does not change while the sections are drawn: its adjoining
+  // boards are found once for all of them.
+  const Structure::TopologyFreeze frozen(GetTank());
   // The face zones paired across each board face, for every section.
   m_sectionFacePartners = std::make_shared<const std::map<ReinZonePtr, ReinZonePtr>>(PairedFaceZones(GetTank()));
   struct LetGo {

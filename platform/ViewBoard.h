@@ -10,6 +10,13 @@
 // geometry themselves afterwards; moving both would place the drawing twice
 // as far.  UpdateEntity re-takes the snapshot and keeps the placement.
 //
+// A board told not to keep drawn copies (SetKeepsDrawnCopies(false), for a
+// drawing set drawn and written in one go) draws the module entity itself:
+// a placement is then noted on the record and applied where the drawing is
+// read or written (a moved copy made for that moment), and a view that
+// moves its own geometry by the placement says so (EntitiesMoved), so that
+// the drawing comes out where a snapshot would have put it.
+//
 // Rules the views rely on:
 // - ShowEntity, PutEntity, AddEntity, AddDimensions, MoveEntities and
 //   DragEntities put an entity the board does not hold yet onto the drawing
@@ -307,6 +314,17 @@ class HostViewBoard {
   // entity, keeping the placement applied by MoveEntities / DragEntities.
   // Ignored for an entity the board does not hold.
   virtual void UpdateEntity(const EntityPtr& entity);
+  // Whether entities reaching the drawing get a drawn copy of their own
+  // (default true).  Without copies the record draws the entity itself, its
+  // placement applied when the drawing is read or written.  Records made
+  // before a change keep their kind until UpdateEntity.
+  void SetKeepsDrawnCopies(bool keep) { m_keepsCopies = keep; }
+  bool KeepsDrawnCopies() const { return m_keepsCopies; }
+  // The module has moved these entities' own geometry by `offset` after
+  // placing their drawing (a view moving its lines by its placement): a
+  // record drawing the entity itself owes that much less placement; a
+  // snapshot stays where it is.
+  void EntitiesMoved(const EntityList& entities, const _3dVector& offset);
   // Redraws the board (nothing to do for this board; counted).
   virtual void Refresh();
   // Zooms to the window of the two corners, given in either order; `view3d`
@@ -327,6 +345,8 @@ class HostViewBoard {
   bool IsEntityVisible(const EntityPtr& entity) const;
   bool IsHandleVisible(const EntityHandle& handle) const;
   // The board's drawn copy of an entity or handle (nullptr when not held).
+  // A record without a copy of its own gives the entity itself, or a moved
+  // copy of it while a placement is still to be applied.
   EntityPtr GetDrawnShape(const EntityPtr& entity) const;
   EntityPtr GetDrawnShape(const EntityHandle& handle) const;
   // The handle of a mark bubble's number (null for any other entity, or an
@@ -359,7 +379,8 @@ class HostViewBoard {
 
   // Back to a fresh board: empty drawing and registries, empty base maps,
   // show flags false, default standard, zoom and counters cleared.  The
-  // handle counter is NOT reset: handles are never reused.
+  // handle counter is NOT reset: handles are never reused; nor is whether
+  // the board keeps drawn copies (the host's choice).
   virtual void Reset();
 
  protected:
@@ -367,8 +388,9 @@ class HostViewBoard {
   struct Record {
     EntityHandle handle;
     EntityPtr source;      // the module entity (null for the user's own entities)
-    EntityPtr shape;       // the drawn snapshot
+    EntityPtr shape;       // the drawn snapshot (the entity itself on a board without copies)
     _3dVector placement;   // moves applied to the snapshot since it was taken
+    _3dVector due;         // placement still to apply where shape is the entity itself
     bool visible = true;
     bool dimension = false;  // handed to AddDimensions
     unsigned long long seq = 0;  // order in which it reached the drawing
@@ -385,6 +407,9 @@ class HostViewBoard {
   // A new record under `handle` (a new handle when null).
   Record& AddRecord(const EntityHandle& handle, const EntityPtr& source, const EntityPtr& shape, bool visible);
   void EraseRecord(const EntityHandle& handle);
+  // The record's shape as drawn: its shape, or a moved copy of it while a
+  // placement is due.
+  static EntityPtr Drawn(const Record& record);
   // Records in drawing order.
   std::vector<const Record*> OrderedRecords() const;
   // Takes every module entity off the drawing (used on load).
@@ -402,6 +427,7 @@ class HostViewBoard {
   std::map<EntityHandle, EntityHandle> m_byNumber;  // a bubble's number → the bubble's handle
   unsigned long long m_nextId;
   unsigned long long m_nextSeq = 1;
+  bool m_keepsCopies = true;
   std::array<EntityHandleList, 3> m_baseMaps;
   std::array<bool, 3> m_showFlags{{false, false, false}};
   Extents m_zoom;
@@ -484,7 +510,8 @@ class AcadViewBoard : public HostViewBoard {
     return DragInsert(entities, base, chosen, prompt);
   }
   // The drawing is moved on the sheet: the snapshots move, the entities'
-  // own geometry does not.  Entities not held are put on the drawing first.
+  // own geometry does not (without copies the move is noted as due).
+  // Entities not held are put on the drawing first.
   virtual void MoveEntities(EntityList entities, const _3dVector& offset);
   // The extent of the entities as the board draws them: the snapshots of
   // held entities, the entities themselves otherwise; text boxes by the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -146,6 +147,50 @@ TEST_F(ViewBoard, PlacingMovesTheDrawingOnlyOnce) {
   board.UpdateEntity(line);
   drawn = boost::dynamic_pointer_cast<_2dLine>(board.GetDrawnShape(line));
   EXPECT_EQ(drawn->GetEndPoint(), _2dPoint(120, 200));
+}
+
+// A board without drawn copies draws the entity itself with its placement
+// still due: the drawing comes out where a board with copies puts it, the
+// entity is never moved by the board, and a view that moves its own lines
+// after placing them does not move their drawing twice.
+TEST(ViewBoardWithoutCopies, MovesTheDrawingNotTheEntity) {
+  ResetHostServices();
+  GetScriptedHost().SetMessageStream(nullptr);
+  const auto draw = [](AcadViewBoard& board) {
+    auto placedByView = boost::make_shared<_2dLine>(_2dPoint(0, 0), _2dPoint(10, 0));  // the view moves it too
+    auto label = boost::make_shared<_Text>("B1", _3dPoint(5, 5), 3.0);               // only the board places it
+    auto mark = boost::make_shared<Ordinal>(1, _2dPoint(20, 0), 0.0, 6.0);
+    const _3dVector placement(100, 200, 0);
+    board.MoveEntities({placedByView, label, mark, label}, placement);
+    EXPECT_EQ(label->GetPosition(), _3dPoint(5, 5)) << "the board moved the entity";
+    placedByView->Move(placement);
+    board.EntitiesMoved({placedByView}, placement);
+    mark->SetNumber(7);
+    board.UpdateEntity(mark);  // redrawn where it was placed
+    std::ostringstream dxf;
+    board.WriteDxf(dxf);
+    const Extents box = board.GetExtent({placedByView, label, mark});
+    const auto drawnLine = boost::dynamic_pointer_cast<_2dLine>(board.GetDrawnShape(placedByView));
+    const auto drawnLabel = boost::dynamic_pointer_cast<_Text>(board.GetDrawnShape(label));
+    EXPECT_EQ(drawnLine->GetStartPoint(), _2dPoint(100, 200));
+    EXPECT_EQ(drawnLabel->GetPosition(), _3dPoint(105, 205));
+    EXPECT_EQ(boost::dynamic_pointer_cast<Ordinal>(board.GetDrawnShape(mark))->GetNumber(), 7);
+    EXPECT_EQ(label->GetPosition(), _3dPoint(5, 5));
+    return std::make_tuple(dxf.str(), box.minX, box.minY, box.maxX, box.maxY,
+                           board.GetDrawnShape(placedByView) == placedByView);
+  };
+  AcadViewBoard withCopies, withoutCopies;
+  withoutCopies.SetKeepsDrawnCopies(false);
+  const auto copied = draw(withCopies);
+  const auto drawnItself = draw(withoutCopies);
+  EXPECT_EQ(std::get<0>(copied), std::get<0>(drawnItself)) << "the two boards write different drawings";
+  EXPECT_EQ(std::get<1>(copied), std::get<1>(drawnItself));
+  EXPECT_EQ(std::get<2>(copied), std::get<2>(drawnItself));
+  EXPECT_EQ(std::get<3>(copied), std::get<3>(drawnItself));
+  EXPECT_EQ(std::get<4>(copied), std::get<4>(drawnItself));
+  EXPECT_FALSE(std::get<5>(copied));
+  EXPECT_TRUE(std::get<5>(drawnItself)) << "a line with no placement due is drawn as the entity itself";
+  ResetHostServices();
 }
 
 TEST_F(ViewBoard, UpdateRedrawsAChangedTextAndMark) {

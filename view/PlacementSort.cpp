@@ -4,6 +4,8 @@
 // standing together, labels brought level joined, and how each item steps.
 #include "view/PlacementDrawing.h"
 
+#include <boost/make_shared.hpp>
+
 #include <unordered_map>
 
 namespace placement {
@@ -128,7 +130,9 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       mv.length = (dim->GetSecondPoint() - dim->GetFirstPoint()).GetLength();
       mv.first = static_cast<int>(i);
       mv.dim = As<_2dAlignedDimension>(en.source);
-      mv.dimShape = dim;
+      // The dimension as drawn when sorted, a copy of its own: placing it
+      // moves the dimension, and the drawing may draw the entity itself.
+      mv.dimShape = boost::make_shared<_2dAlignedDimension>(*dim);
       mv.step = 0.5 * std::abs(dim->GetTextHeight());
       mv.name = dim->GetDisplayText();
       d.groupOf[i] = static_cast<int>(d.movables.size());

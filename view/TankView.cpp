@@ -65,6 +65,18 @@ void TankView::AddEntities(EntityList entities, ObjectPtr object, std::vector<in
     m_pViewBoard->AddEntities(std::move(entities), std::move(handles));
 }
 
+void TankView::ReleaseSpareCapacity() {
+  m_objectEntities.ShrinkToFit();
+  m_entityOwners.ShrinkToFit();
+  m_zoneLineReins.ShrinkToFit();
+  m_entityKinds.ShrinkToFit();
+  m_levelLabelPairs.shrink_to_fit();
+  m_leaderRuns.shrink_to_fit();
+  m_barSideLabels.shrink_to_fit();
+  m_wallEndSegments.shrink_to_fit();
+  m_zoneFailures.shrink_to_fit();
+}
+
 void TankView::EraseEntities(EntityList entities) {
   if (m_pViewBoard)
     for (const EntityPtr& e : entities) m_pViewBoard->EraseEntity(e);
@@ -149,6 +161,9 @@ void TankView::TransformEntities() {
   EntityList matching, other;
   SplitEntitiesByKind(kKindMaskTransform, matching, other);
   for (const EntityPtr& e : matching) e->Move(m_placement);
+  // A board drawing the entities themselves owes them that much placement
+  // less.
+  if (m_pViewBoard) m_pViewBoard->EntitiesMoved(matching, m_placement);
 }
 
 void TankView::SplitEntitiesByKind(int mask, EntityList& matching, EntityList& other) const {

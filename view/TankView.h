@@ -106,6 +106,13 @@ class SequenceMap {
   void ForEachValue(F f) {
     for (auto& item : m_items) f(item.first, item.second);
   }
+  // Gives back the room the pairs (and list values) grew into beyond their
+  // size.
+  void ShrinkToFit() {
+    m_items.shrink_to_fit();
+    if constexpr (requires(V& v) { v.shrink_to_fit(); })
+      for (auto& item : m_items) item.second.shrink_to_fit();
+  }
   // Removes every pair for which pred(key, value) holds, keeping the order.
   template <class Pred>
   void EraseIf(Pred pred) {
@@ -227,6 +234,9 @@ class TankView {
   void AddEntities(EntityList entities, ObjectPtr object, std::vector<int> kinds, EntityHandleList handles);
   // Erases the entities from the board and from the registry.
   void EraseEntities(EntityList entities);
+  // Once the view is drawn: the registries and lists grown while drawing
+  // give back their spare room (a drawing set holds hundreds of views).
+  void ReleaseSpareCapacity();
   // Both lists are cleared; every registered entity lands in exactly one.
   void SplitEntitiesByKind(int mask, EntityList& matching, EntityList& other) const;
   // Hands the registered dimensions (kind 0x4000) to the board.

@@ -85,6 +85,7 @@ HostViewBoard::Record& HostViewBoard::AddRecord(const EntityHandle& handle, cons
   r.source = source;
   r.shape = shape;
   r.placement = _3dVector();
+  r.due = _3dVector();
   r.visible = visible;
   r.dimension = false;
   r.seq = m_nextSeq++;
@@ -95,9 +96,16 @@ HostViewBoard::Record& HostViewBoard::AddRecord(const EntityHandle& handle, cons
 
 HostViewBoard::Record& HostViewBoard::EnsureRecord(const EntityPtr& entity) {
   if (Record* r = FindRecord(entity.get())) return *r;
-  Record& r = AddRecord(EntityHandle(), entity, entity->Clone(), true);
+  Record& r = AddRecord(EntityHandle(), entity, m_keepsCopies ? entity->Clone() : entity, true);
   SetNumberHandle(r, EntityHandle());
   return r;
+}
+
+EntityPtr HostViewBoard::Drawn(const Record& record) {
+  if (record.due.IsZero(0.0)) return record.shape;
+  EntityPtr moved = record.shape->Clone();
+  moved->Move(record.due);
+  return moved;
 }
 
 void HostViewBoard::SetNumberHandle(Record& record, const EntityHandle& handle) {
@@ -149,7 +157,7 @@ void HostViewBoard::Link(const EntityPtr& entity, const EntityHandle& handle) {
     m_nextId = std::max(m_nextId, handle.Id() + 1);
     return;
   }
-  AddRecord(handle, entity, entity->Clone(), true);
+  AddRecord(handle, entity, m_keepsCopies ? entity->Clone() : entity, true);
 }
 
 EntityHandlePairs HostViewBoard::GetEntityHandles() const {
@@ -208,8 +216,21 @@ void HostViewBoard::UpdateEntity(const EntityPtr& entity) {
   if (!entity) return;
   Record* r = FindRecord(entity.get());
   if (!r) return;
+  if (!m_keepsCopies) {
+    r->shape = entity;
+    r->due = r->placement;
+    return;
+  }
   r->shape = entity->Clone();
+  r->due = _3dVector();
   if (!r->placement.IsZero(0.0)) r->shape->Move(r->placement);
+}
+
+void HostViewBoard::EntitiesMoved(const EntityList& entities, const _3dVector& offset) {
+  for (const EntityPtr& e : entities) {
+    Record* r = e ? FindRecord(e.get()) : nullptr;
+    if (r && r->shape == r->source) r->due = r->due - offset;
+  }
 }
 
 void HostViewBoard::Refresh() { ++m_refreshCount; }
@@ -236,12 +257,12 @@ bool HostViewBoard::IsHandleVisible(const EntityHandle& handle) const {
 
 EntityPtr HostViewBoard::GetDrawnShape(const EntityPtr& entity) const {
   const Record* r = entity ? FindRecord(entity.get()) : nullptr;
-  return r ? r->shape : EntityPtr();
+  return r ? Drawn(*r) : EntityPtr();
 }
 
 EntityPtr HostViewBoard::GetDrawnShape(const EntityHandle& handle) const {
   const Record* r = FindRecord(handle);
-  return r ? r->shape : EntityPtr();
+  return r ? Drawn(*r) : EntityPtr();
 }
 
 EntityHandleList HostViewBoard::GetDrawingHandles() const {
@@ -397,7 +418,8 @@ void AcadViewBoard::MoveEntities(EntityList entities, const _3dVector& offset) {
   for (const EntityPtr& e : Distinct(entities)) {
     Record& r = EnsureRecord(e);
     r.placement = r.placement + offset;
-    r.shape->Move(offset);
+    if (r.shape == r.source) r.due = r.due + offset;
+    else r.shape->Move(offset);
   }
 }
 
@@ -406,7 +428,7 @@ void AcadViewBoard::GetExtents(Extents& out, const EntityList& entities) const {
   for (const EntityPtr& e : entities) {
     if (!e) continue;
     const Record* r = FindRecord(e.get());
-    const Extents box = viewboard::DrawnExtents(r ? *r->shape : *e);
+    const Extents box = viewboard::DrawnExtents(r ? *Drawn(*r) : *e);
     if (!box.IsEmpty()) out.Extend(box);
   }
 }
@@ -497,7 +519,7 @@ bool AcadViewBoard::HitTest(const _2dPoint& p, double tolerance, EntityHandle& h
   double bestDistance = 0.0, bestArea = 0.0;
   for (const Record* r : OrderedRecords()) {
     if (!r->visible) continue;
-    const Extents box = viewboard::DrawnExtents(*r->shape);
+    const Extents box = viewboard::DrawnExtents(*Drawn(*r));
     if (box.IsEmpty()) continue;
     const double d = DistanceToBox(p, box);
     if (!(d <= tolerance)) continue;
@@ -517,36 +539,41 @@ bool AcadViewBoard::HitTest(const _2dPoint& p, double tolerance, EntityHandle& h
 std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(bool includeHidden) const {
   std::vector<ExportItem> items;
   for (const Record* r : OrderedRecords()) {
-    if (r->visible || includeHidden) items.push_back({r->shape, r->handle, r->visible, 0, r->number});
+    if (r->visible || includeHidden) items.push_back({Drawn(*r), r->handle, r->visible, 0, r->number});
   }
   return items;
 }
 
 std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(const std::vector<ExportPart>& parts,
                                                                     bool includeHidden) const {
+  // A sheet holds about every record of the drawing: the list is made once
+  // at its size, and the entities the parts list are kept as a sorted list
+  // of addresses, not a tree.
   std::vector<ExportItem> items;
+  items.reserve(GetDrawingSize());
   int number = 0;
-  std::set<const Entity*> listed;
+  std::vector<const Entity*> listed;
   for (const ExportPart& part : parts) {
     if (part.rest) continue;
     for (const EntityPtr& e : part.entities) {
-      listed.insert(e.get());
-      if (const Record* r = FindRecord(e.get())) listed.insert(r->shape.get());
+      listed.push_back(e.get());
+      if (const Record* r = FindRecord(e.get()); r && r->shape != e) listed.push_back(r->shape.get());
     }
   }
+  std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  const auto isListed = [&listed](const Entity* e) { return std::binary_search(listed.begin(), listed.end(), e); };
   for (const ExportPart& part : parts) {
-    std::vector<ExportItem> mine;
     if (part.rest) {
       for (const Record* r : OrderedRecords()) {
-        if (listed.count(r->shape.get()) || (r->source && listed.count(r->source.get()))) continue;
-        if (r->visible || includeHidden) mine.push_back({r->shape, r->handle, r->visible, 0, r->number});
+        if (isListed(r->shape.get()) || (r->source && isListed(r->source.get()))) continue;
+        if (r->visible || includeHidden) items.push_back({Drawn(*r), r->handle, r->visible, number, r->number});
       }
     } else {
-      mine = CollectExport(part.entities, includeHidden);
-    }
-    for (ExportItem& item : mine) {
-      item.part = number;
-      items.push_back(std::move(item));
+      for (ExportItem& item : CollectExport(part.entities, includeHidden)) {
+        item.part = number;
+        items.push_back(std::move(item));
+      }
     }
     ++number;
   }
@@ -558,7 +585,7 @@ std::vector<AcadViewBoard::ExportItem> AcadViewBoard::CollectExport(const Entity
   std::vector<ExportItem> items;
   for (const EntityPtr& e : Distinct(entities)) {
     if (const Record* r = FindRecord(e.get())) {
-      if (r->visible || includeHidden) items.push_back({r->shape, r->handle, r->visible, 0, r->number});
+      if (r->visible || includeHidden) items.push_back({Drawn(*r), r->handle, r->visible, 0, r->number});
     } else {
       items.push_back({e, EntityHandle(), true});
     }

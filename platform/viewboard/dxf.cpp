@@ -299,9 +299,15 @@ class RecordWriter : public EntityVisitor {
 
 class DxfDocument {
  public:
+  // `partOffsets`: where a sheet's drawings are placed apart, the move of
+  // each part's items (by ExportItem::part), applied to a copy of an item's
+  // shape only while it is read, so that the sheet is never held moved whole.
   DxfDocument(const DrawingStandard& standard, const std::vector<AcadViewBoard::ExportItem>& items,
-              unsigned long firstFree)
-      : m_standard(standard), m_items(items), m_firstFree(std::max(firstFree, kFirstFreeHandle)) {}
+              unsigned long firstFree, const std::vector<_3dVector>* partOffsets = nullptr)
+      : m_standard(standard),
+        m_items(items),
+        m_partOffsets(partOffsets),
+        m_firstFree(std::max(firstFree, kFirstFreeHandle)) {}
 
   // The whole drawing built in memory, then written: for a stream that
   // cannot go back.
@@ -440,7 +446,20 @@ class DxfDocument {
 
   const DrawingStandard& m_standard;
   const std::vector<AcadViewBoard::ExportItem>& m_items;
+  const std::vector<_3dVector>* m_partOffsets;
   unsigned long m_firstFree;
+
+  // The shape of item i as the file draws it: moved with its part.
+  EntityPtr Shape(std::size_t i) const {
+    const AcadViewBoard::ExportItem& item = m_items[i];
+    if (!m_partOffsets || item.part < 0 || static_cast<std::size_t>(item.part) >= m_partOffsets->size())
+      return item.shape;
+    const _3dVector& v = (*m_partOffsets)[static_cast<std::size_t>(item.part)];
+    if (v.x == 0.0 && v.y == 0.0) return item.shape;
+    EntityPtr copy = item.shape->Clone();
+    copy->Move(v);
+    return copy;
+  }
   MemoryWriter m_w;
   DL_Dxf m_dxf;
 
@@ -684,7 +703,8 @@ void DxfDocument::Prepare() {
   Survey survey(*this);
   m_writable.assign(m_items.size(), false);
   for (std::size_t i = 0; i < m_items.size(); ++i) {
-    const Entity& e = *m_items[i].shape;
+    const EntityPtr shape = Shape(i);
+    const Entity& e = *shape;
     if (!IsWrittenToDxf(e)) continue;
     m_writable[i] = true;
     e.Accept(survey);
@@ -874,8 +894,9 @@ void DxfDocument::WriteEntities(ExportSummary& summary) {
     const unsigned long handle = item.handle.IsNull() ? m_w.NewHandle() : static_cast<unsigned long>(item.handle.Id());
     RecordWriter writer(*this, handle, static_cast<unsigned long>(item.number.Id()), kModelSpaceRecord,
                         !item.visible);
-    item.shape->Accept(writer);
-    summary.entities += viewboard::DrawnEntityCount(*item.shape);
+    const EntityPtr shape = Shape(i);
+    shape->Accept(writer);
+    summary.entities += viewboard::DrawnEntityCount(*shape);
     summary.records += writer.records;
   }
   m_w.sectionEnd();
@@ -961,7 +982,7 @@ Extents DxfDocument::Start() {
   Extents box;
   for (std::size_t i = 0; i < m_items.size(); ++i) {
     if (!m_writable[i]) continue;
-    const Extents e = viewboard::DrawnExtents(*m_items[i].shape);
+    const Extents e = viewboard::DrawnExtents(*Shape(i));
     if (!e.IsEmpty()) box.Extend(e);
   }
   return box;
@@ -1014,10 +1035,11 @@ bool DxfDocument::Stream(std::ostream& out, unsigned long& seed, ExportSummary& 
 // can go back to put the header right (a file), else built in memory first.
 // Either way the same bytes.
 ExportSummary WriteDxfDocument(const DrawingStandard& standard, const std::vector<AcadViewBoard::ExportItem>& items,
-                               unsigned long firstFree, std::ostream& out) {
+                               unsigned long firstFree, std::ostream& out,
+                               const std::vector<_3dVector>* partOffsets = nullptr) {
   const std::streampos start = out.tellp();
   if (start == std::streampos(-1)) {
-    DxfDocument doc(standard, items, firstFree);
+    DxfDocument doc(standard, items, firstFree, partOffsets);
     return doc.Write(out);
   }
   // The header names the next free handle, known only at the end: written
@@ -1027,12 +1049,12 @@ ExportSummary WriteDxfDocument(const DrawingStandard& standard, const std::vecto
   // being as long or longer, it leaves nothing of the first behind.
   unsigned long seed = 0;
   {
-    DxfDocument doc(standard, items, firstFree);
+    DxfDocument doc(standard, items, firstFree, partOffsets);
     ExportSummary summary;
     if (doc.Stream(out, seed, summary)) return summary;
   }
   out.seekp(start);
-  DxfDocument doc(standard, items, firstFree);
+  DxfDocument doc(standard, items, firstFree, partOffsets);
   ExportSummary summary;
   if (!doc.Stream(out, seed, summary)) throw std::logic_error("the DXF drawing's handles changed between two writes");
   return summary;
@@ -1097,8 +1119,9 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
 
 // Places the drawings of a sheet apart: every part after the first is moved
 // so that it starts a gap to the right of the one before, its lower edge in
-// line with the first part's.  Moved items get moved copies of their shapes.
-void PlacePartsApart(std::vector<AcadViewBoard::ExportItem>& items) {
+// line with the first part's.  Answers the move of each part (none: no
+// part moves); the writer moves a copy of each item's shape as it reads it.
+std::vector<_3dVector> PlacePartsApart(const std::vector<AcadViewBoard::ExportItem>& items) {
   std::vector<Extents> boxes;
   for (const auto& item : items) {
     if (item.part < 0) continue;
@@ -1107,7 +1130,7 @@ void PlacePartsApart(std::vector<AcadViewBoard::ExportItem>& items) {
     const Extents e = DrawnExtents(*item.shape);
     if (!e.IsEmpty()) boxes[static_cast<std::size_t>(item.part)].Extend(e);
   }
-  if (boxes.size() < 2) return;
+  if (boxes.size() < 2) return {};
   double largest = 0.0;
   for (const Extents& b : boxes)
     if (!b.IsEmpty()) largest = std::max({largest, b.GetWidth(), b.GetHeight()});
@@ -1123,13 +1146,7 @@ void PlacePartsApart(std::vector<AcadViewBoard::ExportItem>& items) {
     started = true;
     right = b.maxX + offsets[k].x;
   }
-  for (auto& item : items) {
-    const _3dVector& v = offsets[static_cast<std::size_t>(std::max(item.part, 0))];
-    if (v.x == 0.0 && v.y == 0.0) continue;
-    EntityPtr copy = item.shape->Clone();
-    copy->Move(v);
-    item.shape = copy;
-  }
+  return offsets;
 }
 }  // namespace viewboard
 
@@ -1142,15 +1159,15 @@ bool IsWrittenToDxf(const Entity& e) {
 
 ExportSummary AcadViewBoard::ExportDxf(const std::string& path, const std::vector<ExportPart>& parts,
                                        const DxfExportOptions& options) const {
-  std::vector<ExportItem> items = CollectExport(parts, options.includeHidden);
-  viewboard::PlacePartsApart(items);
+  const std::vector<ExportItem> items = CollectExport(parts, options.includeHidden);
+  const std::vector<_3dVector> offsets = viewboard::PlacePartsApart(items);
   // Straight into the file as it is made: the drawing's text is never held
   // whole.
   ExportSummary summary;
   WriteFileSafely(
       path,
       [&](std::ostream& out) {
-        summary = WriteDxfDocument(m_standard, items, static_cast<unsigned long>(GetNextHandleId()), out);
+        summary = WriteDxfDocument(m_standard, items, static_cast<unsigned long>(GetNextHandleId()), out, &offsets);
       },
       std::ios::binary);
   return summary;
