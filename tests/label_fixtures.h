@@ -4,6 +4,8 @@
 // crowded_tank.h.
 #pragma once
 
+#include "tests/door_grid_tank.h"
+
 inline constexpr const char* kTwoCellManholeProject = R"({
   "settings": { "model": { "has_top_slab": true } },
   "tank": {
@@ -27,10 +29,4 @@ inline constexpr const char* kGrid6x6Project = R"({
 })";
 
 // A 4 × 4 covered grid with doors on the floor in four partitions.
-inline constexpr const char* kDoorGridProject = R"({"settings": {"model": {"has_top_slab": true}},
-  "tank": {"origin_mm": [0, 0], "length_x_mm": 16000, "length_y_mm": 16000, "cells_x": 4, "cells_y": 4,
-    "openings": [
-      {"board": "wall 7", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-      {"board": "wall 13", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-      {"board": "wall 22", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000},
-      {"board": "wall 33", "shape": "rectangle", "center_mm": [2000, 1200], "width_mm": 1000, "height_mm": 2000}]}})";
+inline constexpr const char* kDoorGridProject = door_grid_tank::kDoorGrid;

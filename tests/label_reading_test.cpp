@@ -747,6 +747,15 @@ constexpr const char* kOpeningsByTheFloorProject = R"({"settings": {"geometry": 
     {"board": "wall 1", "shape": "rectangle", "center_mm": [1500, 700], "width_mm": 1000, "height_mm": 800},
     {"board": "wall 1", "shape": "rectangle", "center_mm": [4300, 630], "width_mm": 800, "height_mm": 800}]}})";
 
+// The reading cases, the openings just above the floor and the grid with
+// doors on the floor.
+std::vector<Case> CasesWithLowOpenings() {
+  std::vector<Case> cases = ReadingCases();
+  cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
+  cases.push_back({"door-grid", kDoorGridProject});
+  return cases;
+}
+
 }  // namespace
 
 // On every opening detail each bar group's label stands by its bars: both
@@ -768,9 +777,7 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
       {"hatch-and-door JD2", {0, 0, 1, 14}},          {"two-cell-manhole JD1", {1, 0, 0, 5}},
       {"openings-by-the-floor JD1", {1, 0, 0, 11}},   {"door-grid JD1", {0, 0, 0, 10}},
   };
-  std::vector<Case> cases = ReadingCases();
-  cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
-  cases.push_back({"door-grid", kDoorGridProject});
+  const std::vector<Case> cases = CasesWithLowOpenings();
   int details = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1037,9 +1044,7 @@ RangeReading ReadRanges(const TankView& view) {
 // along its line off them).  Prints per section what its range dimensions
 // stand on, and how many extension lines cross a bar (at a haunch).
 TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
-  std::vector<Case> cases = ReadingCases();
-  cases.push_back({"openings-by-the-floor", kOpeningsByTheFloorProject});
-  cases.push_back({"door-grid", kDoorGridProject});
+  const std::vector<Case> cases = CasesWithLowOpenings();
   int ranges = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,35 +34,49 @@ struct Plane {
   }
 };
 
+// The wall's outline along one local axis (`alongLength`: x, its length;
+// else y, its height), from lo to hi, and how far its concrete runs on
+// beyond each end: into the boards of `walls` (walls, else slabs) joined
+// at that end, to their far faces (half their thickness: the outline runs
+// to their middle).  A wall going on in line with this one (the next board
+// of a wall laid in pieces) carries the concrete on: no end there.  False
+// for an outline of fewer than three corners.
+struct OutlineEnds {
+  double lo = 0.0, hi = 0.0, growLo = 0.0, growHi = 0.0;
+};
+bool EndsOfOutline(const Tank& tank, const BoardPtr& wall, bool alongLength, OutlineEnds& ends) {
+  std::vector<_2dPoint> outline;
+  wall->GetLocalOutline(outline);
+  if (outline.size() < 3) return false;
+  const auto at = [alongLength](const _2dPoint& p) { return alongLength ? p.x : p.y; };
+  ends.lo = std::numeric_limits<double>::infinity();
+  ends.hi = -ends.lo;
+  for (const _2dPoint& p : outline) ends.lo = std::min(ends.lo, at(p)), ends.hi = std::max(ends.hi, at(p));
+  std::vector<BoardPtr> neighbours;
+  std::vector<int> own, other;
+  tank.GetNeighbourBoards(wall, neighbours, own, other);
+  for (std::size_t i = 0; i < neighbours.size() && i < own.size(); ++i) {
+    if (!neighbours[i] || (neighbours[i]->GetKind() == 0) != alongLength || own[i] < 0) continue;
+    const std::size_t k = static_cast<std::size_t>(own[i]);
+    if (k >= outline.size()) continue;
+    const double a = at(outline[k]), b = at(outline[(k + 1) % outline.size()]);
+    if (std::fabs(a - b) > 1.0) continue;  // an edge along the axis, not an end
+    const double grow = alongLength && neighbours[i]->GetNormal().IsParallelTo(wall->GetNormal())
+                            ? std::numeric_limits<double>::infinity()
+                            : std::max(neighbours[i]->GetUpperOffset(), neighbours[i]->GetLowerOffset());
+    if (std::fabs(a - ends.lo) <= 1.0) ends.growLo = std::max(ends.growLo, grow);
+    if (std::fabs(a - ends.hi) <= 1.0) ends.growHi = std::max(ends.growHi, grow);
+  }
+  return true;
+}
+
 // The stretch [u0, u1] of the plane's line at height v inside the wall's
 // concrete: within its thickness, and along its length within its outline
 // grown at each end by the thickness of the walls joined there.  False
 // when the line misses it.
 bool WallStretch(const Tank& tank, const BoardPtr& wall, const Plane& plane, double v, double& u0, double& u1) {
-  std::vector<_2dPoint> outline;
-  wall->GetLocalOutline(outline);
-  if (outline.size() < 3) return false;
-  double x0 = std::numeric_limits<double>::infinity(), x1 = -x0;
-  for (const _2dPoint& p : outline) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-  double grow0 = 0.0, grow1 = 0.0;
-  std::vector<BoardPtr> neighbours;
-  std::vector<int> own, other;
-  tank.GetNeighbourBoards(wall, neighbours, own, other);
-  for (std::size_t i = 0; i < neighbours.size() && i < own.size(); ++i) {
-    if (!neighbours[i] || neighbours[i]->GetKind() != 0 || own[i] < 0) continue;
-    const std::size_t k = static_cast<std::size_t>(own[i]);
-    if (k >= outline.size()) continue;
-    const _2dPoint& a = outline[k];
-    const _2dPoint& b = outline[(k + 1) % outline.size()];
-    if (std::fabs(a.x - b.x) > 1.0) continue;  // not an end of the wall
-    // A wall going on in line with this one (the next board of a wall laid
-    // in pieces) carries the concrete on: no end there.
-    const double grow = neighbours[i]->GetNormal().IsParallelTo(wall->GetNormal())
-                            ? std::numeric_limits<double>::infinity()
-                            : std::max(neighbours[i]->GetUpperOffset(), neighbours[i]->GetLowerOffset());
-    if (std::fabs(a.x - x0) <= 1.0) grow0 = std::max(grow0, grow);
-    if (std::fabs(a.x - x1) <= 1.0) grow1 = std::max(grow1, grow);
-  }
+  OutlineEnds ends;
+  if (!EndsOfOutline(tank, wall, true, ends)) return false;
   const _3dPoint p0 = plane.At(0.0, v), p1 = plane.At(1.0, v);
   const _2dPoint l0 = wall->WorldToLocal(p0), l1 = wall->WorldToLocal(p1);
   const _3dVector n = wall->GetNormal();
@@ -70,36 +84,9 @@ bool WallStretch(const Tank& tank, const BoardPtr& wall, const Plane& plane, dou
   const auto across = [&](const _3dPoint& p) { return (p.x - o.x) * n.x + (p.y - o.y) * n.y + (p.z - o.z) * n.z; };
   u0 = -std::numeric_limits<double>::infinity();
   u1 = std::numeric_limits<double>::infinity();
-  Narrow(l0.x, l1.x - l0.x, x0 - grow0, x1 + grow1, u0, u1);
+  Narrow(l0.x, l1.x - l0.x, ends.lo - ends.growLo, ends.hi + ends.growHi, u0, u1);
   Narrow(across(p0), across(p1) - across(p0), -wall->GetLowerOffset(), wall->GetUpperOffset(), u0, u1);
   return u1 - u0 > g_LengthTolerance;
-}
-
-// How far the wall's concrete runs on beyond its outline at its foot and at
-// its top: the outline runs to the middle of the slabs joined there, the
-// concrete to their far faces.  Each is 0 where no slab joins that edge.
-std::pair<double, double> FootAndTopGrowth(const Tank& tank, const BoardPtr& wall, double& y0, double& y1) {
-  std::vector<_2dPoint> outline;
-  wall->GetLocalOutline(outline);
-  y0 = std::numeric_limits<double>::infinity();
-  y1 = -y0;
-  for (const _2dPoint& p : outline) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  double foot = 0.0, top = 0.0;
-  std::vector<BoardPtr> neighbours;
-  std::vector<int> own, other;
-  tank.GetNeighbourBoards(wall, neighbours, own, other);
-  for (std::size_t i = 0; i < neighbours.size() && i < own.size(); ++i) {
-    if (!neighbours[i] || neighbours[i]->GetKind() == 0 || own[i] < 0) continue;
-    const std::size_t k = static_cast<std::size_t>(own[i]);
-    if (k >= outline.size()) continue;
-    const _2dPoint& a = outline[k];
-    const _2dPoint& b = outline[(k + 1) % outline.size()];
-    if (std::fabs(a.y - b.y) > 1.0) continue;  // not the wall's foot or top
-    const double grow = std::max(neighbours[i]->GetUpperOffset(), neighbours[i]->GetLowerOffset());
-    if (std::fabs(a.y - y0) <= 1.0) foot = std::max(foot, grow);
-    if (std::fabs(a.y - y1) <= 1.0) top = std::max(top, grow);
-  }
-  return {foot, top};
 }
 
 // A band standing upright from v0 to v1 over [u0, u1].
@@ -245,12 +232,13 @@ std::vector<OutlineRecord> ConcreteBandsOfCut(const Tank& tank, const std::vecto
     u0 = std::max(u0, w0);
     u1 = std::min(u1, w1);
     // A piece reaching the wall's foot or top runs on into the slab there.
-    double y0 = 0.0, y1 = 0.0;
-    const auto [foot, top] = FootAndTopGrowth(tank, wall, y0, y1);
+    OutlineEnds height;
     double v0 = std::min(a.y, b.y), v1 = std::max(a.y, b.y);
-    const double um = 0.5 * (u0 + u1);
-    if (std::fabs(wall->WorldToLocal(plane.At(um, v0)).y - y0) <= 1.0) v0 -= foot;
-    if (std::fabs(wall->WorldToLocal(plane.At(um, v1)).y - y1) <= 1.0) v1 += top;
+    if (EndsOfOutline(tank, wall, false, height)) {
+      const double um = 0.5 * (u0 + u1);
+      if (std::fabs(wall->WorldToLocal(plane.At(um, v0)).y - height.lo) <= 1.0) v0 -= height.growLo;
+      if (std::fabs(wall->WorldToLocal(plane.At(um, v1)).y - height.hi) <= 1.0) v1 += height.growHi;
+    }
     if (u1 - u0 > g_LengthTolerance) bands.push_back(UprightBand(u0, u1, v0, v1, wall));
   }
   return bands;
