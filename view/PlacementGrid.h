@@ -228,6 +228,8 @@ class CellGrid {
   const std::vector<Item>& Items() const { return m_items; }
   // The item no longer stands where it was filed.
   void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
+  // It stands where it was filed again.
+  void Revive(int id) { m_dead[static_cast<std::size_t>(id)] = false; }
 
  private:
   // The items kept aside (frames), then those of the cells `cells` names

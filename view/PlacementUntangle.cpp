@@ -159,10 +159,9 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         const _2dVector shift = Reached(mb, tb) - Reached(ma, ta);
         if (!(shift.GetLength() > d.tol)) continue;
         const Try na(ta.v + shift, ta.end, ta.start), nb(tb.v - shift, tb.end, tb.start);
-        // Two crossing leaders exchanged are shorter together; a pair that
-        // is not (leaders that bend) keeps its places.
-        // Nor does either label go much farther from its bar than the
-        // farther of the two stood.
+        // Two crossing leaders exchanged are shorter together (a pair that
+        // is not, leaders that bend, keeps its places), and neither label
+        // goes much farther from its bar than the farther of the two stood.
         const double wasA = LegsLength(ma, ta), wasB = LegsLength(mb, tb);
         const double nowA = LegsLength(ma, na), nowB = LegsLength(mb, nb);
         if (nowA + nowB > wasA + wasB + d.tol || std::max(nowA, nowB) > kFarther * std::max(wasA, wasB) + d.tol)
@@ -177,9 +176,13 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         const bool better = Look(grid, d, xa, static_cast<int>(a), xb, p, after) && wasClear &&
                             after.over <= before.over && after.dimensions <= before.dimensions &&
                             (after.over < before.over || after.crossings < before.crossings);
-        filedOf[a] = File(grid, better ? xa : sa, static_cast<int>(a));
-        filedOf[b] = File(grid, better ? xb : sb, p);
-        if (!better) continue;
+        if (!better) {
+          for (const int id : filedOf[a]) grid.Revive(id);
+          for (const int id : filedOf[b]) grid.Revive(id);
+          continue;
+        }
+        filedOf[a] = File(grid, xa, static_cast<int>(a));
+        filedOf[b] = File(grid, xb, p);
         // Each label moved by the shift, its legs stretched from its bar.
         for (const auto& [mv, t, v] : {std::tuple{&ma, na, shift}, std::tuple{&mb, nb, _2dVector(-shift.x, -shift.y)}}) {
           const _3dVector v3(v.x, v.y, 0.0);

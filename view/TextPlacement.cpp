@@ -46,6 +46,15 @@ double LabelShare(const Drawing& d) {
   return covered / extent;
 }
 
+// How far a dimension's figure may slide either way from the middle of its
+// line: a figure on its line stays between the line's ends, a step inside;
+// a figure lifted clear of a short line may stand beside it, past the end
+// by its width (a chain of short dimensions: a figure clear of its
+// neighbour's).
+double FigureRoom(const DimensionShape& s, double step) {
+  return s.lifted ? 0.5 * s.length + s.width : 0.5 * (s.length - s.width) - step;
+}
+
 // Whether the labels of a list (a levelled pair) carry one mark.
 bool OfOneMark(const EntityList& list) {
   int mark = -1;
@@ -161,10 +170,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     // the line's ends.
     const double drawnShift = mv.dimShape->GetTextShift();
     std::vector<double> shifts{drawnShift};
-    // A figure on its line stays between the line's ends; a figure lifted
-    // clear of a short line may stand beside it, past the end by its width
-    // (a chain of short dimensions: a figure clear of its neighbour's).
-    const double room = here.lifted ? 0.5 * here.length + here.width : 0.5 * (here.length - here.width) - mv.step;
+    const double room = FigureRoom(here, mv.step);
     for (int j = 1; j * mv.step <= room; ++j)
       for (const double sign : {1.0, -1.0}) shifts.push_back(sign * j * mv.step);
     bool found = false, foundHard = false;
@@ -437,8 +443,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     if (!mv.dim || mv.rank != 1 || mv.placed.empty()) continue;
     const auto [line, drawnShift] = dimensionAt[m];
     const double height = 2.0 * mv.step;
-    const auto clearAt = [&](double shift, double margin, DimensionShape& s) {
-      s = ShapeOf(*mv.dimShape, line, board, shift);
+    const auto clearAt = [&](double shift, double margin) {
+      const DimensionShape s = ShapeOf(*mv.dimShape, line, board, shift);
       Item figure;
       figure.text = true;
       figure.height = height;
@@ -457,18 +463,17 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     double chosen = drawnShift;
     if (ledOver && here.valid) {
       // Between the line's ends, the places nearest the figure's first.
-      const double room = here.lifted ? 0.5 * here.length + here.width : 0.5 * (here.length - here.width) - mv.step;
+      const double room = FigureRoom(here, mv.step);
       std::vector<double> shifts;
       for (int j = -static_cast<int>(room / mv.step); j * mv.step <= room; ++j) shifts.push_back(j * mv.step);
       std::stable_sort(shifts.begin(), shifts.end(), [&](double a, double b) {
         return std::abs(a - drawnShift) < std::abs(b - drawnShift);
       });
-      DimensionShape s;
       bool found = false;
       for (const double margin : {kClearanceShare, 0.0}) {
-        if (margin == 0.0 && clearAt(drawnShift, 0.0, s)) break;
+        if (margin == 0.0 && clearAt(drawnShift, 0.0)) break;
         for (const double shift : shifts)
-          if (clearAt(shift, margin, s)) {
+          if (clearAt(shift, margin)) {
             chosen = shift;
             found = true;
             break;
