@@ -8,6 +8,7 @@
 #include "platform/HostServices.h"
 #include "tests/tank_fixtures.h"
 #include "view/DrawingRoutines.h"
+#include "view/PlacementGrid.h"
 #include "view/ReinLabel.h"
 #include "view/TextPlacement.h"
 #include "views/HoleDetailView.h"
@@ -734,6 +735,59 @@ TEST_F(HoleDrawings, DetailLabelsStandClearOfEachOther) {
     }
   }
   EXPECT_GT(texts, 4);
+}
+
+// Each label of a detail's bar group stands on its level line from the bend
+// on, in a CAD program with the bar-grade font as in a viewer that prints a
+// grade code as its five characters (the wider): the bar text centred on
+// the line as long as it reads, the length text at the line or starting at
+// the bend; neither reaches back past the bend towards the bars, where it
+// would leave the label no place between the bars of a small detail.
+TEST_F(HoleDrawings, DetailLabelTextsStandOnTheirLevelLines) {
+  int labels = 0;
+  for (const char* example : kExamples) {
+    SCOPED_TRACE(example);
+    TankDesigner& designer = Designed(example);
+    g_ViewBoard.Reset();
+    _3dPoint p(0, 0, 0);
+    ASSERT_TRUE(designer.DrawAllHoleDetails(true, p));
+    const double u = GetDrawingUnit();
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (typeid(*v) != typeid(HoleDetailView)) continue;
+      EntityKindPairs kinds;
+      v->ListEntityKinds(kinds);
+      std::map<const VekObject*, std::pair<boost::shared_ptr<_2dLine>, std::vector<boost::shared_ptr<_Text>>>> byBar;
+      for (const auto& [e, kind] : kinds) {
+        ObjectPtr owner;
+        v->GetEntityOwner(e, owner);
+        if (kind == kKindReinSecondLeader)
+          byBar[owner.get()].first = boost::dynamic_pointer_cast<_2dLine>(e);
+        else if (kind == kKindReinText)
+          if (const auto t = boost::dynamic_pointer_cast<_Text>(e)) byBar[owner.get()].second.push_back(t);
+      }
+      for (const auto& [owner, label] : byBar) {
+        const auto& [shelf, texts] = label;
+        if (!shelf || texts.size() != 2) continue;
+        ++labels;
+        const _2dPoint bend = shelf->GetStartPoint();
+        const _2dVector way = shelf->GetEndPoint() - bend;
+        const double length = way.GetLength();
+        const _2dVector along = way.GetUnitVector(g_DefaultTolerance);
+        for (const auto& t : texts) {
+          _2dPoint corners[4];
+          placement::CadTextCorners(*t, corners);
+          double lo = 1e300, hi = -1e300;
+          for (const _2dPoint& c : corners) {
+            lo = std::min(lo, (c - bend).Dot(along));
+            hi = std::max(hi, (c - bend).Dot(along));
+          }
+          EXPECT_GT(lo, -0.01 * u) << t->GetText();
+          EXPECT_LT(hi, length + 0.01 * u) << t->GetText();
+        }
+      }
+    }
+  }
+  EXPECT_GT(labels, 4);
 }
 
 // An accepted edit of an opening mark reaches the labels of its detail.

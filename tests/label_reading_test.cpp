@@ -763,20 +763,11 @@ std::vector<Case> CasesWithLowOpenings() {
 // more, 90 % within 8 mm; no leader over another label's text or the title;
 // no two labels' leaders crossing; no text on another or on a line.  Over
 // the examples, the crowded tanks, the details drawn at 1:50, openings
-// by a floor and a door on the floor (its rows of ties).  The details that do not meet every target yet hold the
-// figures they reach (`Reached`, keyed by tank and detail); the others are
-// held to the targets.  A label's leader runs across every bar of its group
-// within the bars (each bar reached by its label), which leaves the corner
-// bars' labels of a small detail fewer places.
+// by a floor and a door on the floor (its rows of ties).  A label's leader
+// runs across every bar of its group within the bars (each bar reached by
+// its label), which leaves the corner bars' labels of a small detail few
+// places: between the last bars of the mesh and the next bars across.
 TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
-  struct Reached {
-    int far15, overText, overLeader, near8;
-  };
-  const std::map<std::string, Reached> reached{
-      {"buried-two-cell JD1", {0, 0, 0, 10}},         {"buried-two-cell-1to50 JD1", {0, 0, 0, 10}},
-      {"hatch-and-door JD2", {0, 0, 1, 14}},          {"two-cell-manhole JD1", {1, 0, 0, 5}},
-      {"openings-by-the-floor JD1", {1, 0, 0, 11}},   {"door-grid JD1", {0, 0, 0, 10}},
-  };
   const std::vector<Case> cases = CasesWithLowOpenings();
   int details = 0;
   for (const Case& c : cases) {
@@ -791,17 +782,9 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
       const Reading r = Read(*v);
       Print(c.name, {r});
       EXPECT_GT(r.labels, 0) << r.drawing;
-      const auto held = reached.find(c.name + " " + r.drawing);
-      if (held == reached.end()) {
-        EXPECT_EQ(r.far15 + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
-        if (r.labels >= 10) {
-          EXPECT_GE(10 * r.near8, 9 * r.labels) << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
-        }
-      } else {
-        EXPECT_LE(r.far15, held->second.far15) << ::testing::PrintToString(r.faults);
-        EXPECT_LE(r.overText, held->second.overText) << ::testing::PrintToString(r.faults);
-        EXPECT_LE(r.overLeader, held->second.overLeader) << ::testing::PrintToString(r.faults);
-        EXPECT_GE(r.near8, held->second.near8) << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
+      EXPECT_EQ(r.far15 + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
+      if (r.labels >= 10) {
+        EXPECT_GE(10 * r.near8, 9 * r.labels) << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
       }
       EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
       std::vector<std::string> overlaps;

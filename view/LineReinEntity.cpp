@@ -485,8 +485,12 @@ void LineReinEntity::DrawLeaderLabel(const std::string& text1, const std::string
                                      const _2dVector& shelf, AcadViewBoard* board) {
   double h = 0.0, wf = 0.7;
   TextSize(h, wf);
-  const double w = std::max(board->MeasureTextWidth(text1, h, wf, GetTextStyle(3)),
-                            board->MeasureTextWidth(text2, h, wf, GetTextStyle(3)));
+  // The level line as long as the wider text reads, in a CAD program with
+  // the bar-grade font or in a viewer without it: the texts, centred on it,
+  // start at the bend in either drawing.
+  const double w = std::max({board->MeasureTextWidth(text1, h, wf, GetTextStyle(3)),
+                             board->MeasureTextWidth(text2, h, wf, GetTextStyle(3)),
+                             placement::CadTextWidth(text1, h, wf), placement::CadTextWidth(text2, h, wf)});
   m_spFirstLeader = ThinLine(leader.GetStartPoint(), leader.GetEndPoint());
   const _2dPoint e = leader.GetEndPoint();
   const _2dPoint far = e + shelf.GetUnitVector(g_DefaultTolerance) * w;

@@ -28,7 +28,7 @@ struct DetailLabelGroup {
   _2dPoint drawnStart;               // where the detail's own leader crosses the first bar
   _2dVector drawnOut;                // unit, the way the detail's own leader runs across the group
   std::string upper, lower;          // the bar text and the length text
-  double width = 0.0;                // of the longer text, as the board measures it
+  double width = 0.0;                // of the wider text, as a CAD program or a viewer draws it
   // Further places along the bars where the run across them may cross
   // (between the bars of another group laid through this one), and how
   // near a bar running the same way the leader may pass there.
