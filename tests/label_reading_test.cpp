@@ -443,9 +443,9 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
   }
   cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0, 0});
   cases.push_back({"buried-two-cell at 1:50", tank::app::ExampleProject("buried-two-cell"), 50.0, 0});
-  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 0, 68});
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 0});
   cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 0});
-  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 4, 47});
+  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 2, 77});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();

@@ -552,6 +552,52 @@ TEST_F(Crowded, TwoLabelsWhoseLeadersCrossChangePlaces) {
   EXPECT_EQ(PlaceDrawingTexts(pairs, together, g_ViewBoard).moved, 0);
 }
 
+// A slab plan's label beside its bar (bubble and text side by side, no
+// leader) whose places along the bar all lie on texts (two broad notes over
+// and under the bar), and whose places past the bar's ends lie over the
+// bars standing across there: it stands past an end over the bar across,
+// within the reach of its near places, on a short leader from its bar that
+// crosses no text, rather than further out from the bar beyond the notes
+// where no reader matches it to its bar.
+TEST_F(Crowded, ALabelWithNoPlaceAlongItsBarStandsNearItOverALine) {
+  const double u = GetDrawingUnit();
+  const auto bar = boost::make_shared<_2dPolyline>(
+      std::vector<_3dPoint>{_3dPoint(0.0, 0.0, 0.0), _3dPoint(40.0 * u, 0.0, 0.0)}, false);
+  bar->SetConstantWidth(0.6 * u);
+  Add(bar, kKindReinLine);
+  AddBar({55.0 * u, -20.0 * u}, {55.0 * u, 20.0 * u});
+  AddBar({-15.0 * u, -20.0 * u}, {-15.0 * u, 20.0 * u});
+  for (const double y : {5.0, -5.0}) {
+    const auto note = boost::make_shared<_Text>("MMMMMMMMMMMM", _3dPoint(20.0 * u, y * u, 0.0), 6.0 * u);
+    note->SetWidth(4.2 * u);
+    note->SetAlignment(_Text::kCenter, _Text::kMiddle);
+    Add(note, 0);
+  }
+  const auto mark = boost::make_shared<Ordinal>(1, _2dPoint(12.0 * u, 3.5 * u), 0.0, 5.0 * u);
+  const auto text = boost::make_shared<_Text>("%%13112@200", _3dPoint(16.0 * u, 3.5 * u, 0.0), 3.0 * u);
+  text->SetWidth(2.1 * u);
+  text->SetAlignment(_Text::kLeft, _Text::kMiddle);
+  Add(mark, kKindReinMark);
+  Add(text, kKindReinText);
+  const std::vector<BarSideLabel> beside{{{mark, text}, bar, nullptr, false}};
+  const TextPlacementOutcome outcome = PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, beside);
+  EXPECT_TRUE(outcome.unplaced.empty()) << ::testing::PrintToString(outcome.unplaced);
+  std::vector<std::string> what;
+  CountTextOverlaps(pairs, g_ViewBoard, &what);
+  for (const std::string& f : what) EXPECT_TRUE(BarLabelOverALine(f)) << f;
+  const placement::Box box = placement::CadTextBox(*text);
+  const _2dPoint centre = mark->GetCenter();
+  const double textGap = std::hypot(std::max({box.x0 - 40.0 * u, -box.x1, 0.0}), std::max({box.y0, -box.y1, 0.0}));
+  const double markGap = std::max(0.0, std::hypot(std::max({centre.x - 40.0 * u, -centre.x, 0.0}), centre.y) - 2.5 * u);
+  EXPECT_LE(std::min(textGap, markGap), 7.0 * u + 1e-6) << "label at " << box.x0 / u << "," << box.y0 / u;
+  // Its leader, where it has one, runs from the bar to the label.
+  ASSERT_LE(outcome.leaders.size(), 1u);
+  for (const BarLabelLeader& l : outcome.leaders) {
+    EXPECT_EQ(l.bar, EntityPtr(bar));
+    EXPECT_NEAR(l.from.y, 0.0, 1e-6 * u);
+  }
+}
+
 // The drawings of a designed tank as `draw` writes them.
 class DrawnSets : public HostCommandTest {
  protected:

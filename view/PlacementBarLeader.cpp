@@ -63,6 +63,13 @@ bool LeaderClear(CellGrid& grid, const Seg& leader, double tol, bool acrossDimen
 
 }  // namespace
 
+double BesideGap(const Movable& mv, const _2dVector& v) {
+  Box all{1e300, 1e300, -1e300, -1e300};
+  for (const Item& b : mv.boxes)
+    all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
+  return mv.boxes.empty() ? 0.0 : BoxSegGap(all.Moved(v), mv.besidePart);
+}
+
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
                     _2dVector& place, Seg& leader) {
   if (!mv.beside || mv.boxes.empty() || !(mv.step > 0.0)) return false;
@@ -71,17 +78,22 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
   for (const Item& b : mv.boxes)
     all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
   const double step = mv.step;
-  const int span = static_cast<int>(std::ceil((reach + std::max(all.x1 - all.x0, all.y1 - all.y0)) / step)) + 1;
   // The places within reach of the bar, the nearest the bar first, then the
   // nearest to where the label stood; whole steps, so that a label placed
-  // once finds its place again.
+  // once finds its place again.  They reach along the whole bar, past
+  // either end, wherever the label stood along it.
+  const Box zone = part.Bounds().Grown(reach);
+  const int ix0 = static_cast<int>(std::floor((zone.x0 - all.x1) / step)) - 1;
+  const int ix1 = static_cast<int>(std::ceil((zone.x1 - all.x0) / step)) + 1;
+  const int iy0 = static_cast<int>(std::floor((zone.y0 - all.y1) / step)) - 1;
+  const int iy1 = static_cast<int>(std::ceil((zone.y1 - all.y0) / step)) + 1;
   struct Place {
     double cost;
     int ix, iy;
   };
   std::vector<Place> places;
-  for (int ix = -span; ix <= span; ++ix)
-    for (int iy = -span; iy <= span; ++iy) {
+  for (int ix = ix0; ix <= ix1; ++ix)
+    for (int iy = iy0; iy <= iy1; ++iy) {
       const _2dVector v(ix * step, iy * step);
       const double gap = BoxSegGap(all.Moved(v), part);
       if (gap > reach) continue;

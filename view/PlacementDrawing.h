@@ -169,6 +169,9 @@ bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector
 // receives that leader, of no length where the label stands by its bar.
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
                     _2dVector& place, Seg& leader);
+// How far a label beside its bar, moved by `v`, stands from the straight
+// part of its bar (0 where it lies on it).
+double BesideGap(const Movable& mv, const _2dVector& v);
 // Files the fixed entities: texts and bubbles, bars with their width, and
 // the other lines as outlines to keep clear of where possible.
 void FileFixed(const Drawing& d, CellGrid& grid);

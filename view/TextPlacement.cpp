@@ -242,6 +242,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // Per label: what it filed in the grid where it was placed, and its place.
   std::vector<std::vector<int>> filedOf(d.movables.size());
   std::vector<Try> takenOf(d.movables.size(), Try(_2dVector(0.0, 0.0)));
+  // Per label beside its bar led to it from a place off it: its leader as
+  // filed, or -1.
+  std::vector<int> ledOf(d.movables.size(), -1);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     const int group = static_cast<int>(m);
@@ -420,12 +423,110 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
         Item item = LineItem(led, group);
         item.hard = false;
         item.leader = true;
-        grid.Add(item);
+        ledOf[m] = grid.Add(item);
         out.leaders.push_back({mv.besideBar, led.a, led.b});
       }
     }
     movedOf[m] = movedOf[m] || chosen.GetLength() > 0.0 || moved;
     clearOf[m] = clear;
+  }
+  // A label beside its bar that stands further from it than its near
+  // places (each of them lay on a text in its turn, and so did every clear
+  // place near the bar) tries once more when every label stands: the
+  // nearest place near the bar on no text, over lines if it must, on a
+  // short leader crossing no text, title or leader.  Taken in a second
+  // round, such a place takes no label's own place from it.  Where every
+  // such place is taken, a label already moved off its own place that
+  // stands in the way gives way, where it finds another place near its own
+  // bar: both then stand near their bars.
+  const auto unfile = [&](std::size_t m) {
+    for (const int id : filedOf[m]) grid.Kill(id);
+    if (ledOf[m] >= 0) grid.Kill(ledOf[m]);
+  };
+  const auto refile = [&](std::size_t m) {
+    for (const int id : filedOf[m]) grid.Revive(id);
+    if (ledOf[m] >= 0) grid.Revive(ledOf[m]);
+  };
+  // Files the label at `place` (its leader `leader` where it has one).
+  const auto fileAt = [&](std::size_t m, const _2dVector& place, const Seg& leader) {
+    Movable& mv = d.movables[m];
+    std::vector<int> ids;
+    for (const Item& b : mv.boxes) {
+      Item item = MovedItem(b, place);
+      item.group = static_cast<int>(m);
+      ids.push_back(grid.Add(item));
+    }
+    if ((leader.b - leader.a).GetLength() > 0.0) {
+      Item item = LineItem(leader, static_cast<int>(m));
+      item.hard = false;
+      item.leader = true;
+      ids.push_back(grid.Add(item));
+    }
+    return ids;
+  };
+  // Moves the label to `place`, its items filed as `ids` (fileAt).
+  const auto moveTo = [&](std::size_t m, const _2dVector& place, const Seg& leader, std::vector<int> ids) {
+    Movable& mv = d.movables[m];
+    Apply(mv, Try(place - takenOf[m].v), board);
+    takenOf[m] = Try(place);
+    movedOf[m] = true;
+    clearOf[m] = true;
+    out.leaders.erase(std::remove_if(out.leaders.begin(), out.leaders.end(),
+                                     [&](const BarLabelLeader& l) { return l.bar == mv.besideBar; }),
+                      out.leaders.end());
+    ledOf[m] = -1;
+    if ((leader.b - leader.a).GetLength() > 0.0) {
+      ledOf[m] = ids.back();
+      ids.pop_back();
+      out.leaders.push_back({mv.besideBar, leader.a, leader.b});
+    }
+    filedOf[m] = std::move(ids);
+    if (std::find(out.settled.begin(), out.settled.end(), mv.besideBar) == out.settled.end())
+      out.settled.push_back(mv.besideBar);
+  };
+  const double nearReach = kLedNear * d.unit;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    if (mv.dim || !mv.beside || mv.led) continue;
+    if (BesideGap(mv, takenOf[m].v) <= nearReach + d.tol) continue;
+    unfile(m);
+    _2dVector place;
+    Seg leader;
+    if (LedBesidePlace(grid, mv, d.tol, d.unit, nearReach, false, place, leader)) {
+      moveTo(m, place, leader, fileAt(m, place, leader));
+      continue;
+    }
+    // The labels moved before that stand within reach of its bar.
+    Box all{1e300, 1e300, -1e300, -1e300};
+    for (const Item& b : mv.boxes)
+      all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1),
+             std::max(all.y1, b.box.y1)};
+    const Box zone = mv.besidePart.Bounds().Grown(nearReach + std::max(all.x1 - all.x0, all.y1 - all.y0));
+    bool done = false;
+    for (std::size_t o = 0; o < d.movables.size() && !done; ++o) {
+      Movable& other = d.movables[o];
+      if (o == m || other.dim || !other.beside || other.led || takenOf[o].v.GetLength() == 0.0) continue;
+      if (BesideGap(other, takenOf[o].v) > nearReach + d.tol) continue;
+      if (std::none_of(other.boxes.begin(), other.boxes.end(), [&](const Item& b) {
+            return BoxesMeet(b.box.Moved(takenOf[o].v), zone, 0.0);
+          }))
+        continue;
+      unfile(o);
+      if (LedBesidePlace(grid, mv, d.tol, d.unit, nearReach, false, place, leader)) {
+        const std::vector<int> ids = fileAt(m, place, leader);
+        _2dVector aside;
+        Seg otherLeader;
+        if (LedBesidePlace(grid, other, d.tol, d.unit, nearReach, false, aside, otherLeader)) {
+          moveTo(m, place, leader, ids);
+          moveTo(o, aside, otherLeader, fileAt(o, aside, otherLeader));
+          done = true;
+          continue;
+        }
+        for (const int id : ids) grid.Kill(id);
+      }
+      refile(o);
+    }
+    if (!done) refile(m);
   }
   // Labels whose leaders cross change places where that leaves fewer
   // crossings; not where each face's labels stand in their lane in the
