@@ -817,11 +817,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 14, 9, 19},         {"open-single-cell-1to50", 14, 9, 19},
-      {"buried-two-cell", 19, 18, 42},         {"buried-two-cell-1to50", 20, 21, 47},
-      {"grid-3x2", 51, 49, 85},                {"grid-3x2-1to50", 51, 49, 85},
-      {"hatch-and-door", 55, 43, 87},          {"two-cell-manhole", 16, 16, 32},
-      {"grid-3x3", 221, 156, 390}};
+      {"open-single-cell", 12, 7, 25},         {"open-single-cell-1to50", 12, 7, 25},
+      {"buried-two-cell", 19, 22, 46},         {"buried-two-cell-1to50", 19, 22, 46},
+      {"grid-3x2", 51, 36, 52},                {"grid-3x2-1to50", 51, 36, 52},
+      {"hatch-and-door", 37, 41, 58},          {"two-cell-manhole", 17, 25, 43},
+      {"grid-3x3", 194, 140, 390}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

@@ -270,6 +270,35 @@ TEST_F(Crowded, LabelsOfOneFaceStandInTheirLaneInTheOrderOfTheirBars) {
   }
 }
 
+// A section's face with two labels drawn on one another over a long text:
+// the one on a short bar (from 38 to 42, its leader starting at 40) may
+// slide no further than its bar's piece and 4 beyond, and every slot
+// within that reach, in every lane, lies on the text; the other, on a bar
+// along the whole face (its leader starting at 30), takes its slot in the
+// face's own lane (its label line at 10), sliding back along the face
+// until its 26 of label line and bubble end clear of the text, left of 5.
+// Its leader keeps its start on the bar.
+TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  AddBar({38.0 * u, -2.0 * u}, {42.0 * u, -2.0 * u});
+  const Label along = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
+  const Label shortBar = MakeLabel({40.0 * u, -2.0 * u}, {40.0 * u, 10.0 * u}, 7, "B");
+  Add(along);
+  Add(shortBar);
+  // The text: 65 long from 5, 40 high from 8.
+  auto cover = boost::make_shared<_Text>("MMMMMMMMMMMMM", _3dPoint(37.5 * u, 28.0 * u, 0.0), 40.0 * u);
+  cover->SetWidth(5.0 * u);
+  cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
+  Add(cover, 0x2000000);
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+  EXPECT_NEAR(along.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
+  EXPECT_LT(along.carrier->GetStartPoint().x + 26.0 * u, 5.0 * u);
+  EXPECT_GT(along.carrier->GetStartPoint().x, -30.0 * u);
+  EXPECT_NEAR(along.leg->GetStartPoint().x, 30.0 * u, 1e-6 * u);
+  EXPECT_NEAR(along.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+}
+
 // An opening detail's label: its leader runs across a group of three bars
 // and on, the label line along it.  With everything beyond covered, the
 // label is taken across the group: the leader starts at the last bar and

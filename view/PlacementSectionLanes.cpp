@@ -1,10 +1,13 @@
 // The face lanes of a section (see PlacementDrawing.h): the labels hung on
 // a leader from the bars of one face (a wall's inner or outer face, a
 // slab's top or bottom) stand beside that face, each label line running
-// along it.  A label whose place is clear and in the order of its bar
-// stays there; the others take slots in lanes stepped out from the face:
-// the first lane is the one the view drew them in, the next a label's
-// depth further out.  The labels
+// along it.  A label standing on nothing stays there; the others take
+// slots in lanes stepped out from the face: the first lane is the one the
+// view drew them in, each next a label's depth further out.  A label drawn
+// where it cannot stay (on another label, a bar or a line, or its leader
+// across another) leaves its place to the others before the faces are
+// laid out: the place it was drawn in is often the slot another face's
+// label needs.  The labels
 // are taken against the way their label lines run from their leaders, and
 // each takes the nearest slot that is clear of every text, bar, line and
 // dimension of the drawing, ends before every label already standing in
@@ -12,9 +15,9 @@
 // nearer lanes and before every other leader: the slots follow the order
 // of the bars along the face, and the one-bend leaders cross nothing.  A
 // label slides along the face no further than its bar's piece reaches
-// (and a few millimetres beyond).  A face one of whose labels finds no
-// clear slot keeps all its labels where the view drew them, for the pass
-// to place as any label.
+// (and a few millimetres beyond).  A label that finds no clear slot stays
+// where the view drew it, for the pass to place as any label; the other
+// labels of its face keep their slots.
 #include "view/PlacementDrawing.h"
 
 #include <algorithm>
@@ -30,7 +33,7 @@ constexpr int kSlideTries = 48;
 // along the face, so that it stays by its bar.
 constexpr double kReach = 4.0;
 // How many lanes a face has, its own included.
-constexpr int kLanes = 2;
+constexpr int kLanes = 4;
 
 // A label of a face: its item, where its leader stands along the face and
 // the stretch of the face and the depth out from it that the label takes.
@@ -172,12 +175,43 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
     const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kAlways);
     return verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind;
   };
+  // Whether the label stands where it is on no text, bar or line, its
+  // leader left as it runs.
+  const auto standsClear = [&](const FaceLabel& l) {
+    const Movable& mv = d.movables[static_cast<std::size_t>(l.movable)];
+    const std::vector<Seg> lines{mv.lines.front()};
+    const Verdict verdict = Check(grid, mv.boxes, lines, {}, d.tol, LegsWanted::kNever);
+    return verdict.hard && verdict.soft;
+  };
   // Faces: the labels of one way out and one sense whose label lines stand
   // level, within half a step.
   std::stable_sort(labels.begin(), labels.end(), [](const FaceLabel& x, const FaceLabel& y) {
     if (x.direction != y.direction) return x.direction < y.direction;
     return x.across < y.across;
   });
+  // Every label whose place as drawn is not clear is taken off before the
+  // faces are laid out: a label of a face is filed again where its slot
+  // is (or, finding none, where it was drawn), any other label is left to
+  // the pass.  Its leader is read as drawn.
+  {
+    std::vector<std::size_t> leaving;
+    for (std::size_t m = 0; m < d.movables.size(); ++m) {
+      const Movable& mv = d.movables[m];
+      if (mv.dim || mv.rank != 2 || mv.legs.empty()) continue;
+      for (const int id : filed[m]) grid.Kill(id);
+      std::vector<Seg> lines, legs;
+      const std::size_t carriers = mv.lines.size() - mv.legs.size();
+      for (std::size_t i = 0; i < carriers; ++i) lines.push_back(mv.lines[i]);
+      for (const Leg& leg : mv.legs) legs.push_back(leg.drawn);
+      const Verdict verdict = Check(grid, mv.boxes, lines, legs, d.tol, LegsWanted::kAlways);
+      for (const int id : filed[m]) grid.Revive(id);
+      if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) leaving.push_back(m);
+    }
+    for (const std::size_t m : leaving) {
+      for (const int id : filed[m]) grid.Kill(id);
+      filed[m].clear();
+    }
+  }
   bool moved = false;
   std::size_t start = 0;
   while (start < labels.size()) {
@@ -234,10 +268,8 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
     std::vector<std::vector<std::pair<double, double>>> taken(kLanes);
     std::vector<std::vector<double>> through(kLanes);
     double leaders = 1e300;  // the first leader's end, along the face
-    // The slots taken; the face moves only when each of its labels finds
-    // one.
+    // The slots taken.
     std::vector<std::pair<int, _2dVector>> slots;
-    bool whole = true;
     for (const FaceLabel& l : face) {
       // The least slide back along the face from `from` that clears the
       // lane's labels and the leaders through it, keeps its leader off the
@@ -268,13 +300,20 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       // depth of sliding.
       int lane = -1;
       double slide = 0.0, cost = 1e300;
-      // Where the view drew it, when that is clear and in order.
+      // Where it stands, when it lies on nothing, whatever the order and
+      // wherever its leader runs: the view draws the labels of a face on
+      // one another, and a label standing clear is one the pass placed (a
+      // face whose labels did not all find a slot), so that a second pass
+      // moves nothing.  One in the face's own lane takes its stretch there,
+      // and bounds the leaders after it when in the order of its bar.
       const double own = l.anchor - l.at;
-      if (std::abs(l.across - base) <= 0.5 * step && std::abs(fit(0, own) - own) <= d.tol &&
-          clearAt(l, _2dVector(0.0, 0.0))) {
-        lane = 0;
-        slide = own;
-        cost = -1.0;
+      if (standsClear(l)) {
+        file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
+        if (std::abs(l.across - base) > 0.5 * step) continue;
+        const double x = l.anchor - own;
+        taken[0].push_back({x + l.lo, x + l.hi});
+        if (std::abs(fit(0, own) - own) <= d.tol) leaders = std::min(leaders, x);
+        continue;
       }
       for (int k = 0; k < kLanes && cost >= 0.0; ++k) {
         double from = 0.0;
@@ -294,10 +333,10 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
         }
       }
       if (lane < 0) {
-        // No slot is clear for this label: the face keeps its labels where
-        // the view drew them, for the pass to place.
-        whole = false;
-        break;
+        // No slot is clear for this label: it stays where the view drew
+        // it, for the pass to place.
+        file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
+        continue;
       }
       const double x = l.anchor - slide;
       taken[static_cast<std::size_t>(lane)].push_back({x + l.lo, x + l.hi});
@@ -307,14 +346,6 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       const _2dVector v = cost < 0.0 ? _2dVector(0.0, 0.0) : offset(lane, slide);
       file(static_cast<std::size_t>(l.movable), v, Try(v));
       slots.emplace_back(l.movable, v);
-    }
-    if (!whole) {
-      for (const FaceLabel& l : face) {
-        for (const int id : filed[static_cast<std::size_t>(l.movable)]) grid.Kill(id);
-        filed[static_cast<std::size_t>(l.movable)].clear();
-        file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
-      }
-      continue;
     }
     for (const auto& [m, v] : slots) {
       if (v.GetLength() <= d.tol) continue;

@@ -7,6 +7,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
@@ -155,7 +156,10 @@ void TankTableView::ReadOwnRecord(Archive& ar, const ObjectList& modelObjects, E
   ar.ReadCount(count, 4);
   m_entities.clear();
   for (int i = 0; i < count; ++i) m_entities.push_back(own[static_cast<std::size_t>(ReadPosition(ar, own.size(), "table entity"))]);
+  const std::uint64_t insertAt = ar.Tell();
   ar >> m_insertPoint;
+  if (!std::isfinite(m_insertPoint.x) || !std::isfinite(m_insertPoint.y) || !std::isfinite(m_insertPoint.z))
+    throw ArchiveError("table record: the table's insert point is not a finite point", insertAt);
   m_placed = !own.empty();
   ReadRows(ar, modelObjects, own);
 }
