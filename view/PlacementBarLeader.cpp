@@ -80,13 +80,22 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
     int ix, iy;
   };
   std::vector<Place> places;
-  for (int ix = -span; ix <= span; ++ix)
+  // A place whose box stands off the bar's bounds by more than the reach
+  // either way stands off the bar further still: passed over unmeasured
+  // (with a margin for the rounding of the measure).
+  const Box bounds = part.Bounds();
+  const double beyond = reach * (1.0 + 1e-9) + 1e-9;
+  for (int ix = -span; ix <= span; ++ix) {
+    const double x0 = all.x0 + ix * step, x1 = all.x1 + ix * step;
+    if (std::max(bounds.x0 - x1, x0 - bounds.x1) > beyond) continue;
     for (int iy = -span; iy <= span; ++iy) {
       const _2dVector v(ix * step, iy * step);
+      if (std::max(bounds.y0 - (all.y1 + v.y), (all.y0 + v.y) - bounds.y1) > beyond) continue;
       const double gap = BoxSegGap(all.Moved(v), part);
       if (gap > reach) continue;
       places.push_back({std::round(gap / step) + 0.5 * std::hypot(ix, iy), ix, iy});
     }
+  }
   std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
     return a.cost != b.cost ? a.cost < b.cost : (a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy);
   });

@@ -197,7 +197,6 @@ class CellGrid {
     const int id = static_cast<int>(m_items.size());
     m_items.push_back(item);
     m_stamps.push_back(0);
-    m_dead.push_back(false);
     if (!item.line) {
       // A box over many cells (a frame) is kept aside and looked at always.
       if ((item.box.x1 - item.box.x0) * (item.box.y1 - item.box.y0) > kBigCells * m_cell * m_cell) {
@@ -227,9 +226,30 @@ class CellGrid {
 
   const std::vector<Item>& Items() const { return m_items; }
   // The item no longer stands where it was filed.
-  void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
+  void Kill(int id) { m_stamps[static_cast<std::size_t>(id)] = kDead; }
   // It stands where it was filed again.
-  void Revive(int id) { m_dead[static_cast<std::size_t>(id)] = false; }
+  void Revive(int id) { m_stamps[static_cast<std::size_t>(id)] = 0; }
+
+  // How many items are filed: the mark to take back to with Withdraw.
+  int Filed() const { return static_cast<int>(m_items.size()); }
+  // Takes back every item filed since the mark, as if they had never been
+  // filed (a trial shape looked at and let go): each is the last of every
+  // cell it was filed in.  The searches find the same items in the same
+  // order as with those items killed, without stepping over them.
+  void Withdraw(int mark) {
+    for (int id = Filed() - 1; id >= mark; --id) {
+      const Item& item = m_items[static_cast<std::size_t>(id)];
+      if (!m_big.empty() && m_big.back() == id) {
+        m_big.pop_back();
+        continue;
+      }
+      const auto drop = [&](std::int64_t key) { m_cells[key].pop_back(); };
+      if (item.line) ForSegCells(item.seg, drop);
+      else ForCells(item.box, drop);
+    }
+    m_items.resize(static_cast<std::size_t>(mark));
+    m_stamps.resize(static_cast<std::size_t>(mark));
+  }
 
  private:
   // The items kept aside (frames), then those of the cells `cells` names
@@ -239,7 +259,7 @@ class CellGrid {
   bool AnyInCells(const Cells& cells, F& f) {
     ++m_now;
     for (const int id : m_big) {
-      if (m_dead[static_cast<std::size_t>(id)]) continue;
+      if (m_stamps[static_cast<std::size_t>(id)] == kDead) continue;
       m_stamps[static_cast<std::size_t>(id)] = m_now;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
@@ -255,8 +275,11 @@ class CellGrid {
     const auto it = m_cells.find(key);
     if (it == m_cells.end()) return false;
     for (const int id : it->second) {
-      if (m_stamps[static_cast<std::size_t>(id)] == m_now || m_dead[static_cast<std::size_t>(id)]) continue;
-      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      // Seen in this search, or killed (every earlier search's stamp is
+      // below the current one).
+      unsigned& stamp = m_stamps[static_cast<std::size_t>(id)];
+      if (stamp >= m_now) continue;
+      stamp = m_now;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
     return false;
@@ -296,8 +319,9 @@ class CellGrid {
   double m_cell;
   std::vector<Item> m_items;
   static constexpr double kBigCells = 256.0;
+  // Per item: the search that last saw it, or kDead for an item killed.
   std::vector<unsigned> m_stamps;
-  std::vector<bool> m_dead;
+  static constexpr unsigned kDead = ~0u;
   std::vector<int> m_big;
   unsigned m_now = 0;
   std::unordered_map<std::int64_t, std::vector<int>> m_cells;
