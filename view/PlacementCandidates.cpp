@@ -6,19 +6,6 @@
 
 namespace placement {
 
-namespace {
-
-// Whether what is filed as `it` comes within `margin` of the box, both ways:
-// what stands farther off can neither lie on a text nor cross a line, so the
-// finer tests (a segment through a box, two segments crossing) are spared
-// for it.  A line is taken by its own segment's bounds.
-inline bool Near(const Item& it, const Box& b, double margin) {
-  const Box o = it.line ? it.seg.Bounds() : it.box;
-  return o.x0 <= b.x1 + margin && b.x0 <= o.x1 + margin && o.y0 <= b.y1 + margin && b.y0 <= o.y1 + margin;
-}
-
-}  // namespace
-
 // What the item's boxes, its level lines (`lines`: a label's leader under
 // its text, a dimension's lines) and its legs (leaders from the bar,
 // stretched as it moves) would meet at a place.
@@ -27,8 +14,9 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   Verdict v;
   for (const Item& b : boxes) {
     const Box reach = b.box.Grown(kClearanceShare * b.height);
-    grid.Any(reach, [&](const Item& it) {
-      if (!Near(it, reach, tol)) return false;
+    // What stands farther off than the tolerance can neither lie on a text
+    // nor cross a line: the grid passes it over.
+    grid.AnyNear(reach, tol, [&](const Item& it) {
       const bool meets = it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
       if (!meets) return false;
       if (it.hard) v.hard = false;
@@ -42,9 +30,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   }
   // The level lines run over no text, and cross no dimension line or title.
   for (const Seg& s : lines) {
-    const Box span = s.Bounds();
-    grid.AnyAlong(s, [&](const Item& it) {
-      if (!Near(it, span, tol)) return false;
+    grid.AnyAlongNear(s, tol, [&](const Item& it) {
       if (it.line) {
         if (it.barrier && SegsCross(s, it.seg, tol)) {
           v.lead = false;
@@ -63,9 +49,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   // is counted, a leg over a text or across a title ends the count.
   for (const Seg& s : legs) {
     if (v.blind || legsWanted == LegsWanted::kNever || (legsWanted == LegsWanted::kWhereClear && !v.soft)) break;
-    const Box span = s.Bounds();
-    grid.AnyAlong(s, [&](const Item& it) {
-      if (!Near(it, span, tol)) return false;
+    grid.AnyAlongNear(s, tol, [&](const Item& it) {
       if (!it.line) {
         if (it.text && SegMeetsBox(s, it.box, tol)) v.blind = true;
       } else if ((it.barrier || it.leader) && SegsCross(s, it.seg, tol)) {

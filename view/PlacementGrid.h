@@ -196,7 +196,7 @@ class CellGrid {
   int Add(const Item& item) {
     const int id = static_cast<int>(m_items.size());
     m_items.push_back(item);
-    m_stamps.push_back(0);
+    m_slots.push_back({item.line ? item.seg.Bounds() : item.box, 0});
     if (!item.line) {
       // A box over many cells (a frame) is kept aside and looked at always.
       if ((item.box.x1 - item.box.x0) * (item.box.y1 - item.box.y0) > kBigCells * m_cell * m_cell) {
@@ -224,11 +224,25 @@ class CellGrid {
     return AnyInCells([&](const auto& each) { ForCells(box, each); }, f);
   }
 
+  // As Any and AnyAlong, for a test that answers false for every item whose
+  // bounds (a line's by its own segment) stand more than `margin` off the
+  // box (off the line's bounds) either way: those are passed over unasked,
+  // by the bounds the grid keeps beside its cells.
+  template <class F>
+  bool AnyNear(const Box& box, double margin, F f) {
+    return AnyInCells([&](const auto& each) { ForCells(box, each); }, f, &box, margin);
+  }
+  template <class F>
+  bool AnyAlongNear(const Seg& s, double margin, F f) {
+    const Box near = s.Bounds();
+    return AnyInCells([&](const auto& each) { ForSegCells(s, each); }, f, &near, margin);
+  }
+
   const std::vector<Item>& Items() const { return m_items; }
   // The item no longer stands where it was filed.
-  void Kill(int id) { m_stamps[static_cast<std::size_t>(id)] = kDead; }
+  void Kill(int id) { m_slots[static_cast<std::size_t>(id)].stamp = kDead; }
   // It stands where it was filed again.
-  void Revive(int id) { m_stamps[static_cast<std::size_t>(id)] = 0; }
+  void Revive(int id) { m_slots[static_cast<std::size_t>(id)].stamp = 0; }
 
   // How many items are filed: the mark to take back to with Withdraw.
   int Filed() const { return static_cast<int>(m_items.size()); }
@@ -248,38 +262,54 @@ class CellGrid {
       else ForCells(item.box, drop);
     }
     m_items.resize(static_cast<std::size_t>(mark));
-    m_stamps.resize(static_cast<std::size_t>(mark));
+    m_slots.resize(static_cast<std::size_t>(mark));
   }
 
  private:
+  // Per item: its bounds (a line's by its segment), and the search that
+  // last saw it, or kDead for an item killed.
+  struct Slot {
+    Box bounds;
+    unsigned stamp = 0;
+  };
+  static constexpr unsigned kDead = ~0u;
+
+  // Whether the bounds come within `margin` of the box, both ways.
+  static bool Within(const Box& o, const Box& b, double margin) {
+    return o.x0 <= b.x1 + margin && b.x0 <= o.x1 + margin && o.y0 <= b.y1 + margin && b.y0 <= o.y1 + margin;
+  }
+
   // The items kept aside (frames), then those of the cells `cells` names
   // (it calls its argument with each cell's key), each once, until f
-  // answers true.
+  // answers true; with `near` only those within `margin` of it.
   template <class Cells, class F>
-  bool AnyInCells(const Cells& cells, F& f) {
+  bool AnyInCells(const Cells& cells, F& f, const Box* near = nullptr, double margin = 0.0) {
     ++m_now;
     for (const int id : m_big) {
-      if (m_stamps[static_cast<std::size_t>(id)] == kDead) continue;
-      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      Slot& slot = m_slots[static_cast<std::size_t>(id)];
+      if (slot.stamp == kDead) continue;
+      slot.stamp = m_now;
+      if (near && !Within(slot.bounds, *near, margin)) continue;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
     bool hit = false;
-    cells([&](std::int64_t key) { hit = hit || Visit(key, f); });
+    cells([&](std::int64_t key) { hit = hit || Visit(key, f, near, margin); });
     return hit;
   }
 
   // Calls f for the items of one cell not yet seen in this search; answers
   // whether f answered true.
   template <class F>
-  bool Visit(std::int64_t key, F& f) {
+  bool Visit(std::int64_t key, F& f, const Box* near, double margin) {
     const auto it = m_cells.find(key);
     if (it == m_cells.end()) return false;
     for (const int id : it->second) {
       // Seen in this search, or killed (every earlier search's stamp is
       // below the current one).
-      unsigned& stamp = m_stamps[static_cast<std::size_t>(id)];
-      if (stamp >= m_now) continue;
-      stamp = m_now;
+      Slot& slot = m_slots[static_cast<std::size_t>(id)];
+      if (slot.stamp >= m_now) continue;
+      slot.stamp = m_now;
+      if (near && !Within(slot.bounds, *near, margin)) continue;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
     return false;
@@ -319,9 +349,7 @@ class CellGrid {
   double m_cell;
   std::vector<Item> m_items;
   static constexpr double kBigCells = 256.0;
-  // Per item: the search that last saw it, or kDead for an item killed.
-  std::vector<unsigned> m_stamps;
-  static constexpr unsigned kDead = ~0u;
+  std::vector<Slot> m_slots;
   std::vector<int> m_big;
   unsigned m_now = 0;
   std::unordered_map<std::int64_t, std::vector<int>> m_cells;
