@@ -154,6 +154,8 @@ struct Drawing {
 // bars it runs over.
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
              const std::vector<std::pair<EntityPtr, double>>& runs = {});
+// The entries of each movable item, in the drawing's order.
+std::vector<std::vector<std::size_t>> EntriesOfMovables(const Drawing& d);
 // Joins the parts of each label standing beside its bar into one item
 // whose places are along that bar (PlacementBarSide.cpp).
 void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels);

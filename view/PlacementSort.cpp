@@ -89,6 +89,13 @@ std::string NameOf(const EntityPtr& e) {
   return "a text";
 }
 
+std::vector<std::vector<std::size_t>> EntriesOfMovables(const Drawing& d) {
+  std::vector<std::vector<std::size_t>> of(d.movables.size());
+  for (std::size_t i = 0; i < d.entries.size(); ++i)
+    if (d.groupOf[i] >= 0) of[static_cast<std::size_t>(d.groupOf[i])].push_back(i);
+  return of;
+}
+
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together,
              const std::vector<std::pair<EntityPtr, double>>& runs) {
   Drawing d;
@@ -250,6 +257,12 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     std::unordered_map<const Entity*, std::size_t> entryOf;
     for (std::size_t i = 0; i < d.entries.size(); ++i) entryOf[d.entries[i].source.get()] = i;
     std::vector<bool> gone(d.movables.size(), false);
+    // Each item's texts and bubbles, as the items join.
+    std::vector<std::vector<std::size_t>> shownOf(d.movables.size());
+    for (std::size_t i = 0; i < d.entries.size(); ++i)
+      if (d.groupOf[i] >= 0 && (As<_Text>(d.entries[i].shape) || As<Ordinal>(d.entries[i].shape)))
+        shownOf[static_cast<std::size_t>(d.groupOf[i])].push_back(i);
+    std::vector<std::vector<std::size_t>> entriesOf = EntriesOfMovables(d);
     for (const EntityList& list : together) {
       int keep = -1;
       for (const EntityPtr& e : list) {
@@ -265,14 +278,14 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
         // Two labels lying on each other already cannot be cleared by one
         // move: each then moves on its own.
         bool meet = false;
-        for (std::size_t i = 0; i < d.entries.size() && !meet; ++i) {
-          if (d.groupOf[i] != keep || !(As<_Text>(d.entries[i].shape) || As<Ordinal>(d.entries[i].shape))) continue;
+        for (const std::size_t i : shownOf[static_cast<std::size_t>(keep)]) {
           const Item a = ShapeItem(d.entries[i], d.entries[i].box);
-          for (std::size_t j = 0; j < d.entries.size() && !meet; ++j) {
-            if (d.groupOf[j] != m || !(As<_Text>(d.entries[j].shape) || As<Ordinal>(d.entries[j].shape))) continue;
+          for (const std::size_t j : shownOf[static_cast<std::size_t>(m)]) {
             const Item b = ShapeItem(d.entries[j], d.entries[j].box);
             meet = ShapesMeet(a, b, PairTolerance(a, b, d.tol));
+            if (meet) break;
           }
+          if (meet) break;
         }
         if (meet) continue;
         Movable& into = d.movables[static_cast<std::size_t>(keep)];
@@ -283,8 +296,13 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
         into.first = std::min(into.first, from.first);
         from = Movable();
         gone[static_cast<std::size_t>(m)] = true;
-        for (int& g : d.groupOf)
-          if (g == m) g = keep;
+        for (const std::size_t i : entriesOf[static_cast<std::size_t>(m)]) d.groupOf[i] = keep;
+        for (auto* of : {&shownOf, &entriesOf}) {
+          auto& to = (*of)[static_cast<std::size_t>(keep)];
+          auto& moved = (*of)[static_cast<std::size_t>(m)];
+          to.insert(to.end(), moved.begin(), moved.end());
+          moved.clear();
+        }
       }
     }
     std::vector<int> renumber(d.movables.size(), -1);
@@ -332,13 +350,13 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       for (const Seg& seg : segs) bars.Add(LineItem(seg));
     }
   // What each movable item shows now, and how it steps.
+  const std::vector<std::vector<std::size_t>> entriesOf = EntriesOfMovables(d);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     if (mv.dim) continue;
     double height = 0.0;
     std::string markName, textName;  // named as "mark 6 14%%13114@200"
-    for (std::size_t i = 0; i < d.entries.size(); ++i) {
-      if (d.groupOf[i] != static_cast<int>(m)) continue;
+    for (const std::size_t i : entriesOf[m]) {
       const Entry& en = d.entries[i];
       if (const auto t = As<_Text>(en.shape)) {
         mv.boxes.push_back(ShapeItem(en, en.box));

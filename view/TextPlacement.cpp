@@ -89,7 +89,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   bool stacked = false;
   std::vector<const Entity*> laid, shifted;
   if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &laid, &shifted);
-  if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
+  // Without labels brought level, and nothing moved since, the drawing as
+  // sorted is the one the lanes read.
+  if (lanes && together.empty() && !levelledLanes) stacked = SpreadLanes(d, board) || stacked;
+  else if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
   // On a section a levelled pair whose label the face lanes took in hand
   // is placed label by label: moved whole, the pair took both labels far
   // from their bars wherever the place of either was taken (the two faces
