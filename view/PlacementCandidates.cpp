@@ -10,17 +10,32 @@ namespace placement {
 // its text, a dimension's lines) and its legs (leaders from the bar,
 // stretched as it moves) would meet at a place.
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
-              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted) {
+              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted, Blockers* blockers) {
   Verdict v;
+  const auto meets = [tol](const Item& it, const Item& b) {
+    return it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
+  };
+  // A box on a blocker the search would come upon: the place is not clear,
+  // whatever else it meets.
+  if (blockers)
+    for (const Item& b : boxes) {
+      const Box reach = b.box.Grown(kClearanceShare * b.height);
+      for (const int id : blockers->ids)
+        if (id >= 0 && meets(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Reaches(reach, tol, id)) {
+          v.hard = false;
+          return v;
+        }
+    }
   for (const Item& b : boxes) {
     const Box reach = b.box.Grown(kClearanceShare * b.height);
     // What stands farther off than the tolerance can neither lie on a text
     // nor cross a line: the grid passes it over.
     grid.AnyNear(reach, tol, [&](const Item& it) {
-      const bool meets = it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
-      if (!meets) return false;
-      if (it.hard) v.hard = false;
-      else if (it.leader) {
+      if (!meets(it, b)) return false;
+      if (it.hard) {
+        v.hard = false;
+        if (blockers) blockers->Note(grid.IdOf(it));
+      } else if (it.leader) {
         v.lead = false;
         ++v.crossings;
       } else v.soft = false;

@@ -196,11 +196,12 @@ class CellGrid {
   int Add(const Item& item) {
     const int id = static_cast<int>(m_items.size());
     m_items.push_back(item);
-    m_slots.push_back({item.line ? item.seg.Bounds() : item.box, 0});
+    m_slots.push_back({item.line ? item.seg.Bounds() : item.box, 0, false});
     if (!item.line) {
       // A box over many cells (a frame) is kept aside and looked at always.
       if ((item.box.x1 - item.box.x0) * (item.box.y1 - item.box.y0) > kBigCells * m_cell * m_cell) {
         m_big.push_back(id);
+        m_slots.back().big = true;
         return id;
       }
       ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(id); });
@@ -239,6 +240,32 @@ class CellGrid {
   }
 
   const std::vector<Item>& Items() const { return m_items; }
+  // The position of a filed item, as a search hands it to its test.
+  int IdOf(const Item& item) const { return static_cast<int>(&item - m_items.data()); }
+  // Whether AnyNear over the box with the margin would hand the item to
+  // its test: it stands within the margin of the box, and Finds it.
+  bool Reaches(const Box& box, double margin, int id) const {
+    return Within(m_slots[static_cast<std::size_t>(id)].bounds, box, margin) && Finds(box, id);
+  }
+  // Whether Any over the box would hand the item to its test: it stands,
+  // kept aside or filed in a cell the box meets.
+  bool Finds(const Box& box, int id) const {
+    const Slot& slot = m_slots[static_cast<std::size_t>(id)];
+    if (slot.stamp == kDead) return false;
+    if (slot.big) return true;
+    const long ix0 = Index(box.x0), ix1 = Index(box.x1), iy0 = Index(box.y0), iy1 = Index(box.y1);
+    const Item& item = m_items[static_cast<std::size_t>(id)];
+    if (!item.line)
+      return Index(item.box.x0) <= ix1 && ix0 <= Index(item.box.x1) && Index(item.box.y0) <= iy1 &&
+             iy0 <= Index(item.box.y1);
+    const Box bounds = item.seg.Bounds();
+    for (long ix = std::max(ix0, Index(bounds.x0)); ix <= std::min(ix1, Index(bounds.x1)); ++ix) {
+      long lo = 0, hi = 0;
+      SegColumn(item.seg, ix, lo, hi);
+      if (lo <= iy1 && iy0 <= hi) return true;
+    }
+    return false;
+  }
   // The item no longer stands where it was filed.
   void Kill(int id) { m_slots[static_cast<std::size_t>(id)].stamp = kDead; }
   // It stands where it was filed again.
@@ -266,11 +293,12 @@ class CellGrid {
   }
 
  private:
-  // Per item: its bounds (a line's by its segment), and the search that
-  // last saw it, or kDead for an item killed.
+  // Per item: its bounds (a line's by its segment), the search that last
+  // saw it (or kDead for an item killed), and whether it is kept aside.
   struct Slot {
     Box bounds;
     unsigned stamp = 0;
+    bool big = false;
   };
   static constexpr unsigned kDead = ~0u;
 
@@ -314,26 +342,39 @@ class CellGrid {
     }
     return false;
   }
+  // The rows of the cells of column ix a line (widened by its half width)
+  // crosses: lo to hi.
+  void SegColumn(const Seg& s, long ix, long& lo, long& hi) const {
+    const double pad = s.half;
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
+    if (std::abs(dx) > 1e-12) {
+      const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
+      const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
+      const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
+      ya = std::min(y1, y2);
+      yb = std::max(y1, y2);
+    }
+    lo = Index(ya - pad);
+    hi = Index(yb + pad);
+  }
   // The cells a line (widened by its half width) crosses, column by column.
   template <class G>
   void ForSegCells(const Seg& s, G g) const {
-    const double pad = s.half;
     const Box bounds = s.Bounds();
     const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
     for (long ix = ix0; ix <= ix1; ++ix) {
-      double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
-      if (std::abs(dx) > 1e-12) {
-        const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
-        const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
-        const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
-        ya = std::min(y1, y2);
-        yb = std::max(y1, y2);
-      }
-      for (long iy = Index(ya - pad); iy <= Index(yb + pad); ++iy) g(Key(ix, iy));
+      long lo = 0, hi = 0;
+      SegColumn(s, ix, lo, hi);
+      for (long iy = lo; iy <= hi; ++iy) g(Key(ix, iy));
     }
   }
-  long Index(double v) const { return static_cast<long>(std::floor(v / m_cell)); }
+  // The floor of v / cell (as std::floor, without its library call).
+  long Index(double v) const {
+    const double q = v / m_cell;
+    const long i = static_cast<long>(q);
+    return q < static_cast<double>(i) ? i - 1 : i;
+  }
   static std::int64_t Key(long ix, long iy) {
     return (static_cast<std::int64_t>(ix) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(iy));
   }

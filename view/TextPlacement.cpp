@@ -300,6 +300,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       const std::size_t carriers = mv.lines.size() - mv.legs.size();
       std::vector<Item> boxes;
       std::vector<Seg> lines, legs;
+      Blockers blockers;  // nothing is filed until the label's place is chosen
       Seg led;  // a label beside its bar led to it from a place off it
       // Where every place is taken by a text or a bar, the same pattern of
       // places at twice the stride, reaching twice as far.
@@ -361,7 +362,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
           for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
           const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
-          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted);
+          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers);
           if (verdict.hard && (length2 == 0.0 || (verdict.soft && verdict.crossings == 0 && !verdict.blind))) {
             taken = t;
             clear = true;
