@@ -50,6 +50,15 @@ struct DimensionShape {
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
                        double shift);
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board);
+// A dimension's figure as measured for its shape: its width, and whether
+// it fits its line.  Measured once for the many places a figure tries.
+struct FigureText {
+  double width = 0.0;
+  bool fits = false;
+};
+FigureText MeasureFigure(const _2dAlignedDimension& dim, const AcadViewBoard& board);
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const FigureText& figure,
+                       double shift);
 
 // --- The drawing sorted into fixed and movable items.
 

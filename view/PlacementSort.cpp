@@ -14,7 +14,23 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   return ShapeOf(dim, linePoint, board, dim.GetTextShift());
 }
 
+FigureText MeasureFigure(const _2dAlignedDimension& dim, const AcadViewBoard& board) {
+  FigureText f;
+  const double length = (dim.GetSecondPoint() - dim.GetFirstPoint()).GetLength();
+  if (!(length > 1e-9)) return f;
+  const double h = std::abs(dim.GetTextHeight());
+  const std::string shown = dim.GetDisplayText();
+  f.width = CadTextWidth(shown, h, 0.7);
+  f.fits = board.MeasureTextWidth(shown, h, 0.7, 0) <= length;
+  return f;
+}
+
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
+                       double shift) {
+  return ShapeOf(dim, linePoint, MeasureFigure(dim, board), shift);
+}
+
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const FigureText& figure,
                        double shift) {
   DimensionShape s;
   const _2dPoint p1 = dim.GetFirstPoint(), p2 = dim.GetSecondPoint();
@@ -36,10 +52,9 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   if (angle > 0.5 * g_Pi + 1e-9) angle -= g_Pi;
   if (angle <= -0.5 * g_Pi + 1e-9) angle += g_Pi;
   const _2dVector along(std::cos(angle), std::sin(angle)), up(-std::sin(angle), std::cos(angle));
-  const std::string shown = dim.GetDisplayText();
-  const double w = CadTextWidth(shown, h, 0.7);
+  const double w = figure.width;
   const double from = -0.5 * w, to = 0.5 * w;
-  const double lift = board.MeasureTextWidth(shown, h, 0.7, 0) <= length ? 0.4 * h : 1.9 * h;
+  const double lift = figure.fits ? 0.4 * h : 1.9 * h;
   const _2dPoint centre = _2dPoint(0.5 * (q1.x + q2.x), 0.5 * (q1.y + q2.y)) + up * (lift + 0.5 * h) + along * shift;
   s.width = w;
   s.lifted = lift > 0.4 * h;

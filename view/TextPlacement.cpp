@@ -179,9 +179,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     bool found = false, foundHard = false;
     _2dVector chosen(0.0, 0.0), firstHard;
     double chosenShift = drawnShift, firstHardShift = drawnShift;
+    const FigureText figure = MeasureFigure(*mv.dimShape, board);
     for (const _2dVector& v : offsets) {
       for (const double shift : shifts) {
-        const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board, shift);
+        const DimensionShape s = ShapeOf(*mv.dimShape, line + v, figure, shift);
         Item figure;
         figure.box = s.text;
         figure.text = true;
@@ -447,8 +448,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     if (!mv.dim || mv.rank != 1 || mv.placed.empty()) continue;
     const auto [line, drawnShift] = dimensionAt[m];
     const double height = 2.0 * mv.step;
+    const FigureText figure = MeasureFigure(*mv.dimShape, board);
     const auto clearAt = [&](double shift, double margin) {
-      const DimensionShape s = ShapeOf(*mv.dimShape, line, board, shift);
+      const DimensionShape s = ShapeOf(*mv.dimShape, line, figure, shift);
       Item figure;
       figure.text = true;
       figure.height = height;
