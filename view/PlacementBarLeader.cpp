@@ -37,13 +37,24 @@ double BoxSegGap(const Box& b, const Seg& s) {
 }
 
 // No text, bubble or leader under the label's boxes; with `clearOfLines`
-// no line at all.
-bool BoxesClear(CellGrid& grid, const std::vector<Item>& boxes, double tol, bool clearOfLines) {
+// no line at all.  What lay under a box is noted in `blockers`, and looked
+// at first.
+bool BoxesClear(CellGrid& grid, const std::vector<Item>& boxes, double tol, bool clearOfLines, Blockers& blockers) {
+  const auto under = [&](const Item& it, const Item& b) {
+    if (!it.line) return ShapesMeet(it, b, PairTolerance(it, b, tol));
+    if (!it.leader && !clearOfLines) return false;
+    return SegMeetsBox(it.seg, b.box, tol);
+  };
+  for (const Item& b : boxes) {
+    const Box reach = b.box.Grown(kClearanceShare * b.height);
+    for (const int id : blockers.ids)
+      if (id >= 0 && under(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Finds(reach, id)) return false;
+  }
   for (const Item& b : boxes) {
     const bool met = grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
-      if (!it.line) return ShapesMeet(it, b, PairTolerance(it, b, tol));
-      if (!it.leader && !clearOfLines) return false;
-      return SegMeetsBox(it.seg, b.box, tol);
+      if (!under(it, b)) return false;
+      blockers.Note(grid.IdOf(it));
+      return true;
     });
     if (met) return false;
   }
@@ -78,10 +89,10 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
   for (const Item& b : mv.boxes)
     all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
   const double step = mv.step;
-  // The places within reach of the bar, the nearest the bar first, then the
-  // nearest to where the label stood; whole steps, so that a label placed
-  // once finds its place again.  They reach along the whole bar, past
-  // either end, wherever the label stood along it.
+  // The places within reach of the bar whose boxes lie clear, the nearest
+  // the bar first, then the nearest to where the label stood; whole steps,
+  // so that a label placed once finds its place again.  They reach along the
+  // whole bar, past either end, wherever the label stood along it.
   const Box zone = part.Bounds().Grown(reach);
   const int ix0 = static_cast<int>(std::floor((zone.x0 - all.x1) / step)) - 1;
   const int ix1 = static_cast<int>(std::ceil((zone.x1 - all.x0) / step)) + 1;
@@ -92,32 +103,47 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
     int ix, iy;
   };
   std::vector<Place> places;
-  for (int ix = ix0; ix <= ix1; ++ix)
+  // A place whose box stands off the bar's bounds by more than the reach
+  // either way stands off the bar further still: passed over unmeasured
+  // (with a margin for the rounding of the measure).  Nothing is filed
+  // meanwhile: each place is asked once whether it lies clear, and only
+  // one that does is measured.
+  const Box bounds = part.Bounds();
+  const double beyond = reach * (1.0 + 1e-9) + 1e-9;
+  std::vector<Item> boxes;
+  Blockers blockers;
+  for (int ix = ix0; ix <= ix1; ++ix) {
+    const double x0 = all.x0 + ix * step, x1 = all.x1 + ix * step;
+    if (std::max(bounds.x0 - x1, x0 - bounds.x1) > beyond) continue;
     for (int iy = iy0; iy <= iy1; ++iy) {
       const _2dVector v(ix * step, iy * step);
+      if (std::max(bounds.y0 - (all.y1 + v.y), (all.y0 + v.y) - bounds.y1) > beyond) continue;
+      boxes.clear();
+      for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+      if (!BoxesClear(grid, boxes, tol, clearOfLines, blockers)) continue;
       const double gap = BoxSegGap(all.Moved(v), part);
       if (gap > reach) continue;
       places.push_back({std::round(gap / step) + 0.5 * std::hypot(ix, iy), ix, iy});
     }
+  }
   std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
     return a.cost != b.cost ? a.cost < b.cost : (a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy);
   });
   // A label whose nearer edge stands within this of its bar reads as
   // standing by it, without a leader.
   const double byTheBar = 2.0 * unit;
-  std::vector<Item> boxes;
   for (const Place& p : places) {
     const _2dVector v(p.ix * step, p.iy * step);
     boxes.clear();
     for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-    if (!BoxesClear(grid, boxes, tol, clearOfLines)) continue;
     const Box moved = all.Moved(v);
     const _2dPoint from = NearestOnSeg(moved.Centre(), part);
     Seg led{from, NearestInBox(moved, from), 0.0};
     if ((led.b - led.a).GetLength() <= byTheBar) {
       // By its bar without a leader only where it lies on no line: there
       // it keeps its place when the drawing is placed again.
-      if (!clearOfLines && !BoxesClear(grid, boxes, tol, true)) continue;
+      Blockers lines;
+      if (!clearOfLines && !BoxesClear(grid, boxes, tol, true, lines)) continue;
       place = v;
       leader = {from, from, 0.0};
       return true;

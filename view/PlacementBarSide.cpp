@@ -170,23 +170,35 @@ void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels) {
 bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector& place) {
   int least = -1;
   std::vector<Item> boxes;
+  Blockers texts;  // the texts a box last lay on, looked at first
+  const auto onText = [&](const Item& it, const Item& b) {
+    return !it.line && it.text && ShapesMeet(it, b, PairTolerance(it, b, tol));
+  };
   const auto weigh = [&](const _2dVector& v) {
     boxes.clear();
     for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+    for (const Item& b : boxes)
+      for (const int id : texts.ids)
+        if (id >= 0 && onText(grid.Items()[static_cast<std::size_t>(id)], b) &&
+            grid.Finds(b.box.Grown(kClearanceShare * b.height), id))
+          return;
     int lines = 0;
-    bool onText = false;
+    bool onAText = false;
     for (const Item& b : boxes) {
       grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
         if (!it.line) {
-          if (it.text && ShapesMeet(it, b, PairTolerance(it, b, tol))) onText = true;
-          return onText;
+          if (onText(it, b)) {
+            onAText = true;
+            texts.Note(grid.IdOf(it));
+          }
+          return onAText;
         }
         // A bar under the text hides more of the drawing than a
         // dimension line does.
         if (it.hard && SegMeetsBox(it.seg, b.box, tol)) lines += it.barrier || it.group >= 0 ? 1 : 2;
         return false;
       });
-      if (onText) return;
+      if (onAText) return;
     }
     if (least < 0 || lines < least) {
       least = lines;

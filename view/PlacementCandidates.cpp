@@ -6,33 +6,36 @@
 
 namespace placement {
 
-namespace {
-
-// Whether what is filed as `it` comes within `margin` of the box, both ways:
-// what stands farther off can neither lie on a text nor cross a line, so the
-// finer tests (a segment through a box, two segments crossing) are spared
-// for it.  A line is taken by its own segment's bounds.
-inline bool Near(const Item& it, const Box& b, double margin) {
-  const Box o = it.line ? it.seg.Bounds() : it.box;
-  return o.x0 <= b.x1 + margin && b.x0 <= o.x1 + margin && o.y0 <= b.y1 + margin && b.y0 <= o.y1 + margin;
-}
-
-}  // namespace
-
 // What the item's boxes, its level lines (`lines`: a label's leader under
 // its text, a dimension's lines) and its legs (leaders from the bar,
 // stretched as it moves) would meet at a place.
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
-              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted) {
+              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted, Blockers* blockers) {
   Verdict v;
+  const auto meets = [tol](const Item& it, const Item& b) {
+    return it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
+  };
+  // A box on a blocker the search would come upon: the place is not clear,
+  // whatever else it meets.
+  if (blockers)
+    for (const Item& b : boxes) {
+      const Box reach = b.box.Grown(kClearanceShare * b.height);
+      for (const int id : blockers->ids)
+        if (id >= 0 && meets(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Reaches(reach, tol, id)) {
+          v.hard = false;
+          return v;
+        }
+    }
   for (const Item& b : boxes) {
     const Box reach = b.box.Grown(kClearanceShare * b.height);
-    grid.Any(reach, [&](const Item& it) {
-      if (!Near(it, reach, tol)) return false;
-      const bool meets = it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
-      if (!meets) return false;
-      if (it.hard) v.hard = false;
-      else if (it.leader) {
+    // What stands farther off than the tolerance can neither lie on a text
+    // nor cross a line: the grid passes it over.
+    grid.AnyNear(reach, tol, [&](const Item& it) {
+      if (!meets(it, b)) return false;
+      if (it.hard) {
+        v.hard = false;
+        if (blockers) blockers->Note(grid.IdOf(it));
+      } else if (it.leader) {
         v.lead = false;
         ++v.crossings;
       } else v.soft = false;
@@ -42,9 +45,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   }
   // The level lines run over no text, and cross no dimension line or title.
   for (const Seg& s : lines) {
-    const Box span = s.Bounds();
-    grid.AnyAlong(s, [&](const Item& it) {
-      if (!Near(it, span, tol)) return false;
+    grid.AnyAlongNear(s, tol, [&](const Item& it) {
       if (it.line) {
         if (it.barrier && SegsCross(s, it.seg, tol)) {
           v.lead = false;
@@ -63,9 +64,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   // is counted, a leg over a text or across a title ends the count.
   for (const Seg& s : legs) {
     if (v.blind || legsWanted == LegsWanted::kNever || (legsWanted == LegsWanted::kWhereClear && !v.soft)) break;
-    const Box span = s.Bounds();
-    grid.AnyAlong(s, [&](const Item& it) {
-      if (!Near(it, span, tol)) return false;
+    grid.AnyAlongNear(s, tol, [&](const Item& it) {
       if (!it.line) {
         if (it.text && SegMeetsBox(s, it.box, tol)) v.blind = true;
       } else if ((it.barrier || it.leader) && SegsCross(s, it.seg, tol)) {

@@ -50,6 +50,15 @@ struct DimensionShape {
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
                        double shift);
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board);
+// A dimension's figure as measured for its shape: its width, and whether
+// it fits its line.  Measured once for the many places a figure tries.
+struct FigureText {
+  double width = 0.0;
+  bool fits = false;
+};
+FigureText MeasureFigure(const _2dAlignedDimension& dim, const AcadViewBoard& board);
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const FigureText& figure,
+                       double shift);
 
 // --- The drawing sorted into fixed and movable items.
 
@@ -154,6 +163,8 @@ struct Drawing {
 // bars it runs over.
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
              const std::vector<std::pair<EntityPtr, double>>& runs = {});
+// The entries of each movable item, in the drawing's order.
+std::vector<std::vector<std::size_t>> EntriesOfMovables(const Drawing& d);
 // Joins the parts of each label standing beside its bar into one item
 // whose places are along that bar (PlacementBarSide.cpp).
 void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels);
@@ -223,11 +234,30 @@ struct Verdict {
 };
 
 
+// What an item's boxes last met at the places it tried (a bar, a text):
+// the places tried next, a step or two away, mostly meet one of them
+// again, and are told so without a search.  Good while nothing is filed,
+// taken back or killed in the grid.
+struct Blockers {
+  static constexpr std::size_t kKept = 4;
+  int ids[kKept] = {-1, -1, -1, -1};
+  std::size_t next = 0;
+  void Note(int id) {
+    for (const int kept : ids)
+      if (kept == id) return;
+    ids[next] = id;
+    next = (next + 1) % kKept;
+  }
+};
+
 // What the item's boxes, its level lines (`lines`: a label's leader under
 // its text, a dimension's lines) and its legs (leaders from the bar,
-// stretched as it moves) would meet at a place.
+// stretched as it moves) would meet at a place.  With `blockers`, a place
+// whose box meets one of them answers at once that it is not clear (the
+// rest of the verdict then untold), and what a box meets is noted there.
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
-              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways);
+              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways,
+              Blockers* blockers = nullptr);
 
 // A place tried: the label moved by `v`; its leaders' moving ends by `v`
 // and `end` more, their fixed ends by `start` (a label taken across the

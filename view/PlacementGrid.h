@@ -196,12 +196,12 @@ class CellGrid {
   int Add(const Item& item) {
     const int id = static_cast<int>(m_items.size());
     m_items.push_back(item);
-    m_stamps.push_back(0);
-    m_dead.push_back(false);
+    m_slots.push_back({item.line ? item.seg.Bounds() : item.box, 0, false});
     if (!item.line) {
       // A box over many cells (a frame) is kept aside and looked at always.
       if ((item.box.x1 - item.box.x0) * (item.box.y1 - item.box.y0) > kBigCells * m_cell * m_cell) {
         m_big.push_back(id);
+        m_slots.back().big = true;
         return id;
       }
       ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(id); });
@@ -225,62 +225,156 @@ class CellGrid {
     return AnyInCells([&](const auto& each) { ForCells(box, each); }, f);
   }
 
+  // As Any and AnyAlong, for a test that answers false for every item whose
+  // bounds (a line's by its own segment) stand more than `margin` off the
+  // box (off the line's bounds) either way: those are passed over unasked,
+  // by the bounds the grid keeps beside its cells.
+  template <class F>
+  bool AnyNear(const Box& box, double margin, F f) {
+    return AnyInCells([&](const auto& each) { ForCells(box, each); }, f, &box, margin);
+  }
+  template <class F>
+  bool AnyAlongNear(const Seg& s, double margin, F f) {
+    const Box near = s.Bounds();
+    return AnyInCells([&](const auto& each) { ForSegCells(s, each); }, f, &near, margin);
+  }
+
   const std::vector<Item>& Items() const { return m_items; }
+  // The position of a filed item, as a search hands it to its test.
+  int IdOf(const Item& item) const { return static_cast<int>(&item - m_items.data()); }
+  // Whether AnyNear over the box with the margin would hand the item to
+  // its test: it stands within the margin of the box, and Finds it.
+  bool Reaches(const Box& box, double margin, int id) const {
+    return Within(m_slots[static_cast<std::size_t>(id)].bounds, box, margin) && Finds(box, id);
+  }
+  // Whether Any over the box would hand the item to its test: it stands,
+  // kept aside or filed in a cell the box meets.
+  bool Finds(const Box& box, int id) const {
+    const Slot& slot = m_slots[static_cast<std::size_t>(id)];
+    if (slot.stamp == kDead) return false;
+    if (slot.big) return true;
+    const long ix0 = Index(box.x0), ix1 = Index(box.x1), iy0 = Index(box.y0), iy1 = Index(box.y1);
+    const Item& item = m_items[static_cast<std::size_t>(id)];
+    if (!item.line)
+      return Index(item.box.x0) <= ix1 && ix0 <= Index(item.box.x1) && Index(item.box.y0) <= iy1 &&
+             iy0 <= Index(item.box.y1);
+    const Box bounds = item.seg.Bounds();
+    for (long ix = std::max(ix0, Index(bounds.x0)); ix <= std::min(ix1, Index(bounds.x1)); ++ix) {
+      long lo = 0, hi = 0;
+      SegColumn(item.seg, ix, lo, hi);
+      if (lo <= iy1 && iy0 <= hi) return true;
+    }
+    return false;
+  }
   // The item no longer stands where it was filed.
-  void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
+  void Kill(int id) { m_slots[static_cast<std::size_t>(id)].stamp = kDead; }
   // It stands where it was filed again.
-  void Revive(int id) { m_dead[static_cast<std::size_t>(id)] = false; }
+  void Revive(int id) { m_slots[static_cast<std::size_t>(id)].stamp = 0; }
+
+  // How many items are filed: the mark to take back to with Withdraw.
+  int Filed() const { return static_cast<int>(m_items.size()); }
+  // Takes back every item filed since the mark, as if they had never been
+  // filed (a trial shape looked at and let go): each is the last of every
+  // cell it was filed in.  The searches find the same items in the same
+  // order as with those items killed, without stepping over them.
+  void Withdraw(int mark) {
+    for (int id = Filed() - 1; id >= mark; --id) {
+      const Item& item = m_items[static_cast<std::size_t>(id)];
+      if (!m_big.empty() && m_big.back() == id) {
+        m_big.pop_back();
+        continue;
+      }
+      const auto drop = [&](std::int64_t key) { m_cells[key].pop_back(); };
+      if (item.line) ForSegCells(item.seg, drop);
+      else ForCells(item.box, drop);
+    }
+    m_items.resize(static_cast<std::size_t>(mark));
+    m_slots.resize(static_cast<std::size_t>(mark));
+  }
 
  private:
+  // Per item: its bounds (a line's by its segment), the search that last
+  // saw it (or kDead for an item killed), and whether it is kept aside.
+  struct Slot {
+    Box bounds;
+    unsigned stamp = 0;
+    bool big = false;
+  };
+  static constexpr unsigned kDead = ~0u;
+
+  // Whether the bounds come within `margin` of the box, both ways.
+  static bool Within(const Box& o, const Box& b, double margin) {
+    return o.x0 <= b.x1 + margin && b.x0 <= o.x1 + margin && o.y0 <= b.y1 + margin && b.y0 <= o.y1 + margin;
+  }
+
   // The items kept aside (frames), then those of the cells `cells` names
   // (it calls its argument with each cell's key), each once, until f
-  // answers true.
+  // answers true; with `near` only those within `margin` of it.
   template <class Cells, class F>
-  bool AnyInCells(const Cells& cells, F& f) {
+  bool AnyInCells(const Cells& cells, F& f, const Box* near = nullptr, double margin = 0.0) {
     ++m_now;
     for (const int id : m_big) {
-      if (m_dead[static_cast<std::size_t>(id)]) continue;
-      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      Slot& slot = m_slots[static_cast<std::size_t>(id)];
+      if (slot.stamp == kDead) continue;
+      slot.stamp = m_now;
+      if (near && !Within(slot.bounds, *near, margin)) continue;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
     bool hit = false;
-    cells([&](std::int64_t key) { hit = hit || Visit(key, f); });
+    cells([&](std::int64_t key) { hit = hit || Visit(key, f, near, margin); });
     return hit;
   }
 
   // Calls f for the items of one cell not yet seen in this search; answers
   // whether f answered true.
   template <class F>
-  bool Visit(std::int64_t key, F& f) {
+  bool Visit(std::int64_t key, F& f, const Box* near, double margin) {
     const auto it = m_cells.find(key);
     if (it == m_cells.end()) return false;
     for (const int id : it->second) {
-      if (m_stamps[static_cast<std::size_t>(id)] == m_now || m_dead[static_cast<std::size_t>(id)]) continue;
-      m_stamps[static_cast<std::size_t>(id)] = m_now;
+      // Seen in this search, or killed (every earlier search's stamp is
+      // below the current one).
+      Slot& slot = m_slots[static_cast<std::size_t>(id)];
+      if (slot.stamp >= m_now) continue;
+      slot.stamp = m_now;
+      if (near && !Within(slot.bounds, *near, margin)) continue;
       if (f(m_items[static_cast<std::size_t>(id)])) return true;
     }
     return false;
   }
+  // The rows of the cells of column ix a line (widened by its half width)
+  // crosses: lo to hi.
+  void SegColumn(const Seg& s, long ix, long& lo, long& hi) const {
+    const double pad = s.half;
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
+    if (std::abs(dx) > 1e-12) {
+      const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
+      const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
+      const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
+      ya = std::min(y1, y2);
+      yb = std::max(y1, y2);
+    }
+    lo = Index(ya - pad);
+    hi = Index(yb + pad);
+  }
   // The cells a line (widened by its half width) crosses, column by column.
   template <class G>
   void ForSegCells(const Seg& s, G g) const {
-    const double pad = s.half;
     const Box bounds = s.Bounds();
     const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
     for (long ix = ix0; ix <= ix1; ++ix) {
-      double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
-      if (std::abs(dx) > 1e-12) {
-        const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
-        const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
-        const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
-        ya = std::min(y1, y2);
-        yb = std::max(y1, y2);
-      }
-      for (long iy = Index(ya - pad); iy <= Index(yb + pad); ++iy) g(Key(ix, iy));
+      long lo = 0, hi = 0;
+      SegColumn(s, ix, lo, hi);
+      for (long iy = lo; iy <= hi; ++iy) g(Key(ix, iy));
     }
   }
-  long Index(double v) const { return static_cast<long>(std::floor(v / m_cell)); }
+  // The floor of v / cell (as std::floor, without its library call).
+  long Index(double v) const {
+    const double q = v / m_cell;
+    const long i = static_cast<long>(q);
+    return q < static_cast<double>(i) ? i - 1 : i;
+  }
   static std::int64_t Key(long ix, long iy) {
     return (static_cast<std::int64_t>(ix) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(iy));
   }
@@ -296,8 +390,7 @@ class CellGrid {
   double m_cell;
   std::vector<Item> m_items;
   static constexpr double kBigCells = 256.0;
-  std::vector<unsigned> m_stamps;
-  std::vector<bool> m_dead;
+  std::vector<Slot> m_slots;
   std::vector<int> m_big;
   unsigned m_now = 0;
   std::unordered_map<std::int64_t, std::vector<int>> m_cells;

@@ -17,21 +17,23 @@ LabelCarriers::LabelCarriers(Drawing& d) : m_d(d), m_carriers(d.cell) {
     m_carriers.Add(item);
     m_entry.push_back(static_cast<int>(i));
   }
+  // The openings' texts: where each stands, and its height.
+  std::vector<std::pair<_2dPoint, double>> openingTexts;
+  for (const Entry& other : d.entries)
+    if (other.kind == kKindOpening)
+      if (const auto t = As<_Text>(other.shape)) openingTexts.emplace_back(other.box.Centre(), t->GetHeight());
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& en = d.entries[i];
+    if (en.kind != kKindOpening) continue;
     const auto line = As<_2dLine>(en.shape);
-    if (!line || en.kind != kKindOpening) continue;
+    if (!line) continue;
     const _2dPoint a = line->GetStartPoint(), b = line->GetEndPoint();
     if (std::abs(a.y - b.y) > 1e-6 * u) continue;
     const _2dPoint mid(0.5 * (a.x + b.x), a.y);
-    bool holdsText = false;
-    for (const Entry& other : d.entries) {
-      const auto t = As<_Text>(other.shape);
-      if (!t || other.kind != kKindOpening) continue;
-      const _2dPoint c = other.box.Centre();
-      if (std::abs(c.x - mid.x) < 0.5 * u && std::abs(c.y - mid.y) < 1.5 * t->GetHeight()) holdsText = true;
-      if (holdsText) break;
-    }
+    const bool holdsText = std::any_of(openingTexts.begin(), openingTexts.end(), [&](const auto& text) {
+      const _2dPoint& c = text.first;
+      return std::abs(c.x - mid.x) < 0.5 * u && std::abs(c.y - mid.y) < 1.5 * text.second;
+    });
     if (!holdsText) continue;
     Item item = LineItem(SegOf(*line));
     item.entity = static_cast<int>(m_entry.size());
@@ -167,12 +169,12 @@ void Apply(Movable& mv, const Try& t, AcadViewBoard& board) {
 // any label was lengthened.
 bool FitLabels(const Drawing& d, AcadViewBoard& board) {
   bool fitted = false;
+  const std::vector<std::vector<std::size_t>> entriesOf = EntriesOfMovables(d);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
     if (mv.dim) continue;
     std::vector<std::size_t> texts, marks, carriers;
-    for (std::size_t i = 0; i < d.entries.size(); ++i) {
-      if (d.groupOf[i] != static_cast<int>(m)) continue;
+    for (const std::size_t i : entriesOf[m]) {
       const Entry& en = d.entries[i];
       if (As<_Text>(en.shape)) texts.push_back(i);
       else if (As<Ordinal>(en.shape)) marks.push_back(i);

@@ -14,7 +14,23 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   return ShapeOf(dim, linePoint, board, dim.GetTextShift());
 }
 
+FigureText MeasureFigure(const _2dAlignedDimension& dim, const AcadViewBoard& board) {
+  FigureText f;
+  const double length = (dim.GetSecondPoint() - dim.GetFirstPoint()).GetLength();
+  if (!(length > 1e-9)) return f;
+  const double h = std::abs(dim.GetTextHeight());
+  const std::string shown = dim.GetDisplayText();
+  f.width = CadTextWidth(shown, h, 0.7);
+  f.fits = board.MeasureTextWidth(shown, h, 0.7, 0) <= length;
+  return f;
+}
+
 DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const AcadViewBoard& board,
+                       double shift) {
+  return ShapeOf(dim, linePoint, MeasureFigure(dim, board), shift);
+}
+
+DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint, const FigureText& figure,
                        double shift) {
   DimensionShape s;
   const _2dPoint p1 = dim.GetFirstPoint(), p2 = dim.GetSecondPoint();
@@ -36,10 +52,9 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   if (angle > 0.5 * g_Pi + 1e-9) angle -= g_Pi;
   if (angle <= -0.5 * g_Pi + 1e-9) angle += g_Pi;
   const _2dVector along(std::cos(angle), std::sin(angle)), up(-std::sin(angle), std::cos(angle));
-  const std::string shown = dim.GetDisplayText();
-  const double w = CadTextWidth(shown, h, 0.7);
+  const double w = figure.width;
   const double from = -0.5 * w, to = 0.5 * w;
-  const double lift = board.MeasureTextWidth(shown, h, 0.7, 0) <= length ? 0.4 * h : 1.9 * h;
+  const double lift = figure.fits ? 0.4 * h : 1.9 * h;
   const _2dPoint centre = _2dPoint(0.5 * (q1.x + q2.x), 0.5 * (q1.y + q2.y)) + up * (lift + 0.5 * h) + along * shift;
   s.width = w;
   s.lifted = lift > 0.4 * h;
@@ -87,6 +102,13 @@ std::string NameOf(const EntityPtr& e) {
   if (const auto o = As<Ordinal>(e)) return "mark " + std::to_string(o->GetNumber());
   if (const auto d = As<_2dAlignedDimension>(e)) return d->GetDisplayText();
   return "a text";
+}
+
+std::vector<std::vector<std::size_t>> EntriesOfMovables(const Drawing& d) {
+  std::vector<std::vector<std::size_t>> of(d.movables.size());
+  for (std::size_t i = 0; i < d.entries.size(); ++i)
+    if (d.groupOf[i] >= 0) of[static_cast<std::size_t>(d.groupOf[i])].push_back(i);
+  return of;
 }
 
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together,
@@ -250,6 +272,12 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     std::unordered_map<const Entity*, std::size_t> entryOf;
     for (std::size_t i = 0; i < d.entries.size(); ++i) entryOf[d.entries[i].source.get()] = i;
     std::vector<bool> gone(d.movables.size(), false);
+    // Each item's texts and bubbles, as the items join.
+    std::vector<std::vector<std::size_t>> shownOf(d.movables.size());
+    for (std::size_t i = 0; i < d.entries.size(); ++i)
+      if (d.groupOf[i] >= 0 && (As<_Text>(d.entries[i].shape) || As<Ordinal>(d.entries[i].shape)))
+        shownOf[static_cast<std::size_t>(d.groupOf[i])].push_back(i);
+    std::vector<std::vector<std::size_t>> entriesOf = EntriesOfMovables(d);
     for (const EntityList& list : together) {
       int keep = -1;
       for (const EntityPtr& e : list) {
@@ -265,14 +293,14 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
         // Two labels lying on each other already cannot be cleared by one
         // move: each then moves on its own.
         bool meet = false;
-        for (std::size_t i = 0; i < d.entries.size() && !meet; ++i) {
-          if (d.groupOf[i] != keep || !(As<_Text>(d.entries[i].shape) || As<Ordinal>(d.entries[i].shape))) continue;
+        for (const std::size_t i : shownOf[static_cast<std::size_t>(keep)]) {
           const Item a = ShapeItem(d.entries[i], d.entries[i].box);
-          for (std::size_t j = 0; j < d.entries.size() && !meet; ++j) {
-            if (d.groupOf[j] != m || !(As<_Text>(d.entries[j].shape) || As<Ordinal>(d.entries[j].shape))) continue;
+          for (const std::size_t j : shownOf[static_cast<std::size_t>(m)]) {
             const Item b = ShapeItem(d.entries[j], d.entries[j].box);
             meet = ShapesMeet(a, b, PairTolerance(a, b, d.tol));
+            if (meet) break;
           }
+          if (meet) break;
         }
         if (meet) continue;
         Movable& into = d.movables[static_cast<std::size_t>(keep)];
@@ -283,8 +311,13 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
         into.first = std::min(into.first, from.first);
         from = Movable();
         gone[static_cast<std::size_t>(m)] = true;
-        for (int& g : d.groupOf)
-          if (g == m) g = keep;
+        for (const std::size_t i : entriesOf[static_cast<std::size_t>(m)]) d.groupOf[i] = keep;
+        for (auto* of : {&shownOf, &entriesOf}) {
+          auto& to = (*of)[static_cast<std::size_t>(keep)];
+          auto& moved = (*of)[static_cast<std::size_t>(m)];
+          to.insert(to.end(), moved.begin(), moved.end());
+          moved.clear();
+        }
       }
     }
     std::vector<int> renumber(d.movables.size(), -1);
@@ -332,13 +365,13 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       for (const Seg& seg : segs) bars.Add(LineItem(seg));
     }
   // What each movable item shows now, and how it steps.
+  const std::vector<std::vector<std::size_t>> entriesOf = EntriesOfMovables(d);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     if (mv.dim) continue;
     double height = 0.0;
     std::string markName, textName;  // named as "mark 6 14%%13114@200"
-    for (std::size_t i = 0; i < d.entries.size(); ++i) {
-      if (d.groupOf[i] != static_cast<int>(m)) continue;
+    for (const std::size_t i : entriesOf[m]) {
       const Entry& en = d.entries[i];
       if (const auto t = As<_Text>(en.shape)) {
         mv.boxes.push_back(ShapeItem(en, en.box));

@@ -103,7 +103,8 @@ bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape&
     return !mv.dim && mv.rank == 2;
   };
   for (const auto& [self, other, group] : {std::tuple{&a, &b, gb}, std::tuple{&b, &a, ga}}) {
-    std::vector<int> temporary = File(grid, *other, group);
+    const int mark = grid.Filed();
+    File(grid, *other, group);
     const Verdict v = Check(grid, self->boxes, self->lines, {}, d.tol, LegsWanted::kNever);
     bool clear = v.hard;
     if (clear) {
@@ -122,7 +123,7 @@ bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape&
           return false;
         });
     }
-    for (const int id : temporary) grid.Kill(id);
+    grid.Withdraw(mark);
     if (!clear) return false;
   }
   return true;

@@ -89,7 +89,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   bool stacked = false;
   std::vector<const Entity*> laid, shifted;
   if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &laid, &shifted);
-  if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
+  // Without labels brought level, and nothing moved since, the drawing as
+  // sorted is the one the lanes read.
+  if (lanes && together.empty() && !levelledLanes) stacked = SpreadLanes(d, board) || stacked;
+  else if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
   // On a section a levelled pair whose label the face lanes took in hand
   // is placed label by label: moved whole, the pair took both labels far
   // from their bars wherever the place of either was taken (the two faces
@@ -176,9 +179,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     bool found = false, foundHard = false;
     _2dVector chosen(0.0, 0.0), firstHard;
     double chosenShift = drawnShift, firstHardShift = drawnShift;
+    const FigureText figure = MeasureFigure(*mv.dimShape, board);
     for (const _2dVector& v : offsets) {
       for (const double shift : shifts) {
-        const DimensionShape s = ShapeOf(*mv.dimShape, line + v, board, shift);
+        const DimensionShape s = ShapeOf(*mv.dimShape, line + v, figure, shift);
         Item figure;
         figure.box = s.text;
         figure.text = true;
@@ -300,6 +304,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       const std::size_t carriers = mv.lines.size() - mv.legs.size();
       std::vector<Item> boxes;
       std::vector<Seg> lines, legs;
+      Blockers blockers;  // nothing is filed until the label's place is chosen
       Seg led;  // a label beside its bar led to it from a place off it
       // Where every place is taken by a text or a bar, the same pattern of
       // places at twice the stride, reaching twice as far.
@@ -361,7 +366,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
           for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
           const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
-          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted);
+          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers);
           if (verdict.hard && (length2 == 0.0 || (verdict.soft && verdict.crossings == 0 && !verdict.blind))) {
             taken = t;
             clear = true;
@@ -544,8 +549,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     if (!mv.dim || mv.rank != 1 || mv.placed.empty()) continue;
     const auto [line, drawnShift] = dimensionAt[m];
     const double height = 2.0 * mv.step;
+    const FigureText figure = MeasureFigure(*mv.dimShape, board);
     const auto clearAt = [&](double shift, double margin) {
-      const DimensionShape s = ShapeOf(*mv.dimShape, line, board, shift);
+      const DimensionShape s = ShapeOf(*mv.dimShape, line, figure, shift);
       Item figure;
       figure.text = true;
       figure.height = height;

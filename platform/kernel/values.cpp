@@ -47,10 +47,6 @@ _2dPoint::_2dPoint(const _3dPoint& p) : x(p.x), y(p.y) {}
 
 bool _2dPoint::operator==(const _2dPoint& o) const { return Near(x, o.x) && Near(y, o.y); }
 
-_2dPoint _2dPoint::operator+(const _2dVector& v) const { return {x + v.x, y + v.y}; }
-_2dPoint _2dPoint::operator-(const _2dVector& v) const { return {x - v.x, y - v.y}; }
-_2dVector _2dPoint::operator-(const _2dPoint& o) const { return {x - o.x, y - o.y}; }
-
 void _2dPoint::Move(const _3dVector& offset) {
   x += offset.x;
   y += offset.y;

@@ -58,6 +58,7 @@ class _2dPoint {
   // key order for std::map and std::sort).
   bool operator<(const _2dPoint& o) const { return x < o.x || (x == o.x && y < o.y); }
 
+  // Inline below _2dVector: called for every place the text placement tries.
   _2dPoint operator+(const _2dVector& v) const;
   _2dPoint operator-(const _2dVector& v) const;
   _2dVector operator-(const _2dPoint& o) const;
@@ -116,6 +117,10 @@ class _2dVector {
   _2dVector operator*(double f) const { return {x * f, y * f}; }
   _2dVector& operator*=(double f) { x *= f; y *= f; return *this; }
 };
+
+inline _2dPoint _2dPoint::operator+(const _2dVector& v) const { return {x + v.x, y + v.y}; }
+inline _2dPoint _2dPoint::operator-(const _2dVector& v) const { return {x - v.x, y - v.y}; }
+inline _2dVector _2dPoint::operator-(const _2dPoint& o) const { return {x - o.x, y - o.y}; }
 
 // ---------------------------------------------------------------------------
 // _3dPoint: a model point.  Filed in place (three doubles).
