@@ -230,6 +230,30 @@ class CellGrid {
   void Kill(int id) { m_dead[static_cast<std::size_t>(id)] = true; }
   // It stands where it was filed again.
   void Revive(int id) { m_dead[static_cast<std::size_t>(id)] = false; }
+  // Takes out again the items filed last, `ids` in the order they were
+  // filed, as if they had never been filed: a trial shape looked at and
+  // dropped leaves nothing behind.  The items filed before keep their ids
+  // and their order in every cell.
+  void Withdraw(const std::vector<int>& ids) {
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+      const int id = *it;
+      if (id != static_cast<int>(m_items.size()) - 1) {  // not the last filed: it only stands no more
+        Kill(id);
+        continue;
+      }
+      const Item& item = m_items.back();
+      const auto unfile = [&](std::int64_t key) {
+        const auto cell = m_cells.find(key);
+        if (cell != m_cells.end() && !cell->second.empty() && cell->second.back() == id) cell->second.pop_back();
+      };
+      if (!m_big.empty() && m_big.back() == id) m_big.pop_back();
+      else if (item.line) ForSegCells(item.seg, unfile);
+      else ForCells(item.box, unfile);
+      m_items.pop_back();
+      m_stamps.pop_back();
+      m_dead.pop_back();
+    }
+  }
 
  private:
   // The items kept aside (frames), then those of the cells `cells` names

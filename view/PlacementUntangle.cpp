@@ -122,7 +122,7 @@ bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape&
           return false;
         });
     }
-    for (const int id : temporary) grid.Kill(id);
+    grid.Withdraw(temporary);
     if (!clear) return false;
   }
   return true;
