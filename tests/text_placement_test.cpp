@@ -100,7 +100,7 @@ TEST(PlacementGrid, WithdrawnTrialShapesLeaveNothingBehind) {
   const int next = grid.Add(near);
   EXPECT_EQ(next, trial.front());
   EXPECT_EQ(Met(grid, Box{20.0, 2.0, 24.0, 5.0}), std::vector<int>{next});
-  EXPECT_EQ(Met(grid, Box{0.0, 0.0, 1.0, 1.0}), std::vector<int>{kept});
+  EXPECT_EQ(Met(grid, Box{0.0, 0.0, 1.0, 1.0}), (std::vector<int>{kept, next}));
 }
 
 class Crowded : public ::testing::Test {

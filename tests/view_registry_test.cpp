@@ -83,9 +83,9 @@ TEST_F(ViewRegistry, LookupsAnswerAlikeAfterTheIndexesAreGivenBack) {
   view->ReleaseLookupIndexes();
   view->ReleaseLookupIndexes();  // twice: still nothing lost
 
-  ObjectPtr owner;
-  ASSERT_TRUE(view->GetEntityOwner(b, owner));
-  EXPECT_EQ(owner, boardA);
+  ObjectList owners;
+  ASSERT_TRUE(view->GetEntityOwners(b, owners));
+  EXPECT_EQ(owners, ObjectList{boardA});
   EXPECT_EQ(view->GetEntityKind(a), 0x2);
   EXPECT_EQ(view->GetEntityKind(b), 0x4);
   EXPECT_EQ(view->GetEntityKind(c), 0);
@@ -93,7 +93,6 @@ TEST_F(ViewRegistry, LookupsAnswerAlikeAfterTheIndexesAreGivenBack) {
   view->ReleaseLookupIndexes();
   // A second registration of a held entity keeps its first owner and kind.
   view->AddEntities({a, c}, boardB, {0x8, 0x10}, {});
-  ObjectList owners;
   ASSERT_TRUE(view->GetEntityOwners(a, owners));
   EXPECT_EQ(owners, ObjectList{boardA});
   EXPECT_EQ(view->GetEntityKind(a), 0x2);
