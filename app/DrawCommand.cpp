@@ -817,9 +817,13 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
   io.err << unplaced;
 
   // Every file appears together, or none does.  The views are drawn: what
-  // their lists hold spare goes back before the files are written.
+  // their lists hold spare, and their lookup indexes, go back before the
+  // files are written.
   for (const TankViewPtr& v : designer.GetViews())
-    if (v) v->ReleaseSpareCapacity();
+    if (v) {
+      v->ReleaseSpareCapacity();
+      v->ReleaseLookupIndexes();
+    }
   StagedDrawingSet set = StageDrawingSet(designer, out, io.err);
   if (o.rebarTable) {
     WriteRebarCsv(tank, designer.GetSettings().GetCalcSettings(), out.Stage("rebar.csv"));

@@ -384,13 +384,22 @@ class HostViewBoard {
   virtual void Reset();
 
  protected:
+  // A move kept as its three components only: every record holds two, and
+  // a large drawing set holds some hundreds of thousands of records.
+  struct Shift {
+    double x = 0.0, y = 0.0, z = 0.0;
+    Shift() = default;
+    Shift(const _3dVector& v) : x(v.x), y(v.y), z(v.z) {}
+    operator _3dVector() const { return _3dVector(x, y, z); }
+    bool IsZero(double tol) const { return _3dVector(x, y, z).IsZero(tol); }
+  };
   // One entity of the drawing.
   struct Record {
     EntityHandle handle;
     EntityPtr source;      // the module entity (null for the user's own entities)
     EntityPtr shape;       // the drawn snapshot (the entity itself on a board without copies)
-    _3dVector placement;   // moves applied to the snapshot since it was taken
-    _3dVector due;         // placement still to apply where shape is the entity itself
+    Shift placement;       // moves applied to the snapshot since it was taken
+    Shift due;             // placement still to apply where shape is the entity itself
     bool visible = true;
     bool dimension = false;  // handed to AddDimensions
     unsigned long long seq = 0;  // order in which it reached the drawing
@@ -422,8 +431,9 @@ class HostViewBoard {
   DrawingStandard m_standard;
 
  private:
-  std::map<EntityHandle, Record> m_records;
-  std::unordered_map<const Entity*, EntityHandle> m_bySource;
+  // Both by the handle's number (the handle order).
+  std::map<unsigned long long, Record> m_records;
+  std::unordered_map<const Entity*, unsigned long long> m_bySource;
   std::map<EntityHandle, EntityHandle> m_byNumber;  // a bubble's number → the bubble's handle
   unsigned long long m_nextId;
   unsigned long long m_nextSeq = 1;

@@ -56,6 +56,54 @@ Label MakeLabel(const _2dPoint& onBar, const _2dPoint& elbow, int number, const 
   return l;
 }
 
+// The items a search of the grid meets, by id.
+std::vector<int> Met(placement::CellGrid& grid, const placement::Box& box) {
+  std::vector<int> ids;
+  grid.Any(box, [&](const placement::Item& it) {
+    ids.push_back(static_cast<int>(&it - grid.Items().data()));
+    return false;
+  });
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// Shapes tried and withdrawn leave the grid as it was: no search meets
+// them, the items filed before keep their ids, and the next item filed
+// takes the first id given back.
+TEST(PlacementGrid, WithdrawnTrialShapesLeaveNothingBehind) {
+  using placement::Box;
+  using placement::Item;
+  placement::CellGrid grid(10.0);
+  Item box;
+  box.box = Box{0.0, 0.0, 8.0, 4.0};
+  const int kept = grid.Add(box);
+  const int line = grid.Add(placement::LineItem(placement::Seg{_2dPoint(-5.0, 15.0), _2dPoint(45.0, 15.0), 0.5}));
+  grid.Kill(line);
+  const Box everywhere{-500.0, -500.0, 500.0, 500.0};
+  const std::vector<int> before = Met(grid, everywhere);
+
+  Item frame;  // over many cells: kept aside
+  frame.box = Box{-300.0, -300.0, 300.0, 300.0};
+  Item near;
+  near.box = Box{2.0, 2.0, 25.0, 6.0};
+  const int mark = grid.Filed();
+  const std::vector<int> trial = {grid.Add(near), grid.Add(frame),
+                                  grid.Add(placement::LineItem(placement::Seg{_2dPoint(0.0, 0.0), _2dPoint(30.0, 30.0), 0.5}))};
+  EXPECT_EQ(Met(grid, everywhere).size(), before.size() + 3);
+  grid.Withdraw(mark);
+  EXPECT_EQ(grid.Items().size(), 2u);
+  EXPECT_EQ(Met(grid, everywhere), before);
+  EXPECT_EQ(Met(grid, Box{20.0, 20.0, 29.0, 29.0}), std::vector<int>{});
+  grid.Revive(line);
+  EXPECT_EQ(Met(grid, Box{0.0, 10.0, 30.0, 20.0}), std::vector<int>{line});
+
+  // Filed again in the same cells, the next item is met once, under its own id.
+  const int next = grid.Add(near);
+  EXPECT_EQ(next, trial.front());
+  EXPECT_EQ(Met(grid, Box{20.0, 2.0, 24.0, 5.0}), std::vector<int>{next});
+  EXPECT_EQ(Met(grid, Box{0.0, 0.0, 1.0, 1.0}), (std::vector<int>{kept, next}));
+}
+
 class Crowded : public ::testing::Test {
  protected:
   void SetUp() override { g_ViewBoard.Reset(); }

@@ -74,6 +74,39 @@ TEST_F(ViewRegistry, LookupsOfUnknownsAndNullOwner) {
   EXPECT_EQ(view->GetEntityKind(Line(0, 0, 2, 2)), 0);
 }
 
+// A finished view gives back its lookup indexes while its files are
+// written; every lookup, and a later registration, answers as before.
+TEST_F(ViewRegistry, LookupsAnswerAlikeAfterTheIndexesAreGivenBack) {
+  auto view = MakeView();
+  const EntityPtr a = Line(0, 0, 1, 0), b = Line(0, 1, 1, 1), c = Line(0, 2, 1, 2);
+  view->AddEntities({a, b}, boardA, {0x2, 0x4}, {});
+  view->ReleaseLookupIndexes();
+  view->ReleaseLookupIndexes();  // twice: still nothing lost
+
+  ObjectList owners;
+  ASSERT_TRUE(view->GetEntityOwners(b, owners));
+  EXPECT_EQ(owners, ObjectList{boardA});
+  EXPECT_EQ(view->GetEntityKind(a), 0x2);
+  EXPECT_EQ(view->GetEntityKind(b), 0x4);
+  EXPECT_EQ(view->GetEntityKind(c), 0);
+
+  view->ReleaseLookupIndexes();
+  // A second registration of a held entity keeps its first owner and kind.
+  view->AddEntities({a, c}, boardB, {0x8, 0x10}, {});
+  ASSERT_TRUE(view->GetEntityOwners(a, owners));
+  EXPECT_EQ(owners, ObjectList{boardA});
+  EXPECT_EQ(view->GetEntityKind(a), 0x2);
+  EXPECT_EQ(view->GetEntityKind(c), 0x10);
+  EntityList listed;
+  ASSERT_TRUE(view->GetObjectEntities(boardB, listed));
+  EXPECT_EQ(listed, (EntityList{a, c}));
+
+  view->ReleaseLookupIndexes();
+  view->EraseEntities({b});
+  EXPECT_EQ(view->GetEntityKind(b), 0);
+  EXPECT_EQ(view->GetEntityKind(c), 0x10);
+}
+
 TEST_F(ViewRegistry, RegistriesFollowRegistrationSequenceNotAddress) {
   auto view = MakeView();
   std::vector<ObjectPtr> objects;

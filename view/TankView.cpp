@@ -77,6 +77,13 @@ void TankView::ReleaseSpareCapacity() {
   m_zoneFailures.shrink_to_fit();
 }
 
+void TankView::ReleaseLookupIndexes() {
+  m_objectEntities.ReleaseIndex();
+  m_entityOwners.ReleaseIndex();
+  m_zoneLineReins.ReleaseIndex();
+  m_entityKinds.ReleaseIndex();
+}
+
 void TankView::EraseEntities(EntityList entities) {
   if (m_pViewBoard)
     for (const EntityPtr& e : entities) m_pViewBoard->EraseEntity(e);

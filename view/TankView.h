@@ -85,18 +85,22 @@ class SequenceMap {
   void clear() {
     m_items.clear();
     m_index.clear();
+    m_indexed = true;
   }
 
   const V* Find(const K& key) const {
+    Index();
     const auto it = m_index.find(Key(key));
     return it == m_index.end() ? nullptr : &m_items[it->second].second;
   }
   V* Find(const K& key) {
+    Index();
     const auto it = m_index.find(Key(key));
     return it == m_index.end() ? nullptr : &m_items[it->second].second;
   }
   // Inserts (key, value) unless the key is present; true when inserted.
   bool Insert(const K& key, V value) {
+    Index();
     if (!m_index.emplace(Key(key), m_items.size()).second) return false;
     m_items.emplace_back(key, std::move(value));
     return true;
@@ -113,6 +117,13 @@ class SequenceMap {
     if constexpr (requires(V& v) { v.shrink_to_fit(); })
       for (auto& item : m_items) item.second.shrink_to_fit();
   }
+  // Gives back the hash index; the pairs stay, and the next lookup or
+  // insertion builds the index again.  For a map only read in sequence for
+  // a while (a drawing being written out).
+  void ReleaseIndex() {
+    m_index = {};
+    m_indexed = m_items.empty();
+  }
   // Removes every pair for which pred(key, value) holds, keeping the order.
   template <class Pred>
   void EraseIf(Pred pred) {
@@ -122,13 +133,22 @@ class SequenceMap {
       if (!pred(item.first, item.second)) kept.push_back(std::move(item));
     m_items = std::move(kept);
     m_index.clear();
-    for (std::size_t i = 0; i < m_items.size(); ++i) m_index.emplace(Key(m_items[i].first), i);
+    m_indexed = false;
+    Index();
   }
 
  private:
   static const void* Key(const K& key) { return static_cast<const void*>(key.get()); }
+  // The index of every pair, built again where it was given back.
+  void Index() const {
+    if (m_indexed) return;
+    m_index.reserve(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i) m_index.emplace(Key(m_items[i].first), i);
+    m_indexed = true;
+  }
   std::vector<value_type> m_items;
-  std::unordered_map<const void*, std::size_t> m_index;
+  mutable std::unordered_map<const void*, std::size_t> m_index;
+  mutable bool m_indexed = true;
 };
 
 using ObjectEntityMap = SequenceMap<ObjectPtr, EntityList>;
@@ -237,6 +257,10 @@ class TankView {
   // Once the view is drawn: the registries and lists grown while drawing
   // give back their spare room (a drawing set holds hundreds of views).
   void ReleaseSpareCapacity();
+  // Once the view is finished and only read in sequence (its files being
+  // written): the registries' hash indexes are given back, built again at
+  // the next lookup.
+  void ReleaseLookupIndexes();
   // Both lists are cleared; every registered entity lands in exactly one.
   void SplitEntitiesByKind(int mask, EntityList& matching, EntityList& other) const;
   // Hands the registered dimensions (kind 0x4000) to the board.

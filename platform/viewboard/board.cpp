@@ -57,40 +57,40 @@ HostViewBoard::Record* HostViewBoard::FindRecord(const EntityHandle& handle) {
 }
 
 const HostViewBoard::Record* HostViewBoard::FindRecord(const EntityHandle& handle) const {
-  auto it = m_records.find(handle);
+  auto it = m_records.find(handle.Id());
   if (it != m_records.end()) return &it->second;
   // A mark bubble's number names the bubble.
   const auto number = m_byNumber.find(handle);
   if (number == m_byNumber.end()) return nullptr;
-  it = m_records.find(number->second);
+  it = m_records.find(number->second.Id());
   return it == m_records.end() ? nullptr : &it->second;
 }
 
 HostViewBoard::Record* HostViewBoard::FindRecord(const Entity* entity) {
   auto it = m_bySource.find(entity);
-  return it == m_bySource.end() ? nullptr : FindRecord(it->second);
+  return it == m_bySource.end() ? nullptr : FindRecord(EntityHandle(it->second));
 }
 
 const HostViewBoard::Record* HostViewBoard::FindRecord(const Entity* entity) const {
   auto it = m_bySource.find(entity);
-  return it == m_bySource.end() ? nullptr : FindRecord(it->second);
+  return it == m_bySource.end() ? nullptr : FindRecord(EntityHandle(it->second));
 }
 
 HostViewBoard::Record& HostViewBoard::AddRecord(const EntityHandle& handle, const EntityPtr& source,
                                                 const EntityPtr& shape, bool visible) {
   const EntityHandle h = handle.IsNull() ? EntityHandle(m_nextId) : handle;
   m_nextId = std::max(m_nextId, h.Id() + 1);
-  Record& r = m_records[h];
+  Record& r = m_records[h.Id()];
   r.handle = h;
   r.source = source;
   r.shape = shape;
-  r.placement = _3dVector();
-  r.due = _3dVector();
+  r.placement = Shift();
+  r.due = Shift();
   r.visible = visible;
   r.dimension = false;
   r.seq = m_nextSeq++;
   r.number = EntityHandle();
-  if (source) m_bySource[source.get()] = h;
+  if (source) m_bySource[source.get()] = h.Id();
   return r;
 }
 
@@ -120,7 +120,7 @@ void HostViewBoard::SetNumberHandle(Record& record, const EntityHandle& handle) 
 }
 
 void HostViewBoard::EraseRecord(const EntityHandle& handle) {
-  auto it = m_records.find(handle);
+  auto it = m_records.find(handle.Id());
   if (it == m_records.end()) return;
   if (it->second.source) m_bySource.erase(it->second.source.get());
   if (!it->second.number.IsNull()) m_byNumber.erase(it->second.number);
@@ -153,7 +153,7 @@ void HostViewBoard::Link(const EntityPtr& entity, const EntityHandle& handle) {
   if (Record* r = FindRecord(handle)) {
     if (r->source && r->source != entity) m_bySource.erase(r->source.get());
     r->source = entity;
-    m_bySource[entity.get()] = handle;
+    m_bySource[entity.get()] = handle.Id();
     m_nextId = std::max(m_nextId, handle.Id() + 1);
     return;
   }
@@ -186,7 +186,7 @@ void HostViewBoard::SetEntityHandles(const EntityHandlePairs& pairs) {
 void HostViewBoard::SetHandleEntities(const HandleEntityPairs& pairs) {
   for (const auto& [handle, entity] : pairs) {
     Record* held = entity && !handle.IsNull() ? FindRecord(entity.get()) : nullptr;
-    if (held && held->handle != handle && m_records.count(handle) == 0 &&
+    if (held && held->handle != handle && m_records.count(handle.Id()) == 0 &&
         dynamic_cast<const Ordinal*>(held->shape.get())) {
       SetNumberHandle(*held, handle);
       continue;
@@ -222,14 +222,14 @@ void HostViewBoard::UpdateEntity(const EntityPtr& entity) {
     return;
   }
   r->shape = entity->Clone();
-  r->due = _3dVector();
+  r->due = Shift();
   if (!r->placement.IsZero(0.0)) r->shape->Move(r->placement);
 }
 
 void HostViewBoard::EntitiesMoved(const EntityList& entities, const _3dVector& offset) {
   for (const EntityPtr& e : entities) {
     Record* r = e ? FindRecord(e.get()) : nullptr;
-    if (r && r->shape == r->source) r->due = r->due - offset;
+    if (r && r->shape == r->source) r->due = _3dVector(r->due) - offset;
   }
 }
 
@@ -417,8 +417,8 @@ bool AcadViewBoard::DragInsert(EntityList entities, const _3dPoint& base, _3dPoi
 void AcadViewBoard::MoveEntities(EntityList entities, const _3dVector& offset) {
   for (const EntityPtr& e : Distinct(entities)) {
     Record& r = EnsureRecord(e);
-    r.placement = r.placement + offset;
-    if (r.shape == r.source) r.due = r.due + offset;
+    r.placement = _3dVector(r.placement) + offset;
+    if (r.shape == r.source) r.due = _3dVector(r.due) + offset;
     else r.shape->Move(offset);
   }
 }
