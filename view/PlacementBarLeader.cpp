@@ -13,6 +13,10 @@ namespace placement {
 
 namespace {
 
+// How far along its bar, in paper millimetres past the label's own length,
+// a label looks for a place beside the bar.
+constexpr double kAlongTheBar = 60.0;
+
 _2dPoint NearestOnSeg(const _2dPoint& p, const Seg& s) {
   const _2dVector d = s.b - s.a;
   const double len2 = d.x * d.x + d.y * d.y;
@@ -93,7 +97,16 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
   // the bar first, then the nearest to where the label stood; whole steps,
   // so that a label placed once finds its place again.  They reach along the
   // whole bar, past either end, wherever the label stood along it.
-  const Box zone = part.Bounds().Grown(reach);
+  // Along a long bar no further than a few label lengths either way of the
+  // bar's point nearest the label: the search stays as long for a bar
+  // across a large slab as for a short one.
+  const Box bar = part.Bounds().Grown(reach);
+  const _2dPoint foot = NearestOnSeg(all.Centre(), part);
+  const double halfW = 0.5 * (all.x1 - all.x0) + reach + kAlongTheBar * unit;
+  const double halfH = 0.5 * (all.y1 - all.y0) + reach + kAlongTheBar * unit;
+  const Box near{foot.x - halfW, foot.y - halfH, foot.x + halfW, foot.y + halfH};
+  const Box zone{std::max(bar.x0, near.x0), std::max(bar.y0, near.y0), std::min(bar.x1, near.x1),
+                 std::min(bar.y1, near.y1)};
   const int ix0 = static_cast<int>(std::floor((zone.x0 - all.x1) / step)) - 1;
   const int ix1 = static_cast<int>(std::ceil((zone.x1 - all.x0) / step)) + 1;
   const int iy0 = static_cast<int>(std::floor((zone.y0 - all.y1) / step)) - 1;
