@@ -70,6 +70,18 @@ TankDesigner& Designed(const std::string& example) {
 
 const char* const kExamples[] = {"open-single-cell", "buried-two-cell", "grid-3x2"};
 
+// The opening details of an example, drawn afresh on the board.
+std::vector<TankView*> ExampleDetails(const char* example) {
+  TankDesigner& designer = Designed(example);
+  g_ViewBoard.Reset();
+  _3dPoint p(0, 0, 0);
+  EXPECT_TRUE(designer.DrawAllHoleDetails(true, p)) << example;
+  std::vector<TankView*> details;
+  for (const TankViewPtr& v : designer.GetViews())
+    if (typeid(*v) == typeid(HoleDetailView)) details.push_back(v.get());
+  return details;
+}
+
 template <class T>
 std::vector<boost::shared_ptr<T>> EntitiesUnder(const TankView& view, const ObjectPtr& owner, int kind = -1) {
   EntityList entities;
@@ -674,13 +686,8 @@ TEST_F(HoleDrawings, DetailsOfOpeningsByTheFloorCountTheirBarsAndNameBareSides) 
 TEST_F(HoleDrawings, EveryExampleDetailFramesItsBarsAndCountsItsGroups) {
   for (const char* example : kExamples) {
     SCOPED_TRACE(example);
-    TankDesigner& designer = Designed(example);
-    g_ViewBoard.Reset();
-    _3dPoint p(0, 0, 0);
-    ASSERT_TRUE(designer.DrawAllHoleDetails(true, p));
     int details = 0, labels = 0;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (typeid(*v) != typeid(HoleDetailView)) continue;
+    for (TankView* v : ExampleDetails(example)) {
       ++details;
       const Extents frame = v->GetExtent(0x8000000);
       const Extents bars = v->GetExtent(kKindReinLine);
@@ -719,12 +726,7 @@ TEST_F(HoleDrawings, DetailLabelsStandClearOfEachOther) {
   int texts = 0;
   for (const char* example : kExamples) {
     SCOPED_TRACE(example);
-    TankDesigner& designer = Designed(example);
-    g_ViewBoard.Reset();
-    _3dPoint p(0, 0, 0);
-    ASSERT_TRUE(designer.DrawAllHoleDetails(true, p));
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (typeid(*v) != typeid(HoleDetailView)) continue;
+    for (TankView* v : ExampleDetails(example)) {
       PlaceDrawingTexts(*v, g_ViewBoard);
       std::vector<std::string> faults;
       EXPECT_EQ(CountTextOverlaps(*v, g_ViewBoard, &faults), 0) << ::testing::PrintToString(faults);
@@ -747,13 +749,8 @@ TEST_F(HoleDrawings, DetailLabelTextsStandOnTheirLevelLines) {
   int labels = 0;
   for (const char* example : kExamples) {
     SCOPED_TRACE(example);
-    TankDesigner& designer = Designed(example);
-    g_ViewBoard.Reset();
-    _3dPoint p(0, 0, 0);
-    ASSERT_TRUE(designer.DrawAllHoleDetails(true, p));
     const double u = GetDrawingUnit();
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (typeid(*v) != typeid(HoleDetailView)) continue;
+    for (TankView* v : ExampleDetails(example)) {
       EntityKindPairs kinds;
       v->ListEntityKinds(kinds);
       std::map<const VekObject*, std::pair<boost::shared_ptr<_2dLine>, std::vector<boost::shared_ptr<_Text>>>> byBar;

@@ -124,6 +124,14 @@ class Crowded : public ::testing::Test {
     bar->SetConstantWidth(0.6 * GetDrawingUnit());
     Add(bar, kKindReinLine);
   }
+  // A fixed text centred on `at` (a room name, a note) the labels must keep off.
+  boost::shared_ptr<_Text> AddCover(const char* text, const _2dPoint& at, double height, double width, int kind = 0x2000000) {
+    auto cover = boost::make_shared<_Text>(text, _3dPoint(at.x, at.y, 0.0), height);
+    cover->SetWidth(width);
+    cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
+    Add(cover, kind);
+    return cover;
+  }
   EntityHandle HandleOf(const EntityPtr& e) {
     EntityHandle h;
     EXPECT_TRUE(g_ViewBoard.FindEntityHandle(e, h));
@@ -258,10 +266,7 @@ TEST_F(Crowded, LabelsBroughtLevelMoveAsOne) {
   Add(upper);
   Add(lower);
   // A fixed text on the upper label's bubble.
-  auto cover = boost::make_shared<_Text>("B1", _3dPoint(63.0 * u, 10.0 * u, 0.0), 3.0 * u);
-  cover->SetWidth(2.1 * u);
-  cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
-  Add(cover, 0x2000000);
+  AddCover("B1", {63.0 * u, 10.0 * u}, 3.0 * u, 2.1 * u);
   const std::vector<EntityList> together{
       {upper.leg, upper.carrier, upper.mark, upper.text, lower.leg, lower.carrier, lower.mark, lower.text}};
   const _3dPoint upperAt = upper.text->GetPosition(), lowerAt = lower.text->GetPosition();
@@ -335,10 +340,7 @@ TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   Add(along);
   Add(shortBar);
   // The text: 65 long from 5, 40 high from 8.
-  auto cover = boost::make_shared<_Text>("MMMMMMMMMMMMM", _3dPoint(37.5 * u, 28.0 * u, 0.0), 40.0 * u);
-  cover->SetWidth(5.0 * u);
-  cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
-  Add(cover, 0x2000000);
+  AddCover("MMMMMMMMMMMMM", {37.5 * u, 28.0 * u}, 40.0 * u, 5.0 * u);
   PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
   EXPECT_NEAR(along.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
   EXPECT_LT(along.carrier->GetStartPoint().x + 26.0 * u, 5.0 * u);
@@ -519,10 +521,7 @@ TEST_F(Crowded, AMovedLabelsLegCrossesNoDimensionLine) {
   const Label label = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "14%%13214@200");
   Add(label);
   // A fixed text on the label, and a dimension line just above it.
-  auto cover = boost::make_shared<_Text>("B1", _3dPoint(50.0 * u, 12.5 * u, 0.0), 3.0 * u);
-  cover->SetWidth(2.1 * u);
-  cover->SetAlignment(_Text::kCenter, _Text::kMiddle);
-  Add(cover, 0x2000000);
+  AddCover("B1", {50.0 * u, 12.5 * u}, 3.0 * u, 2.1 * u);
   auto dim = boost::make_shared<_2dAlignedDimension>(_2dPoint(0.0, 5.0 * u), _2dPoint(100.0 * u, 5.0 * u),
                                                      _2dPoint(0.0, 18.0 * u));
   dim->SetTextHeight(3.0 * u);
@@ -645,10 +644,7 @@ TEST_F(Crowded, ALabelWithNoPlaceAlongItsBarStandsNearItOverALine) {
   AddBar({55.0 * u, -20.0 * u}, {55.0 * u, 20.0 * u});
   AddBar({-15.0 * u, -20.0 * u}, {-15.0 * u, 20.0 * u});
   for (const double y : {5.0, -5.0}) {
-    const auto note = boost::make_shared<_Text>("MMMMMMMMMMMM", _3dPoint(20.0 * u, y * u, 0.0), 6.0 * u);
-    note->SetWidth(4.2 * u);
-    note->SetAlignment(_Text::kCenter, _Text::kMiddle);
-    Add(note, 0);
+    AddCover("MMMMMMMMMMMM", {20.0 * u, y * u}, 6.0 * u, 4.2 * u, 0);
   }
   const auto mark = boost::make_shared<Ordinal>(1, _2dPoint(12.0 * u, 3.5 * u), 0.0, 5.0 * u);
   const auto text = boost::make_shared<_Text>("%%13112@200", _3dPoint(16.0 * u, 3.5 * u, 0.0), 3.0 * u);
