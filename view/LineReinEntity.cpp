@@ -481,16 +481,19 @@ void LineReinEntity::DrawLeaderLabel(const std::string& text1, const std::string
   DrawReinMark(*m_spSecondLeader, true, 0, text2, false, true, unused, m_spSecondLabelText);
 }
 
+double LineReinEntity::LevelLineLength(const AcadViewBoard& board, const std::string& text1,
+                                       const std::string& text2, double height, double widthFactor) {
+  return std::max({board.MeasureTextWidth(text1, height, widthFactor, GetTextStyle(3)),
+                   board.MeasureTextWidth(text2, height, widthFactor, GetTextStyle(3)),
+                   placement::CadTextWidth(text1, height, widthFactor),
+                   placement::CadTextWidth(text2, height, widthFactor)});
+}
+
 void LineReinEntity::DrawLeaderLabel(const std::string& text1, const std::string& text2, const _2dLine& leader,
                                      const _2dVector& shelf, AcadViewBoard* board) {
   double h = 0.0, wf = 0.7;
   TextSize(h, wf);
-  // The level line as long as the wider text reads, in a CAD program with
-  // the bar-grade font or in a viewer without it: the texts, centred on it,
-  // start at the bend in either drawing.
-  const double w = std::max({board->MeasureTextWidth(text1, h, wf, GetTextStyle(3)),
-                             board->MeasureTextWidth(text2, h, wf, GetTextStyle(3)),
-                             placement::CadTextWidth(text1, h, wf), placement::CadTextWidth(text2, h, wf)});
+  const double w = LevelLineLength(*board, text1, text2, h, wf);
   m_spFirstLeader = ThinLine(leader.GetStartPoint(), leader.GetEndPoint());
   const _2dPoint e = leader.GetEndPoint();
   const _2dPoint far = e + shelf.GetUnitVector(g_DefaultTolerance) * w;

@@ -114,6 +114,11 @@ class LineReinEntity : public VekObject {
   // below it.
   void DrawLeaderLabel(const std::string& text1, const std::string& text2, const _2dLine& leader,
                        const _2dVector& shelf, AcadViewBoard* board);
+  // The length of that second segment: the wider of the two texts as it
+  // reads in a CAD program with the bar-grade font or in a viewer without
+  // it, so that the texts, centred on it, start at the bend in either.
+  static double LevelLineLength(const AcadViewBoard& board, const std::string& text1, const std::string& text2,
+                                double height, double widthFactor);
 
  private:
   int m_constructMode = -1;

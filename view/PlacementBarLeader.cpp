@@ -49,11 +49,7 @@ bool BoxesClear(CellGrid& grid, const std::vector<Item>& boxes, double tol, bool
     if (!it.leader && !clearOfLines) return false;
     return SegMeetsBox(it.seg, b.box, tol);
   };
-  for (const Item& b : boxes) {
-    const Box reach = b.box.Grown(kClearanceShare * b.height);
-    for (const int id : blockers.ids)
-      if (id >= 0 && under(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Finds(reach, id)) return false;
-  }
+  if (blockers.Met(grid, boxes, under)) return false;
   for (const Item& b : boxes) {
     const bool met = grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
       if (!under(it, b)) return false;
@@ -79,27 +75,22 @@ bool LeaderClear(CellGrid& grid, const Seg& leader, double tol, bool acrossDimen
 }  // namespace
 
 double BesideGap(const Movable& mv, const _2dVector& v) {
-  Box all{1e300, 1e300, -1e300, -1e300};
-  for (const Item& b : mv.boxes)
-    all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
-  return mv.boxes.empty() ? 0.0 : BoxSegGap(all.Moved(v), mv.besidePart);
+  return mv.boxes.empty() ? 0.0 : BoxSegGap(BoundsOf(mv.boxes).Moved(v), mv.besidePart);
 }
 
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
                     _2dVector& place, Seg& leader) {
   if (!mv.beside || mv.boxes.empty() || !(mv.step > 0.0)) return false;
   const Seg& part = mv.besidePart;
-  Box all{1e300, 1e300, -1e300, -1e300};
-  for (const Item& b : mv.boxes)
-    all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
+  const Box all = BoundsOf(mv.boxes);
   const double step = mv.step;
   // The places within reach of the bar whose boxes lie clear, the nearest
   // the bar first, then the nearest to where the label stood; whole steps,
-  // so that a label placed once finds its place again.  They reach along the
-  // whole bar, past either end, wherever the label stood along it.
-  // Along a long bar no further than a few label lengths either way of the
-  // bar's point nearest the label: the search stays as long for a bar
-  // across a large slab as for a short one.
+  // so that a label placed once finds its place again.  They reach along
+  // the bar, past either end, wherever the label stood along it, but no
+  // further than a few label lengths either way of the bar's point nearest
+  // the label: the search stays as long for a bar across a large slab as
+  // for a short one.
   const Box bar = part.Bounds().Grown(reach);
   const _2dPoint foot = NearestOnSeg(all.Centre(), part);
   const double halfW = 0.5 * (all.x1 - all.x0) + reach + kAlongTheBar * unit;

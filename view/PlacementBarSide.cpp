@@ -139,11 +139,7 @@ void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels) {
       joined = true;
     }
     if (!markName.empty() && !textName.empty()) keep.name = markName + " " + textName;
-    Box all{1e300, 1e300, -1e300, -1e300};
-    for (const Item& b : keep.boxes)
-      all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1),
-             std::max(all.y1, b.box.y1)};
-    keep.besidePlaces = PlacesBeside(all, part, keep.step, d.unit, keep.besideNear);
+    keep.besidePlaces = PlacesBeside(BoundsOf(keep.boxes), part, keep.step, d.unit, keep.besideNear);
     keep.beside = true;
     keep.besidePart = part;
     keep.besideBar = label.bar;
@@ -177,11 +173,7 @@ bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector
   const auto weigh = [&](const _2dVector& v) {
     boxes.clear();
     for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-    for (const Item& b : boxes)
-      for (const int id : texts.ids)
-        if (id >= 0 && onText(grid.Items()[static_cast<std::size_t>(id)], b) &&
-            grid.Finds(b.box.Grown(kClearanceShare * b.height), id))
-          return;
+    if (texts.Met(grid, boxes, onText)) return;
     int lines = 0;
     bool onAText = false;
     for (const Item& b : boxes) {

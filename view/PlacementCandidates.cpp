@@ -17,15 +17,10 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   };
   // A box on a blocker the search would come upon: the place is not clear,
   // whatever else it meets.
-  if (blockers)
-    for (const Item& b : boxes) {
-      const Box reach = b.box.Grown(kClearanceShare * b.height);
-      for (const int id : blockers->ids)
-        if (id >= 0 && meets(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Reaches(reach, tol, id)) {
-          v.hard = false;
-          return v;
-        }
-    }
+  if (blockers && blockers->Met(grid, boxes, meets, tol)) {
+    v.hard = false;
+    return v;
+  }
   for (const Item& b : boxes) {
     const Box reach = b.box.Grown(kClearanceShare * b.height);
     // What stands farther off than the tolerance can neither lie on a text

@@ -15,6 +15,7 @@
 #include "view/PlacementGrid.h"
 #include "view/TankView.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,20 @@ struct Blockers {
       if (kept == id) return;
     ids[next] = id;
     next = (next + 1) % kKept;
+  }
+  // Whether one of the boxes meets (by `meets`) one of them that a search
+  // over the box's clearance would come upon (AnyNear with `margin`; Any
+  // without one): the place is then not clear.
+  template <class Meets>
+  bool Met(const CellGrid& grid, const std::vector<Item>& boxes, Meets meets,
+           double margin = std::numeric_limits<double>::infinity()) const {
+    for (const Item& b : boxes) {
+      const Box reach = b.box.Grown(kClearanceShare * b.height);
+      for (const int id : ids)
+        if (id >= 0 && meets(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Reaches(reach, margin, id))
+          return true;
+    }
+    return false;
   }
 };
 

@@ -123,6 +123,14 @@ inline Item LineItem(const Seg& seg, int group = -1) {
   return item;
 }
 
+// The box the items' boxes span together (an item of texts and a bubble).
+inline Box BoundsOf(const std::vector<Item>& items) {
+  Box all{1e300, 1e300, -1e300, -1e300};
+  for (const Item& b : items)
+    all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
+  return all;
+}
+
 
 // Two texts or bubbles read as one where less than a clearance stands
 // between them: "300" flush against "800" reads "300800".  The stroke fonts

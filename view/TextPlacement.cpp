@@ -502,10 +502,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       continue;
     }
     // The labels moved before that stand within reach of its bar.
-    Box all{1e300, 1e300, -1e300, -1e300};
-    for (const Item& b : mv.boxes)
-      all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1),
-             std::max(all.y1, b.box.y1)};
+    const Box all = BoundsOf(mv.boxes);
     const Box zone = mv.besidePart.Bounds().Grown(nearReach + std::max(all.x1 - all.x0, all.y1 - all.y0));
     bool done = false;
     for (std::size_t o = 0; o < d.movables.size() && !done; ++o) {

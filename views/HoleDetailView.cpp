@@ -473,12 +473,8 @@ void HoleDetailView::DrawObjectRein(Tank& tank, ObjectPtr object) {
   for (Label& l : labels) {
     l.group.upper = l.upper;
     l.group.lower = l.lower;
-    // As long as DrawLeaderLabel draws the level line: the wider text as a
-    // CAD program or a viewer draws it.
-    l.group.width = std::max({m_pViewBoard->MeasureTextWidth(l.upper, textHeight, widthFactor, GetTextStyle(3)),
-                              m_pViewBoard->MeasureTextWidth(l.lower, textHeight, widthFactor, GetTextStyle(3)),
-                              placement::CadTextWidth(l.upper, textHeight, widthFactor),
-                              placement::CadTextWidth(l.lower, textHeight, widthFactor)});
+    // As long as DrawLeaderLabel draws the level line.
+    l.group.width = LineReinEntity::LevelLineLength(*m_pViewBoard, l.upper, l.lower, textHeight, widthFactor);
     groups.push_back(l.group);
   }
   const std::vector<DetailLabelPlace> places = PlaceDetailLabels(groups, obstacles, u);
