@@ -425,27 +425,23 @@ constexpr const char* kSlabPlanGrid3x3Project = R"({
 // labels or more, 90 % within 8 mm.  Over the examples, crowded covered
 // tanks and the plans drawn at 1:50 and at 1:100.  A label with no clear
 // place along its bar stands at the nearest clear place on a short leader
-// from the bar, still within 15 mm; on the 3 x 3 grid at 1:100 a few find
-// none on no text nearer than that: at most `beyond15` a plan.  Where a
-// crowded plan keeps fewer than 90 % within 8 mm, `within8` holds the
-// share reached (in per cent) on each of its plans.
+// from the bar, still within 15 mm; on the crowded 3 x 3 grid at 1:100 the
+// labels moved off their places give way to the labels left far off.
 TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
   struct Case {
     std::string name, project;
     double planScale;  // 0: the drawing entries' own
-    int beyond15;
-    int within8 = 90;
   };
   std::vector<Case> cases;
   for (const std::string name : {"open-single-cell", "grid-3x2"}) {
-    cases.push_back({name, tank::app::ExampleProject(name), 0.0, 0});
-    cases.push_back({name + " at 1:50", tank::app::ExampleProject(name), 50.0, 0});
+    cases.push_back({name, tank::app::ExampleProject(name), 0.0});
+    cases.push_back({name + " at 1:50", tank::app::ExampleProject(name), 50.0});
   }
-  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0, 0});
-  cases.push_back({"buried-two-cell at 1:50", tank::app::ExampleProject("buried-two-cell"), 50.0, 0});
-  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0, 0});
-  cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0, 0});
-  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0, 2, 77});
+  cases.push_back({"buried-two-cell", tank::app::ExampleProject("buried-two-cell"), 0.0});
+  cases.push_back({"buried-two-cell at 1:50", tank::app::ExampleProject("buried-two-cell"), 50.0});
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject, 0.0});
+  cases.push_back({"manhole-and-pipe", kManholeAndPipeProject, 0.0});
+  cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();
@@ -466,9 +462,9 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
                   overlaps.size());
       EXPECT_GT(r.labels, 0) << r.drawing;
       EXPECT_EQ(r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
-      EXPECT_LE(r.far15, c.beyond15) << ::testing::PrintToString(r.faults);
+      EXPECT_EQ(r.far15, 0) << ::testing::PrintToString(r.faults);
       if (r.labels >= 10) {
-        EXPECT_GE(100 * r.near8, c.within8 * r.labels)
+        EXPECT_GE(100 * r.near8, 90 * r.labels)
             << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
       }
     }

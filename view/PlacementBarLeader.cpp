@@ -41,11 +41,15 @@ double BoxSegGap(const Box& b, const Seg& s) {
 }
 
 // No text, bubble or leader under the label's boxes; with `clearOfLines`
-// no line at all.  What lay under a box is noted in `blockers`, and looked
-// at first.
-bool BoxesClear(CellGrid& grid, const std::vector<Item>& boxes, double tol, bool clearOfLines, Blockers& blockers) {
+// no line at all, with `bubbleOffDimensions` no dimension's line through
+// the bubble.  What lay under a box is noted in `blockers`, and looked at
+// first.
+bool BoxesClear(CellGrid& grid, const std::vector<Item>& boxes, double tol, bool clearOfLines, Blockers& blockers,
+                bool bubbleOffDimensions = false) {
   const auto under = [&](const Item& it, const Item& b) {
     if (!it.line) return ShapesMeet(it, b, PairTolerance(it, b, tol));
+    if (bubbleOffDimensions && b.round && it.group >= 0 && !it.leader)
+      return PointSegDistance(b.centre, it.seg.a, it.seg.b) < b.radius + tol;
     if (!it.leader && !clearOfLines) return false;
     return SegMeetsBox(it.seg, b.box, tol);
   };
@@ -79,7 +83,7 @@ double BesideGap(const Movable& mv, const _2dVector& v) {
 }
 
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
-                    _2dVector& place, Seg& leader) {
+                    _2dVector& place, Seg& leader, bool bubbleOffDimensions) {
   if (!mv.beside || mv.boxes.empty() || !(mv.step > 0.0)) return false;
   const Seg& part = mv.besidePart;
   const Box all = BoundsOf(mv.boxes);
@@ -124,7 +128,7 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
       if (std::max(bounds.y0 - (all.y1 + v.y), (all.y0 + v.y) - bounds.y1) > beyond) continue;
       boxes.clear();
       for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-      if (!BoxesClear(grid, boxes, tol, clearOfLines, blockers)) continue;
+      if (!BoxesClear(grid, boxes, tol, clearOfLines, blockers, bubbleOffDimensions)) continue;
       const double gap = BoxSegGap(all.Moved(v), part);
       if (gap > reach) continue;
       places.push_back({std::round(gap / step) + 0.5 * std::hypot(ix, iy), ix, iy});
@@ -168,6 +172,67 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
     return true;
   }
   return false;
+}
+
+std::vector<std::vector<int>> BesideBlockers(CellGrid& grid, const Movable& mv, double tol, double reach,
+                                             const std::vector<bool>& mayGiveWay, std::size_t most) {
+  std::vector<std::vector<int>> sets;
+  if (!mv.beside || mv.boxes.empty() || !(mv.step > 0.0)) return sets;
+  const Seg& part = mv.besidePart;
+  const Box all = BoundsOf(mv.boxes);
+  const double step = mv.step;
+  const Box bounds = part.Bounds();
+  const Box zone = bounds.Grown(reach);
+  const int ix0 = static_cast<int>(std::floor((zone.x0 - all.x1) / step)) - 1;
+  const int ix1 = static_cast<int>(std::ceil((zone.x1 - all.x0) / step)) + 1;
+  const int iy0 = static_cast<int>(std::floor((zone.y0 - all.y1) / step)) - 1;
+  const int iy1 = static_cast<int>(std::ceil((zone.y1 - all.y0) / step)) + 1;
+  struct Place {
+    double cost;
+    int ix, iy;
+    std::vector<int> groups;
+  };
+  std::vector<Place> places;
+  const double beyond = reach * (1.0 + 1e-9) + 1e-9;
+  for (int ix = ix0; ix <= ix1; ++ix) {
+    const double x0 = all.x0 + ix * step, x1 = all.x1 + ix * step;
+    if (std::max(bounds.x0 - x1, x0 - bounds.x1) > beyond) continue;
+    for (int iy = iy0; iy <= iy1; ++iy) {
+      const _2dVector v(ix * step, iy * step);
+      if (std::max(bounds.y0 - (all.y1 + v.y), (all.y0 + v.y) - bounds.y1) > beyond) continue;
+      const double gap = BoxSegGap(all.Moved(v), part);
+      if (gap > reach) continue;
+      // What lies under the boxes there: only labels that may give way.
+      std::vector<int> groups;
+      bool fixed = false;
+      for (const Item& b0 : mv.boxes) {
+        const Item b = MovedItem(b0, v);
+        grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
+          if (it.line ? !(it.leader && SegMeetsBox(it.seg, b.box, tol)) : !ShapesMeet(it, b, PairTolerance(it, b, tol)))
+            return false;
+          if (it.group < 0 || static_cast<std::size_t>(it.group) >= mayGiveWay.size() ||
+              !mayGiveWay[static_cast<std::size_t>(it.group)]) {
+            fixed = true;
+            return true;
+          }
+          if (std::find(groups.begin(), groups.end(), it.group) == groups.end()) groups.push_back(it.group);
+          return false;
+        });
+        if (fixed) break;
+      }
+      if (fixed || groups.empty()) continue;
+      std::sort(groups.begin(), groups.end());
+      places.push_back({std::round(gap / step) + 0.5 * std::hypot(ix, iy), ix, iy, std::move(groups)});
+    }
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.cost != b.cost ? a.cost < b.cost : (a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy);
+  });
+  for (const Place& p : places) {
+    if (sets.size() >= most) break;
+    if (std::find(sets.begin(), sets.end(), p.groups) == sets.end()) sets.push_back(p.groups);
+  }
+  return sets;
 }
 
 }  // namespace placement

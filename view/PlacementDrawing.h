@@ -180,7 +180,13 @@ bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector
 // bubble, title or leader (and, `clearOfLines`, no dimension line).  `leader`
 // receives that leader, of no length where the label stands by its bar.
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
-                    _2dVector& place, Seg& leader);
+                    _2dVector& place, Seg& leader, bool bubbleOffDimensions = false);
+// The labels standing on the places of a label beside its bar within
+// `reach` of it where only labels that may give way (`mayGiveWay`, per
+// item) lie: the set of them on each such place, the nearest place first,
+// each set once, at most `most` sets.
+std::vector<std::vector<int>> BesideBlockers(CellGrid& grid, const Movable& mv, double tol, double reach,
+                                             const std::vector<bool>& mayGiveWay, std::size_t most);
 // How far a label beside its bar, moved by `v`, stands from the straight
 // part of its bar (0 where it lies on it).
 double BesideGap(const Movable& mv, const _2dVector& v);

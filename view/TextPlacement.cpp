@@ -21,6 +21,12 @@ constexpr double kLedFar = 13.0;
 // Beyond that only on a plan so crowded that nothing nearer lies on no
 // text: never on a text or a figure, however far.
 constexpr double kLedLast = 40.0;
+// A label left far from its bar may have the labels standing side by side
+// on one of its near places give way together: at most kGiveWayMost of
+// them, tried for the kGiveWaySets nearest places with a different set of
+// labels on them.
+constexpr std::size_t kGiveWayMost = 4;
+constexpr std::size_t kGiveWaySets = 64;
 // A section whose labels cover more than this share of its extent is
 // crowded: there a label keeps within kCrowdedReach (paper mm) of where it
 // was drawn once a place with no text on it is found, rather than going
@@ -490,22 +496,24 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       out.settled.push_back(mv.besideBar);
   };
   const double nearReach = kLedNear * d.unit;
-  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+  // Places the label (taken up) within `reach` of its bar: on a clear place;
+  // else where one label moved before gives way; else where the labels
+  // moved before that stand together on one of its places (the labels of
+  // neighbouring bars, side by side) give way at once.  Each label giving
+  // way finds another place within `asideReach` of its own bar, or none
+  // gives way.  A label standing on its own place never gives way.
+  const auto settle = [&](std::size_t m, double reach, double asideReach) {
     Movable& mv = d.movables[m];
-    if (mv.dim || !mv.beside || mv.led) continue;
-    if (BesideGap(mv, takenOf[m].v) <= nearReach + d.tol) continue;
-    unfile(m);
     _2dVector place;
     Seg leader;
-    if (LedBesidePlace(grid, mv, d.tol, d.unit, nearReach, false, place, leader)) {
+    if (LedBesidePlace(grid, mv, d.tol, d.unit, reach, false, place, leader)) {
       moveTo(m, place, leader, fileAt(m, place, leader));
-      continue;
+      return true;
     }
     // The labels moved before that stand within reach of its bar.
     const Box all = BoundsOf(mv.boxes);
-    const Box zone = mv.besidePart.Bounds().Grown(nearReach + std::max(all.x1 - all.x0, all.y1 - all.y0));
-    bool done = false;
-    for (std::size_t o = 0; o < d.movables.size() && !done; ++o) {
+    const Box zone = mv.besidePart.Bounds().Grown(reach + std::max(all.x1 - all.x0, all.y1 - all.y0));
+    for (std::size_t o = 0; o < d.movables.size(); ++o) {
       Movable& other = d.movables[o];
       if (o == m || other.dim || !other.beside || other.led || takenOf[o].v.GetLength() == 0.0) continue;
       if (BesideGap(other, takenOf[o].v) > nearReach + d.tol) continue;
@@ -514,21 +522,69 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }))
         continue;
       unfile(o);
-      if (LedBesidePlace(grid, mv, d.tol, d.unit, nearReach, false, place, leader)) {
+      if (LedBesidePlace(grid, mv, d.tol, d.unit, reach, false, place, leader)) {
         const std::vector<int> ids = fileAt(m, place, leader);
         _2dVector aside;
         Seg otherLeader;
-        if (LedBesidePlace(grid, other, d.tol, d.unit, nearReach, false, aside, otherLeader)) {
+        if (LedBesidePlace(grid, other, d.tol, d.unit, asideReach, false, aside, otherLeader)) {
           moveTo(m, place, leader, ids);
           moveTo(o, aside, otherLeader, fileAt(o, aside, otherLeader));
-          done = true;
-          continue;
+          return true;
         }
         for (const int id : ids) grid.Kill(id);
       }
       refile(o);
     }
-    if (!done) refile(m);
+    std::vector<bool> mayGiveWay(d.movables.size(), false);
+    for (std::size_t o = 0; o < d.movables.size(); ++o) {
+      const Movable& other = d.movables[o];
+      mayGiveWay[o] = o != m && !other.dim && other.beside && !other.led && takenOf[o].v.GetLength() > 0.0;
+    }
+    // Places whose bubble no dimension's line runs through first.
+    for (const bool offDimensions : {true, false}) {
+      for (const std::vector<int>& set : BesideBlockers(grid, mv, d.tol, reach, mayGiveWay, kGiveWaySets)) {
+        if (set.size() > kGiveWayMost) continue;
+        for (const int o : set) unfile(static_cast<std::size_t>(o));
+        if (LedBesidePlace(grid, mv, d.tol, d.unit, reach, false, place, leader, offDimensions)) {
+          const std::vector<int> ids = fileAt(m, place, leader);
+          std::vector<std::pair<_2dVector, Seg>> asides;
+          std::vector<std::vector<int>> asideIds;
+          for (const int o : set) {
+            _2dVector aside;
+            Seg otherLeader;
+            if (!LedBesidePlace(grid, d.movables[static_cast<std::size_t>(o)], d.tol, d.unit, asideReach, false, aside,
+                                otherLeader, offDimensions))
+              break;
+            asides.push_back({aside, otherLeader});
+            asideIds.push_back(fileAt(static_cast<std::size_t>(o), aside, otherLeader));
+          }
+          if (asides.size() == set.size()) {
+            moveTo(m, place, leader, ids);
+            for (std::size_t k = 0; k < set.size(); ++k)
+              moveTo(static_cast<std::size_t>(set[k]), asides[k].first, asides[k].second, asideIds[k]);
+            return true;
+          }
+          for (const std::vector<int>& filed : asideIds)
+            for (const int id : filed) grid.Kill(id);
+          for (const int id : ids) grid.Kill(id);
+        }
+        for (const int o : set) refile(static_cast<std::size_t>(o));
+      }
+    }
+    return false;
+  };
+  // A label left further off than a reader still matches to its bar
+  // (beyond kLedFar) that finds no near place tries the places within
+  // kLedFar the same way, the labels giving way then going as far: two
+  // labels a little off their bars read better than one lost on the plan.
+  const double farReach = kLedFar * d.unit;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    if (mv.dim || !mv.beside || mv.led) continue;
+    const double gap = BesideGap(mv, takenOf[m].v);
+    if (gap <= nearReach + d.tol) continue;
+    unfile(m);
+    if (!settle(m, nearReach, nearReach) && !(gap > farReach + d.tol && settle(m, farReach, farReach))) refile(m);
   }
   // Labels whose leaders cross change places where that leaves fewer
   // crossings; not where each face's labels stand in their lane in the
