@@ -40,22 +40,39 @@ double BoxSegGap(const Box& b, const Seg& s) {
   return best;
 }
 
+// The box grown by `gap` either way along its longer side (a text's line
+// of reading; a bubble's, level).
+Box AlongReading(const Box& b, double gap) {
+  return b.x1 - b.x0 >= b.y1 - b.y0 ? Box{b.x0 - gap, b.y0, b.x1 + gap, b.y1} : Box{b.x0, b.y0 - gap, b.x1, b.y1 + gap};
+}
+
 // No text, bubble or leader under the label's boxes; with `clearOfLines`
-// no line at all, with `bubbleOffDimensions` no dimension's line through
-// the bubble.  What lay under a box is noted in `blockers`, and looked at
-// first.
+// no line at all; nothing it is to keep off (`keepOff`).  What lay under a
+// box is noted in `blockers`, and looked at first.
 bool BoxesClear(CellGrid& grid, const std::vector<Item>& boxes, double tol, bool clearOfLines, Blockers& blockers,
-                bool bubbleOffDimensions = false) {
+                const KeepOff& keepOff = {}) {
+  const auto marked = [](const std::vector<bool>* of, int group) {
+    return of && group >= 0 && static_cast<std::size_t>(group) < of->size() && (*of)[static_cast<std::size_t>(group)];
+  };
   const auto under = [&](const Item& it, const Item& b) {
-    if (!it.line) return ShapesMeet(it, b, PairTolerance(it, b, tol));
-    if (bubbleOffDimensions && b.round && it.group >= 0 && !it.leader)
-      return PointSegDistance(b.centre, it.seg.a, it.seg.b) < b.radius + tol;
+    if (!it.line) {
+      if (ShapesMeet(it, b, PairTolerance(it, b, tol))) return true;
+      // A figure and a label in one line, the one along the other's line
+      // of reading, stand a figure's height apart.
+      if (!it.text || !marked(keepOff.figureApart, it.group)) return false;
+      return BoxesMeet(AlongReading(it.box, it.height), b.box, 0.0) || BoxesMeet(AlongReading(b.box, it.height), it.box, 0.0);
+    }
+    if (b.round && !it.leader && marked(keepOff.bubbleOff, it.group) &&
+        PointSegDistance(b.centre, it.seg.a, it.seg.b) < b.radius + tol)
+      return true;
     if (!it.leader && !clearOfLines) return false;
     return SegMeetsBox(it.seg, b.box, tol);
   };
   if (blockers.Met(grid, boxes, under)) return false;
   for (const Item& b : boxes) {
-    const bool met = grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
+    // A figure kept apart is looked for as far as a few text heights.
+    const double around = keepOff.figureApart ? 3.0 * b.height : kClearanceShare * b.height;
+    const bool met = grid.Any(b.box.Grown(around), [&](const Item& it) {
       if (!under(it, b)) return false;
       blockers.Note(grid.IdOf(it));
       return true;
@@ -83,7 +100,7 @@ double BesideGap(const Movable& mv, const _2dVector& v) {
 }
 
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
-                    _2dVector& place, Seg& leader, bool bubbleOffDimensions) {
+                    _2dVector& place, Seg& leader, const KeepOff& keepOff) {
   if (!mv.beside || mv.boxes.empty() || !(mv.step > 0.0)) return false;
   const Seg& part = mv.besidePart;
   const Box all = BoundsOf(mv.boxes);
@@ -128,7 +145,7 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
       if (std::max(bounds.y0 - (all.y1 + v.y), (all.y0 + v.y) - bounds.y1) > beyond) continue;
       boxes.clear();
       for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-      if (!BoxesClear(grid, boxes, tol, clearOfLines, blockers, bubbleOffDimensions)) continue;
+      if (!BoxesClear(grid, boxes, tol, clearOfLines, blockers, keepOff)) continue;
       const double gap = BoxSegGap(all.Moved(v), part);
       if (gap > reach) continue;
       places.push_back({std::round(gap / step) + 0.5 * std::hypot(ix, iy), ix, iy});

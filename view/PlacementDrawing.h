@@ -157,6 +157,15 @@ struct Drawing {
   double cell = 8.0;
 };
 
+// What a label moved aside keeps off besides the texts (per item of the
+// drawing): the lines of the items `bubbleOff` marks through its bubble,
+// and the figures of those `figureApart` marks by a figure's height, so
+// that the label and the figure do not read as one run of text.
+struct KeepOff {
+  const std::vector<bool>* bubbleOff = nullptr;
+  const std::vector<bool>* figureApart = nullptr;
+};
+
 // Sorts the visible entities into entries and movable items, in the order
 // they are placed in: dimensions (the longer first), range figures, labels
 // (those brought level first), free texts.  Each list of `together` moves
@@ -180,7 +189,7 @@ bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector
 // bubble, title or leader (and, `clearOfLines`, no dimension line).  `leader`
 // receives that leader, of no length where the label stands by its bar.
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
-                    _2dVector& place, Seg& leader, bool bubbleOffDimensions = false);
+                    _2dVector& place, Seg& leader, const KeepOff& keepOff = {});
 // The labels standing on the places of a label beside its bar within
 // `reach` of it where only labels that may give way (`mayGiveWay`, per
 // item) lie: the set of them on each such place, the nearest place first,

@@ -496,6 +496,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       out.settled.push_back(mv.besideBar);
   };
   const double nearReach = kLedNear * d.unit;
+  // Per item: whether it is a dimension, and whether a chain or overall
+  // dimension (not a range figure's): lines a bubble moved aside keeps off.
+  std::vector<bool> offEveryDimension(d.movables.size(), false), offOutlineDimensions(d.movables.size(), false);
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    offEveryDimension[m] = static_cast<bool>(d.movables[m].dim);
+    offOutlineDimensions[m] = offEveryDimension[m] && d.movables[m].rank != 1;
+  }
   // Places the label (taken up) within `reach` of its bar: on a clear place;
   // else where one label moved before gives way; else where the labels
   // moved before that stand together on one of its places (the labels of
@@ -540,8 +547,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       const Movable& other = d.movables[o];
       mayGiveWay[o] = o != m && !other.dim && other.beside && !other.led && takenOf[o].v.GetLength() > 0.0;
     }
-    // Places whose bubble no dimension's line runs through first.
-    for (const bool offDimensions : {true, false}) {
+    // Places whose bubble no dimension's line runs through first; then a
+    // range figure's line may run through it, never a chain's or an overall
+    // dimension's.
+    for (const KeepOff& offDimensions : {KeepOff{&offEveryDimension, &offEveryDimension},
+                                         KeepOff{&offOutlineDimensions, nullptr}}) {
       for (const std::vector<int>& set : BesideBlockers(grid, mv, d.tol, reach, mayGiveWay, kGiveWaySets)) {
         if (set.size() > kGiveWayMost) continue;
         for (const int o : set) unfile(static_cast<std::size_t>(o));
