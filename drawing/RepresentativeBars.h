@@ -10,6 +10,7 @@
 #include "view/DrawingRoutines.h"
 #include "view/FiledClasses.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,15 +40,19 @@ void GetReinAtPosRatio(int mode, Tank* tank, const ReinZonePtr& zone, const std:
 // none where the plane passes where no bar is laid.
 class SelectRepresentativeSlabReins {
  public:
+  // `floorsAtSeveralLevels`: the tank's answer, where the caller has it
+  // already (a drawing asks it once for all its zones); else it is asked.
   SelectRepresentativeSlabReins(const ViewVolumn& volume, double ratio, Tank* tank, bool ratioAsGiven,
-                                bool piecesAsLaid = false, bool atPlane = false)
+                                bool piecesAsLaid = false, bool atPlane = false,
+                                std::optional<bool> floorsAtSeveralLevels = std::nullopt)
       : m_ratioAsGiven(ratioAsGiven),
         m_piecesAsLaid(piecesAsLaid),
         m_atPlane(atPlane),
         m_volume(volume),
         m_ratio(ratio),
         m_tank(tank),
-        m_floorsAtSeveralLevels(tank && FloorsAtSeveralLevels(*tank)) {}
+        m_floorsAtSeveralLevels(floorsAtSeveralLevels ? *floorsAtSeveralLevels
+                                                      : tank && FloorsAtSeveralLevels(*tank)) {}
   std::vector<ReinWithRecords> operator()(const ReinZoneBoards& entry) const;
 
  private:

@@ -79,7 +79,8 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildSlabBar(const ReinZoneBoards& en
   ViewVolumn volume;
   m_view->GetViewVolumn(volume);
   const std::vector<ReinWithRecords> reps =
-      SelectRepresentativeSlabReins(volume, option.ratio, m_pTank, m_bFixedRatio)(entry);
+      SelectRepresentativeSlabReins(volume, option.ratio, m_pTank, m_bFixedRatio, false, false,
+                                    FloorsAtSeveralLevelsOnce())(entry);
 
   std::vector<BoardPtr> boards;
   for (const BoardPtr& b : entry.second)
@@ -180,6 +181,11 @@ const std::vector<BoardPtr>& ConstuctLineRein::NeighbourWalls(const BoardPtr& bo
       if (b && b->GetKind() == 0) it->second.push_back(b);
   }
   return it->second;
+}
+
+bool ConstuctLineRein::FloorsAtSeveralLevelsOnce() const {
+  if (!m_floorsAtSeveralLevels) m_floorsAtSeveralLevels = m_pTank && FloorsAtSeveralLevels(*m_pTank);
+  return *m_floorsAtSeveralLevels;
 }
 
 void ConstuctLineRein::TrimAtInteriorWalls(const ReinZoneBoards& entry, _2dPolyline& barLine) const {

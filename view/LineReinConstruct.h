@@ -26,6 +26,7 @@
 #include "view/DrawingRoutines.h"
 #include "view/TankView.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,9 @@ class ConstuctLineRein {
   // The walls beside each board met so far: the tank's topology is looked
   // up once per board, not once per zone.
   const std::vector<BoardPtr>& NeighbourWalls(const BoardPtr& board) const;
+  // Whether the tank's floors stand at several levels, asked of the tank
+  // once for all the zones (the question looks through every board).
+  bool FloorsAtSeveralLevelsOnce() const;
   int EdgeBarSide(const ReinZoneBoards& entry, const _2dPoint& p, const _2dPoint& o) const;
   void TrimAtInteriorWalls(const ReinZoneBoards& entry, _2dPolyline& barLine) const;
 
@@ -79,6 +83,7 @@ class ConstuctLineRein {
   _3dVector m_offset;
   Tank* m_pTank;
   mutable std::unordered_map<const Board*, std::vector<BoardPtr>> m_neighbourWalls;
+  mutable std::optional<bool> m_floorsAtSeveralLevels;
   std::vector<_2dLine>* m_barSegmentsOut;
   std::vector<_2dLine>* m_matingLinesOut;
   std::vector<_2dLine>* m_drawnSegmentsOut;

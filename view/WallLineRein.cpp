@@ -95,7 +95,8 @@ std::vector<LineReinPtr> ConstuctLineRein::BuildWallBars(const ReinZoneBoards& e
   };
   std::vector<Unlabelled> unlabelled;
   for (const ReinWithRecords& rep :
-       SelectRepresentativeSlabReins(volume, option.ratio, m_pTank, m_bFixedRatio, true, m_atPlane)(entry)) {
+       SelectRepresentativeSlabReins(volume, option.ratio, m_pTank, m_bFixedRatio, true, m_atPlane,
+                                     FloorsAtSeveralLevelsOnce())(entry)) {
     _2dPolyline line = rep.first->GetPolyline();
     const std::vector<_3dLine> segments = ExplodePolyline(line);
     if (segments.empty()) continue;

@@ -1069,10 +1069,33 @@ void WriteFileSafely(const std::string& path, const std::function<void(std::ostr
   {
     // One large buffer: the writers put out many short pieces.  It is left
     // uninitialised, so that a small file touches only the pages it fills.
+    // Each thread keeps its buffer for the next file: a block this large is
+    // mapped on its own (see OutputSet::WriteInParallel), and one mapped
+    // afresh for every file cost each file the faults of its pages and the
+    // unmapping, which stops every other writer thread, a few hundred times
+    // a drawing set.  A file written while this thread's buffer is in use
+    // (a writer writing another file) takes a buffer of its own.
     constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-    const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    thread_local std::unique_ptr<char[]> kept;
+    thread_local bool keptInUse = false;
+    std::unique_ptr<char[]> own;
+    char* buffer = nullptr;
+    if (!keptInUse) {
+      if (!kept) kept.reset(new char[kBufferSize]);
+      buffer = kept.get();
+      keptInUse = true;
+    } else {
+      own.reset(new char[kBufferSize]);
+      buffer = own.get();
+    }
+    struct Release {
+      bool mine;
+      ~Release() {
+        if (mine) keptInUse = false;
+      }
+    } const release{!own};
     std::ofstream f;
-    f.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(kBufferSize));
+    f.rdbuf()->pubsetbuf(buffer, static_cast<std::streamsize>(kBufferSize));
     f.open(temporary, mode | std::ios::trunc);
     try {
       if (f) write(f);
