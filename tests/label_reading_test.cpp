@@ -574,9 +574,12 @@ bool IsWallPlan(const TankView& view) { return dynamic_cast<const TankWallReinPl
 // The wall plans of the examples and of the crowded tanks: where the
 // faces' labels fit a lane beside them (the examples at 1:50) they stand
 // there, ordered as their bars, on leaders that cross no other label's
-// text, bubble or leader, nor the title; the plans at 1:100, whose cells
-// are too small for the labels of their faces, keep the drawing's own
-// places and the placement pass's.  Every bubble stands by its text (the
+// text, bubble or leader, nor the title; on the plans at 1:100, whose cells
+// are too small for the labels of their faces in one lane, each face's
+// labels stand in lanes stepped out from it (an outer face's beyond the
+// chains), where at least half of them find a clear place so; the others
+// (hatch-and-door, grid-3x3) keep the drawing's own places and the
+// placement pass's.  Every bubble stands by its text (the
 // target); the other figures are held at what the lanes reach, a ceiling
 // per plan (labels more than 15 mm from their bar, leaders over another
 // label's text or bubble or the title, pairs of leaders crossing).  Prints
@@ -587,11 +590,11 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
     int far15, overText, overLeader;
   };
   const std::map<std::string, Ceiling> ceilings = {
-      {"open-single-cell", {22, 44, 70}},      {"open-single-cell-1to50", {6, 7, 9}},
-      {"buried-two-cell", {24, 40, 56}},       {"buried-two-cell-1to50", {5, 6, 6}},
-      {"grid-3x2", {71, 142, 196}},            {"grid-3x2-1to50", {12, 16, 15}},
-      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {25, 33, 41}},
-      {"grid-3x3", {122, 509, 1124}},
+      {"open-single-cell", {20, 19, 25}},      {"open-single-cell-1to50", {6, 7, 9}},
+      {"buried-two-cell", {31, 28, 20}},       {"buried-two-cell-1to50", {5, 6, 6}},
+      {"grid-3x2", {70, 104, 140}},            {"grid-3x2-1to50", {12, 16, 15}},
+      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {28, 17, 11}},
+      {"grid-3x3", {121, 504, 1107}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

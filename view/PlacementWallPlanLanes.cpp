@@ -37,6 +37,8 @@ struct FaceLabel {
   double barLo = 0.0, barHi = 0.0;  // that bar's stretch along the face
   double below = 0.0, above = 0.0;  // its texts and bubble across, from its label line
   bool beyond = false;              // standing further out than the face's first lane
+  bool crossed = false;             // a bar runs across the face where its leader starts
+  double sharedLo = 0.0, sharedHi = 0.0;  // the stretch every bar along the face there shares
 };
 
 
@@ -275,7 +277,7 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   const auto tryOf = [&](const FaceLabel& f, double lane, double slide) {
     const _2dVector out = LaneOut(f.direction), p = LaneAlong(f.direction);
     double along = 0.0;
-    if (f.single) along = std::clamp(f.anchor + slide, f.barLo, f.barHi) - f.anchor;
+    if (f.single && !f.crossed) along = std::clamp(f.anchor + slide, f.sharedLo, f.sharedHi) - f.anchor;
     const double lift = std::abs(lane - f.line) <= d.tol ? 0.0 : lane - f.line;
     return Try(p * slide + out * lift, _2dVector(0.0, 0.0), p * along);
   };
@@ -299,7 +301,8 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
         const double slide = j * s.step;
         if (f.lo + slide < s.lo - d.tol || f.hi + slide > s.hi + d.tol) continue;
         const bool follows =
-            f.single && std::abs(f.anchor + slide - std::clamp(f.anchor + slide, f.barLo, f.barHi)) <= d.tol;
+            f.single && !f.crossed &&
+            std::abs(f.anchor + slide - std::clamp(f.anchor + slide, f.sharedLo, f.sharedHi)) <= d.tol;
         const double off = follows ? std::abs(slide) / 3.0 : std::abs(slide);
         places.push_back({off + std::abs(lane - lanes.front()) + (k < near ? 0.0 : kBeyondCost), lane, slide});
       }
@@ -314,9 +317,14 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
       }
       return false;
     }
-    // Else the nearest place whose leaders cross the fewest.
+    // Else the nearest place whose leaders cross the fewest; a label
+    // standing in one of its lanes stays unless a place crosses fewer
+    // (where a first pass laid it).
     int fewest = -1;
     Try best(_2dVector(0.0, 0.0));
+    if (std::any_of(lanes.begin() + static_cast<std::ptrdiff_t>(first), lanes.end(),
+                    [&](double l) { return std::abs(l - f.line) <= d.tol; }))
+      fewest = crossings(mv, best);
     for (const Place& pl : places) {
       const Try t = tryOf(f, pl.lane, pl.slide);
       const int n = crossings(mv, t);
@@ -351,6 +359,8 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     g.line = -f.line;
     g.barLo = -f.barHi;
     g.barHi = -f.barLo;
+    g.sharedLo = -f.sharedHi;
+    g.sharedHi = -f.sharedLo;
     g.below = -f.above;
     g.above = -f.below;
     return g;
@@ -388,6 +398,8 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     g.line = -f.line;
     g.barLo = -f.barHi;
     g.barHi = -f.barLo;
+    g.sharedLo = -f.sharedHi;
+    g.sharedHi = -f.sharedLo;
     g.below = -f.above;
     g.above = -f.below;
     for (std::size_t i = 0; i < stretches.size(); ++i)
@@ -398,6 +410,16 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   }
   // The labels still without a place: the place of their own lanes whose
   // leaders cross the fewest.
+  // Lanes where at least half the labels found a clear place; else the
+  // cells are too small for their faces' labels even stacked, and the
+  // pass's own places cross fewer leaders and texts.
+  const auto clearly = std::count(done.begin(), done.end(), true);
+  std::size_t total = 0;
+  for (const Stretch& s : stretches) total += s.labels.size();
+  if (2 * static_cast<std::size_t>(clearly) < total) {
+    if (laid) laid->clear();
+    return false;
+  }
   for (const std::size_t i : turn)
     for (const FaceLabel& f : stretches[i].labels)
       if (!done[static_cast<std::size_t>(f.movable)]) place(stretches[i], lanesOf[i], 0, nearOf[i], f, true);
@@ -438,16 +460,25 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
     f.anchor = anchor / static_cast<double>(mv.legs.size());
     f.line = Along(carrier.a, out);
     LaneStretch(mv, carriers, p, f.lo, f.hi);
-    // A single leader from a bar running along the face slides along it.
+    // A single leader from a bar running along the face slides along it
+    // (in stacked lanes, not where a bar runs across: a corner bar's bend,
+    // bars crossing; and only as far as every bar along the face there
+    // runs, one of them its own).
     if (mv.legs.size() == 1) {
       const Leg& leg = mv.legs.front();
       const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      bool across = false;
       bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
         const _2dVector b = bar.seg.b - bar.seg.a;
         const double run = b.GetLength();
-        if (run <= d.tol || PointSegDistance(fixed, bar.seg.a, bar.seg.b) > d.tol || std::abs(b.Dot(out)) > 0.05 * run)
+        if (run <= d.tol || PointSegDistance(fixed, bar.seg.a, bar.seg.b) > d.tol) return false;
+        if (std::abs(b.Dot(out)) > 0.05 * run) {
+          across = true;
           return false;
+        }
         const double a0 = Along(bar.seg.a, p), a1 = Along(bar.seg.b, p);
+        f.sharedLo = f.single ? std::max(f.sharedLo, std::min(a0, a1)) : std::min(a0, a1);
+        f.sharedHi = f.single ? std::min(f.sharedHi, std::max(a0, a1)) : std::max(a0, a1);
         if (!f.single || std::max(a0, a1) - std::min(a0, a1) > f.barHi - f.barLo) {
           f.single = true;
           f.barLo = std::min(a0, a1);
@@ -455,6 +486,8 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
         }
         return false;
       });
+      // A piece shorter than a step is a hook or a bend, not a bar along.
+      f.crossed = across || (f.single && f.sharedHi - f.sharedLo < mv.step);
     }
     // How far its texts and bubble reach across the face from its line.
     f.below = 1e300;

@@ -731,12 +731,25 @@ TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board) {
   // Each face's labels in their lane first (a wall plan whose faces' labels
   // fit); the pass then keeps every label whose place there is clear, each
   // on its own.
+  // A plan whose labels a first pass laid in stacked lanes keeps them
+  // there: laid again they would read the lanes off their own places.
   bool inLanes = false;
   std::vector<const Entity*> laid;
-  if (view.LabelsInFaceLanes()) {
+  if (!view.GetLaidLabels().empty()) {
+    for (const EntityPtr& e : view.GetLaidLabels()) laid.push_back(e.get());
+    inLanes = true;
+  } else if (view.LabelsInFaceLanes()) {
     Drawing d = Sort(kinds, board, {}, view.GetLeaderRuns());
     if (FitLabels(d, board)) d = Sort(kinds, board, {}, view.GetLeaderRuns());
     inLanes = SpreadWallPlanLanes(d, board, &laid);
+    if (!laid.empty()) {
+      std::vector<const Entity*> sorted(laid);
+      std::sort(sorted.begin(), sorted.end());
+      EntityList kept;
+      for (const auto& [e, kind] : kinds)
+        if (std::binary_search(sorted.begin(), sorted.end(), e.get())) kept.push_back(e);
+      view.SetLaidLabels(std::move(kept));
+    }
   }
   // Of a plan whose labels stand in several lanes, the labels no lane took
   // keep moving with their levelled partners.
