@@ -631,6 +631,7 @@ struct PlanLabel {
   _2dPoint start;
   Box box{1e300, 1e300, -1e300, -1e300};
   _2dPoint bubble;
+  std::vector<Seg> leader;  // its leader's pieces
 };
 
 std::vector<PlanLabel> PlanLabels(const TankView& view) {
@@ -667,6 +668,7 @@ std::vector<PlanLabel> PlanLabels(const TankView& view) {
     // The leader's start on the bar: of the ends no other piece of its
     // leader shares, the one farthest from the bubble.
     const std::vector<Seg>& pieces = leaders[owner];
+    l.leader = pieces;
     double far = -1.0;
     for (const Seg& s : pieces)
       for (const _2dPoint& q : {s.a, s.b}) {
@@ -738,6 +740,55 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
     EXPECT_LT(face[i - 1].box.x1, l.box.x1) << "mark " << face[i - 1].mark << " against mark " << l.mark;
   }
 }
+// The buried two-cell tank's wall plan at its own scale (1:100), worked by
+// hand: the cells are too small for their faces' labels, so the labels of
+// the top wall's outer face (and those of its inner face the cells have no
+// room for) stand beyond the dimension chains above the plan, in lanes
+// stepped out from the chains, their leaders running from the wall's bars
+// across the chains: every one wholly beyond the chains and within 60 mm of
+// its bar, no text on another.
+TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
+  if (HasFatalFailure()) return;
+  const TankView* plan = nullptr;
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v && IsWallPlan(*v)) plan = v.get();
+  ASSERT_NE(plan, nullptr);
+  const double u = std::max(1, GetDrawingUnit());
+  const std::vector<PlanLabel> all = PlanLabels(*plan);
+  ASSERT_FALSE(all.empty());
+  // The top wall's outer bars: the bars' highest point; the chains above
+  // the plan: the dimension lines above it, with their figures.
+  EntityKindPairs kinds;
+  plan->ListEntityKinds(kinds);
+  double top = -1e300, chains = -1e300;
+  for (const auto& [e, kind] : kinds)
+    if (const auto p = e && kind == kKindReinLine ? boost::dynamic_pointer_cast<_2dPolyline>(g_ViewBoard.GetDrawnShape(e))
+                                                  : nullptr)
+      for (const _3dPoint& q : p->GetVertices()) top = std::max(top, q.y);
+  for (const auto& [e, kind] : kinds) {
+    const auto d = e ? boost::dynamic_pointer_cast<_2dAlignedDimension>(g_ViewBoard.GetDrawnShape(e)) : nullptr;
+    if (!d) continue;
+    const placement::DimensionShape s = placement::ShapeOf(*d, d->GetLinePoint(), g_ViewBoard);
+    if (s.valid && std::min(s.line.a.y, s.line.b.y) > top) chains = std::max({chains, s.line.a.y, s.text.y1});
+  }
+  ASSERT_GT(chains, top);
+  std::vector<PlanLabel> face;
+  for (const PlanLabel& l : all)
+    if (l.start.y > top - 2.0 * u && l.bubble.y > chains) face.push_back(l);
+  ASSERT_GE(face.size(), 6u);
+  for (const PlanLabel& l : face) {
+    SCOPED_TRACE("mark " + std::to_string(l.mark));
+    EXPECT_GT(l.box.y0, chains);
+    EXPECT_LT(l.box.y0 - l.start.y, 60.0 * u);
+  }
+  // No text or bubble on another.
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(*plan, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+}
+
 namespace {
 
 // A covered cell with two openings in a wall just above the floor: one whose
