@@ -10,9 +10,11 @@
 // out.  A leader's start slides with its label along its bar while the bar
 // runs on, so that the leaders of a lane keep the order of their bars and
 // do not cross.  A stretch whose labels do not fit one lane keeps the
-// places the drawing gave them, and a plan most of whose labels do not fit
-// (a plan at 1:100, its cells too small for the labels of their faces) is
-// left to the placement pass as a whole.
+// places the drawing gave them; on a plan most of whose labels do not fit
+// (a plan at 1:100, its cells too small for the labels of their faces)
+// each face's labels stand in lanes stepped out from it, an outer face's
+// beyond the dimension chains, where at least half the labels find a clear
+// place so; else the plan is left to the placement pass as a whole.
 #include "view/PlacementDrawing.h"
 
 #include <algorithm>
