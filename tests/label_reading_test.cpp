@@ -570,9 +570,12 @@ bool IsWallPlan(const TankView& view) { return dynamic_cast<const TankWallReinPl
 // The wall plans of the examples and of the crowded tanks: where the
 // faces' labels fit a lane beside them (the examples at 1:50) they stand
 // there, ordered as their bars, on leaders that cross no other label's
-// text, bubble or leader, nor the title; the plans at 1:100, whose cells
-// are too small for the labels of their faces, keep the drawing's own
-// places and the placement pass's.  Every bubble stands by its text (the
+// text, bubble or leader, nor the title; on the plans at 1:100, whose cells
+// are too small for the labels of their faces in one lane, each face's
+// labels stand in lanes stepped out from it (an outer face's beyond the
+// chains), where at least half of them find a clear place so; the others
+// (hatch-and-door, grid-3x3) keep the drawing's own places and the
+// placement pass's.  Every bubble stands by its text (the
 // target); the other figures are held at what the lanes reach, a ceiling
 // per plan (labels more than 15 mm from their bar, leaders over another
 // label's text or bubble or the title, pairs of leaders crossing).  Prints
@@ -583,11 +586,11 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
     int far15, overText, overLeader;
   };
   const std::map<std::string, Ceiling> ceilings = {
-      {"open-single-cell", {22, 44, 70}},      {"open-single-cell-1to50", {6, 7, 9}},
-      {"buried-two-cell", {24, 40, 56}},       {"buried-two-cell-1to50", {5, 6, 6}},
-      {"grid-3x2", {71, 142, 196}},            {"grid-3x2-1to50", {12, 16, 15}},
-      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {25, 33, 41}},
-      {"grid-3x3", {122, 509, 1124}},
+      {"open-single-cell", {20, 19, 25}},      {"open-single-cell-1to50", {6, 7, 9}},
+      {"buried-two-cell", {31, 28, 20}},       {"buried-two-cell-1to50", {5, 6, 6}},
+      {"grid-3x2", {70, 104, 140}},            {"grid-3x2-1to50", {12, 16, 15}},
+      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {28, 17, 11}},
+      {"grid-3x3", {121, 504, 1107}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -624,6 +627,7 @@ struct PlanLabel {
   _2dPoint start;
   Box box{1e300, 1e300, -1e300, -1e300};
   _2dPoint bubble;
+  std::vector<Seg> leader;  // its leader's pieces
 };
 
 std::vector<PlanLabel> PlanLabels(const TankView& view) {
@@ -660,6 +664,7 @@ std::vector<PlanLabel> PlanLabels(const TankView& view) {
     // The leader's start on the bar: of the ends no other piece of its
     // leader shares, the one farthest from the bubble.
     const std::vector<Seg>& pieces = leaders[owner];
+    l.leader = pieces;
     double far = -1.0;
     for (const Seg& s : pieces)
       for (const _2dPoint& q : {s.a, s.b}) {
@@ -731,6 +736,55 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
     EXPECT_LT(face[i - 1].box.x1, l.box.x1) << "mark " << face[i - 1].mark << " against mark " << l.mark;
   }
 }
+// The buried two-cell tank's wall plan at its own scale (1:100), worked by
+// hand: the cells are too small for their faces' labels, so the labels of
+// the top wall's outer face (and those of its inner face the cells have no
+// room for) stand beyond the dimension chains above the plan, in lanes
+// stepped out from the chains, their leaders running from the wall's bars
+// across the chains: every one wholly beyond the chains and within 60 mm of
+// its bar, no text on another.
+TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
+  if (HasFatalFailure()) return;
+  const TankView* plan = nullptr;
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v && IsWallPlan(*v)) plan = v.get();
+  ASSERT_NE(plan, nullptr);
+  const double u = std::max(1, GetDrawingUnit());
+  const std::vector<PlanLabel> all = PlanLabels(*plan);
+  ASSERT_FALSE(all.empty());
+  // The top wall's outer bars: the bars' highest point; the chains above
+  // the plan: the dimension lines above it, with their figures.
+  EntityKindPairs kinds;
+  plan->ListEntityKinds(kinds);
+  double top = -1e300, chains = -1e300;
+  for (const auto& [e, kind] : kinds)
+    if (const auto p = e && kind == kKindReinLine ? boost::dynamic_pointer_cast<_2dPolyline>(g_ViewBoard.GetDrawnShape(e))
+                                                  : nullptr)
+      for (const _3dPoint& q : p->GetVertices()) top = std::max(top, q.y);
+  for (const auto& [e, kind] : kinds) {
+    const auto d = e ? boost::dynamic_pointer_cast<_2dAlignedDimension>(g_ViewBoard.GetDrawnShape(e)) : nullptr;
+    if (!d) continue;
+    const placement::DimensionShape s = placement::ShapeOf(*d, d->GetLinePoint(), g_ViewBoard);
+    if (s.valid && std::min(s.line.a.y, s.line.b.y) > top) chains = std::max({chains, s.line.a.y, s.text.y1});
+  }
+  ASSERT_GT(chains, top);
+  std::vector<PlanLabel> face;
+  for (const PlanLabel& l : all)
+    if (l.start.y > top - 2.0 * u && l.bubble.y > chains) face.push_back(l);
+  ASSERT_GE(face.size(), 6u);
+  for (const PlanLabel& l : face) {
+    SCOPED_TRACE("mark " + std::to_string(l.mark));
+    EXPECT_GT(l.box.y0, chains);
+    EXPECT_LT(l.box.y0 - l.start.y, 60.0 * u);
+  }
+  // No text or bubble on another.
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(*plan, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+}
+
 namespace {
 
 // A covered cell with two openings in a wall just above the floor: one whose

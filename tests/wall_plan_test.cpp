@@ -26,7 +26,9 @@ namespace {
 // bars of its tallest walls, its texts placed as on the finished drawing.
 class DesignedWallPlan {
  public:
-  explicit DesignedWallPlan(const char* example) {
+  // `placeTexts`: the finished drawing's texts placed as `draw` places
+  // them; else the plan as the drawing routine left it.
+  explicit DesignedWallPlan(const char* example, bool placeTexts = true) {
     tank::app::BuildNewTank(designer, tank::app::ReadProject(tank::app::ExampleProject(example), "x"), "x");
     EXPECT_TRUE(designer.Analyse());
     designer.DesignRein(nullptr);
@@ -36,8 +38,7 @@ class DesignedWallPlan {
       if (auto p = boost::dynamic_pointer_cast<TankWallReinPlanView>(v)) view = p;
     EXPECT_TRUE(view);
     if (view) view->DrawAllRein(designer.GetTank(), designer.GetSettings().GetViewSettings());
-    // The finished drawing's texts placed clear, as `draw` places them.
-    if (view) PlaceDrawingTexts(*view, g_ViewBoard);
+    if (view && placeTexts) PlaceDrawingTexts(*view, g_ViewBoard);
   }
   ~DesignedWallPlan() {
     view.reset();
@@ -216,10 +217,12 @@ TEST(WallPlan, BarsAndSupportDotsStayInTheWalls) {
   }
 }
 
-// The two faces of every tallest wall: their bar labels stand level along
-// the upper face's leader, and their dot rows likewise.
+// The two faces of every tallest wall, as the drawing routine draws them:
+// their bar labels stand level along the upper face's leader, and their dot
+// rows likewise (the placement of the texts may then take each face's
+// labels into its own lanes).
 TEST(WallPlan, FaceLabelsOfAWallStandLevel) {
-  DesignedWallPlan plan("buried-two-cell");
+  DesignedWallPlan plan("buried-two-cell", false);
   ASSERT_TRUE(plan.view);
   int walls = 0;
   for (const BoardPtr& wall : plan.Tallest()) {

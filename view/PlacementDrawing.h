@@ -335,9 +335,12 @@ bool FitLabels(const Drawing& d, AcadViewBoard& board);
 bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false);
 // The wall plan's lanes: each wall face's labels on one label line beside
 // the face, slid apart along it in the order of their bars
-// (PlacementWallPlanLanes.cpp); answers false, moving nothing, where most
-// faces' labels do not fit a lane.
-bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board);
+// (PlacementWallPlanLanes.cpp).  Where most faces' labels do not fit a
+// lane (a plan at 1:100), the labels of each face stand in several lanes
+// stepped out from it where at least half of them find a clear place so,
+// and `laid` takes the entities of the labels laid so.  Answers whether the
+// labels stand in lanes.
+bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid = nullptr);
 // Lays out the labels of each face of a section in lanes stepped out from
 // the face, in the order of their bars (PlacementSectionLanes.cpp); answers
 // whether any label moved.  `laid` takes the entities of every label the

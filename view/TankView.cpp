@@ -73,6 +73,7 @@ void TankView::ReleaseSpareCapacity() {
   m_levelLabelPairs.shrink_to_fit();
   m_leaderRuns.shrink_to_fit();
   m_barSideLabels.shrink_to_fit();
+  m_laidLabels.shrink_to_fit();
   m_wallEndSegments.shrink_to_fit();
   m_zoneFailures.shrink_to_fit();
 }

@@ -518,6 +518,10 @@ class TankView {
   // The labels of these bars found no clear place beside them: placed
   // again, each keeps the place it took.
   void SettleBarSideLabels(const EntityList& bars);
+  // The labels a wall plan laid in stacked lanes (leaders, bubbles and
+  // texts): placed again, each keeps the place the lanes gave it.
+  const EntityList& GetLaidLabels() const { return m_laidLabels; }
+  void SetLaidLabels(EntityList laid) { m_laidLabels = std::move(laid); }
   // One range dimension per dot row, over the extent of its zone's bars
   // along the row's line (kind 0x1000000, under the null owner, shown).
   void DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& lineZones, const std::vector<ReinZonePtr>& dotZones,
@@ -596,6 +600,7 @@ class TankView {
   std::vector<EntityList> m_levelLabelPairs;
   std::vector<std::pair<EntityPtr, double>> m_leaderRuns;
   std::vector<BarSideLabel> m_barSideLabels;
+  EntityList m_laidLabels;
   AcadViewBoard* m_pViewBoard;
   ViewSettings m_viewSettings;
   ViewVolumn m_viewVolumn;

@@ -151,6 +151,7 @@ void TankView::DrawWallRein(int zoneKinds, Tank* tank,
 void TankView::AlignWallReinLabels(Tank* tank, std::vector<ReinZonePtr> lineZones, std::vector<ReinZonePtr> dotZones,
                                    std::vector<std::vector<LineReinPtr>> lineBars, std::vector<DotReinPtr> dotRows) {
   m_levelLabelPairs.clear();
+  m_laidLabels.clear();
   if (!tank) return;
   std::map<ReinZonePtr, std::vector<LineReinPtr>> bars;
   for (std::size_t i = 0; i < lineZones.size() && i < lineBars.size(); ++i) bars.emplace(lineZones[i], lineBars[i]);

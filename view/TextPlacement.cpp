@@ -79,7 +79,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs,
-                                       const std::vector<BarSideLabel>& beside, bool levelledLanes) {
+                                       const std::vector<BarSideLabel>& beside, bool levelledLanes,
+                                       const std::vector<const Entity*>& laid) {
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs);
   if (FitLabels(d, board)) d = Sort(entities, board, together, runs);
@@ -93,8 +94,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                      });
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
-  std::vector<const Entity*> laid, shifted;
-  if (lanes && levelledLanes) stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &laid, &shifted);
+  std::vector<const Entity*> stackedLaid, shifted;
+  if (lanes && levelledLanes)
+    stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &stackedLaid, &shifted);
   // Without labels brought level, and nothing moved since, the drawing as
   // sorted is the one the lanes read.
   if (lanes && together.empty() && !levelledLanes) stacked = SpreadLanes(d, board) || stacked;
@@ -107,10 +109,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // mirrored about the wall, unless the lanes moved one of them.
   std::vector<EntityList> joined;
   if (levelledLanes) {
-    std::sort(laid.begin(), laid.end());
+    std::sort(stackedLaid.begin(), stackedLaid.end());
     std::sort(shifted.begin(), shifted.end());
     for (const EntityList& list : together) {
-      const auto& split = OfOneMark(list) ? shifted : laid;
+      const auto& split = OfOneMark(list) ? shifted : stackedLaid;
       if (std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
             return std::binary_search(split.begin(), split.end(), e.get());
           }))
@@ -246,6 +248,28 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       }
     }
   };
+  // The order the items are placed in: as sorted, the labels laid in
+  // lanes before the other labels.
+  std::vector<std::size_t> order(d.movables.size());
+  for (std::size_t m = 0; m < order.size(); ++m) order[m] = m;
+  if (!laid.empty()) {
+    std::vector<const Entity*> sorted(laid);
+    std::sort(sorted.begin(), sorted.end());
+    const auto isLaid = [&](std::size_t m) {
+      const Movable& mv = d.movables[m];
+      return !mv.dim && std::any_of(mv.bodies.begin(), mv.bodies.end(), [&](const EntityPtr& e) {
+        return std::binary_search(sorted.begin(), sorted.end(), e.get());
+      });
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const int ra = isLaid(a) ? 0 : (d.movables[a].dim ? 1 : 2), rb = isLaid(b) ? 0 : (d.movables[b].dim ? 1 : 2);
+      return ra < rb;
+    });
+    // A laid label stays where the lanes put it: its leaders cross no
+    // other laid label's, which a place taken now could not keep.
+    for (std::size_t m = 0; m < d.movables.size(); ++m)
+      if (isLaid(m)) d.movables[m].led = true;
+  }
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).
   std::vector<bool> movedOf(d.movables.size(), false), clearOf(d.movables.size(), true);
@@ -255,7 +279,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // Per label beside its bar led to it from a place off it: its leader as
   // filed, or -1.
   std::vector<int> ledOf(d.movables.size(), -1);
-  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+  for (const std::size_t m : order) {
     Movable& mv = d.movables[m];
     const int group = static_cast<int>(m);
     _2dVector chosen(0.0, 0.0);
@@ -773,14 +797,40 @@ TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board) {
   // Each face's labels in their lane first (a wall plan whose faces' labels
   // fit); the pass then keeps every label whose place there is clear, each
   // on its own.
+  // A plan whose labels a first pass laid in stacked lanes keeps them
+  // there: laid again they would read the lanes off their own places.
   bool inLanes = false;
-  if (view.LabelsInFaceLanes()) {
+  std::vector<const Entity*> laid;
+  if (!view.GetLaidLabels().empty()) {
+    for (const EntityPtr& e : view.GetLaidLabels()) laid.push_back(e.get());
+    inLanes = true;
+  } else if (view.LabelsInFaceLanes()) {
     Drawing d = Sort(kinds, board, {}, view.GetLeaderRuns());
     if (FitLabels(d, board)) d = Sort(kinds, board, {}, view.GetLeaderRuns());
-    inLanes = SpreadWallPlanLanes(d, board);
+    inLanes = SpreadWallPlanLanes(d, board, &laid);
+    if (!laid.empty()) {
+      std::vector<const Entity*> sorted(laid);
+      std::sort(sorted.begin(), sorted.end());
+      EntityList kept;
+      for (const auto& [e, kind] : kinds)
+        if (std::binary_search(sorted.begin(), sorted.end(), e.get())) kept.push_back(e);
+      view.SetLaidLabels(std::move(kept));
+    }
+  }
+  // Of a plan whose labels stand in several lanes, the labels no lane took
+  // keep moving with their levelled partners.
+  std::vector<EntityList> pairs;
+  if (!laid.empty()) {
+    std::vector<const Entity*> sorted(laid);
+    std::sort(sorted.begin(), sorted.end());
+    for (const EntityList& list : view.GetLevelLabelPairs())
+      if (std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
+            return std::binary_search(sorted.begin(), sorted.end(), e.get());
+          }))
+        pairs.push_back(list);
   }
   const TextPlacementOutcome out =
-      inLanes ? PlaceDrawingTexts(kinds, {}, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false)
+      inLanes ? PlaceDrawingTexts(kinds, pairs, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false, laid)
               : PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(),
                                   view.GetBarSideLabels(), view.LevelledLabelsInLanes());
   // A slab-plan label that found no place along its bar is led to it.

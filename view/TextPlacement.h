@@ -45,11 +45,16 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 // bars the other way.  A label of `beside` moves whole, along its bar.
 // With `levelledLanes` the labels on leaders stand in lanes even where
 // labels are brought level (a section): the lanes are spread first, and the
-// levelled labels then move as one from where the lanes left them.
+// levelled labels then move as one from where the lanes left them.  The
+// labels of `laid` (laid out in lanes before the pass: a wall plan whose
+// every face label stands in a lane) are placed before the other labels,
+// so that no label left where the drawing put it takes a laid label's
+// place.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board,
                                        const std::vector<std::pair<EntityPtr, double>>& runs = {},
-                                       const std::vector<BarSideLabel>& beside = {}, bool levelledLanes = false);
+                                       const std::vector<BarSideLabel>& beside = {}, bool levelledLanes = false,
+                                       const std::vector<const Entity*>& laid = {});
 // A view's drawing; the leaders its labels beside their bars take are
 // drawn in the view, under their bars' owners.
 TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board);
