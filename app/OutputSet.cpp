@@ -399,15 +399,21 @@ void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std:
   const std::size_t threads =
       std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency()));
   // The writers share two heaps: a heap of each writer's own would keep
-  // the largest file that writer held for the rest of the run.  A block of
-  // a quarter megabyte or more (a page's pixels, a file's buffer) is mapped
-  // on its own and goes back to the system when freed: left to the heap, as
-  // the allocator's own moving threshold would after the first such block
-  // freed, each writer's large blocks stay behind as room only the heap can
-  // use.  What the drawing left free goes back to the system before the
-  // files are made, and what the writers left free once they are done.
+  // the largest file that writer held for the rest of the run.  On a large
+  // set (its drawings hold more than kLargeSet when the files are begun) a
+  // block of a quarter megabyte or more (a page's pixels, a file's buffer)
+  // is mapped on its own and goes back to the system when freed: left to the
+  // heap, as the allocator's own moving threshold would after the first
+  // such block freed, each writer's large blocks stay behind as room only
+  // the heap can use, on top of the drawings' own.  A small set keeps the
+  // allocator's own threshold: there the peak is small anyway, and mapping
+  // every large block afresh costs each one its page faults (about a tenth
+  // of the time of an example's drawings).  What the drawing left free goes
+  // back to the system before the files are made, and what the writers left
+  // free once they are done.
+  constexpr std::size_t kLargeSet = std::size_t{128} << 20;
   mallopt(M_ARENA_MAX, 2);
-  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  if (mallinfo2().uordblks > kLargeSet) mallopt(M_MMAP_THRESHOLD, 256 << 10);
   malloc_trim(0);
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
