@@ -867,10 +867,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 12, 7, 25},         {"open-single-cell-1to50", 12, 7, 25},
-      {"buried-two-cell", 19, 22, 46},         {"buried-two-cell-1to50", 19, 22, 46},
+      {"open-single-cell", 13, 11, 22},        {"open-single-cell-1to50", 13, 11, 22},
+      {"buried-two-cell", 16, 22, 37},         {"buried-two-cell-1to50", 16, 22, 37},
       {"grid-3x2", 51, 36, 52},                {"grid-3x2-1to50", 51, 36, 52},
-      {"hatch-and-door", 37, 41, 58},          {"two-cell-manhole", 17, 25, 43},
+      {"hatch-and-door", 37, 41, 58},          {"two-cell-manhole", 14, 25, 34},
       {"grid-3x3", 194, 140, 390}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

@@ -329,8 +329,9 @@ TEST_F(Crowded, LabelsOfOneFaceStandInTheirLaneInTheOrderOfTheirBars) {
 // within that reach, in every lane, lies on the text; the other, on a bar
 // along the whole face (its leader starting at 30), takes its slot in the
 // face's own lane (its label line at 10), sliding back along the face
-// until its 26 of label line and bubble end clear of the text, left of 5.
-// Its leader keeps its start on the bar.
+// until its 26 of label line and bubble end clear of the text, left of 25:
+// a slide of some 31, within twice its length (52).  Its leader keeps its
+// start on the bar.
 TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   const double u = GetDrawingUnit();
   AddBar({0.0, 0.0}, {100.0 * u, 0.0});
@@ -339,14 +340,38 @@ TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   const Label shortBar = MakeLabel({40.0 * u, -2.0 * u}, {40.0 * u, 10.0 * u}, 7, "B");
   Add(along);
   Add(shortBar);
-  // The text: 65 long from 5, 40 high from 8.
-  AddCover("MMMMMMMMMMMMM", {37.5 * u, 28.0 * u}, 40.0 * u, 5.0 * u);
+  // The text: 45 long from 25, 40 high from 8.
+  AddCover("MMMMMMMMM", {47.5 * u, 28.0 * u}, 40.0 * u, 5.0 * u);
   PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
   EXPECT_NEAR(along.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
-  EXPECT_LT(along.carrier->GetStartPoint().x + 26.0 * u, 5.0 * u);
-  EXPECT_GT(along.carrier->GetStartPoint().x, -30.0 * u);
+  EXPECT_LT(along.carrier->GetStartPoint().x + 26.0 * u, 25.0 * u);
+  EXPECT_GT(along.carrier->GetStartPoint().x, 30.0 * u - 52.0 * u);
   EXPECT_NEAR(along.leg->GetStartPoint().x, 30.0 * u, 1e-6 * u);
   EXPECT_NEAR(along.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+}
+
+// The same face with the text reaching on to -5: the long bar's label
+// finds its only clear slots of the lanes more than twice its length (52)
+// back along the face (its label ending left of -5, a slide of more than
+// 61).  It is not sent there: the pass places it near its bar, its label
+// line starting less than 52 back from where its leader starts, its
+// leader still starting on the bar.
+TEST_F(Crowded, ASectionLabelIsNotSentToASlotFarAlongItsFace) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  AddBar({38.0 * u, -2.0 * u}, {42.0 * u, -2.0 * u});
+  const Label along = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
+  const Label shortBar = MakeLabel({40.0 * u, -2.0 * u}, {40.0 * u, 10.0 * u}, 7, "B");
+  Add(along);
+  Add(shortBar);
+  // The text: 75 long from -5, 40 high from 8.
+  AddCover("MMMMMMMMMMMMMMM", {32.5 * u, 28.0 * u}, 40.0 * u, 5.0 * u);
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+  const double start = std::min(along.carrier->GetStartPoint().x, along.carrier->GetEndPoint().x);
+  EXPECT_GT(start, 30.0 * u - 52.0 * u);
+  EXPECT_NEAR(along.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+  EXPECT_GE(along.leg->GetStartPoint().x, 0.0);
+  EXPECT_LE(along.leg->GetStartPoint().x, 100.0 * u);
 }
 
 // An opening detail's label: its leader runs across a group of three bars

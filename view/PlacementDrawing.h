@@ -331,8 +331,11 @@ bool FitLabels(const Drawing& d, AcadViewBoard& board);
 // Slides the labels hung on leaders apart along their lanes (beside the
 // face their bars lie at), in the order of their bars; answers whether any
 // label moved.  `levelled`: the drawing's labels are brought level (a
-// section), its lanes told apart more finely.
-bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false);
+// section), its lanes told apart more finely.  `alone` (sorted): labels
+// that alone move in a lane holding one of them, the others kept where
+// they stand.
+bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false,
+                 const std::vector<const Entity*>& alone = {});
 // The wall plan's lanes: each wall face's labels on one label line beside
 // the face, slid apart along it in the order of their bars
 // (PlacementWallPlanLanes.cpp).  Where most faces' labels do not fit a
@@ -345,9 +348,10 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
 // the face, in the order of their bars (PlacementSectionLanes.cpp); answers
 // whether any label moved.  `laid` takes the entities of every label the
 // lanes took in hand, `shifted` of those they moved (placed on their own
-// afterwards, not with their levelled partners).
+// afterwards, not with their levelled partners, as are those left to the
+// pass for their slots lying far along their face), `sent` of those.
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid = nullptr,
-                       std::vector<const Entity*>* shifted = nullptr);
+                       std::vector<const Entity*>* shifted = nullptr, std::vector<const Entity*>* sent = nullptr);
 
 // Slides of the labels of one lane (in the order of their bars, each
 // taking the stretch [lo, hi] along it) such that each stands clear of the

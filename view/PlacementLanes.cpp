@@ -25,6 +25,7 @@ struct LaneLabel {
   double lo = 0.0, hi = 0.0;
   double across = 0.0;  // the label line's place across the lane
   int direction = 0;    // the way out from the bars, in quarter turns
+  bool alone = false;   // one of the labels left to move alone
 };
 
 
@@ -129,7 +130,7 @@ CellGrid BarPieces(const Drawing& d) {
   return bars;
 }
 
-bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
+bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled, const std::vector<const Entity*>& alone) {
   std::vector<LaneLabel> labels;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
@@ -149,6 +150,9 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
     l.anchor = _2dVector(fixed.x, fixed.y).Dot(p);
     l.across = _2dVector(carrier.a.x, carrier.a.y).Dot(out);
     l.direction = direction;
+    l.alone = std::any_of(mv.bodies.begin(), mv.bodies.end(), [&](const EntityPtr& e) {
+      return std::binary_search(alone.begin(), alone.end(), e.get());
+    });
     LaneStretch(mv, 1, p, l.lo, l.hi);
     labels.push_back(l);
   }
@@ -190,8 +194,10 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled) {
     if (!crowded) continue;
     const std::vector<double> slides = LaneSlides(lane, step);
     const _2dVector p = LaneAlong(lane.front().direction);
+    // A lane holding a label left to move alone moves only those.
+    const bool onlyAlone = std::any_of(lane.begin(), lane.end(), [](const LaneLabel& l) { return l.alone; });
     for (std::size_t i = 0; i < lane.size(); ++i) {
-      if (std::abs(slides[i]) <= d.tol) continue;
+      if (std::abs(slides[i]) <= d.tol || (onlyAlone && !lane[i].alone)) continue;
       Movable mv = d.movables[static_cast<std::size_t>(lane[i].movable)];
       Apply(mv, Try(p * slides[i]), board);
       moved = true;

@@ -7,7 +7,10 @@
 // where it cannot stay (on another label, a bar or a line, or its leader
 // across another) leaves its place to the others before the faces are
 // laid out: the place it was drawn in is often the slot another face's
-// label needs.  The labels
+// label needs.  A label slides along its face no more than twice its
+// length: a slot further along, its leader running a long way beside the
+// face across the places other labels need, is left, and the label with
+// it, to the pass, which places it near its bar on its own.  The labels
 // are taken against the way their label lines run from their leaders, and
 // each takes the nearest slot that is clear of every text, bar, line and
 // dimension of the drawing, ends before every label already standing in
@@ -34,6 +37,10 @@ constexpr int kSlideTries = 48;
 constexpr double kReach = 4.0;
 // How many lanes a face has, its own included.
 constexpr int kLanes = 4;
+// How far along the face, in lengths of its label, a label may slide: a
+// slot further along leaves its leader running beside the face past the
+// places other labels need.
+constexpr double kFarSlide = 2.0;
 
 // A label of a face: its item, where its leader stands along the face and
 // the stretch of the face and the depth out from it that the label takes.
@@ -54,7 +61,7 @@ struct FaceLabel {
 }  // namespace
 
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid,
-                       std::vector<const Entity*>* shifted) {
+                       std::vector<const Entity*>* shifted, std::vector<const Entity*>* sent) {
   // The bars' pieces, where the leaders start.
   CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
@@ -315,26 +322,47 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
         if (std::abs(fit(0, own) - own) <= d.tol) leaders = std::min(leaders, x);
         continue;
       }
-      for (int k = 0; k < kLanes && cost >= 0.0; ++k) {
-        double from = 0.0;
-        for (int tries = 0; tries < kSlideTries; ++tries) {
-          const double need = fit(k, from);
-          // The label keeps beside its bar: some of it alongside the bar's
-          // piece, or no more than the reach beyond its end.
-          const double reach = std::max(0.0, l.anchor + l.hi - l.barLo) + kReach * d.unit;
-          if (need + k * pitch >= cost || need > reach) break;
-          if (clearAt(l, offset(k, need))) {
-            lane = k;
-            slide = need;
-            cost = need + k * pitch;
-            break;
+      // The nearest slot no further than `most` along the face from where
+      // the label's leader starts on its bar.
+      const auto search = [&](double most) {
+        lane = -1;
+        slide = 0.0;
+        cost = 1e300;
+        for (int k = 0; k < kLanes && cost >= 0.0; ++k) {
+          double from = 0.0;
+          for (int tries = 0; tries < kSlideTries; ++tries) {
+            const double need = fit(k, from);
+            // The label keeps beside its bar: some of it alongside the
+            // bar's piece, or no more than the reach beyond its end.
+            const double reach = std::min(most, std::max(0.0, l.anchor + l.hi - l.barLo) + kReach * d.unit);
+            if (need + k * pitch >= cost || need > reach) break;
+            if (clearAt(l, offset(k, need))) {
+              lane = k;
+              slide = need;
+              cost = need + k * pitch;
+              break;
+            }
+            from = need + step;
           }
-          from = need + step;
         }
+      };
+      // No further than twice its length; a label whose only clear
+      // slots lie further along is left to the pass, and to no spreading
+      // of its lane: standing where it was drawn, it would push the labels
+      // the lanes laid off their slots.
+      search(kFarSlide * (l.hi - l.lo));
+      if (lane < 0) {
+        search(1e300);
+        if (lane >= 0)
+          for (const EntityPtr& e : d.movables[static_cast<std::size_t>(l.movable)].bodies) {
+            if (sent) sent->push_back(e.get());
+            if (shifted) shifted->push_back(e.get());
+          }
+        lane = -1;
       }
       if (lane < 0) {
         // No slot is clear for this label: it stays where the view drew
-        // it, for the pass to place.
+        // it, for the pass to place on its own.
         file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
         continue;
       }

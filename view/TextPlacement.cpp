@@ -94,13 +94,18 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                      });
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
-  std::vector<const Entity*> stackedLaid, shifted;
+  std::vector<const Entity*> stackedLaid, shifted, sent;
   if (lanes && levelledLanes)
-    stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &stackedLaid, &shifted);
+    stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &stackedLaid, &shifted, &sent);
+  std::sort(sent.begin(), sent.end());
   // Without labels brought level, and nothing moved since, the drawing as
   // sorted is the one the lanes read.
   if (lanes && together.empty() && !levelledLanes) stacked = SpreadLanes(d, board) || stacked;
-  else if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty())) stacked = true;
+  // In a lane holding a label the face lanes left to the pass (its slots
+  // far along its face) only such labels are slid: the labels the lanes
+  // laid keep their places, so that a second pass, finding them clear,
+  // moves nothing.
+  else if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty(), sent)) stacked = true;
   // On a section a levelled pair whose label the face lanes took in hand
   // is placed label by label: moved whole, the pair took both labels far
   // from their bars wherever the place of either was taken (the two faces
