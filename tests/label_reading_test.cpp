@@ -565,6 +565,13 @@ LeaderCrossings CountLeaderCrossings(const TankView& view) {
 
 bool IsWallPlan(const TankView& view) { return dynamic_cast<const TankWallReinPlanView*>(&view) != nullptr; }
 
+const TankView* WallPlanOf(const TankDesigner& designer) {
+  const TankView* plan = nullptr;
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v && IsWallPlan(*v)) plan = v.get();
+  return plan;
+}
+
 }  // namespace
 
 // The wall plans of the examples and of the crowded tanks: where the
@@ -695,9 +702,7 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
   TankDesigner designer;
   Draw(designer, AtFifty(tank::app::ExampleProject("buried-two-cell")), "buried-two-cell");
   if (HasFatalFailure()) return;
-  const TankView* plan = nullptr;
-  for (const TankViewPtr& v : designer.GetViews())
-    if (v && IsWallPlan(*v)) plan = v.get();
+  const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
   const double u = std::max(1, GetDrawingUnit());
   const std::vector<PlanLabel> all = PlanLabels(*plan);
@@ -748,9 +753,7 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
   TankDesigner designer;
   Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
   if (HasFatalFailure()) return;
-  const TankView* plan = nullptr;
-  for (const TankViewPtr& v : designer.GetViews())
-    if (v && IsWallPlan(*v)) plan = v.get();
+  const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
   const double u = std::max(1, GetDrawingUnit());
   const std::vector<PlanLabel> all = PlanLabels(*plan);

@@ -132,6 +132,19 @@ class Crowded : public ::testing::Test {
     Add(cover, kind);
     return cover;
   }
+  // A section's face: a bar along the whole face (0 to 100) and a short
+  // one (38 to 42, 2 below it), their labels drawn on one another, each
+  // label line at 10 above the face; the long bar's label (its leader
+  // starting at 30) is returned.
+  Label AddFaceOfTwoLabels() {
+    const double u = GetDrawingUnit();
+    AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+    AddBar({38.0 * u, -2.0 * u}, {42.0 * u, -2.0 * u});
+    const Label along = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
+    Add(along);
+    Add(MakeLabel({40.0 * u, -2.0 * u}, {40.0 * u, 10.0 * u}, 7, "B"));
+    return along;
+  }
   EntityHandle HandleOf(const EntityPtr& e) {
     EntityHandle h;
     EXPECT_TRUE(g_ViewBoard.FindEntityHandle(e, h));
@@ -334,12 +347,7 @@ TEST_F(Crowded, LabelsOfOneFaceStandInTheirLaneInTheOrderOfTheirBars) {
 // start on the bar.
 TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   const double u = GetDrawingUnit();
-  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
-  AddBar({38.0 * u, -2.0 * u}, {42.0 * u, -2.0 * u});
-  const Label along = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
-  const Label shortBar = MakeLabel({40.0 * u, -2.0 * u}, {40.0 * u, 10.0 * u}, 7, "B");
-  Add(along);
-  Add(shortBar);
+  const Label along = AddFaceOfTwoLabels();
   // The text: 45 long from 25, 40 high from 8.
   AddCover("MMMMMMMMM", {47.5 * u, 28.0 * u}, 40.0 * u, 5.0 * u);
   PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
@@ -358,12 +366,7 @@ TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
 // leader still starting on the bar.
 TEST_F(Crowded, ASectionLabelIsNotSentToASlotFarAlongItsFace) {
   const double u = GetDrawingUnit();
-  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
-  AddBar({38.0 * u, -2.0 * u}, {42.0 * u, -2.0 * u});
-  const Label along = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
-  const Label shortBar = MakeLabel({40.0 * u, -2.0 * u}, {40.0 * u, 10.0 * u}, 7, "B");
-  Add(along);
-  Add(shortBar);
+  const Label along = AddFaceOfTwoLabels();
   // The text: 75 long from -5, 40 high from 8.
   AddCover("MMMMMMMMMMMMMMM", {32.5 * u, 28.0 * u}, 40.0 * u, 5.0 * u);
   PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);

@@ -7,6 +7,7 @@
 #include "view/PlacementDrawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace placement {
@@ -93,6 +94,16 @@ bool LeaderClear(CellGrid& grid, const Seg& leader, double tol, bool acrossDimen
   });
 }
 
+// The whole steps by which a label's box, moved, meets the zone: from the
+// step that brings its far side to the zone's near edge to the one that
+// brings its near side to the far edge, a step spare either way.
+std::array<int, 4> StepsOver(const Box& zone, const Box& all, double step) {
+  return {static_cast<int>(std::floor((zone.x0 - all.x1) / step)) - 1,
+          static_cast<int>(std::ceil((zone.x1 - all.x0) / step)) + 1,
+          static_cast<int>(std::floor((zone.y0 - all.y1) / step)) - 1,
+          static_cast<int>(std::ceil((zone.y1 - all.y0) / step)) + 1};
+}
+
 }  // namespace
 
 double BesideGap(const Movable& mv, const _2dVector& v) {
@@ -119,10 +130,7 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
   const Box near{foot.x - halfW, foot.y - halfH, foot.x + halfW, foot.y + halfH};
   const Box zone{std::max(bar.x0, near.x0), std::max(bar.y0, near.y0), std::min(bar.x1, near.x1),
                  std::min(bar.y1, near.y1)};
-  const int ix0 = static_cast<int>(std::floor((zone.x0 - all.x1) / step)) - 1;
-  const int ix1 = static_cast<int>(std::ceil((zone.x1 - all.x0) / step)) + 1;
-  const int iy0 = static_cast<int>(std::floor((zone.y0 - all.y1) / step)) - 1;
-  const int iy1 = static_cast<int>(std::ceil((zone.y1 - all.y0) / step)) + 1;
+  const auto [ix0, ix1, iy0, iy1] = StepsOver(zone, all, step);
   struct Place {
     double cost;
     int ix, iy;
@@ -200,10 +208,7 @@ std::vector<std::vector<int>> BesideBlockers(CellGrid& grid, const Movable& mv, 
   const double step = mv.step;
   const Box bounds = part.Bounds();
   const Box zone = bounds.Grown(reach);
-  const int ix0 = static_cast<int>(std::floor((zone.x0 - all.x1) / step)) - 1;
-  const int ix1 = static_cast<int>(std::ceil((zone.x1 - all.x0) / step)) + 1;
-  const int iy0 = static_cast<int>(std::floor((zone.y0 - all.y1) / step)) - 1;
-  const int iy1 = static_cast<int>(std::ceil((zone.y1 - all.y0) / step)) + 1;
+  const auto [ix0, ix1, iy0, iy1] = StepsOver(zone, all, step);
   struct Place {
     double cost;
     int ix, iy;

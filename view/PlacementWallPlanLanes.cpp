@@ -368,18 +368,18 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     return g;
   };
   for (const std::size_t i : turn) {
-      const Stretch& s = stretches[i];
-      if (acrossOf[i] >= 1e300) continue;
-      for (const FaceLabel& f : s.labels) {
-        if (done[static_cast<std::size_t>(f.movable)] || f.face - Reach(tank, LaneOut(f.direction)).first >= 6.0 * s.step) continue;
-        const FaceLabel g = mirror(f);
-        for (std::size_t o = 0; o < stretches.size(); ++o)
-          if (acrossOf[o] >= 1e300 && !stretches[o].labels.empty() && stretches[o].labels.front().direction == g.direction) {
-            place(stretches[o], lanesOf[o], nearOf[o], nearOf[o], g, false);
-            break;
-          }
-      }
+    const Stretch& s = stretches[i];
+    if (acrossOf[i] >= 1e300) continue;
+    for (const FaceLabel& f : s.labels) {
+      if (done[static_cast<std::size_t>(f.movable)] || f.face - Reach(tank, LaneOut(f.direction)).first >= 6.0 * s.step) continue;
+      const FaceLabel g = mirror(f);
+      for (std::size_t o = 0; o < stretches.size(); ++o)
+        if (acrossOf[o] >= 1e300 && !stretches[o].labels.empty() && stretches[o].labels.front().direction == g.direction) {
+          place(stretches[o], lanesOf[o], nearOf[o], nearOf[o], g, false);
+          break;
+        }
     }
+  }
   std::vector<FaceLabel> left;
   for (const std::size_t i : turn) {
     const Stretch& s = stretches[i];
@@ -391,19 +391,7 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   // A label of an outer wall's inner face the cell has no room for stands
   // beyond the chains on the wall's outer side, its leader across the wall.
   for (const FaceLabel& f : left) {
-    FaceLabel g = f;
-    g.direction = (f.direction + kLaneTurns / 2) % kLaneTurns;
-    g.face = -f.face;
-    g.anchor = -f.anchor;
-    g.lo = -f.hi;
-    g.hi = -f.lo;
-    g.line = -f.line;
-    g.barLo = -f.barHi;
-    g.barHi = -f.barLo;
-    g.sharedLo = -f.sharedHi;
-    g.sharedHi = -f.sharedLo;
-    g.below = -f.above;
-    g.above = -f.below;
+    const FaceLabel g = mirror(f);
     for (std::size_t i = 0; i < stretches.size(); ++i)
       if (acrossOf[i] >= 1e300 && !stretches[i].labels.empty() && stretches[i].labels.front().direction == g.direction) {
         place(stretches[i], lanesOf[i], nearOf[i], nearOf[i], g, false);
