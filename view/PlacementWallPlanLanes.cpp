@@ -43,8 +43,6 @@ struct FaceLabel {
   double sharedLo = 0.0, sharedHi = 0.0;  // the stretch every bar along the face there shares
 };
 
-
-
 double Along(const _2dPoint& q, const _2dVector& p) { return _2dVector(q.x, q.y).Dot(p); }
 
 // How far out beyond an outer face its lanes reach, in steps of half a
@@ -131,15 +129,24 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     item.leader = true;
     return item;
   };
+  // The label's texts and bubble, and its label line, after the try.
+  const auto boxesAfter = [](const Movable& mv, const Try& t) {
+    std::vector<Item> boxes;
+    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, t.v));
+    return boxes;
+  };
+  const auto carrierAfter = [](const Movable& mv, const Try& t) {
+    Seg carrier = mv.lines.front();
+    carrier.a = carrier.a + t.v;
+    carrier.b = carrier.b + t.v;
+    return carrier;
+  };
   // Whether the label stands clear after the try: its texts, bubble and
   // label line on nothing, no leader over them, and its leaders over no
   // text and across no other leader or label line.
   const auto clear = [&](const Movable& mv, const Try& t) {
-    std::vector<Item> boxes;
-    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, t.v));
-    Seg carrier = mv.lines.front();
-    carrier.a = carrier.a + t.v;
-    carrier.b = carrier.b + t.v;
+    const std::vector<Item> boxes = boxesAfter(mv, t);
+    const Seg carrier = carrierAfter(mv, t);
     const Verdict at = Check(taken, boxes, {carrier}, {}, d.tol, LegsWanted::kNever);
     if (!at.hard || !at.soft || !at.lead || !Check(figures, boxes, {}, {}, d.tol, LegsWanted::kNever).hard) return false;
     std::vector<Seg> legs;
@@ -152,11 +159,8 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   // try, where its texts and bubble stand clear and its leaders run over no
   // text; -1 where not.
   const auto crossings = [&](const Movable& mv, const Try& t) {
-    std::vector<Item> boxes;
-    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, t.v));
-    Seg carrier = mv.lines.front();
-    carrier.a = carrier.a + t.v;
-    carrier.b = carrier.b + t.v;
+    const std::vector<Item> boxes = boxesAfter(mv, t);
+    const Seg carrier = carrierAfter(mv, t);
     const Verdict at = Check(taken, boxes, {carrier}, {}, d.tol, LegsWanted::kNever);
     if (!at.hard || !at.soft || !Check(figures, boxes, {}, {}, d.tol, LegsWanted::kNever).hard) return -1;
     std::vector<Seg> legs;
@@ -171,14 +175,11 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     done[static_cast<std::size_t>(f.movable)] = true;
     if (laid)
       for (const EntityPtr& e : mv.bodies) laid->push_back(e.get());
-    for (const Item& b : mv.boxes) {
-      Item item = MovedItem(b, t.v);
+    for (Item item : boxesAfter(mv, t)) {
       item.group = f.movable;
       taken.Add(item);
     }
-    Seg carrier = mv.lines.front();
-    carrier.a = carrier.a + t.v;
-    carrier.b = carrier.b + t.v;
+    const Seg carrier = carrierAfter(mv, t);
     taken.Add(leaderItem(carrier, f.movable));
     leaders.Add(leaderItem(carrier, f.movable));
     for (const Leg& leg : mv.legs) {
@@ -367,18 +368,23 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     g.above = -f.below;
     return g;
   };
+  // A label of an outer wall's inner face laid beyond the chains on the
+  // wall's outer side, its leader across the wall, in the lanes of the
+  // outer face there.
+  const auto placeBeyond = [&](const FaceLabel& f) {
+    const FaceLabel g = mirror(f);
+    for (std::size_t o = 0; o < stretches.size(); ++o)
+      if (acrossOf[o] >= 1e300 && !stretches[o].labels.empty() && stretches[o].labels.front().direction == g.direction) {
+        place(stretches[o], lanesOf[o], nearOf[o], nearOf[o], g, false);
+        return;
+      }
+  };
   for (const std::size_t i : turn) {
     const Stretch& s = stretches[i];
     if (acrossOf[i] >= 1e300) continue;
-    for (const FaceLabel& f : s.labels) {
-      if (done[static_cast<std::size_t>(f.movable)] || f.face - Reach(tank, LaneOut(f.direction)).first >= 6.0 * s.step) continue;
-      const FaceLabel g = mirror(f);
-      for (std::size_t o = 0; o < stretches.size(); ++o)
-        if (acrossOf[o] >= 1e300 && !stretches[o].labels.empty() && stretches[o].labels.front().direction == g.direction) {
-          place(stretches[o], lanesOf[o], nearOf[o], nearOf[o], g, false);
-          break;
-        }
-    }
+    for (const FaceLabel& f : s.labels)
+      if (!done[static_cast<std::size_t>(f.movable)] && f.face - Reach(tank, LaneOut(f.direction)).first < 6.0 * s.step)
+        placeBeyond(f);
   }
   std::vector<FaceLabel> left;
   for (const std::size_t i : turn) {
@@ -388,18 +394,8 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
           acrossOf[i] < 1e300 && f.face - Reach(tank, LaneOut(f.direction)).first < 6.0 * s.step)
         left.push_back(f);
   }
-  // A label of an outer wall's inner face the cell has no room for stands
-  // beyond the chains on the wall's outer side, its leader across the wall.
-  for (const FaceLabel& f : left) {
-    const FaceLabel g = mirror(f);
-    for (std::size_t i = 0; i < stretches.size(); ++i)
-      if (acrossOf[i] >= 1e300 && !stretches[i].labels.empty() && stretches[i].labels.front().direction == g.direction) {
-        place(stretches[i], lanesOf[i], nearOf[i], nearOf[i], g, false);
-        break;
-      }
-  }
-  // The labels still without a place: the place of their own lanes whose
-  // leaders cross the fewest.
+  // One the cell has no room for goes beyond the chains too.
+  for (const FaceLabel& f : left) placeBeyond(f);
   // Lanes where at least half the labels found a clear place; else the
   // cells are too small for their faces' labels even stacked, and the
   // pass's own places cross fewer leaders and texts.
@@ -410,6 +406,8 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     if (laid) laid->clear();
     return false;
   }
+  // The labels still without a place: the place of their own lanes whose
+  // leaders cross the fewest.
   for (const std::size_t i : turn)
     for (const FaceLabel& f : stretches[i].labels)
       if (!done[static_cast<std::size_t>(f.movable)]) place(stretches[i], lanesOf[i], 0, nearOf[i], f, true);
@@ -419,8 +417,6 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   }
   return std::any_of(done.begin(), done.end(), [](bool b) { return b; });
 }
-
-
 
 }  // namespace
 
@@ -683,7 +679,8 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
     }
   }
   // A plan two thirds of whose faces' labels do not fit one lane beside
-  // them keeps its labels where the drawing put them: the few in lanes
+  // them lays them in stacked lanes instead (or, where those too cannot
+  // hold them, keeps them where the drawing put them): the few in one lane
   // would only push the rest further off.
   if (3 * inLanes < labels.size()) return LayStackedLanes(d, board, parts, walls, tank, laid);
   for (const auto& [m, t] : planned) {
