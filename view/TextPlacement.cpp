@@ -258,12 +258,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   std::vector<std::size_t> order(d.movables.size());
   for (std::size_t m = 0; m < order.size(); ++m) order[m] = m;
   if (!laid.empty()) {
-    std::vector<const Entity*> sorted(laid);
-    std::sort(sorted.begin(), sorted.end());
     const auto isLaid = [&](std::size_t m) {
       const Movable& mv = d.movables[m];
       return !mv.dim && std::any_of(mv.bodies.begin(), mv.bodies.end(), [&](const EntityPtr& e) {
-        return std::binary_search(sorted.begin(), sorted.end(), e.get());
+        return std::binary_search(laid.begin(), laid.end(), e.get());
       });
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -805,35 +803,30 @@ TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board) {
   // A plan whose labels a first pass laid in stacked lanes keeps them
   // there: laid again they would read the lanes off their own places.
   bool inLanes = false;
-  std::vector<const Entity*> laid;
+  std::vector<const Entity*> laid;  // sorted
+  const auto isLaid = [&laid](const EntityPtr& e) { return std::binary_search(laid.begin(), laid.end(), e.get()); };
   if (!view.GetLaidLabels().empty()) {
     for (const EntityPtr& e : view.GetLaidLabels()) laid.push_back(e.get());
+    std::sort(laid.begin(), laid.end());
     inLanes = true;
   } else if (view.LabelsInFaceLanes()) {
     Drawing d = Sort(kinds, board, {}, view.GetLeaderRuns());
     if (FitLabels(d, board)) d = Sort(kinds, board, {}, view.GetLeaderRuns());
     inLanes = SpreadWallPlanLanes(d, board, &laid);
+    std::sort(laid.begin(), laid.end());
     if (!laid.empty()) {
-      std::vector<const Entity*> sorted(laid);
-      std::sort(sorted.begin(), sorted.end());
       EntityList kept;
       for (const auto& [e, kind] : kinds)
-        if (std::binary_search(sorted.begin(), sorted.end(), e.get())) kept.push_back(e);
+        if (isLaid(e)) kept.push_back(e);
       view.SetLaidLabels(std::move(kept));
     }
   }
   // Of a plan whose labels stand in several lanes, the labels no lane took
   // keep moving with their levelled partners.
   std::vector<EntityList> pairs;
-  if (!laid.empty()) {
-    std::vector<const Entity*> sorted(laid);
-    std::sort(sorted.begin(), sorted.end());
+  if (!laid.empty())
     for (const EntityList& list : view.GetLevelLabelPairs())
-      if (std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
-            return std::binary_search(sorted.begin(), sorted.end(), e.get());
-          }))
-        pairs.push_back(list);
-  }
+      if (std::none_of(list.begin(), list.end(), isLaid)) pairs.push_back(list);
   const TextPlacementOutcome out =
       inLanes ? PlaceDrawingTexts(kinds, pairs, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false, laid)
               : PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(),

@@ -46,8 +46,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 // With `levelledLanes` the labels on leaders stand in lanes even where
 // labels are brought level (a section): the lanes are spread first, and the
 // levelled labels then move as one from where the lanes left them.  The
-// labels of `laid` (laid out in lanes before the pass: a wall plan whose
-// every face label stands in a lane) are placed before the other labels,
+// labels of `laid` (sorted; laid out in lanes before the pass: a wall plan
+// whose every face label stands in a lane) are placed before the other labels,
 // so that no label left where the drawing put it takes a laid label's
 // place.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
