@@ -80,8 +80,10 @@ struct Stretch {
 };
 
 // The fixed texts and bars and the dimensions' lines filed in `taken`, the
-// dimensions' figures in `figures`.
-void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& taken, CellGrid& figures) {
+// dimensions' figures in `figures` (which may be `taken`).  `marked`: each
+// line filed as its dimension's, the dimension line itself a barrier.
+void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& taken, CellGrid& figures,
+                        bool marked) {
   FileFixed(d, taken);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
@@ -94,6 +96,10 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
     figure.height = 2.0 * mv.step;
     figures.Add(figure);
     for (const Seg* seg : {&shape.line, &shape.first, &shape.second}) {
+      if (!marked) {
+        taken.Add(LineItem(*seg));
+        continue;
+      }
       Item line = LineItem(*seg, static_cast<int>(m));
       line.barrier = seg == &shape.line;
       taken.Add(line);
@@ -117,7 +123,7 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
 bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch>& stretches, CellGrid& walls,
                      const Box& tank, std::vector<const Entity*>* laid) {
   CellGrid taken(d.cell), figures(d.cell);
-  FixedAndDimensions(d, board, taken, figures);
+  FixedAndDimensions(d, board, taken, figures, true);
   // The leaders and label lines of the labels laid, which no leader laid
   // after them may cross.
   CellGrid leaders(d.cell);
@@ -515,19 +521,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
   // What a label in a lane must keep off: the fixed texts and bars, the
   // dimensions' lines and figures, and the labels placed before it.
   CellGrid taken(d.cell);
-  FileFixed(d, taken);
-  for (std::size_t m = 0; m < d.movables.size(); ++m) {
-    const Movable& mv = d.movables[m];
-    if (!mv.dim) continue;
-    const DimensionShape shape = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
-    if (!shape.valid) continue;
-    Item figure;
-    figure.box = shape.text;
-    figure.text = true;
-    figure.height = 2.0 * mv.step;
-    taken.Add(figure);
-    for (const Seg* seg : {&shape.line, &shape.first, &shape.second}) taken.Add(LineItem(*seg));
-  }
+  FixedAndDimensions(d, board, taken, taken, false);
   const auto clearAt = [&](const Movable& mv, const _2dVector& v) {
     std::vector<Item> boxes;
     for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
