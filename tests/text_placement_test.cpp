@@ -377,6 +377,40 @@ TEST_F(Crowded, ASectionLabelIsNotSentToASlotFarAlongItsFace) {
   EXPECT_LE(along.leg->GetStartPoint().x, 100.0 * u);
 }
 
+// A section's slab of two faces (bars at 0 and -30, from 0 to 100) with
+// the same bars, their labels of one mark brought level: the top face's
+// label (its leader from 40 on the bar to its label line at 10) stands on
+// nothing; the bottom face's (its label line at -40) lies on a text
+// covering everything below the slab from -33 down to -80, and from -60 to
+// 160 along it, so that no lane of that face holds it.  The top label
+// stays where it was drawn; only the bottom one moves, its leader still
+// starting on its bar.  Moved as one pair, the top label went with it.
+// A second pass moves nothing.
+TEST_F(Crowded, ALabelStandingClearStaysWhereItsLevelledPartnerMoves) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  AddBar({0.0, -30.0 * u}, {100.0 * u, -30.0 * u});
+  const Label top = MakeLabel({40.0 * u, 0.0}, {40.0 * u, 10.0 * u}, 6, "%%13112@200");
+  const Label bottom = MakeLabel({40.0 * u, -30.0 * u}, {40.0 * u, -40.0 * u}, 6, "%%13112@200");
+  Add(top);
+  Add(bottom);
+  // The text: 220 long from -60, 47 high from -80.
+  AddCover("MMMMMMMMMMMMMMMMMMMMMM", {50.0 * u, -56.5 * u}, 47.0 * u, 10.0 * u);
+  const std::vector<EntityList> together{
+      {top.leg, top.carrier, top.mark, top.text, bottom.leg, bottom.carrier, bottom.mark, bottom.text}};
+  const _3dPoint topAt = top.text->GetPosition(), bottomAt = bottom.text->GetPosition();
+  PlaceDrawingTexts(pairs, together, g_ViewBoard, {}, {}, true);
+  EXPECT_DOUBLE_EQ(top.text->GetPosition().x, topAt.x);
+  EXPECT_DOUBLE_EQ(top.text->GetPosition().y, topAt.y);
+  EXPECT_DOUBLE_EQ(top.leg->GetStartPoint().x, 40.0 * u);
+  EXPECT_DOUBLE_EQ(top.leg->GetStartPoint().y, 0.0);
+  EXPECT_DOUBLE_EQ(top.leg->GetEndPoint().y, 10.0 * u);
+  EXPECT_GT((bottom.text->GetPosition() - bottomAt).GetLength(), 0.0);
+  EXPECT_DOUBLE_EQ(bottom.leg->GetStartPoint().y, -30.0 * u);
+  // A second pass finds both where they stand.
+  EXPECT_EQ(PlaceDrawingTexts(pairs, together, g_ViewBoard, {}, {}, true).moved, 0);
+}
+
 // An opening detail's label: its leader runs across a group of three bars
 // and on, the label line along it.  With everything beyond covered, the
 // label is taken across the group: the leader starts at the last bar and

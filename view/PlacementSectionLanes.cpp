@@ -316,6 +316,11 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       const double own = l.anchor - l.at;
       if (standsClear(l)) {
         file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
+        // It keeps its place: a levelled partner of one mark whose own place
+        // is taken is placed on its own, not moved together with it (the
+        // pair moved whole took this label far off its clear place).
+        if (shifted)
+          for (const EntityPtr& e : d.movables[static_cast<std::size_t>(l.movable)].bodies) shifted->push_back(e.get());
         if (std::abs(l.across - base) > 0.5 * step) continue;
         const double x = l.anchor - own;
         taken[0].push_back({x + l.lo, x + l.hi});

@@ -111,7 +111,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // from their bars wherever the place of either was taken (the two faces
   // of a slab, or of a wall with different bars).  A pair of one mark (a
   // wall's two faces with the same bars) still moves as one, its labels
-  // mirrored about the wall, unless the lanes moved one of them.
+  // mirrored about the wall, unless the lanes moved one of them or found
+  // one standing clear where it was drawn (it stays there).
   std::vector<EntityList> joined;
   if (levelledLanes) {
     std::sort(stackedLaid.begin(), stackedLaid.end());
