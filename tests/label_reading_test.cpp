@@ -861,9 +861,7 @@ bool IsSection(const TankView& view) { return dynamic_cast<const TankWallReinSec
 // dimension chains close outside it, still sends some labels down long
 // leaders; so do the labels of every drawn group (a slab cut at a break
 // line, a zone in pieces), which crowd the sections of a 3 × 3 grid at
-// 1:100 most.  There a slab label standing clear where it was drawn stays
-// by its bar, and the long leaders of the wall labels sent far up pass over
-// it.
+// 1:100 most.
 TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   struct Ceiling {
     std::string tank;
@@ -876,7 +874,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", 16, 22, 37},         {"buried-two-cell-1to50", 16, 22, 37},
       {"grid-3x2", 48, 36, 52},                {"grid-3x2-1to50", 48, 36, 52},
       {"hatch-and-door", 35, 41, 58},          {"two-cell-manhole", 14, 25, 34},
-      {"grid-3x3", 188, 157, 393}};
+      {"grid-3x3", 194, 140, 390}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

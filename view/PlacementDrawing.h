@@ -347,12 +347,14 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
 // Lays out the labels of each face of a section in lanes stepped out from
 // the face, in the order of their bars (PlacementSectionLanes.cpp); answers
 // whether any label moved.  `laid` takes the entities of every label the
-// lanes took in hand, `shifted` of those they moved or found standing
-// clear where drawn (placed on their own afterwards, not with their
-// levelled partners, as are those left to the pass for their slots lying
-// far along their face), `sent` of those left to the pass.
+// lanes took in hand, `shifted` of those they moved (placed on their own
+// afterwards, not with their levelled partners, as are those left to the
+// pass for their slots lying far along their face), `sent` of those;
+// `standing` of every label standing clear where the view drew it,
+// `covered` of every other label.
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid = nullptr,
-                       std::vector<const Entity*>* shifted = nullptr, std::vector<const Entity*>* sent = nullptr);
+                       std::vector<const Entity*>* shifted = nullptr, std::vector<const Entity*>* sent = nullptr,
+                       std::vector<const Entity*>* standing = nullptr, std::vector<const Entity*>* covered = nullptr);
 
 // Slides of the labels of one lane (in the order of their bars, each
 // taking the stretch [lo, hi] along it) such that each stands clear of the

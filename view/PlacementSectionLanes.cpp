@@ -61,7 +61,8 @@ struct FaceLabel {
 }  // namespace
 
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid,
-                       std::vector<const Entity*>* shifted, std::vector<const Entity*>* sent) {
+                       std::vector<const Entity*>* shifted, std::vector<const Entity*>* sent,
+                       std::vector<const Entity*>* standing, std::vector<const Entity*>* covered) {
   // The bars' pieces, where the leaders start.
   CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
@@ -171,6 +172,19 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
     }
   };
   for (std::size_t m = 0; m < d.movables.size(); ++m) file(m, _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
+  // The labels standing clear where the view drew them, as the pass keeps
+  // a label at its own place: on no text, bar or dimension line, their
+  // leaders left as they run; and those that do not.
+  if (standing && covered)
+    for (std::size_t m = 0; m < d.movables.size(); ++m) {
+      const Movable& mv = d.movables[m];
+      if (mv.dim || mv.rank != 2 || mv.legs.empty()) continue;
+      for (const int id : filed[m]) grid.Kill(id);
+      const std::vector<Seg> lines(mv.lines.begin(), mv.lines.end() - static_cast<std::ptrdiff_t>(mv.legs.size()));
+      const Verdict verdict = Check(grid, mv.boxes, lines, {}, d.tol, LegsWanted::kNever);
+      for (const int id : filed[m]) grid.Revive(id);
+      for (const EntityPtr& e : mv.bodies) (verdict.hard ? standing : covered)->push_back(e.get());
+    }
   // Whether the label moved by v stands clear: on no text, bar or line,
   // its leaders over no text and across no dimension line or leader.
   const auto clearAt = [&](const FaceLabel& l, const _2dVector& v) {
@@ -316,11 +330,6 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       const double own = l.anchor - l.at;
       if (standsClear(l)) {
         file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
-        // It keeps its place: a levelled partner of one mark whose own place
-        // is taken is placed on its own, not moved together with it (the
-        // pair moved whole took this label far off its clear place).
-        if (shifted)
-          for (const EntityPtr& e : d.movables[static_cast<std::size_t>(l.movable)].bodies) shifted->push_back(e.get());
         if (std::abs(l.across - base) > 0.5 * step) continue;
         const double x = l.anchor - own;
         taken[0].push_back({x + l.lo, x + l.hi});

@@ -94,9 +94,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                      });
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
-  std::vector<const Entity*> stackedLaid, shifted, sent;
+  std::vector<const Entity*> stackedLaid, shifted, sent, standing, covered;
   if (lanes && levelledLanes)
-    stacked = StackSectionLanes(Sort(entities, board, {}, runs), board, &stackedLaid, &shifted, &sent);
+    stacked =
+        StackSectionLanes(Sort(entities, board, {}, runs), board, &stackedLaid, &shifted, &sent, &standing, &covered);
   std::sort(sent.begin(), sent.end());
   // Without labels brought level, and nothing moved since, the drawing as
   // sorted is the one the lanes read.
@@ -111,18 +112,24 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // from their bars wherever the place of either was taken (the two faces
   // of a slab, or of a wall with different bars).  A pair of one mark (a
   // wall's two faces with the same bars) still moves as one, its labels
-  // mirrored about the wall, unless the lanes moved one of them or found
-  // one standing clear where it was drawn (it stays there).
+  // mirrored about the wall, unless the lanes moved one of them, or one
+  // stands clear where it was drawn and the other does not: the one
+  // standing clear stays there (moved whole, the pair took it far off).
   std::vector<EntityList> joined;
   if (levelledLanes) {
     std::sort(stackedLaid.begin(), stackedLaid.end());
     std::sort(shifted.begin(), shifted.end());
+    std::sort(standing.begin(), standing.end());
+    std::sort(covered.begin(), covered.end());
+    const auto in = [](const std::vector<const Entity*>& set) {
+      return [&set](const EntityPtr& e) { return std::binary_search(set.begin(), set.end(), e.get()); };
+    };
     for (const EntityList& list : together) {
-      const auto& split = OfOneMark(list) ? shifted : stackedLaid;
-      if (std::none_of(list.begin(), list.end(), [&](const EntityPtr& e) {
-            return std::binary_search(split.begin(), split.end(), e.get());
-          }))
-        joined.push_back(list);
+      const bool oneMark = OfOneMark(list);
+      const auto& split = oneMark ? shifted : stackedLaid;
+      const bool partlyClear = oneMark && std::any_of(list.begin(), list.end(), in(standing)) &&
+                               std::any_of(list.begin(), list.end(), in(covered));
+      if (!partlyClear && std::none_of(list.begin(), list.end(), in(split))) joined.push_back(list);
     }
   }
   if (levelledLanes) d = Sort(entities, board, joined, runs);
