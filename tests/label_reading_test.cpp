@@ -201,12 +201,20 @@ Reading Read(const TankView& view) {
     for (const Shape& s : marks) over(s);
     for (const Shape& s : others) over(s);
   }
+  // A crossing names the two labels by their bubbles, as a reader finds
+  // them.
+  const auto markOf = [&](const VekObject* owner) {
+    for (const Shape& s : marks)
+      if (owner && s.owner == owner) return s.name;
+    return std::string("a label");
+  };
   for (std::size_t i = 0; i < leaders.size(); ++i)
     for (std::size_t j = i + 1; j < leaders.size(); ++j) {
       if (leaders[i].owner == leaders[j].owner && leaders[i].owner) continue;
       if (!placement::SegsCross(leaders[i].seg, leaders[j].seg, tol)) continue;
       ++r.overLeader;
-      r.faults.push_back(r.drawing + ": two leaders of different labels cross");
+      r.faults.push_back(r.drawing + ": the leaders of " + markOf(leaders[i].owner) + " and " +
+                         markOf(leaders[j].owner) + " cross");
     }
   return r;
 }
