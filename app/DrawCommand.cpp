@@ -34,6 +34,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -567,11 +568,18 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::lock_guard<std::mutex> lock(progressMutex);
     showWriting(++written);
   };
-  // Each drawing's files, and the sheet's three files, the largest, one
-  // after the other in one task.  The sheet is held once at a time, and not
-  // while the large plans are written: its task comes right after the
-  // plans' files and waits for them, then goes on beside the small
-  // drawings' files rather than standing alone at the end.
+  // Each drawing's files, and the sheet's three files.  The sheet of a
+  // large set is held once at a time, and not while the large plans are
+  // written: its three files, the largest, are written one after the other
+  // in one task that comes right after the plans' files and waits for them,
+  // then goes on beside the small drawings' files rather than standing
+  // alone at the end.  The sheet of a small set (fewer than kSmallSheet
+  // entities in its drawings) is small beside the heap: its three files
+  // are three tasks of their own, side by side, each after the plans.
+  constexpr std::size_t kSmallSheet = 100000;
+  std::size_t sheetEntities = 0;
+  for (const EntityList& list : entities) sheetEntities += list.size();
+  const std::size_t sheetTasks = sheetEntities < kSmallSheet ? 3 : 1;
   std::size_t plans = 0;
   while (plans < drawn.size() && (typeid(*drawn[plans].view) == typeid(TopBoardReinView) ||
                                   typeid(*drawn[plans].view) == typeid(BottomBoardReinView) ||
@@ -581,24 +589,27 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
   std::size_t plansWritten = 0;
   std::mutex plansMutex;
   std::condition_variable plansDone;
+  const auto writeSheetFile = [&](std::size_t k) {
+    if (k == 0) dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
+    else if (k == 1) g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
+    else g_ViewBoard.ExportPng(staged[sheetFirst + 2], sheetParts, preview);
+    fileWritten();
+  };
   const auto writeFile = [&](std::size_t order) {
-    // The sheet's task stands at planFiles; the drawings' files keep their
-    // order around it.
-    const std::size_t task = order == planFiles ? sheetFirst : order < planFiles ? order : order - 1;
-    if (task == sheetFirst) {
+    // The sheet's tasks stand at planFiles; the drawings' files keep their
+    // order around them.
+    if (order >= planFiles && order < planFiles + sheetTasks) {
       {
         std::unique_lock<std::mutex> lock(plansMutex);
         plansDone.wait(lock, [&] { return plansWritten == planFiles; });
       }
-      dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
-      fileWritten();
-      g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
-      fileWritten();
-      g_ViewBoard.ExportPng(staged[sheetFirst + 2], sheetParts, preview);
-      fileWritten();
+      if (sheetTasks == 1)
+        for (std::size_t k = 0; k < 3; ++k) writeSheetFile(k);
+      else
+        writeSheetFile(order - planFiles);
       return;
     }
-    const std::size_t i = task;
+    const std::size_t i = order < planFiles ? order : order - sheetTasks;
     const std::size_t view = i / 3;
     const std::string& path = staged[i];
     // A plan's file counts as written also when writing it failed.
@@ -620,7 +631,7 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     fileWritten();
   };
   showWriting(0);
-  OutputSet::WriteInParallel(sheetFirst + 1, writeFile);
+  OutputSet::WriteInParallel(sheetFirst + sheetTasks, writeFile);
   WriteRebarScheduleCsv(tank, designer.GetSettings(), staged[sheetFirst + 3]);
   showWriting(sheetFirst + 4);
   WriteMaterialsCsv(tank, designer.GetSettings(), staged[sheetFirst + 4]);
@@ -801,10 +812,42 @@ int DrawAndWriteSet(TankDesigner& designer, const DrawOptions& o, const std::str
 
   // Each finished drawing's texts and bubbles placed clear of one another
   // and of its bars and dimension lines; what finds no clear place is named.
+  // The drawings share no entity, and placing one moves only its own
+  // entities and reads only their records on the board: they are placed
+  // side by side on the machine's cores, the largest first so that none is
+  // left alone at the end.  The largest is placed on this thread, in the
+  // heap the drawings were made in: the copy of its shapes it holds while
+  // it is placed takes room the drawing left free there.  The leaders the
+  // placement found are then drawn, which puts new entities on the board,
+  // one drawing at a time in the set's order, as the drawings' lines are
+  // printed.
+  std::vector<std::size_t> largestFirst(drawn.size());
+  std::vector<std::size_t> sizes(drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    largestFirst[i] = i;
+    sizes[i] = drawn[i].view->GetEntityCount();
+  }
+  std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                   [&sizes](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  std::vector<TextPlacementOutcome> placements(drawn.size());
+  std::vector<std::exception_ptr> failures(drawn.size());
+  OutputSet::RunInParallel(
+      drawn.size(),
+      [&](std::size_t k) {
+        const std::size_t i = largestFirst[k];
+        try {
+          placements[i] = PlaceViewTexts(*drawn[i].view, g_ViewBoard);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      },
+      {}, true);
   std::string unplaced;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const DrawnView& d = drawn[i];
-    const TextPlacementOutcome placed = PlaceDrawingTexts(*d.view, g_ViewBoard);
+    if (failures[i]) std::rethrow_exception(failures[i]);
+    const TextPlacementOutcome& placed = placements[i];
+    DrawLabelLeaders(*d.view, placed);
     std::string summary = summaries[i];
     if (!placed.unplaced.empty()) {
       summary += fmt::format("; {} could not be placed clear", Counted(placed.unplaced.size(), "text", "texts"));

@@ -101,6 +101,13 @@ class BlockCancel {
   sigset_t m_old;
 };
 
+// The threads of a parallel run share two heaps: a heap of each thread's
+// own would keep the largest block that thread held (a page's pixels, a
+// file's buffer) for the rest of the run, and a heap a finished thread
+// leaves is taken up by the next thread started (the writers after the
+// drawings' placement).
+void SharedHeaps() { mallopt(M_ARENA_MAX, 2); }
+
 // Room for `more` names beyond those registered now.
 void ReserveSlots(std::size_t more) {
   const std::size_t need = g_used.load() + more;
@@ -396,26 +403,38 @@ void OutputSet::Reserve(std::size_t count) { ReserveSlots(count); }
 void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std::size_t)>& write,
                                 const std::function<void(std::size_t)>& progress) {
   if (count == 0) return;
-  const std::size_t threads =
-      std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency()));
-  // The writers share two heaps: a heap of each writer's own would keep
-  // the largest file that writer held for the rest of the run.  On a large
-  // set (its drawings hold more than kLargeSet when the files are begun) a
-  // block of a quarter megabyte or more (a page's pixels, a file's buffer)
-  // is mapped on its own and goes back to the system when freed: left to the
-  // heap, as the allocator's own moving threshold would after the first
-  // such block freed, each writer's large blocks stay behind as room only
-  // the heap can use, on top of the drawings' own.  A small set keeps the
-  // allocator's own threshold: there the peak is small anyway, and mapping
-  // every large block afresh costs each one its page faults (about a tenth
-  // of the time of an example's drawings).  What the drawing left free goes
-  // back to the system before the files are made, and what the writers left
-  // free once they are done.
+  // On a large set (its drawings hold more than kLargeSet when the files
+  // are begun) a block of a quarter megabyte or more (a page's pixels, a
+  // file's buffer) is mapped on its own and goes back to the system when
+  // freed: left to the heap, as the allocator's own moving threshold would
+  // after the first such block freed, each writer's large blocks stay
+  // behind as room only the heap can use, on top of the drawings' own.  A
+  // small set keeps the allocator's own threshold: there the peak is small
+  // anyway, and mapping every large block afresh costs each one its page
+  // faults (about a tenth of the time of an example's drawings).  What the
+  // drawing left free goes back to the system before the files are made,
+  // and what the writers left free once they are done.
   constexpr std::size_t kLargeSet = std::size_t{128} << 20;
-  mallopt(M_ARENA_MAX, 2);
+  SharedHeaps();
   if (mallinfo2().uordblks > kLargeSet) mallopt(M_MMAP_THRESHOLD, 256 << 10);
   malloc_trim(0);
-  std::atomic<std::size_t> next{0};
+  try {
+    RunInParallel(count, write, progress);
+  } catch (...) {
+    malloc_trim(0);
+    throw;
+  }
+  malloc_trim(0);
+}
+
+void OutputSet::RunInParallel(std::size_t count, const std::function<void(std::size_t)>& task,
+                              const std::function<void(std::size_t)>& progress, bool firstHere) {
+  if (count == 0) return;
+  const std::size_t first = firstHere ? 1 : 0;
+  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min<std::size_t>(count - first, std::max<std::size_t>(1, cores - first));
+  SharedHeaps();
+  std::atomic<std::size_t> next{first};
   std::mutex mutex;
   std::size_t done = 0;
   std::vector<std::exception_ptr> errors(count);
@@ -429,7 +448,7 @@ void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std:
         PauseForever();  // the process ends by the cancel
       }
       try {
-        write(i);
+        task(i);
       } catch (...) {
         errors[i] = std::current_exception();
       }
@@ -441,13 +460,25 @@ void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std:
   };
   std::vector<std::thread> pool;
   {
-    // The writers never take a cancel themselves: it comes to this thread,
-    // which only waits, so that the handler can wait for them.
+    // The workers never take a cancel themselves: it comes to this thread,
+    // which only waits (or places a drawing, writing no file), so that the
+    // handler can wait for them.
     const BlockCancel block;
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
   }
+  if (firstHere) {
+    // This thread's task is not counted busy: it writes no file, and a
+    // cancel that comes to this thread must not wait for it.
+    try {
+      task(0);
+    } catch (...) {
+      errors[0] = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    ++done;
+    if (progress) progress(done);
+  }
   for (std::thread& t : pool) t.join();
-  malloc_trim(0);
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
 }

@@ -61,6 +61,15 @@ class OutputSet {
   // rest.
   static void WriteInParallel(std::size_t count, const std::function<void(std::size_t)>& write,
                               const std::function<void(std::size_t)>& progress = {});
+  // The same for work that writes no file (the drawings of a set placed
+  // side by side): tasks taken in order as the cores come free, the first
+  // failure (in task order) thrown once all are done, a cancel waiting for
+  // the workers' tasks in hand.  With `firstHere` the calling thread takes
+  // the first task itself, beside the workers: its blocks then come from
+  // the heap the command has used all along, where the room the earlier
+  // work left free serves them, not from a heap that grows by all of them.
+  static void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& task,
+                            const std::function<void(std::size_t)>& progress = {}, bool firstHere = false);
 
   // The files of a drawing set: the manifest `manifest` (a plain file name
   // in the folder) is staged to list `files`, and the drawing files the

@@ -28,6 +28,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <typeinfo>
 
 namespace {
 
@@ -732,6 +734,55 @@ TEST_P(SlabPlanExamples, NearFaceBarLabelsKeepClearOfEachOther) {
     EXPECT_EQ(UnallowedFaults(*view, faults), std::vector<std::string>{}) << ::testing::PrintToString(faults);
     g_ViewBoard.Reset();
   }
+}
+
+// The drawing as the board holds it, in the order its entities reached it:
+// each entity's type and drawn box.
+std::vector<std::string> BoardInOrder() {
+  std::vector<std::string> out;
+  for (const EntityHandle& h : g_ViewBoard.GetDrawingHandles()) {
+    const EntityPtr e = g_ViewBoard.FindEntity(h);
+    if (!e) continue;
+    Extents x;
+    g_ViewBoard.GetExtents(x, {e});
+    char line[200];
+    std::snprintf(line, sizeof line, " %.9g %.9g %.9g %.9g", x.minX, x.minY, x.maxX, x.maxY);
+    out.push_back(typeid(*e).name() + std::string(line));
+  }
+  return out;
+}
+
+// The plans of a set placed side by side on threads (each view's texts,
+// then the leaders drawn one view after the other) come out as the plans
+// placed one after the other: every entity at the same place, the leaders
+// reaching the drawing in the same order.
+TEST_P(SlabPlanExamples, PlansPlacedSideBySideComeOutAsPlacedInTurn) {
+  Tank& tank = GetTank();
+  std::vector<std::string> inTurn;
+  for (const bool sideBySide : {false, true}) {
+    g_ViewBoard.Reset();
+    std::vector<boost::shared_ptr<SlabReinPlanView>> views;
+    for (int kind : PlanKinds(tank)) {
+      views.push_back(DrawSlabPlan(Designer(), kind, Settings()));
+      ASSERT_TRUE(views.back());
+      views.back()->DrawLabels(tank, 7);
+    }
+    if (!sideBySide) {
+      for (const auto& v : views) PlaceDrawingTexts(*v, g_ViewBoard);
+      inTurn = BoardInOrder();
+      continue;
+    }
+    std::vector<TextPlacementOutcome> placed(views.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < views.size(); ++i)
+      threads.emplace_back([&, i] { placed[i] = PlaceViewTexts(*views[i], g_ViewBoard); });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < views.size(); ++i) DrawLabelLeaders(*views[i], placed[i]);
+    const std::vector<std::string> together = BoardInOrder();
+    ASSERT_EQ(together.size(), inTurn.size());
+    for (std::size_t k = 0; k < together.size(); ++k) EXPECT_EQ(together[k], inTurn[k]) << "entity " << k;
+  }
+  g_ViewBoard.Reset();
 }
 
 // The standard's layer and its line type for what a slab plan draws, by the

@@ -562,6 +562,8 @@ class TankView {
   void ListObjectEntities(ObjectEntityPairs& out) const;
   void ListEntityOwners(EntityOwnerPairs& out) const;
   void ListEntityKinds(EntityKindPairs& out) const;
+  // How many entities the view holds.
+  std::size_t GetEntityCount() const { return m_entityKinds.size(); }
   // Replace a registry; a repeated key keeps its first value.
   void SetObjectEntities(const ObjectEntityPairs& pairs);
   void SetEntityOwners(const EntityOwnerPairs& pairs);

@@ -803,6 +803,12 @@ void StackResultRows(const TankView& view, const std::vector<int>& order, AcadVi
 }
 
 TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board) {
+  const TextPlacementOutcome out = PlaceViewTexts(view, board);
+  DrawLabelLeaders(view, out);
+  return out;
+}
+
+TextPlacementOutcome PlaceViewTexts(TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
   // Each face's labels in their lane first (a wall plan whose faces' labels
@@ -835,14 +841,17 @@ TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board) {
   if (!laid.empty())
     for (const EntityList& list : view.GetLevelLabelPairs())
       if (std::none_of(list.begin(), list.end(), isLaid)) pairs.push_back(list);
-  const TextPlacementOutcome out =
+  TextPlacementOutcome out =
       inLanes ? PlaceDrawingTexts(kinds, pairs, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false, laid)
               : PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(),
                                   view.GetBarSideLabels(), view.LevelledLabelsInLanes());
-  // A slab-plan label that found no place along its bar is led to it.
-  for (const BarLabelLeader& l : out.leaders) view.AddBarLabelLeader(l.bar, l.from, l.to);
-  view.SettleBarSideLabels(out.settled);
   return out;
+}
+
+void DrawLabelLeaders(TankView& view, const TextPlacementOutcome& placed) {
+  // A slab-plan label that found no place along its bar is led to it.
+  for (const BarLabelLeader& l : placed.leaders) view.AddBarLabelLeader(l.bar, l.from, l.to);
+  view.SettleBarSideLabels(placed.settled);
 }
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {

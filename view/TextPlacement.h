@@ -58,6 +58,15 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
 // A view's drawing; the leaders its labels beside their bars take are
 // drawn in the view, under their bars' owners.
 TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board);
+// The same in two steps, for the drawings of a set placed at once on
+// several threads.  PlaceViewTexts only moves the view's own entities and
+// re-takes their records on the board: it puts nothing on the drawing, so
+// the views of a set, which share no entity, may be placed side by side.
+// DrawLabelLeaders then draws the leaders the placement found, putting them
+// on the board: one view at a time, in the set's order, which the leaders'
+// handles follow.
+TextPlacementOutcome PlaceViewTexts(TankView& view, AcadViewBoard& board);
+void DrawLabelLeaders(TankView& view, const TextPlacementOutcome& placed);
 
 // With several result sets shown, the sets a place shows on one spot stand
 // one row each in the order given (flags of the result kinds), the first
