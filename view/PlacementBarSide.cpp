@@ -175,7 +175,7 @@ bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector
     for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
     if (texts.Met(grid, boxes, onText)) return;
     int lines = 0;
-    bool onAText = false;
+    bool onAText = false, beaten = false;
     for (const Item& b : boxes) {
       grid.Any(b.box.Grown(kClearanceShare * b.height), [&](const Item& it) {
         if (!it.line) {
@@ -188,9 +188,12 @@ bool CrowdedBesidePlace(CellGrid& grid, const Movable& mv, double tol, _2dVector
         // A bar under the text hides more of the drawing than a
         // dimension line does.
         if (it.hard && SegMeetsBox(it.seg, b.box, tol)) lines += it.barrier || it.group >= 0 ? 1 : 2;
-        return false;
+        // Over as many lines as the best place found so far, the place is
+        // not taken, whatever else lies under it: the search ends there.
+        beaten = least >= 0 && lines >= least;
+        return beaten;
       });
-      if (onAText) return;
+      if (onAText || beaten) return;
     }
     if (least < 0 || lines < least) {
       least = lines;

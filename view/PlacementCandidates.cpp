@@ -119,6 +119,9 @@ std::vector<Try> Offsets(const Movable& mv, double stride) {
   std::vector<Try> v{_2dVector(0.0, 0.0)};
   const double s = mv.step * stride;
   if (mv.hasOut) {
+    // Room for every place at once: a list grown place by place is copied
+    // over and over on a label that tries them all.
+    v.reserve(1 + 3 * (kOut + 1) + AsidePlaces().size());
     const _2dVector d = mv.out, p(-d.y, d.x);
     for (int k = 1; k <= kOut; ++k) v.push_back(d * (k * s));
     double reach = 0.0;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -212,11 +213,13 @@ class CellGrid {
         m_slots.back().big = true;
         return id;
       }
-      ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(id); });
+      const CellEntry filed = FiledAs(id, item.box);
+      ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(filed); });
       return id;
     }
     // A line is filed in the cells it crosses.
-    ForSegCells(item.seg, [&](std::int64_t key) { m_cells[key].push_back(id); });
+    const CellEntry filed = FiledAs(id, item.seg.Bounds());
+    ForSegCells(item.seg, [&](std::int64_t key) { m_cells[key].push_back(filed); });
     return id;
   }
 
@@ -309,6 +312,24 @@ class CellGrid {
     bool big = false;
   };
   static constexpr unsigned kDead = ~0u;
+  // An item as a cell holds it: its position, and its bounds rounded out
+  // to single precision, so that a search looking for what stands near a
+  // box passes over what stands off it by reading the cell alone.
+  struct CellEntry {
+    int id;
+    float x0, y0, x1, y1;
+  };
+  static float Below(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+  }
+  static float Above(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+  }
+  static CellEntry FiledAs(int id, const Box& b) { return {id, Below(b.x0), Below(b.y0), Above(b.x1), Above(b.y1)}; }
 
   // Whether the bounds come within `margin` of the box, both ways.
   static bool Within(const Box& o, const Box& b, double margin) {
@@ -339,7 +360,13 @@ class CellGrid {
   bool Visit(std::int64_t key, F& f, const Box* near, double margin) {
     const auto it = m_cells.find(key);
     if (it == m_cells.end()) return false;
-    for (const int id : it->second) {
+    for (const CellEntry& filed : it->second) {
+      // Bounds rounded out standing off the box: the bounds themselves
+      // stand off it, in every cell the item is filed in.
+      if (near && !(filed.x0 <= near->x1 + margin && near->x0 <= filed.x1 + margin && filed.y0 <= near->y1 + margin &&
+                    near->y0 <= filed.y1 + margin))
+        continue;
+      const int id = filed.id;
       // Seen in this search, or killed (every earlier search's stamp is
       // below the current one).
       Slot& slot = m_slots[static_cast<std::size_t>(id)];
@@ -401,7 +428,7 @@ class CellGrid {
   std::vector<Slot> m_slots;
   std::vector<int> m_big;
   unsigned m_now = 0;
-  std::unordered_map<std::int64_t, std::vector<int>> m_cells;
+  std::unordered_map<std::int64_t, std::vector<CellEntry>> m_cells;
 };
 
 }  // namespace placement
