@@ -547,6 +547,26 @@ void TankDesigner::Serialize(Archive& ar) {
     ar.WriteInt(at);
     ar.WriteDouble(shift);
   }
+  // The extension lines broken where a bar lies across them (see
+  // _2dAlignedDimension::SetExtensionBreak), by the dimension's place and
+  // the end; a file without this list has every extension line whole.
+  struct Broken {
+    int at, end;
+    double from, to;
+  };
+  std::vector<Broken> broken;
+  for (std::size_t i = 0; i < running.size(); ++i)
+    if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(running[i]))
+      for (int end = 0; end < 2; ++end)
+        if (const auto [from, to] = dim->GetExtensionBreak(end); to > from)
+          broken.push_back({static_cast<int>(i), end, from, to});
+  ar.WriteInt(static_cast<int>(broken.size()));
+  for (const Broken& b : broken) {
+    ar.WriteInt(b.at);
+    ar.WriteInt(b.end);
+    ar.WriteDouble(b.from);
+    ar.WriteDouble(b.to);
+  }
 }
 
 std::unique_ptr<LoadedDesign> TankDesigner::ReadDesign(Archive& ar) const {
@@ -594,6 +614,27 @@ std::unique_ptr<LoadedDesign> TankDesigner::ReadDesign(Archive& ar) const {
                                std::to_string(at),
                            at);
       dim->SetTextShift(shift);
+    }
+  }
+  if (ar.Remaining() > 0) {
+    int count = 0;
+    ar.ReadCount(count, 24);
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t at = ar.Tell();
+      int entity = -1, end = -1;
+      double from = 0.0, to = 0.0;
+      ar.ReadInt(entity);
+      ar.ReadInt(end);
+      ar.ReadDouble(from);
+      ar.ReadDouble(to);
+      const auto dim = entity >= 0 && static_cast<std::size_t>(entity) < running.size()
+                           ? boost::dynamic_pointer_cast<_2dAlignedDimension>(running[static_cast<std::size_t>(entity)])
+                           : nullptr;
+      if (!dim || (end != 0 && end != 1) || !std::isfinite(from) || !std::isfinite(to) || !(to > from))
+        throw ArchiveError("archive: expected a dimension of the drawings and a break of one of its extension lines "
+                               "at byte " + std::to_string(at),
+                           at);
+      dim->SetExtensionBreak(end, from, to);
     }
   }
   for (std::size_t i = 0; i < records.size(); ++i) ApplyViewRecord(*design->views[i], records[i]);

@@ -262,6 +262,39 @@ TEST(DxfDimensions, NarrowDimensionTextsStandARowHigherThanTheirNeighbours) {
   EXPECT_NEAR(texts[2].second[0], 1050.0, 1e-6);
 }
 
+// A vertical range dimension 3000 long whose first extension line starts
+// past a bar (a break from its point to 10): a CAD program drawing it afresh
+// from its points and the style's gap (0.8 x arrow = 1.6) must start that
+// line where the block does.  The file moves that point out along the
+// extension line and measures along the dimension's own direction (a
+// rotated dimension), so the value stays; the other point stays.  Without
+// a break the dimension is written aligned at its own points.
+TEST(DxfDimensions, AnExtensionLineStartingPastABarStartsThereInTheFile) {
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "broken" : "whole");
+    AcadViewBoard board;
+    auto dim = boost::make_shared<_2dAlignedDimension>(_2dPoint(0, 0), _2dPoint(0, 3000), _2dPoint(-20, 1500));
+    dim->SetArrowSize(2.0);
+    dim->SetTextHeight(3.0);
+    if (broken) dim->SetExtensionBreak(0, 0.0, 10.0);
+    board.ShowEntity(dim);
+    const std::string path = TestTempPath("broken-extension.dxf");
+    board.ExportDxf(path, EntityList{dim});
+    const json r = ReadWithEzdxf(path);
+    ASSERT_FALSE(r.is_null());
+    EXPECT_EQ(r["errors"], json::array()) << r["errors"].dump();
+    const json* e = nullptr;
+    for (const json& x : r["entities"])
+      if (x["type"] == "DIMENSION") e = &x;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ((*e)["dimtype"].get<int>() & 7, broken ? 0 : 1);
+    EXPECT_NEAR((*e)["measurement"].get<double>(), 3000.0, 1e-6);
+    EXPECT_NEAR((*e)["defpoint2"][0].get<double>(), broken ? -(10.0 - 1.6) : 0.0, 1e-9);
+    EXPECT_NEAR((*e)["defpoint3"][0].get<double>(), 0.0, 1e-9);
+    EXPECT_EQ((*e)["block_counts"]["LINE"], 5);
+  }
+}
+
 TEST_F(DxfDrawing, KeepsGbkTextAndGradeCodesInTheFile) {
   std::ostringstream out;
   board.WriteDxf(out);

@@ -954,9 +954,7 @@ struct RangeReading {
   int figureOnBar = 0;   // figures over a bar or a dot
   int figureOnText = 0;  // figures over another text, bubble or dimension figure
   int leaderOnFigure = 0;  // label leaders over a figure
-  // Extension lines crossing a bar or a dot (a haunch's bar in the corner
-  // the row's last bar stands by): counted for the record.
-  int extensionOnBar = 0;
+  int extensionOnBar = 0;  // extension lines (or their pieces) crossing a bar or a dot
   std::vector<std::string> faults;
 };
 
@@ -1045,11 +1043,17 @@ RangeReading ReadRanges(const TankView& view) {
         r.faults.push_back(r.drawing + ": the line of \"" + g.name + "\"" + at(g.shape.text) + " runs over a bar");
       }
     }
-    for (const Seg* ext : {&g.shape.first, &g.shape.second}) {
+    // Each extension line's drawn pieces (two where it is broken at a bar).
+    for (const Seg* ext : {&g.shape.first, &g.shape.firstNear, &g.shape.second, &g.shape.secondNear}) {
+      if ((ext->b - ext->a).GetLength() <= 0.0) continue;
       bool on = false;
       for (const Seg& b : bars) on = on || placement::SegsCross(*ext, b, tol);
       for (const auto& [c, radius] : dots) on = on || placement::PointSegDistance(c, ext->a, ext->b) <= radius + tol;
-      if (on) ++r.extensionOnBar;
+      if (on) {
+        ++r.extensionOnBar;
+        r.faults.push_back(r.drawing + ": an extension line of \"" + g.name + "\"" + at(g.shape.text) +
+                           " crosses a bar");
+      }
     }
     const Box& box = g.shape.text;
     for (const Seg& l : leaders)
@@ -1085,8 +1089,10 @@ RangeReading ReadRanges(const TankView& view) {
 // lies on no bar, no dot and no other text, bubble or dimension figure,
 // nor does a label's leader run over it (the leaders of a face's labels
 // run out across the dimension line beside the face: the figure slides
-// along its line off them).  Prints per section what its range dimensions
-// stand on, and how many extension lines cross a bar (at a haunch).
+// along its line off them).  No extension line runs across a bar either
+// (a row ending by a haunch has the haunch bar between its end and the
+// dimension line: the extension line is broken there).  Prints per section
+// what its range dimensions stand on.
 TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
   const std::vector<Case> cases = CasesWithLowOpenings();
   int ranges = 0;
@@ -1104,7 +1110,8 @@ TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
                   c.name.c_str(), r.drawing.c_str(), r.ranges, r.lineOnBar, r.figureOnBar, r.figureOnText,
                   r.extensionOnBar, r.leaderOnFigure);
       ranges += r.ranges;
-      EXPECT_EQ(r.lineOnBar + r.figureOnBar + r.figureOnText + r.leaderOnFigure, 0) << ::testing::PrintToString(r.faults);
+      EXPECT_EQ(r.lineOnBar + r.figureOnBar + r.figureOnText + r.leaderOnFigure + r.extensionOnBar, 0)
+          << ::testing::PrintToString(r.faults);
     }
   }
   EXPECT_GT(ranges, 0);

@@ -10,6 +10,7 @@
 #include "views/WallPlanView.h"
 #include "platform/HostServices.h"
 #include "platform/ViewBoard.h"
+#include "platform/viewboard/internal.h"
 #include "tests/crowded_tank.h"
 #include "tests/host_run.h"
 #include "tests/slab_label_faults.h"
@@ -102,6 +103,59 @@ TEST(PlacementGrid, WithdrawnTrialShapesLeaveNothingBehind) {
   EXPECT_EQ(next, trial.front());
   EXPECT_EQ(Met(grid, Box{20.0, 2.0, 24.0, 5.0}), std::vector<int>{next});
   EXPECT_EQ(Met(grid, Box{0.0, 0.0, 1.0, 1.0}), (std::vector<int>{kept, next}));
+}
+
+// A dimension whose extension lines are broken where a bar lies across
+// them: the board draws the pieces (the stretch of the break left out, the
+// piece by the measured point dropped for a break from 0) and the shape the
+// placement reads has the same pieces.  Measured points (0,0) and (0,100),
+// the dimension line 20 to the left, arrow 2: the extension lines run from
+// the gap 1.6 out to 21.6.
+TEST(DimensionShape, BrokenExtensionLinesAreDrawnAsThePlacementReadsThem) {
+  struct Case {
+    const char* what;
+    double from, to;        // the first extension line's break
+    double nearTo, farFrom;  // its pieces: near from 1.6 to nearTo (0: none), far from farFrom to 21.6
+  };
+  const Case cases[] = {
+      {"no break", 0.0, 0.0, 0.0, 1.6},
+      {"a break across the middle", 8.0, 10.0, 8.0, 10.0},
+      {"a break from the measured point", 0.0, 10.0, 0.0, 10.0},
+      {"a break within the gap", 0.5, 1.0, 0.0, 1.6},
+      {"a break beyond the line's reach", 30.0, 32.0, 0.0, 1.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    _2dAlignedDimension dim(_2dPoint(0.0, 0.0), _2dPoint(0.0, 100.0), _2dPoint(-20.0, 50.0));
+    dim.SetArrowSize(2.0);
+    dim.SetTextHeight(3.0);
+    dim.SetExtensionBreak(0, c.from, c.to);
+    // The pieces the board draws at the first point (y = 0).
+    std::vector<std::pair<double, double>> drawn;
+    const viewboard::DimensionDrawing d = viewboard::DrawDimension(dim);
+    ASSERT_TRUE(d.valid);
+    for (const _2dLine& l : d.lines)
+      if (std::abs(l.GetStartPoint().y) < 1e-9 && std::abs(l.GetEndPoint().y) < 1e-9)
+        drawn.emplace_back(-l.GetStartPoint().x, -l.GetEndPoint().x);
+    std::vector<std::pair<double, double>> expected;
+    if (c.nearTo > 0.0) expected.emplace_back(1.6, c.nearTo);
+    expected.emplace_back(c.farFrom, 21.6);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_NEAR(drawn[i].first, expected[i].first, 1e-9);
+      EXPECT_NEAR(drawn[i].second, expected[i].second, 1e-9);
+    }
+    const placement::DimensionShape s = placement::ShapeOf(dim, dim.GetLinePoint(), g_ViewBoard);
+    EXPECT_NEAR(-s.first.a.x, c.farFrom, 1e-9);
+    EXPECT_NEAR(-s.first.b.x, 21.6, 1e-9);
+    EXPECT_NEAR(-s.firstNear.b.x, c.nearTo > 0.0 ? c.nearTo : 0.0, 1e-9);
+    // The second extension line is whole.
+    EXPECT_NEAR(-s.second.a.x, 1.6, 1e-9);
+    EXPECT_NEAR((s.secondNear.b - s.secondNear.a).GetLength(), 0.0, 1e-12);
+    // Scaled, the break scales with the dimension.
+    dim.Scale(2.0);
+    EXPECT_NEAR(dim.GetExtensionBreak(0).second, 2.0 * std::max(c.to, 0.0) * (c.to > c.from ? 1.0 : 0.0), 1e-9);
+  }
 }
 
 class Crowded : public ::testing::Test {

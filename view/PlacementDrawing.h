@@ -41,6 +41,9 @@ struct DimensionShape {
   bool valid = false;
   Box text;
   Seg line, first, second;
+  // The pieces of a broken extension line by its measured point (a and b
+  // the same point when there is none).
+  Seg firstNear, secondNear;
   _2dVector normal;  // from the measured points towards the dimension line
   double width = 0.0;   // of the figure, along the line
   double length = 0.0;  // of the dimension line

@@ -45,8 +45,19 @@ DimensionShape ShapeOf(const _2dAlignedDimension& dim, const _2dPoint& linePoint
   const double side = offset >= 0.0 ? 1.0 : -1.0;
   const double gap = std::min(0.8 * arrow, 0.5 * std::abs(offset)), beyond = 0.8 * arrow;
   s.line = {q1, q2, 0.0};
-  s.first = {p1 + normal * (side * gap), q1 + normal * (side * beyond), 0.0};
-  s.second = {p2 + normal * (side * gap), q2 + normal * (side * beyond), 0.0};
+  // A broken extension line: its piece reaching the dimension line, and
+  // the piece by the measured point when one is drawn.
+  const double reach = std::abs(offset) + beyond;
+  const _2dVector out = normal * side;
+  for (int end = 0; end < 2; ++end) {
+    const _2dPoint p = end == 0 ? p1 : p2;
+    Seg& far = end == 0 ? s.first : s.second;
+    Seg& near = end == 0 ? s.firstNear : s.secondNear;
+    const auto [from, to] = dim.GetExtensionBreak(end);
+    const bool broken = to > from && to > gap && from < reach;
+    far = {p + out * (broken ? std::min(std::max(gap, to), reach) : gap), p + out * reach, 0.0};
+    near = broken && from > gap ? Seg{p + out * gap, p + out * from, 0.0} : Seg{p, p, 0.0};
+  }
   s.normal = normal * side;
   double angle = std::atan2(dir.y, dir.x);
   if (angle > 0.5 * g_Pi + 1e-9) angle -= g_Pi;

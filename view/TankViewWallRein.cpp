@@ -249,6 +249,63 @@ _2dVector OutwardOf(const RowRange& row, const std::vector<RowRange>& rows, doub
   return nearest > 0.0 ? -normal : normal;
 }
 
+// Breaks a range dimension's extension lines where a bar lies across them.
+// A row ending by a haunch has the haunch bar running diagonally between
+// its end and the dimension line beside it: an extension line drawn across
+// that bar reads as if the dimension measured to the bar.  The measured
+// points stay the row's own (the figure is the height the row covers) and
+// the dimension line stays beside the row, where the other rows' lines and
+// the labels expect it; the dimension line cannot go between the row and
+// the haunch bar (they lie within the cover) nor inside the wall (the other
+// face's row and its dimension stand there).  So the extension line starts
+// past the bar, a gap beyond it, as an extension line starts a gap off its
+// object and is broken where it would cross another line; its tick on the
+// dimension line still marks the row's end.  (The stretch between the row's
+// end and the bar is left out too: it lies over the face's own bars and the
+// concrete face, and a CAD program drawing the dimension from its points
+// draws one extension line, not two pieces.)
+void BreakExtensionLinesAtBars(_2dAlignedDimension& dim, const std::vector<_2dLine>& bars) {
+  const _2dPoint p1 = dim.GetFirstPoint(), p2 = dim.GetSecondPoint();
+  const _2dVector span = p2 - p1;
+  const double length = span.GetLength();
+  if (!(length > 1e-9)) return;
+  const _2dVector dir = span * (1.0 / length);
+  const _2dVector normal(-dir.y, dir.x);
+  const double offset = (dim.GetLinePoint() - p1).Dot(normal);
+  if (!(std::abs(offset) > 1e-9)) return;
+  const _2dVector out = normal * (offset >= 0.0 ? 1.0 : -1.0);
+  // As the board draws the extension lines: a gap at the measured point,
+  // and a little beyond the dimension line.
+  const double arrow = std::abs(dim.GetArrowSize());
+  const double gap = std::min(0.8 * arrow, 0.5 * std::abs(offset));
+  const double reach = std::abs(offset) + 0.8 * arrow;
+  // The clear space either side of a bar, square to the bar: half the gap
+  // an extension line leaves at its object.
+  const double clear = 0.4 * arrow;
+  for (int end = 0; end < 2; ++end) {
+    const _2dPoint p = end == 0 ? p1 : p2;
+    double from = 1e300, to = -1e300;
+    for (const _2dLine& bar : bars) {
+      const _2dPoint a = bar.GetStartPoint();
+      const _2dVector v = bar.GetEndPoint() - a;
+      const double run = v.GetLength();
+      const double sine = run > 0.0 ? std::abs(out.Cross(v)) / run : 0.0;
+      if (sine < 0.2) continue;  // a bar along the extension line: not crossing it
+      // Where the bar meets the extension line's way: t along it from the
+      // measured point, s along the bar (0 to 1 within the bar).
+      const _2dVector w = a - p;
+      const double det = out.Cross(v);
+      const double t = w.Cross(v) / det, s = w.Cross(out) / det;
+      if (s < 0.0 || s > 1.0) continue;
+      const double half = clear / sine;
+      if (t + half <= gap || t - half >= reach) continue;
+      from = std::min(from, t - half);
+      to = std::max(to, t + half);
+    }
+    if (to > from) dim.SetExtensionBreak(end, 0.0, to);
+  }
+}
+
 }  // namespace
 
 void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*lineZones*/,
@@ -339,6 +396,8 @@ void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*l
     DrawDimensionChain(range.ends, start / m_unit, 0.0, side, false, dims, kinds, m_scale, m_unit,
                        kKindRangeDimension, 16, "");
     if (dims.empty()) continue;
+    for (const EntityPtr& e : dims)
+      if (const auto dim = boost::dynamic_pointer_cast<_2dAlignedDimension>(e)) BreakExtensionLinesAtBars(*dim, barLines);
     AddEntities(dims, g_NullOwner, kinds, EntityHandleList());
     if (m_pViewBoard)
       for (const EntityPtr& e : dims) m_pViewBoard->ShowEntity(e);

@@ -32,6 +32,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class EntityVisitor;
@@ -542,6 +543,14 @@ class _2dAlignedDimension : public Entity {
   // the value and the line stay.
   double GetTextShift() const { return m_textShift; }
   void SetTextShift(double shift) { m_textShift = shift; }
+  // A break in an extension line where a line of the drawing (a bar) lies
+  // across its way: the stretch from `from` to `to` (drawing units, measured
+  // from the measured point across towards the dimension line) is left
+  // out.  `end` 0 is the first point's extension line, 1 the second's.  A
+  // break from 0 drops the line's stretch nearest the measured point.  Not
+  // filed: a view draws its dimensions again.  (0, 0): no break.
+  void SetExtensionBreak(int end, double from, double to);
+  std::pair<double, double> GetExtensionBreak(int end) const;
 
   void Scale(double f) override;
   void Move(const _3dVector& offset) override;
@@ -564,6 +573,8 @@ class _2dAlignedDimension : public Entity {
   // the model length it measures.
   double m_measureScale = 1.0;
   double m_textShift = 0.0;
+  double m_breakFrom[2] = {0.0, 0.0};
+  double m_breakTo[2] = {0.0, 0.0};
 };
 
 // The bar-mark bubble: a circle of the given diameter around the centre with

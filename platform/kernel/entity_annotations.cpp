@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -168,6 +169,18 @@ std::string _2dAlignedDimension::GetDisplayText() const {
   return buffer;
 }
 
+void _2dAlignedDimension::SetExtensionBreak(int end, double from, double to) {
+  if (end != 0 && end != 1) return;
+  const bool none = !(std::isfinite(from) && std::isfinite(to) && to > from);
+  m_breakFrom[end] = none ? 0.0 : std::max(0.0, from);
+  m_breakTo[end] = none ? 0.0 : std::max(0.0, to);
+}
+
+std::pair<double, double> _2dAlignedDimension::GetExtensionBreak(int end) const {
+  if (end != 0 && end != 1) return {0.0, 0.0};
+  return {m_breakFrom[end], m_breakTo[end]};
+}
+
 void _2dAlignedDimension::Scale(double f) {
   CheckScaleFactor(f);
   m_p1.Scale(f);
@@ -177,6 +190,10 @@ void _2dAlignedDimension::Scale(double f) {
   m_arrowSize *= f;
   m_measureScale *= f;
   m_textShift *= f;
+  for (int end = 0; end < 2; ++end) {
+    m_breakFrom[end] *= f;
+    m_breakTo[end] *= f;
+  }
 }
 
 void _2dAlignedDimension::Move(const _3dVector& offset) {

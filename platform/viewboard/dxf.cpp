@@ -657,20 +657,49 @@ void RecordWriter::Visit(const _2dAlignedDimension& e) {
   MemoryWriter& w = m_doc.W();
   const DimensionEntry& dim = m_doc.NextDimension();
   const DimensionDrawing& d = dim.drawing;
+  // A CAD program may draw a dimension afresh from its points and style
+  // rather than from its block: an extension line starting past a break
+  // (a bar across its way) has its point written moved out along it, so
+  // that the style's gap starts the line where the block starts it.  The
+  // dimension is then written as one measured along its own direction
+  // (rotated, not aligned): the points moved square to it measure the same.
+  _2dPoint origin[2] = {e.GetFirstPoint(), e.GetSecondPoint()};
+  bool moved = false;
+  {
+    const _2dVector span = origin[1] - origin[0];
+    const double length = span.GetLength();
+    const _2dVector dir = length > 0.0 ? span * (1.0 / length) : _2dVector(1.0, 0.0);
+    const _2dVector normal(-dir.y, dir.x);
+    const double offset = (e.GetLinePoint() - origin[0]).Dot(normal);
+    const double exo = 0.8 * std::fabs(e.GetArrowSize());  // the style's gap (DIMEXO)
+    const _2dVector out = normal * (offset >= 0.0 ? 1.0 : -1.0);
+    for (int end = 0; end < 2 && length > 0.0; ++end) {
+      const auto [from, to] = e.GetExtensionBreak(end);
+      if (!(to > from) || from > 0.0 || to <= exo || !(std::fabs(offset) > exo)) continue;
+      // A line starting beyond the dimension line: from the line.
+      origin[end] = origin[end] + out * (std::min(to, std::fabs(offset)) - exo);
+      moved = true;
+    }
+  }
   m_doc.Begin("DIMENSION", Handle(), m_owner, e, m_invisible, "AcDbDimension");
   w.dxfString(2, dim.block);
   w.Point(10, d.secondOnLine.x, d.secondOnLine.y, 0.0);
   w.Point(11, d.textMiddle.x, d.textMiddle.y, 0.0);
   // 128: the text stands where the drawing put it (raised off a narrow
   // dimension), not where a CAD program would centre it.
-  w.dxfInt(70, 1 | 32 | (d.textMoved ? 128 : 0));
+  w.dxfInt(70, (moved ? 0 : 1) | 32 | (d.textMoved ? 128 : 0));
   w.dxfInt(71, 5);
   w.dxfReal(42, e.GetMeasurement());
   w.dxfString(1, Utf8ToGbk(e.GetText()));
   w.dxfString(3, dim.style);
   w.dxfString(100, "AcDbAlignedDimension");
-  w.Point(13, e.GetFirstPoint().x, e.GetFirstPoint().y, 0.0);
-  w.Point(14, e.GetSecondPoint().x, e.GetSecondPoint().y, 0.0);
+  w.Point(13, origin[0].x, origin[0].y, 0.0);
+  w.Point(14, origin[1].x, origin[1].y, 0.0);
+  if (moved) {
+    const _2dVector span = e.GetSecondPoint() - e.GetFirstPoint();
+    w.dxfReal(50, std::atan2(span.y, span.x) * 180.0 / g_Pi);
+    w.dxfString(100, "AcDbRotatedDimension");
+  }
   const DimStyleEntry& style = m_doc.DimStyleNamed(dim.style);
   if (std::fabs(dim.factor - style.factor) > 1e-12) {
     w.dxfString(1001, "ACAD");

@@ -172,9 +172,20 @@ DimensionDrawing DrawDimension(const _2dAlignedDimension& dim) {
   const double side = offset >= 0.0 ? 1.0 : -1.0;
   const double gap = std::min(0.8 * arrow, 0.5 * std::fabs(offset));
   const double beyond = 0.8 * arrow;
+  // A break leaves out the stretch where a bar lies across the way.
   if (std::fabs(offset) > kTiny) {
-    d.lines.emplace_back(p1 + normal * (side * gap), d.firstOnLine + normal * (side * beyond));
-    d.lines.emplace_back(p2 + normal * (side * gap), d.secondOnLine + normal * (side * beyond));
+    const double reach = std::fabs(offset) + beyond;
+    const _2dVector out = normal * side;
+    for (int end = 0; end < 2; ++end) {
+      const _2dPoint p = end == 0 ? p1 : p2;
+      const auto [from, to] = dim.GetExtensionBreak(end);
+      if (!(to > from) || to <= gap || from >= reach) {
+        d.lines.emplace_back(p + out * gap, p + out * reach);
+        continue;
+      }
+      if (from > gap) d.lines.emplace_back(p + out * gap, p + out * from);
+      if (to < reach) d.lines.emplace_back(p + out * to, p + out * reach);
+    }
   }
   d.lines.emplace_back(d.firstOnLine, d.secondOnLine);
   // 45-degree ticks, as the building drawings mark dimension ends.

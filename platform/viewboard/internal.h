@@ -36,7 +36,7 @@ TextPlacement PlaceText(const _Text& text);
 struct DimensionDrawing {
   bool valid = false;
   _2dPoint firstOnLine, secondOnLine;   // the dimension line's ends
-  std::vector<_2dLine> lines;           // extension lines, then the dimension line
+  std::vector<_2dLine> lines;           // extension lines (in pieces where broken), then the dimension line
   std::vector<_2dLine> ticks;
   _Text text;
   _2dPoint textMiddle;                  // centre of the text box
