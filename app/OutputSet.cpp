@@ -108,6 +108,10 @@ class BlockCancel {
 // drawings' placement).
 void SharedHeaps() { mallopt(M_ARENA_MAX, 2); }
 
+// A set whose drawings hold more than this when its parallel work begins
+// is large: its peak is the one to keep down.
+constexpr std::size_t kLargeSet = std::size_t{128} << 20;
+
 // Room for `more` names beyond those registered now.
 void ReserveSlots(std::size_t more) {
   const std::size_t need = g_used.load() + more;
@@ -414,7 +418,6 @@ void OutputSet::WriteInParallel(std::size_t count, const std::function<void(std:
   // faults (about a tenth of the time of an example's drawings).  What the
   // drawing left free goes back to the system before the files are made,
   // and what the writers left free once they are done.
-  constexpr std::size_t kLargeSet = std::size_t{128} << 20;
   SharedHeaps();
   if (mallinfo2().uordblks > kLargeSet) mallopt(M_MMAP_THRESHOLD, 256 << 10);
   malloc_trim(0);
@@ -433,7 +436,12 @@ void OutputSet::RunInParallel(std::size_t count, const std::function<void(std::s
   const std::size_t first = firstHere ? 1 : 0;
   const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
   const std::size_t threads = std::min<std::size_t>(count - first, std::max<std::size_t>(1, cores - first));
-  SharedHeaps();
+  // A large set's threads share the two heaps, for its peak.  A small
+  // set's threads (the drawings placed side by side) each take a heap of
+  // their own: on two shared heaps they wait for each other's allocations
+  // (a 6 x 6 grid's drawing took about a fifth longer that way), and its
+  // peak is small anyway.
+  if (mallinfo2().uordblks > kLargeSet) SharedHeaps();
   std::atomic<std::size_t> next{first};
   std::mutex mutex;
   std::size_t done = 0;
