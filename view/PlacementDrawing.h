@@ -48,6 +48,21 @@ struct DimensionShape {
   double width = 0.0;   // of the figure, along the line
   double length = 0.0;  // of the dimension line
   bool lifted = false;  // a figure too long for its line, drawn clear above it
+
+  // The lines the dimension draws, the dimension line first: what a
+  // figure or label must stand clear of.
+  struct Lines {
+    const Seg* at[5];
+    int count = 0;
+    const Seg* const* begin() const { return at; }
+    const Seg* const* end() const { return at + count; }
+  };
+  Lines DrawnLines() const {
+    Lines out{{&line, &first, &second}, 3};
+    for (const Seg* near : {&firstNear, &secondNear})
+      if (near->a.x != near->b.x || near->a.y != near->b.y) out.at[out.count++] = near;
+    return out;
+  }
 };
 // The shape for the figure slid `shift` along its line (the dimension's own
 // shift when not given).

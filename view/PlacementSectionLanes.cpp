@@ -147,7 +147,7 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       text.height = 2.0 * mv.step;
       text.group = group;
       filed[m].push_back(grid.Add(text));
-      for (const Seg* seg : {&sh.line, &sh.first, &sh.second}) {
+      for (const Seg* seg : sh.DrawnLines()) {
         Item item = LineItem(*seg, group);
         item.barrier = seg == &sh.line;
         filed[m].push_back(grid.Add(item));

@@ -95,7 +95,7 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
     figure.text = true;
     figure.height = 2.0 * mv.step;
     figures.Add(figure);
-    for (const Seg* seg : {&shape.line, &shape.first, &shape.second}) {
+    for (const Seg* seg : shape.DrawnLines()) {
       if (!marked) {
         taken.Add(LineItem(*seg));
         continue;

@@ -146,7 +146,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     if (!mv.dim) continue;
     const DimensionShape s = ShapeOf(*mv.dimShape, mv.dimShape->GetLinePoint(), board);
     if (!s.valid) continue;
-    for (const Seg* seg : {&s.line, &s.first, &s.second}) {
+    for (const Seg* seg : s.DrawnLines()) {
       Item item = LineItem(*seg, static_cast<int>(m));
       item.barrier = seg == &s.line;
       mv.filed.push_back(grid.Add(item));
@@ -170,7 +170,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     text.group = group;
     mv.placed.clear();
     mv.placed.push_back(grid.Add(text));
-    for (const Seg* seg : {&s.line, &s.first, &s.second}) {
+    for (const Seg* seg : s.DrawnLines()) {
       Item item = LineItem(*seg, group);
       item.barrier = seg == &s.line;
       mv.placed.push_back(grid.Add(item));
@@ -887,7 +887,7 @@ int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& boar
       item.group = static_cast<int>(i);
       readables.Add(item);
       names.push_back(NameOf(en.shape));
-      for (const Seg* seg : {&s.line, &s.first, &s.second}) {
+      for (const Seg* seg : s.DrawnLines()) {
         Item l = LineItem(*seg, static_cast<int>(i));
         l.barrier = seg == &s.line;
         l.entity = static_cast<int>(names.size()) - 1;
