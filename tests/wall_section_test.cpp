@@ -111,7 +111,9 @@ int CheckSectionBars(const TankWallReinSectionView& view, const Tank& tank, bool
           }
         }
       } else if (kind == kKindReinMark) {
-        if (const auto mark = boost::dynamic_pointer_cast<Ordinal>(e)) EXPECT_EQ(mark->GetNumber(), zone->GetNumber());
+        if (const auto mark = boost::dynamic_pointer_cast<Ordinal>(e)) {
+          EXPECT_EQ(mark->GetNumber(), zone->GetNumber());
+        }
       } else if (kind == kKindReinText && zone->GetCategory() == 2) {
         const auto text = boost::dynamic_pointer_cast<_Text>(e);
         if (!text) {
