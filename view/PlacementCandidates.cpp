@@ -9,15 +9,26 @@ namespace placement {
 // What the item's boxes, its level lines (`lines`: a label's leader under
 // its text, a dimension's lines) and its legs (leaders from the bar,
 // stretched as it moves) would meet at a place.
+namespace {
+// Whether a filed item lies on a box of the item placed: a line through
+// it, a text or bubble within the clearance of the two.
+bool Meets(const Item& it, const Item& b, double tol) {
+  return it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
+}
+}  // namespace
+
+bool OnBlocker(const CellGrid& grid, const std::vector<Item>& boxes, double tol, const Blockers& blockers) {
+  return blockers.Met(grid, boxes, [tol](const Item& it, const Item& b) { return Meets(it, b, tol); }, tol);
+}
+
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
-              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted, Blockers* blockers) {
+              const std::vector<Seg>& legs, double tol, LegsWanted legsWanted, Blockers* blockers,
+              bool blockersAsked) {
   Verdict v;
-  const auto meets = [tol](const Item& it, const Item& b) {
-    return it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
-  };
+  const auto meets = [tol](const Item& it, const Item& b) { return Meets(it, b, tol); };
   // A box on a blocker the search would come upon: the place is not clear,
   // whatever else it meets.
-  if (blockers && blockers->Met(grid, boxes, meets, tol)) {
+  if (blockers && !blockersAsked && OnBlocker(grid, boxes, tol, *blockers)) {
     v.hard = false;
     return v;
   }
@@ -115,8 +126,15 @@ const std::vector<Aside>& AsidePlaces() {
 // other side of the bar (across the group a leader runs over); then out
 // with the leader turned aside.
 std::vector<Try> Offsets(const Movable& mv, double stride) {
+  std::vector<Try> v;
+  Offsets(mv, stride, v);
+  return v;
+}
+
+void Offsets(const Movable& mv, double stride, std::vector<Try>& v) {
   constexpr int kOut = 24, kFar = 48;
-  std::vector<Try> v{_2dVector(0.0, 0.0)};
+  v.clear();
+  v.push_back(_2dVector(0.0, 0.0));
   const double s = mv.step * stride;
   if (mv.hasOut) {
     // Room for every place at once: a list grown place by place is copied
@@ -145,20 +163,19 @@ std::vector<Try> Offsets(const Movable& mv, double stride) {
       const _2dVector w = d * (a.out * s) + p * (a.aside * s);
       v.push_back(a.other ? other(d * (-a.out * s) + p * (a.aside * s)) : Try(w));
     }
-    return v;
+    return;
   }
   // A label beside its bar: along the bar (and, where it cannot stay by
   // it, around it as any text).
   if (mv.beside && stride == 1.0) {
     const auto near = mv.besidePlaces.begin() + static_cast<std::ptrdiff_t>(std::min(mv.besideNear, mv.besidePlaces.size()));
     v.insert(v.end(), mv.besidePlaces.begin(), near);
-    return v;
+    return;
   }
   // A text without a leader: rings of places around it, nearest first.
   for (int r = 1; r <= kFar; ++r)
     for (const auto& [x, y] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}})
       v.push_back(_2dVector(x * r * s, y * r * s));
-  return v;
 }
 
 }  // namespace placement

@@ -220,6 +220,10 @@ double BesideGap(const Movable& mv, const _2dVector& v);
 // Files the fixed entities: texts and bubbles, bars with their width, and
 // the other lines as outlines to keep clear of where possible.
 void FileFixed(const Drawing& d, CellGrid& grid);
+// How many items a pass over the drawing files at first: its fixed
+// entities, and each movable item's texts, bubbles and lines (a
+// dimension's lines).
+std::size_t ItemsToFile(const Drawing& d);
 
 // The label lines of a drawing: a bar label's level leader, or an opening's
 // level leg with its texts centred over it.  The texts, bubbles and leader
@@ -298,14 +302,19 @@ struct Blockers {
   }
 };
 
+// Whether a box of an item lies on one of the blockers a search over its
+// clearance would come upon: the place is then not clear (Check answers
+// so at once).
+bool OnBlocker(const CellGrid& grid, const std::vector<Item>& boxes, double tol, const Blockers& blockers);
 // What the item's boxes, its level lines (`lines`: a label's leader under
 // its text, a dimension's lines) and its legs (leaders from the bar,
 // stretched as it moves) would meet at a place.  With `blockers`, a place
 // whose box meets one of them answers at once that it is not clear (the
-// rest of the verdict then untold), and what a box meets is noted there.
+// rest of the verdict then untold), and what a box meets is noted there;
+// `blockersAsked`: OnBlocker has answered no for these boxes already.
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
               const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways,
-              Blockers* blockers = nullptr);
+              Blockers* blockers = nullptr, bool blockersAsked = false);
 
 // A place tried: the label moved by `v`; its leaders' moving ends by `v`
 // and `end` more, their fixed ends by `start` (a label taken across the
@@ -324,6 +333,8 @@ struct Try {
 // other side of the bar (across the group a leader runs over); then out
 // with the leader turned aside.
 std::vector<Try> Offsets(const Movable& mv, double stride = 1.0);
+// The same, into `into` (its room kept from one label to the next).
+void Offsets(const Movable& mv, double stride, std::vector<Try>& into);
 
 // The leg as drawn after the try.
 inline Seg LegAfter(const Leg& leg, const Try& t) {

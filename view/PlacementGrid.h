@@ -75,12 +75,22 @@ inline double PointSegDistance(const _2dPoint& p, const _2dPoint& a, const _2dPo
 // Two segments cross each other, each passing the other's line by more
 // than `tol` on both sides (touching or running along is no crossing).
 inline bool SegsCross(const Seg& p, const Seg& q, double tol) {
-  const auto side = [](const Seg& s, const _2dPoint& c) {
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, len = std::hypot(dx, dy);
-    return len > 0.0 ? (dx * (c.y - s.a.y) - dy * (c.x - s.a.x)) / len : 0.0;
+  // Each end's side of the other line, as a cross product and then as a
+  // distance.  With a tolerance of no less than nought, ends on one side
+  // (or on the line) pass no more than it either way: the distances, each
+  // of its cross product's sign, are not needed.
+  const auto cross = [](const Seg& s, const _2dPoint& c) {
+    return (s.b.x - s.a.x) * (c.y - s.a.y) - (s.b.y - s.a.y) * (c.x - s.a.x);
   };
-  const double a = side(q, p.a), b = side(q, p.b), c = side(p, q.a), e = side(p, q.b);
-  return ((a > tol && b < -tol) || (a < -tol && b > tol)) && ((c > tol && e < -tol) || (c < -tol && e > tol));
+  const auto apart = [tol](double u, double w) { return tol >= 0.0 && !((u > 0.0 && w < 0.0) || (u < 0.0 && w > 0.0)); };
+  const auto sides = [&](const Seg& s, const _2dPoint& c1, const _2dPoint& c2) {
+    const double u = cross(s, c1), w = cross(s, c2);
+    if (apart(u, w)) return false;
+    const double len = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+    const double a = len > 0.0 ? u / len : 0.0, b = len > 0.0 ? w / len : 0.0;
+    return (a > tol && b < -tol) || (a < -tol && b > tol);
+  };
+  return sides(q, p.a, p.b) && sides(p, q.a, q.b);
 }
 
 // The width of a text as the wider of a CAD program with the style's fonts
@@ -179,9 +189,20 @@ inline void BoxCorners(const Box& b, _2dPoint (&c)[4]) {
 }
 // Whether two filed shapes (boxes, or bubbles by their circles) overlap by
 // more than `tol`.
+// Whether hypot(dx, dy) < r: told by the squares where they stand clearly
+// apart (their rounding is far finer than the margin), by hypot itself
+// where they do not.
+inline bool ShorterThan(double dx, double dy, double r) {
+  const double s2 = dx * dx + dy * dy, r2 = r * r;
+  if (r > 0.0 && r2 > 1e-100 && s2 > 1e-100) {
+    if (s2 < r2 * (1.0 - 1e-9)) return true;
+    if (s2 > r2 * (1.0 + 1e-9)) return false;
+  }
+  return std::hypot(dx, dy) < r;
+}
 inline bool ShapesMeet(const Item& p, const Item& q, double tol) {
   if (!BoxesMeet(p.box, q.box, tol)) return false;
-  if (p.round && q.round) return std::hypot(p.centre.x - q.centre.x, p.centre.y - q.centre.y) < p.radius + q.radius - tol;
+  if (p.round && q.round) return ShorterThan(p.centre.x - q.centre.x, p.centre.y - q.centre.y, p.radius + q.radius - tol);
   if (!p.round && !q.round) {
     if (!p.turned && !q.turned) return true;
     _2dPoint a[4], b[4];
@@ -195,7 +216,7 @@ inline bool ShapesMeet(const Item& p, const Item& q, double tol) {
   const Box& b = p.round ? q.box : p.box;
   const double dx = std::max({b.x0 - c.centre.x, 0.0, c.centre.x - b.x1});
   const double dy = std::max({b.y0 - c.centre.y, 0.0, c.centre.y - b.y1});
-  return std::hypot(dx, dy) < c.radius - tol;
+  return ShorterThan(dx, dy, c.radius - tol);
 }
 
 class CellGrid {
@@ -281,6 +302,12 @@ class CellGrid {
   void Kill(int id) { m_slots[static_cast<std::size_t>(id)].stamp = kDead; }
   // It stands where it was filed again.
   void Revive(int id) { m_slots[static_cast<std::size_t>(id)].stamp = 0; }
+
+  // Room for `count` items in all, filed without moving those filed before.
+  void Reserve(std::size_t count) {
+    m_items.reserve(count);
+    m_slots.reserve(count);
+  }
 
   // How many items are filed: the mark to take back to with Withdraw.
   int Filed() const { return static_cast<int>(m_items.size()); }

@@ -472,7 +472,27 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
 
 // Files the fixed entities: texts and bubbles, bars with their width, and
 // the other lines as outlines to keep clear of where possible.
+std::size_t ItemsToFile(const Drawing& d) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    if (d.groupOf[i] >= 0) continue;
+    const Entity* shape = d.entries[i].shape.get();
+    if (const auto* p = dynamic_cast<const _2dPolyline*>(shape)) {
+      const std::size_t vertices = p->GetVertices().size();
+      count += (vertices > 1 ? vertices - 1 : 0) + (p->IsClosed() && vertices > 1 ? 1 : 0);
+    } else {
+      ++count;
+    }
+  }
+  for (const Movable& mv : d.movables) count += mv.boxes.size() + mv.lines.size() + (mv.dim ? 5 : 0);
+  return count;
+}
+
 void FileFixed(const Drawing& d, CellGrid& grid) {
+  // The fixed items and those the pass files first, in room taken at once:
+  // a grid grown item by item copies its items over and over.
+  grid.Reserve(grid.Filed() + ItemsToFile(d));
+  std::vector<Seg> segs;
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     if (d.groupOf[i] >= 0) continue;
     const Entry& en = d.entries[i];
@@ -484,7 +504,7 @@ void FileFixed(const Drawing& d, CellGrid& grid) {
       grid.Add(shape);
       continue;
     }
-    std::vector<Seg> segs;
+    segs.clear();
     if (const auto p = As<_2dPolyline>(en.shape)) PolylineSegs(*p, segs);
     else if (const auto l = As<_2dLine>(en.shape)) segs.push_back(SegOf(*l));
     else {

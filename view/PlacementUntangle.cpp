@@ -143,13 +143,15 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
       if (!Exchangeable(ma, clearOf[a])) continue;
       // The labels whose leaders cross this one's, in the order placed.
       std::vector<int> partners;
-      for (const Seg& leg : ShapeAt(ma, takenOf[a]).legs)
+      for (const Leg& drawn : ma.legs) {
+        const Seg leg = LegAfter(drawn, takenOf[a]);
         grid.AnyAlong(leg, [&](const Item& it) {
           if (it.line && it.leader && it.group >= 0 && it.group != static_cast<int>(a) && SegsCross(leg, it.seg, d.tol) &&
               std::find(partners.begin(), partners.end(), it.group) == partners.end())
             partners.push_back(it.group);
           return false;
         });
+      }
       std::sort(partners.begin(), partners.end());
       for (const int p : partners) {
         const std::size_t b = static_cast<std::size_t>(p);

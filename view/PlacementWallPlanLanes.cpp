@@ -150,30 +150,38 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   // Whether the label stands clear after the try: its texts, bubble and
   // label line on nothing, no leader over them, and its leaders over no
   // text and across no other leader or label line.
-  const auto clear = [&](const Movable& mv, const Try& t) {
-    const std::vector<Item> boxes = boxesAfter(mv, t);
-    const Seg carrier = carrierAfter(mv, t);
-    const Verdict at = Check(taken, boxes, {carrier}, {}, d.tol, LegsWanted::kNever);
-    if (!at.hard || !at.soft || !at.lead || !Check(figures, boxes, {}, {}, d.tol, LegsWanted::kNever).hard) return false;
-    std::vector<Seg> legs;
+  // One try's shapes, in room kept from try to try: its texts and bubble,
+  // its label line, and its legs (the label line after them).
+  std::vector<Item> boxes;
+  std::vector<Seg> carriers(1), legs;
+  const std::vector<Item> noBoxes;
+  const std::vector<Seg> noSegs;
+  const auto shapesAfter = [&](const Movable& mv, const Try& t) {
+    boxes.clear();
+    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, t.v));
+    carriers[0] = carrierAfter(mv, t);
+    legs.clear();
     for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
-    if (Check(taken, {}, {}, legs, d.tol, LegsWanted::kAlways).blind) return false;
-    legs.push_back(carrier);
-    return Check(leaders, {}, {}, legs, d.tol, LegsWanted::kAlways).crossings == 0;
+  };
+  const auto clear = [&](const Movable& mv, const Try& t) {
+    shapesAfter(mv, t);
+    const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever);
+    if (!at.hard || !at.soft || !at.lead || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard)
+      return false;
+    if (Check(taken, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways).blind) return false;
+    legs.push_back(carriers[0]);
+    return Check(leaders, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways).crossings == 0;
   };
   // The leaders and label lines the label's leaders would cross after the
   // try, where its texts and bubble stand clear and its leaders run over no
   // text; -1 where not.
   const auto crossings = [&](const Movable& mv, const Try& t) {
-    const std::vector<Item> boxes = boxesAfter(mv, t);
-    const Seg carrier = carrierAfter(mv, t);
-    const Verdict at = Check(taken, boxes, {carrier}, {}, d.tol, LegsWanted::kNever);
-    if (!at.hard || !at.soft || !Check(figures, boxes, {}, {}, d.tol, LegsWanted::kNever).hard) return -1;
-    std::vector<Seg> legs;
-    for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
-    const Verdict over = Check(taken, {}, {}, legs, d.tol, LegsWanted::kAlways);
-    legs.push_back(carrier);
-    return Check(leaders, {}, {}, legs, d.tol, LegsWanted::kAlways).crossings +
+    shapesAfter(mv, t);
+    const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever);
+    if (!at.hard || !at.soft || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard) return -1;
+    const Verdict over = Check(taken, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways);
+    legs.push_back(carriers[0]);
+    return Check(leaders, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways).crossings +
            kOverText * (at.crossings + (over.blind ? 1 : 0));
   };
   const auto lay = [&](const FaceLabel& f, const Try& t) {

@@ -290,6 +290,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // Per label beside its bar led to it from a place off it: its leader as
   // filed, or -1.
   std::vector<int> ledOf(d.movables.size(), -1);
+  std::vector<Try> places;  // the places a label tries
   for (const std::size_t m : order) {
     Movable& mv = d.movables[m];
     const int group = static_cast<int>(m);
@@ -380,7 +381,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
         }
         if (stride > 1.0 && (clear || foundHard)) break;
-        for (const Try& t : Offsets(mv, stride)) {
+        Offsets(mv, stride, places);
+        for (const Try& t : places) {
           const _2dVector& v = t.v;
           // A place whose leaders cross nothing is worth a few text heights
           // more than the nearest place clear but for its leaders, no more;
@@ -396,6 +398,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
           boxes.clear();
           for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+          // On a text or bar a box of the places before lay on: not clear,
+          // told before the label line and legs are made.
+          if (OnBlocker(grid, boxes, d.tol, blockers)) continue;
           // The legs may cross bars and outlines as they must.
           lines.clear();
           legs.clear();
@@ -407,7 +412,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
           }
           for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
           const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
-          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers);
+          const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers, true);
           if (verdict.hard && (length2 == 0.0 || (verdict.soft && verdict.crossings == 0 && !verdict.blind))) {
             taken = t;
             clear = true;
