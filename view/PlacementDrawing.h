@@ -220,10 +220,6 @@ double BesideGap(const Movable& mv, const _2dVector& v);
 // Files the fixed entities: texts and bubbles, bars with their width, and
 // the other lines as outlines to keep clear of where possible.
 void FileFixed(const Drawing& d, CellGrid& grid);
-// How many items a pass over the drawing files at first: its fixed
-// entities, and each movable item's texts, bubbles and lines (a
-// dimension's lines).
-std::size_t ItemsToFile(const Drawing& d);
 
 // The label lines of a drawing: a bar label's level leader, or an opening's
 // level leg with its texts centred over it.  The texts, bubbles and leader

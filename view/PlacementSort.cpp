@@ -470,8 +470,10 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
   return d;
 }
 
-// Files the fixed entities: texts and bubbles, bars with their width, and
-// the other lines as outlines to keep clear of where possible.
+namespace {
+// About how many items a pass over the drawing files at first, for room
+// taken at once: its fixed entities (a polyline by its segments), and each
+// movable item's texts, bubbles and lines (a dimension's drawn lines).
 std::size_t ItemsToFile(const Drawing& d) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
@@ -487,7 +489,10 @@ std::size_t ItemsToFile(const Drawing& d) {
   for (const Movable& mv : d.movables) count += mv.boxes.size() + mv.lines.size() + (mv.dim ? 5 : 0);
   return count;
 }
+}  // namespace
 
+// Files the fixed entities: texts and bubbles, bars with their width, and
+// the other lines as outlines to keep clear of where possible.
 void FileFixed(const Drawing& d, CellGrid& grid) {
   // The fixed items and those the pass files first, in room taken at once:
   // a grid grown item by item copies its items over and over.
