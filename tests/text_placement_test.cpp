@@ -412,6 +412,59 @@ TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   EXPECT_NEAR(along.leg->GetStartPoint().y, 0.0, 1e-6 * u);
 }
 
+// A section's face (a bar from 0 to 100) with a dot row's range dimension
+// beside it: its line at 5 above the face running from -100 to 100, its
+// figure over the middle, at 0.  The face's label (its leader from 30 on
+// the bar, its label line at 10) is drawn on a text: it slides back along
+// its lane until its 26 of label line and bubble end clear of the text,
+// its leader crossing the range dimension's line as a drafter leads it.
+// With the text from 46 that is a slide of some 11, the leader some 15
+// long: the label takes that slot.  With the text from 38 the slide is
+// some 19, the leader over 21 long, too far across the dimension for the
+// label to read as its bar's: the lanes leave it to the pass, which places
+// it near its bar.  Either way its leader keeps its start on the bar and
+// runs over no figure, and a second pass moves nothing.
+TEST_F(Crowded, ASectionLabelIsLedAcrossARangeDimensionToANearSlot) {
+  struct Case {
+    const char* what;
+    double coverFrom;
+    bool inLane;
+  };
+  const Case cases[] = {{"a slot near beyond the dimension", 46.0, true},
+                        {"the only slots too far along", 38.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ViewBoard.Reset();
+    pairs.clear();
+    const double u = GetDrawingUnit();
+    AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+    auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(-100.0 * u, 3.0 * u), _2dPoint(100.0 * u, 3.0 * u),
+                                                         _2dPoint(0.0, 5.0 * u));
+    range->SetTextHeight(3.0 * u);
+    range->SetArrowSize(1.0 * u);
+    Add(range, kKindRangeDimension);
+    const Label label = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
+    Add(label);
+    // The text: 10 long from coverFrom, 3 high about 12.
+    AddCover("MM", {(c.coverFrom + 5.0) * u, 12.0 * u}, 3.0 * u, 5.0 * u);
+    PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+    const placement::Seg leg{label.leg->GetStartPoint(), label.leg->GetEndPoint(), 0.0};
+    const placement::DimensionShape s = placement::ShapeOf(*range, range->GetLinePoint(), g_ViewBoard);
+    EXPECT_NEAR(label.leg->GetStartPoint().x, 30.0 * u, 1e-6 * u);
+    EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+    EXPECT_FALSE(placement::SegMeetsBox(leg, s.text, 0.0));
+    if (c.inLane) {
+      EXPECT_NEAR(label.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
+      EXPECT_LT(label.carrier->GetStartPoint().x + 26.0 * u, c.coverFrom * u);
+      EXPECT_GT(label.carrier->GetStartPoint().x, 30.0 * u - 15.0 * u);
+      EXPECT_TRUE(placement::SegsCross(leg, s.line, 0.0));
+    } else {
+      EXPECT_LE(std::hypot(leg.b.x - leg.a.x, leg.b.y - leg.a.y), 18.0 * u);
+    }
+    EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
+  }
+}
+
 // The same face with the text reaching on to -5: the long bar's label
 // finds its only clear slots of the lanes more than twice its length (52)
 // back along the face (its label ending left of -5, a slide of more than
