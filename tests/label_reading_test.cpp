@@ -881,7 +881,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", 11, 13, 19},        {"open-single-cell-1to50", 11, 13, 19},
       {"buried-two-cell", 15, 19, 34},         {"buried-two-cell-1to50", 15, 19, 34},
       {"grid-3x2", 38, 34, 52},                {"grid-3x2-1to50", 38, 34, 52},
-      {"hatch-and-door", 34, 43, 63},          {"two-cell-manhole", 12, 25, 31},
+      {"hatch-and-door", 33, 40, 59},          {"two-cell-manhole", 13, 22, 31},
       {"grid-3x3", 194, 140, 390}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

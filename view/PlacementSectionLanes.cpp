@@ -27,9 +27,8 @@
 // as the leader stays short enough that the label still reads as its bar's.
 // Such leaders can take the room a dot row's label (a leg to every dot,
 // placed by the pass) needs beside its row: where they leave it no place
-// but with its legs over a range figure, the faces are laid out again with
-// that label placed first, its place filed before the faces' labels take
-// their slots.
+// but with its legs over a range figure, where it had one with no leader
+// led across a range line, the faces are laid out again with none so led.
 #include "view/PlacementDrawing.h"
 
 #include <algorithm>
@@ -50,10 +49,6 @@ constexpr int kLanes = 4;
 // slot further along leaves its leader running beside the face past the
 // places other labels need.
 constexpr double kFarSlide = 2.0;
-// How far (paper mm) a dot row's label that must move may go to a place
-// whose legs run over no figure: further off it no longer reads as the
-// row's, and is left to the pass.
-constexpr double kRowReach = 15.0;
 // How long (paper mm) a leader crossing a range dimension's line may be:
 // the label beyond the dimension then stands within the 15 mm of its bar a
 // reader looks in, its leader's end a clearance off the label line's text.
@@ -75,21 +70,20 @@ struct FaceLabel {
 };
 
 
-// What laying out the faces gives: the moves of the labels (the faces'
-// labels to their slots, the dot rows' labels to their places), the
-// labels left to the pass though a slot far along their face is clear,
-// and whether each label stands clear where the view drew it.
+// What laying out the faces gives: the moves of the labels to their
+// slots, the labels left to the pass though a slot far along their face
+// is clear, and whether each label stands clear where the view drew it.
 struct LaneOutcome {
-  std::vector<std::pair<int, _2dVector>> moves, rows;
+  std::vector<std::pair<int, _2dVector>> moves;
   std::vector<int> sent;
   std::vector<std::pair<std::size_t, bool>> standing;
 };
 
-// Lays out the faces of `labels`, the labels of the dot rows `reserve`
-// placed first; with `lacking`, lists the dot rows whose labels then find
-// no place.
+// Lays out the faces of `labels`, their leaders led across range lines
+// where `acrossRange`; with `lacking`, lists the dot rows whose labels then
+// find no place.
 LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std::vector<FaceLabel> labels,
-                     const std::vector<std::size_t>& reserve, bool acrossRange, std::vector<std::size_t>* lacking) {
+                     bool acrossRange, std::vector<std::size_t>* lacking) {
   LaneOutcome result;
   // What a slot must stand clear of: the fixed entities, the dimensions
   // and every other item as it stands; a label of a face is taken up when
@@ -249,14 +243,14 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
     if (x.direction != y.direction) return x.direction < y.direction;
     return x.across < y.across;
   });
-  // The place of a dot row's label that must move: the first of its places
-  // whose label stands clear and whose legs, crossing the row's own range
-  // dimension line as they must, run over no text, title or figure, nor
-  // within a clearance of a range figure (which then could not slide off
-  // them); `strict`, within kRowReach and its legs crossing no other line
-  // or leader.
+  // Whether a dot row's label that must move has a place: one of its places
+  // whose label stands clear and whose legs run over no text, title or
+  // figure, nor within a clearance of a range figure (which then could not
+  // slide off them).  The legs cross the row's own range dimension line as
+  // they must, and may cross other lines and leaders, as the pass lets
+  // them.
   std::vector<Try> places;
-  const auto rowPlace = [&](std::size_t m, bool strict, Try& at) {
+  const auto hasPlace = [&](std::size_t m) {
     const Movable& row = d.movables[m];
     // The row's own range dimension lines, measured along its dots.
     std::vector<int> own;
@@ -281,7 +275,6 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
     std::vector<Seg> lines, legs;
     bool found = false;
     for (const Try& t : places) {
-      if (strict && t.v.GetLength() > kRowReach * d.unit) continue;
       boxes.clear();
       for (const Item& b : row.boxes) boxes.push_back(MovedItem(b, t.v));
       lines.clear();
@@ -289,13 +282,12 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       legs.clear();
       for (const Leg& leg : row.legs) legs.push_back(LegAfter(leg, t));
       const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kAlways);
-      if (!(verdict.hard && verdict.soft && !verdict.blind && (!strict || verdict.crossings == 0))) continue;
+      if (!(verdict.hard && verdict.soft && !verdict.blind)) continue;
       const bool nearFigure = std::any_of(legs.begin(), legs.end(), [&](const Seg& leg) {
         return std::any_of(rangeFigures.begin(), rangeFigures.end(),
                            [&](const RangeFigure& f) { return SegMeetsBox(leg, f.text.Grown(f.clearance), d.tol); });
       });
       if (nearFigure) continue;
-      at = t;
       found = true;
       break;
     }
@@ -326,22 +318,8 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       for (const int id : filed[m]) grid.Kill(id);
       filed[m].clear();
     }
-    // A dot row's label to place first takes its place before the faces'
-    // labels take their slots (see rowPlace; one crossing other lines or
-    // leaders where no place within kRowReach crosses none).  Its place is
-    // then filed, so that no lane label's leader crossing a range line
-    // takes the room it needs and leaves it none but over a figure.
-    for (const std::size_t m : leaving) {
-      const Movable& row = d.movables[m];
-      if (row.legs.size() < 2) continue;
-      rows.push_back(m);
-      if (std::find(reserve.begin(), reserve.end(), m) == reserve.end()) continue;
-      Try at(_2dVector(0.0, 0.0));
-      const bool found = rowPlace(m, true, at) || rowPlace(m, false, at);
-      if (!found) continue;
-      file(m, at.v, at);
-      if (at.v.GetLength() > d.tol) result.rows.emplace_back(static_cast<int>(m), at.v);
-    }
+    for (const std::size_t m : leaving)
+      if (d.movables[m].legs.size() > 1) rows.push_back(m);
   }
   std::size_t start = 0;
   while (start < labels.size()) {
@@ -514,8 +492,7 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
     }
     for (const std::size_t m : rows) {
       for (const int id : held[m]) grid.Kill(id);
-      Try at(_2dVector(0.0, 0.0));
-      if (!rowPlace(m, false, at)) lacking->push_back(m);
+      if (!hasPlace(m)) lacking->push_back(m);
       for (const int id : held[m]) grid.Revive(id);
     }
   }
@@ -593,20 +570,18 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
     labels.push_back(l);
   }
   if (labels.empty()) return false;
-  // The faces laid out as they stand; where a dot row's label then finds
-  // no place but with its legs over a range figure, and would find one
-  // were no leader led across a range line (such a leader took its room),
-  // laid out again with that label placed first.
+  // The faces laid out with short leaders led across the range lines;
+  // where a dot row's label then finds no place but with its legs over a
+  // range figure, and finds one with no leader so led (such a leader took
+  // its room), the faces laid out so.
   std::vector<std::size_t> lacking;
-  LaneOutcome laidOut = LayFaces(d, board, bars, labels, {}, true, &lacking);
+  LaneOutcome laidOut = LayFaces(d, board, bars, labels, true, &lacking);
   if (!lacking.empty()) {
-    // Only the rows the leaders across the range lines left with no place.
     std::vector<std::size_t> before;
-    LayFaces(d, board, bars, labels, {}, false, &before);
-    lacking.erase(std::remove_if(lacking.begin(), lacking.end(),
-                                 [&](std::size_t m) { return std::find(before.begin(), before.end(), m) != before.end(); }),
-                  lacking.end());
-    if (!lacking.empty()) laidOut = LayFaces(d, board, bars, labels, lacking, true, nullptr);
+    LaneOutcome kept = LayFaces(d, board, bars, labels, false, &before);
+    if (std::any_of(lacking.begin(), lacking.end(),
+                    [&](std::size_t m) { return std::find(before.begin(), before.end(), m) == before.end(); }))
+      laidOut = std::move(kept);
   }
   const auto bodies = [&](int m) -> const EntityList& { return d.movables[static_cast<std::size_t>(m)].bodies; };
   if (standing && covered)
@@ -624,17 +599,6 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
     moved = true;
     if (shifted)
       for (const EntityPtr& e : moving.bodies) shifted->push_back(e.get());
-  }
-  // A dot row's label placed first is laid too: its levelled partner is
-  // placed on its own.
-  for (const auto& [m, v] : laidOut.rows) {
-    Movable moving = d.movables[static_cast<std::size_t>(m)];
-    Apply(moving, Try(v), board);
-    moved = true;
-    for (const EntityPtr& e : moving.bodies) {
-      if (shifted) shifted->push_back(e.get());
-      if (laid) laid->push_back(e.get());
-    }
   }
   if (laid)
     for (const FaceLabel& l : labels)
