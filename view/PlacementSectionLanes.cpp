@@ -246,29 +246,11 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
   // Whether a dot row's label that must move has a place: one of its places
   // whose label stands clear and whose legs run over no text, title or
   // figure, nor within a clearance of a range figure (which then could not
-  // slide off them).  The legs cross the row's own range dimension line as
-  // they must, and may cross other lines and leaders, as the pass lets
-  // them.
+  // slide off them).  The legs may cross lines and leaders (the row's own
+  // range dimension line as they must), as the pass lets them.
   std::vector<Try> places;
   const auto hasPlace = [&](std::size_t m) {
     const Movable& row = d.movables[m];
-    // The row's own range dimension lines, measured along its dots.
-    std::vector<int> own;
-    for (std::size_t r = 0; r < d.movables.size(); ++r) {
-      if (!range[r] || !d.movables[r].dimShape) continue;
-      const _2dPoint p = d.movables[r].dimShape->GetFirstPoint(), q = d.movables[r].dimShape->GetSecondPoint();
-      const _2dVector run = q - p;
-      const double length = run.GetLength();
-      if (length <= d.tol) continue;
-      const bool onRow = std::all_of(row.legs.begin(), row.legs.end(), [&](const Leg& leg) {
-        const _2dPoint dot = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-        return std::abs((dot - p).Cross(run)) / length <= d.tol;
-      });
-      if (onRow)
-        for (const int id : filed[r])
-          if (grid.Items()[static_cast<std::size_t>(id)].line) own.push_back(id);
-    }
-    for (const int id : own) grid.Kill(id);
     const std::size_t carriers = row.lines.size() - row.legs.size();
     Offsets(row, 1.0, places);
     std::vector<Item> boxes;
@@ -291,7 +273,6 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       found = true;
       break;
     }
-    for (const int id : own) grid.Revive(id);
     return found;
   };
   // The dot rows whose labels must move.
