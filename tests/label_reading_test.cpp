@@ -878,10 +878,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 13, 11, 22},        {"open-single-cell-1to50", 13, 11, 22},
-      {"buried-two-cell", 16, 22, 37},         {"buried-two-cell-1to50", 16, 22, 37},
-      {"grid-3x2", 48, 36, 52},                {"grid-3x2-1to50", 48, 36, 52},
-      {"hatch-and-door", 35, 41, 58},          {"two-cell-manhole", 14, 25, 34},
+      {"open-single-cell", 11, 13, 19},        {"open-single-cell-1to50", 11, 13, 19},
+      {"buried-two-cell", 15, 19, 34},         {"buried-two-cell-1to50", 15, 19, 34},
+      {"grid-3x2", 38, 34, 52},                {"grid-3x2-1to50", 38, 34, 52},
+      {"hatch-and-door", 33, 40, 59},          {"two-cell-manhole", 13, 22, 31},
       {"grid-3x3", 194, 140, 390}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

@@ -412,6 +412,112 @@ TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   EXPECT_NEAR(along.leg->GetStartPoint().y, 0.0, 1e-6 * u);
 }
 
+// A section's face (a bar from 0 to 100) with a dot row's range dimension
+// beside it: its line at 5 above the face running from -100 to 100, its
+// figure over the middle, at 0.  The face's label (its leader from 30 on
+// the bar, its label line at 10) is drawn on a text: it slides back along
+// its lane until its 26 of label line and bubble end clear of the text,
+// its leader crossing the range dimension's line as a drafter leads it.
+// With the text from 46 that is a slide of some 11, the leader some 15
+// long: the label takes that slot.  With the text from 38 the slide is
+// some 19, the leader over 21 long, too far across the dimension for the
+// label to read as its bar's: the lanes leave it to the pass, which places
+// it near its bar.  Either way its leader keeps its start on the bar and
+// runs over no figure, and a second pass moves nothing.
+TEST_F(Crowded, ASectionLabelIsLedAcrossARangeDimensionToANearSlot) {
+  struct Case {
+    const char* what;
+    double coverFrom;
+    bool inLane;
+  };
+  const Case cases[] = {{"a slot near beyond the dimension", 46.0, true},
+                        {"the only slots too far along", 38.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ViewBoard.Reset();
+    pairs.clear();
+    const double u = GetDrawingUnit();
+    AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+    auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(-100.0 * u, 3.0 * u), _2dPoint(100.0 * u, 3.0 * u),
+                                                         _2dPoint(0.0, 5.0 * u));
+    range->SetTextHeight(3.0 * u);
+    range->SetArrowSize(1.0 * u);
+    Add(range, kKindRangeDimension);
+    const Label label = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
+    Add(label);
+    // The text: 10 long from coverFrom, 3 high about 12.
+    AddCover("MM", {(c.coverFrom + 5.0) * u, 12.0 * u}, 3.0 * u, 5.0 * u);
+    PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+    const placement::Seg leg{label.leg->GetStartPoint(), label.leg->GetEndPoint(), 0.0};
+    const placement::DimensionShape s = placement::ShapeOf(*range, range->GetLinePoint(), g_ViewBoard);
+    EXPECT_NEAR(label.leg->GetStartPoint().x, 30.0 * u, 1e-6 * u);
+    EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+    EXPECT_FALSE(placement::SegMeetsBox(leg, s.text, 0.0));
+    if (c.inLane) {
+      EXPECT_NEAR(label.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
+      EXPECT_LT(label.carrier->GetStartPoint().x + 26.0 * u, c.coverFrom * u);
+      EXPECT_GT(label.carrier->GetStartPoint().x, 30.0 * u - 15.0 * u);
+      EXPECT_TRUE(placement::SegsCross(leg, s.line, 0.0));
+    } else {
+      EXPECT_LE(std::hypot(leg.b.x - leg.a.x, leg.b.y - leg.a.y), 18.0 * u);
+    }
+    EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
+  }
+}
+
+// The face of the test above (its bar from 0 to 100, its label's leader
+// from 30, a text over 47 to 55 beside its label line at 10) with a dot
+// row beside it: dots at -10 and 6, 3 above the face, their range
+// dimension's line at 5 running from -60 to 26 (its figure at -17), the
+// row's label drawn from -10 on the face's label line, on a text.  Texts
+// leave the labels a band from -3 to 57, 7 to 14 above the face.  Led
+// across the range line, the face's label would take its slot from 19.5,
+// where the row's label has its only room (from -3 to the face's label as
+// drawn): the row's label would be pushed out of the band, far from its
+// dots.  The face is laid out with no leader led across: the row's label
+// stands in the band by its dots, its legs off the figure; the face's
+// label is left to the pass, its leader across no range line; a second
+// pass moves nothing.
+TEST_F(Crowded, ALeaderIsNotLedAcrossARangeLineIntoTheRoomOfADotRowsLabel) {
+  const double u = GetDrawingUnit();
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(-60.0 * u, 3.0 * u), _2dPoint(26.0 * u, 3.0 * u),
+                                                       _2dPoint(0.0, 5.0 * u));
+  range->SetTextHeight(3.0 * u);
+  range->SetArrowSize(1.0 * u);
+  Add(range, kKindRangeDimension);
+  const Label face = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "12@200ABC");
+  Add(face);
+  const Label row = MakeLabel({-10.0 * u, 3.0 * u}, {-10.0 * u, 10.0 * u}, 14, "14@150ABC");
+  Add(row);
+  auto second = boost::make_shared<_2dLine>(_2dPoint(6.0 * u, 3.0 * u), _2dPoint(-10.0 * u, 10.0 * u));
+  Add(second, kKindReinFirstLeader);
+  AddCover("MM", {51.0 * u, 12.0 * u}, 3.0 * u, 5.0 * u);
+  // The band: rows of texts above it and below the face, a text either side
+  // of it, and either side of the range line below it (a text "M" of width
+  // w runs 0.74 w).
+  for (int k = 0; k < 20; ++k) {
+    AddCover("M", {0.0, (16.5 + 3.0 * k) * u}, 3.0 * u, 600.0 * u);
+    AddCover("M", {0.0, (-2.5 - 3.0 * k) * u}, 3.0 * u, 600.0 * u);
+  }
+  AddCover("M", {-114.0 * u, 12.5 * u}, 3.0 * u, 300.0 * u);
+  AddCover("M", {168.0 * u, 10.0 * u}, 8.0 * u, 300.0 * u);
+  AddCover("M", {143.0 * u, 3.0 * u}, 4.0 * u, 300.0 * u);
+  AddCover("M", {-172.0 * u, 3.0 * u}, 4.0 * u, 300.0 * u);
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+  const placement::DimensionShape s = placement::ShapeOf(*range, range->GetLinePoint(), g_ViewBoard);
+  EXPECT_NEAR(row.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
+  EXPECT_GT(row.carrier->GetStartPoint().x, -10.0 * u);
+  EXPECT_LT(row.carrier->GetStartPoint().x, 4.0 * u);
+  for (const auto& leg : {row.leg, second})
+    EXPECT_FALSE(placement::SegMeetsBox({leg->GetStartPoint(), leg->GetEndPoint(), 0.0}, s.text.Grown(u), 0.0));
+  const placement::Seg faceLeg{face.leg->GetStartPoint(), face.leg->GetEndPoint(), 0.0};
+  EXPECT_NEAR(faceLeg.a.x, 30.0 * u, 1e-6 * u);
+  EXPECT_NEAR(faceLeg.a.y, 0.0, 1e-6 * u);
+  EXPECT_FALSE(placement::SegsCross(faceLeg, s.line, 0.0));
+  EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
+}
+
 // The same face with the text reaching on to -5: the long bar's label
 // finds its only clear slots of the lanes more than twice its length (52)
 // back along the face (its label ending left of -5, a slide of more than

@@ -20,7 +20,15 @@
 // label slides along the face no further than its bar's piece reaches
 // (and a few millimetres beyond).  A label that finds no clear slot stays
 // where the view drew it, for the pass to place as any label; the other
-// labels of its face keep their slots.
+// labels of its face keep their slots.  The range dimensions of the dot
+// rows stand beside the faces where the lanes are: a leader may cross a
+// range dimension's line (never its figure, and no label line crosses it)
+// to a lane beyond it, as a drafter leads a label past a dimension, as long
+// as the leader stays short enough that the label still reads as its bar's.
+// Such leaders can take the room a dot row's label (a leg to every dot,
+// placed by the pass) needs beside its row: where they leave it no place
+// but with its legs over a range figure, where it had one with no leader
+// led across a range line, the faces are laid out again with none so led.
 #include "view/PlacementDrawing.h"
 
 #include <algorithm>
@@ -41,6 +49,10 @@ constexpr int kLanes = 4;
 // slot further along leaves its leader running beside the face past the
 // places other labels need.
 constexpr double kFarSlide = 2.0;
+// How long (paper mm) a leader crossing a range dimension's line may be:
+// the label beyond the dimension then stands within the 15 mm of its bar a
+// reader looks in, its leader's end a clearance off the label line's text.
+constexpr double kAcrossRange = 18.0;
 
 // A label of a face: its item, where its leader stands along the face and
 // the stretch of the face and the depth out from it that the label takes.
@@ -58,83 +70,42 @@ struct FaceLabel {
 };
 
 
-}  // namespace
+// What laying out the faces gives: the moves of the labels to their
+// slots, the labels left to the pass though a slot far along their face
+// is clear, and whether each label stands clear where the view drew it.
+struct LaneOutcome {
+  std::vector<std::pair<int, _2dVector>> moves;
+  std::vector<int> sent;
+  std::vector<std::pair<std::size_t, bool>> standing;
+};
 
-bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid,
-                       std::vector<const Entity*>* shifted, std::vector<const Entity*>* sent,
-                       std::vector<const Entity*>* standing, std::vector<const Entity*>* covered) {
-  // The bars' pieces, where the leaders start.
-  CellGrid bars = BarPieces(d);
-  std::vector<FaceLabel> labels;
-  for (std::size_t m = 0; m < d.movables.size(); ++m) {
-    const Movable& mv = d.movables[m];
-    if (mv.dim || !mv.hasOut || mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.empty() || mv.runs) continue;
-    const Seg& carrier = mv.lines.front();
-    // The face runs along the label line; the way out is across it, on the
-    // side the leader leaves its bar to.
-    int direction = 0;
-    if (!LaneDirection(mv, d.tol, direction)) continue;
-    const double a = kLaneTurn * direction;
-    const _2dVector out(std::cos(a), std::sin(a));
-    const _2dVector along(-out.y, out.x);
-    const Leg& leg = mv.legs.front();
-    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-    const _2dPoint moving = leg.endMoves ? leg.drawn.b : leg.drawn.a;
-    const _2dPoint mid(0.5 * (carrier.a.x + carrier.b.x), 0.5 * (carrier.a.y + carrier.b.y));
-    FaceLabel l;
-    l.movable = static_cast<int>(m);
-    l.direction = direction;
-    l.sense = (mid - moving).Dot(along) >= 0.0 ? 1 : -1;
-    const _2dVector q = along * static_cast<double>(l.sense);
-    l.across = _2dVector(moving.x, moving.y).Dot(out);
-    l.anchor = _2dVector(fixed.x, fixed.y).Dot(q);
-    l.at = _2dVector(moving.x, moving.y).Dot(q);
-    l.fixed = fixed;
-    l.barLo = l.barHi = l.anchor;
-    bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
-      if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) > d.tol) return false;
-      for (const _2dPoint& e : {bar.seg.a, bar.seg.b}) {
-        const double t = _2dVector(e.x, e.y).Dot(q);
-        l.barLo = std::min(l.barLo, t);
-        l.barHi = std::max(l.barHi, t);
-      }
-      return false;
-    });
-    double lo = 1e300, hi = -1e300, in = 1e300, outMost = -1e300;
-    const auto take = [&](const _2dPoint& pt) {
-      const _2dVector v(pt.x, pt.y);
-      lo = std::min(lo, v.Dot(q));
-      hi = std::max(hi, v.Dot(q));
-      in = std::min(in, v.Dot(out));
-      outMost = std::max(outMost, v.Dot(out));
-    };
-    take(carrier.a);
-    take(carrier.b);
-    for (const Item& b : mv.boxes) {
-      if (b.round) {
-        for (const _2dVector& w : {q, q * -1.0, out, out * -1.0}) take(b.centre + w * b.radius);
-      } else if (b.turned) {
-        for (const _2dPoint& pt : b.corners) take(pt);
-      } else {
-        take({b.box.x0, b.box.y0});
-        take({b.box.x1, b.box.y0});
-        take({b.box.x1, b.box.y1});
-        take({b.box.x0, b.box.y1});
-      }
-    }
-    l.lo = lo - l.at;
-    l.hi = hi - l.at;
-    l.inner = in - l.across;
-    l.outer = outMost - l.across;
-    labels.push_back(l);
-  }
-  if (labels.empty()) return false;
+// Lays out the faces of `labels`, their leaders led across range lines
+// where `acrossRange`; with `lacking`, lists the dot rows whose labels then
+// find no place.
+LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std::vector<FaceLabel> labels,
+                     bool acrossRange, std::vector<std::size_t>* lacking) {
+  LaneOutcome result;
   // What a slot must stand clear of: the fixed entities, the dimensions
   // and every other item as it stands; a label of a face is taken up when
   // its face is laid out and filed anew where it goes.
   CellGrid grid(d.cell);
   FileFixed(d, grid);
   std::vector<std::vector<int>> filed(d.movables.size());
+  // The range dimensions of the dot rows, and their dimension lines as
+  // filed: a leader may cross one (see kAcrossRange).
+  std::vector<bool> range(d.movables.size(), false);
+  for (std::size_t e = 0; e < d.groupOf.size(); ++e)
+    if (d.groupOf[e] >= 0 && d.entries[e].kind == kKindRangeDimension) range[static_cast<std::size_t>(d.groupOf[e])] = true;
+  std::vector<int> rangeLines;
+  // The range figures a leader may cross the line of: the figure, its
+  // line, and the room it needs along the line to slide off a leader.
+  struct RangeFigure {
+    Box text;
+    Seg line;
+    double width = 0.0, clearance = 0.0;
+    int group = -1;
+  };
+  std::vector<RangeFigure> rangeFigures;
   const auto file = [&](std::size_t m, const _2dVector& v, const Try& t) {
     const Movable& mv = d.movables[m];
     const int group = static_cast<int>(m);
@@ -146,11 +117,24 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       text.text = true;
       text.height = 2.0 * mv.step;
       text.group = group;
+      // A range figure standing on a bar, a text or a dimension line is
+      // moved along its line by the pass: no leader crosses that line, the
+      // figure's place on it not yet known.
+      bool crossable = range[m];
+      if (crossable) {
+        const Box near = sh.text.Grown(kClearanceShare * text.height);
+        crossable = !bars.Any(near, [&](const Item& bar) { return SegMeetsBox(bar.seg, near, d.tol); }) &&
+                    !grid.Any(near, [&](const Item& it) {
+                      return it.line ? it.hard && SegMeetsBox(it.seg, near, d.tol) : it.text && BoxesMeet(it.box, near, d.tol);
+                    });
+      }
       filed[m].push_back(grid.Add(text));
+      if (crossable) rangeFigures.push_back({sh.text, sh.line, sh.width, kClearanceShare * text.height, group});
       for (const Seg* seg : sh.DrawnLines()) {
         Item item = LineItem(*seg, group);
-        item.barrier = seg == &sh.line;
+        item.barrier = seg == &sh.line && !crossable;
         filed[m].push_back(grid.Add(item));
+        if (seg == &sh.line && crossable) rangeLines.push_back(filed[m].back());
       }
       return;
     }
@@ -175,18 +159,26 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
   // The labels standing clear where the view drew them, as the pass keeps
   // a label at its own place: on no text, bar or dimension line, their
   // leaders left as they run; and those that do not.
-  if (standing && covered)
-    for (std::size_t m = 0; m < d.movables.size(); ++m) {
-      const Movable& mv = d.movables[m];
-      if (mv.dim || mv.rank != 2 || mv.legs.empty()) continue;
-      for (const int id : filed[m]) grid.Kill(id);
-      const std::vector<Seg> lines(mv.lines.begin(), mv.lines.end() - static_cast<std::ptrdiff_t>(mv.legs.size()));
-      const Verdict verdict = Check(grid, mv.boxes, lines, {}, d.tol, LegsWanted::kNever);
-      for (const int id : filed[m]) grid.Revive(id);
-      for (const EntityPtr& e : mv.bodies) (verdict.hard ? standing : covered)->push_back(e.get());
-    }
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    const Movable& mv = d.movables[m];
+    if (mv.dim || mv.rank != 2 || mv.legs.empty()) continue;
+    for (const int id : filed[m]) grid.Kill(id);
+    const std::vector<Seg> lines(mv.lines.begin(), mv.lines.end() - static_cast<std::ptrdiff_t>(mv.legs.size()));
+    const Verdict verdict = Check(grid, mv.boxes, lines, {}, d.tol, LegsWanted::kNever);
+    for (const int id : filed[m]) grid.Revive(id);
+    result.standing.emplace_back(m, verdict.hard);
+  }
+  std::sort(rangeLines.begin(), rangeLines.end());
+  // Whether a line crosses a range dimension's line.
+  const auto crossesRange = [&](const Seg& s) {
+    return grid.AnyAlongNear(s, d.tol, [&](const Item& it) {
+      return it.line && std::binary_search(rangeLines.begin(), rangeLines.end(), grid.IdOf(it)) &&
+             SegsCross(s, it.seg, d.tol);
+    });
+  };
   // Whether the label moved by v stands clear: on no text, bar or line,
-  // its leaders over no text and across no dimension line or leader.
+  // its leaders over no text and across no dimension line or leader, but
+  // for a short one across a range dimension's line.
   const auto clearAt = [&](const FaceLabel& l, const _2dVector& v) {
     const Movable& mv = d.movables[static_cast<std::size_t>(l.movable)];
     std::vector<Item> boxes;
@@ -194,7 +186,48 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
     const std::vector<Seg> lines{{mv.lines.front().a + v, mv.lines.front().b + v, 0.0}};
     const std::vector<Seg> legs{LegAfter(mv.legs.front(), Try(v))};
     const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kAlways);
-    return verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind;
+    if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) return false;
+    if (crossesRange(lines.front())) return false;
+    if (!acrossRange && crossesRange(legs.front())) return false;
+    const Seg& leg = legs.front();
+    if (!crossesRange(leg)) return true;
+    if ((leg.b - leg.a).GetLength() > kAcrossRange * d.unit) return false;
+    // A leader over a figure: the pass slides the figure along its line
+    // off the leader, where the line leaves it room on one side.
+    for (const RangeFigure& f : rangeFigures) {
+      if (!SegMeetsBox(leg, f.text, 0.0) || !SegsCross(leg, f.line, d.tol)) continue;
+      const _2dVector run = f.line.b - f.line.a;
+      const double length = run.GetLength();
+      if (length <= d.tol) return false;
+      // Where the leader crosses the line, along it.
+      const _2dVector w = leg.b - leg.a;
+      const double den = w.Cross(run);
+      if (std::abs(den) <= 1e-12) return false;
+      const double at = (f.line.a - leg.a).Cross(w) / den * length;
+      // The figure's centre along the line, and the two places off the
+      // leader, either side: one on the line and clear of every bar, text
+      // and line of the drawing will do.
+      const _2dVector dir = run * (1.0 / length);
+      const _2dPoint c = f.text.Centre();
+      const double centre = (c - f.line.a).Dot(dir);
+      const double half = 0.5 * f.width + f.clearance + d.tol;
+      bool room = false;
+      for (const double to : {at - half, at + half}) {
+        if (to - 0.5 * f.width < 0.0 || to + 0.5 * f.width > length) continue;
+        const Box moved = f.text.Moved(dir * (to - centre));
+        const Box near = moved.Grown(f.clearance);
+        const bool blocked = bars.Any(near, [&](const Item& bar) { return SegMeetsBox(bar.seg, near, d.tol); }) ||
+                             grid.Any(near, [&](const Item& it) {
+                               if (it.group == f.group) return false;
+                               return it.line ? (it.hard || it.leader) && SegMeetsBox(it.seg, near, d.tol)
+                                              : it.text && BoxesMeet(it.box, near, d.tol);
+                             }) ||
+                             std::any_of(boxes.begin(), boxes.end(), [&](const Item& b) { return BoxesMeet(b.box, near, d.tol); });
+        room = room || !blocked;
+      }
+      if (!room) return false;
+    }
+    return true;
   };
   // Whether the label stands where it is on no text, bar or line, its
   // leader left as it runs.
@@ -210,6 +243,40 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
     if (x.direction != y.direction) return x.direction < y.direction;
     return x.across < y.across;
   });
+  // Whether a dot row's label that must move has a place: one of its places
+  // whose label stands clear and whose legs run over no text, title or
+  // figure, nor within a clearance of a range figure (which then could not
+  // slide off them).  The legs may cross lines and leaders (the row's own
+  // range dimension line as they must), as the pass lets them.
+  std::vector<Try> places;
+  const auto hasPlace = [&](std::size_t m) {
+    const Movable& row = d.movables[m];
+    const std::size_t carriers = row.lines.size() - row.legs.size();
+    Offsets(row, 1.0, places);
+    std::vector<Item> boxes;
+    std::vector<Seg> lines, legs;
+    bool found = false;
+    for (const Try& t : places) {
+      boxes.clear();
+      for (const Item& b : row.boxes) boxes.push_back(MovedItem(b, t.v));
+      lines.clear();
+      for (std::size_t i = 0; i < carriers; ++i) lines.push_back({row.lines[i].a + t.v, row.lines[i].b + t.v, 0.0});
+      legs.clear();
+      for (const Leg& leg : row.legs) legs.push_back(LegAfter(leg, t));
+      const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kAlways);
+      if (!(verdict.hard && verdict.soft && !verdict.blind)) continue;
+      const bool nearFigure = std::any_of(legs.begin(), legs.end(), [&](const Seg& leg) {
+        return std::any_of(rangeFigures.begin(), rangeFigures.end(),
+                           [&](const RangeFigure& f) { return SegMeetsBox(leg, f.text.Grown(f.clearance), d.tol); });
+      });
+      if (nearFigure) continue;
+      found = true;
+      break;
+    }
+    return found;
+  };
+  // The dot rows whose labels must move.
+  std::vector<std::size_t> rows;
   // Every label whose place as drawn is not clear is taken off before the
   // faces are laid out: a label of a face is filed again where its slot
   // is (or, finding none, where it was drawn), any other label is left to
@@ -232,8 +299,9 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       for (const int id : filed[m]) grid.Kill(id);
       filed[m].clear();
     }
+    for (const std::size_t m : leaving)
+      if (d.movables[m].legs.size() > 1) rows.push_back(m);
   }
-  bool moved = false;
   std::size_t start = 0;
   while (start < labels.size()) {
     const double step = d.movables[static_cast<std::size_t>(labels[start].movable)].step;
@@ -367,11 +435,7 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       search(kFarSlide * (l.hi - l.lo));
       if (lane < 0) {
         search(1e300);
-        if (lane >= 0)
-          for (const EntityPtr& e : d.movables[static_cast<std::size_t>(l.movable)].bodies) {
-            if (sent) sent->push_back(e.get());
-            if (shifted) shifted->push_back(e.get());
-          }
+        if (lane >= 0) result.sent.push_back(l.movable);
         lane = -1;
       }
       if (lane < 0) {
@@ -389,14 +453,133 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       file(static_cast<std::size_t>(l.movable), v, Try(v));
       slots.emplace_back(l.movable, v);
     }
-    for (const auto& [m, v] : slots) {
-      if (v.GetLength() <= d.tol) continue;
-      Movable moving = d.movables[static_cast<std::size_t>(m)];
-      Apply(moving, Try(v), board);
-      moved = true;
-      if (shifted)
-        for (const EntityPtr& e : moving.bodies) shifted->push_back(e.get());
+    for (const auto& [m, v] : slots)
+      if (v.GetLength() > d.tol) result.moves.emplace_back(m, v);
+  }
+  // The dot rows whose labels find no place beside them once the faces'
+  // labels stand in their slots: as the pass reads them, every label it
+  // has yet to place held at its own place.
+  if (lacking) {
+    std::vector<std::vector<int>> held(d.movables.size());
+    for (std::size_t m = 0; m < d.movables.size(); ++m) {
+      const Movable& mv = d.movables[m];
+      if (mv.dim || mv.rank != 2 || !filed[m].empty()) continue;
+      for (const Item& b : mv.boxes) {
+        Item item = b;
+        item.hard = false;
+        item.group = static_cast<int>(m);
+        held[m].push_back(grid.Add(item));
+      }
     }
+    for (const std::size_t m : rows) {
+      for (const int id : held[m]) grid.Kill(id);
+      if (!hasPlace(m)) lacking->push_back(m);
+      for (const int id : held[m]) grid.Revive(id);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid,
+                       std::vector<const Entity*>* shifted, std::vector<const Entity*>* sent,
+                       std::vector<const Entity*>* standing, std::vector<const Entity*>* covered) {
+  // The bars' pieces, where the leaders start.
+  CellGrid bars = BarPieces(d);
+  std::vector<FaceLabel> labels;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    const Movable& mv = d.movables[m];
+    if (mv.dim || !mv.hasOut || mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.empty() || mv.runs) continue;
+    const Seg& carrier = mv.lines.front();
+    // The face runs along the label line; the way out is across it, on the
+    // side the leader leaves its bar to.
+    int direction = 0;
+    if (!LaneDirection(mv, d.tol, direction)) continue;
+    const double a = kLaneTurn * direction;
+    const _2dVector out(std::cos(a), std::sin(a));
+    const _2dVector along(-out.y, out.x);
+    const Leg& leg = mv.legs.front();
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    const _2dPoint moving = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+    const _2dPoint mid(0.5 * (carrier.a.x + carrier.b.x), 0.5 * (carrier.a.y + carrier.b.y));
+    FaceLabel l;
+    l.movable = static_cast<int>(m);
+    l.direction = direction;
+    l.sense = (mid - moving).Dot(along) >= 0.0 ? 1 : -1;
+    const _2dVector q = along * static_cast<double>(l.sense);
+    l.across = _2dVector(moving.x, moving.y).Dot(out);
+    l.anchor = _2dVector(fixed.x, fixed.y).Dot(q);
+    l.at = _2dVector(moving.x, moving.y).Dot(q);
+    l.fixed = fixed;
+    l.barLo = l.barHi = l.anchor;
+    bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
+      if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) > d.tol) return false;
+      for (const _2dPoint& e : {bar.seg.a, bar.seg.b}) {
+        const double t = _2dVector(e.x, e.y).Dot(q);
+        l.barLo = std::min(l.barLo, t);
+        l.barHi = std::max(l.barHi, t);
+      }
+      return false;
+    });
+    double lo = 1e300, hi = -1e300, in = 1e300, outMost = -1e300;
+    const auto take = [&](const _2dPoint& pt) {
+      const _2dVector v(pt.x, pt.y);
+      lo = std::min(lo, v.Dot(q));
+      hi = std::max(hi, v.Dot(q));
+      in = std::min(in, v.Dot(out));
+      outMost = std::max(outMost, v.Dot(out));
+    };
+    take(carrier.a);
+    take(carrier.b);
+    for (const Item& b : mv.boxes) {
+      if (b.round) {
+        for (const _2dVector& w : {q, q * -1.0, out, out * -1.0}) take(b.centre + w * b.radius);
+      } else if (b.turned) {
+        for (const _2dPoint& pt : b.corners) take(pt);
+      } else {
+        take({b.box.x0, b.box.y0});
+        take({b.box.x1, b.box.y0});
+        take({b.box.x1, b.box.y1});
+        take({b.box.x0, b.box.y1});
+      }
+    }
+    l.lo = lo - l.at;
+    l.hi = hi - l.at;
+    l.inner = in - l.across;
+    l.outer = outMost - l.across;
+    labels.push_back(l);
+  }
+  if (labels.empty()) return false;
+  // The faces laid out with short leaders led across the range lines;
+  // where a dot row's label then finds no place but with its legs over a
+  // range figure, and finds one with no leader so led (such a leader took
+  // its room), the faces laid out so.
+  std::vector<std::size_t> lacking;
+  LaneOutcome laidOut = LayFaces(d, board, bars, labels, true, &lacking);
+  if (!lacking.empty()) {
+    std::vector<std::size_t> before;
+    LaneOutcome kept = LayFaces(d, board, bars, labels, false, &before);
+    if (std::any_of(lacking.begin(), lacking.end(),
+                    [&](std::size_t m) { return std::find(before.begin(), before.end(), m) == before.end(); }))
+      laidOut = std::move(kept);
+  }
+  const auto bodies = [&](int m) -> const EntityList& { return d.movables[static_cast<std::size_t>(m)].bodies; };
+  if (standing && covered)
+    for (const auto& [m, clear] : laidOut.standing)
+      for (const EntityPtr& e : bodies(static_cast<int>(m))) (clear ? standing : covered)->push_back(e.get());
+  for (const int m : laidOut.sent)
+    for (const EntityPtr& e : bodies(m)) {
+      if (sent) sent->push_back(e.get());
+      if (shifted) shifted->push_back(e.get());
+    }
+  bool moved = false;
+  for (const auto& [m, v] : laidOut.moves) {
+    Movable moving = d.movables[static_cast<std::size_t>(m)];
+    Apply(moving, Try(v), board);
+    moved = true;
+    if (shifted)
+      for (const EntityPtr& e : moving.bodies) shifted->push_back(e.get());
   }
   if (laid)
     for (const FaceLabel& l : labels)
