@@ -573,17 +573,16 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
   // as the cores come free.  The sheet's files and the design are the
   // heavy items: each holds lists as long as the whole set while it is
   // written, and they come at the end of the writing, where they would
-  // stand alone one after the other.  On a large set they are not written
-  // beside the plans' files, the peak: one of them starts when one plan's
-  // file is left, two at a time once the plans are written, in the order
-  // below (the longest first, the sheet's DXF, whose lists are the largest,
-  // last), and the cores write the small drawings' files in the meantime,
-  // not waiting.  The sheet of a small set (fewer
-  // than kSmallSheet entities in its drawings) is small beside the heap:
-  // its items all start once the plans are written.  The tables and the
-  // design only read the tank, the drawings and the board, as the
-  // drawings' writers read the board; no other item reads the tank (whose
-  // lists are made when first asked for).
+  // stand alone one after the other.  They start once the plans' files,
+  // the peak, are written.  On a large set they go two at a time (together
+  // about as much as one plan's files take), in the order below (the
+  // longest first; the sheet's DXF, whose lists are the largest, last),
+  // and the cores write the small drawings' files in the meantime, not
+  // waiting.  The sheet of a small set (fewer than kSmallSheet entities in
+  // its drawings) is small beside the heap: its items all start at once.
+  // The tables and the design only read the tank, the drawings and the
+  // board, as the drawings' writers read the board; no other item reads
+  // the tank (whose lists are made when first asked for).
   constexpr std::size_t kSmallSheet = 100000;
   std::size_t sheetEntities = 0;
   for (const EntityList& list : entities) sheetEntities += list.size();
@@ -610,9 +609,8 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
   std::condition_variable queueMoved;
   std::size_t plansWritten = 0, nextFile = 0, nextHeavy = 0, heavyBusy = 0;
   const auto heavyAllowed = [&]() -> std::size_t {
-    const std::size_t left = planFiles - plansWritten;
-    if (smallSheet) return left == 0 ? kHeavyItems : 0;
-    return left == 0 ? 2 : left == 1 ? 1 : 0;
+    if (plansWritten < planFiles) return 0;
+    return smallSheet ? kHeavyItems : 2;
   };
   const auto writeDrawingFile = [&](std::size_t i) {
     const std::size_t view = i / 3;
