@@ -568,76 +568,116 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
     const std::lock_guard<std::mutex> lock(progressMutex);
     showWriting(++written);
   };
-  // Each drawing's files, and the sheet's three files.  The sheet of a
-  // large set is held once at a time, and not while the large plans are
-  // written: its three files, the largest, are written one after the other
-  // in one task that comes right after the plans' files and waits for them,
-  // then goes on beside the small drawings' files rather than standing
-  // alone at the end.  The sheet of a small set (fewer than kSmallSheet
-  // entities in its drawings) is small beside the heap: its three files
-  // are three tasks of their own, side by side, each after the plans.
+  // Each drawing's files, the sheet's three files, and the tables with the
+  // design, on the machine's cores: the plans' files first, then the rest
+  // as the cores come free.  The sheet's files and the design are the
+  // heavy items: each holds lists as long as the whole set while it is
+  // written, and they come at the end of the writing, where they would
+  // stand alone one after the other.  They start once the plans' files,
+  // the peak, are written.  On a large set they go two at a time (together
+  // about as much as one plan's files take), in the order below (the
+  // longest first; the sheet's DXF, whose lists are the largest, last),
+  // and the cores write the small drawings' files in the meantime, not
+  // waiting.  The sheet of a small set (fewer than kSmallSheet entities in
+  // its drawings) is small beside the heap: its items all start at once.
+  // The tables and the design only read the tank, the drawings and the
+  // board, as the drawings' writers read the board; no other item reads
+  // the tank (whose lists are made when first asked for).
   constexpr std::size_t kSmallSheet = 100000;
   std::size_t sheetEntities = 0;
   for (const EntityList& list : entities) sheetEntities += list.size();
-  const std::size_t sheetTasks = sheetEntities < kSmallSheet ? 3 : 1;
+  const bool smallSheet = sheetEntities < kSmallSheet;
   std::size_t plans = 0;
   while (plans < drawn.size() && (typeid(*drawn[plans].view) == typeid(TopBoardReinView) ||
                                   typeid(*drawn[plans].view) == typeid(BottomBoardReinView) ||
                                   typeid(*drawn[plans].view) == typeid(TankWallReinPlanView)))
     ++plans;
   const std::size_t planFiles = 3 * plans;
-  std::size_t plansWritten = 0;
-  std::mutex plansMutex;
-  std::condition_variable plansDone;
-  const auto writeSheetFile = [&](std::size_t k) {
-    if (k == 0) dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
-    else if (k == 1) g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
-    else g_ViewBoard.ExportPng(staged[sheetFirst + 2], sheetParts, preview);
-    fileWritten();
+  const std::size_t drawingFileCount = sheetFirst;
+  // The heavy items: 0, 1, 2 the sheet's DXF, SVG and PNG; 3 the tables
+  // and the design.
+  constexpr std::size_t kSheetDxf = 0, kSheetSvg = 1, kSheetPng = 2, kDesign = 3, kHeavyItems = 4;
+  const std::vector<std::size_t> heavyOrder =
+      smallSheet ? std::vector<std::size_t>{kSheetDxf, kSheetSvg, kSheetPng, kDesign}
+                 : std::vector<std::size_t>{kSheetPng, kSheetSvg, kDesign, kSheetDxf};
+  const std::string designPath = out.Stage("tank.tkd");
+  // The failures by item: the drawings' files (in their order), the sheet's
+  // files, then the design, the first of which is thrown.
+  std::vector<std::exception_ptr> fileErrors(drawingFileCount), heavyErrors(kHeavyItems);
+  // What is taken and what is done, under one lock.
+  std::mutex queueMutex;
+  std::condition_variable queueMoved;
+  std::size_t plansWritten = 0, nextFile = 0, nextHeavy = 0, heavyBusy = 0;
+  const auto heavyAllowed = [&]() -> std::size_t {
+    if (plansWritten < planFiles) return 0;
+    return smallSheet ? kHeavyItems : 2;
   };
-  const auto writeFile = [&](std::size_t order) {
-    // The sheet's tasks stand at planFiles; the drawings' files keep their
-    // order around them.
-    if (order >= planFiles && order < planFiles + sheetTasks) {
-      {
-        std::unique_lock<std::mutex> lock(plansMutex);
-        plansDone.wait(lock, [&] { return plansWritten == planFiles; });
-      }
-      if (sheetTasks == 1)
-        for (std::size_t k = 0; k < 3; ++k) writeSheetFile(k);
-      else
-        writeSheetFile(order - planFiles);
-      return;
-    }
-    const std::size_t i = order < planFiles ? order : order - sheetTasks;
+  const auto writeDrawingFile = [&](std::size_t i) {
     const std::size_t view = i / 3;
     const std::string& path = staged[i];
-    // A plan's file counts as written also when writing it failed.
-    struct PlanFileDone {
-      bool plan;
-      std::size_t& written;
-      std::mutex& mutex;
-      std::condition_variable& done;
-      ~PlanFileDone() {
-        if (!plan) return;
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++written;
-        done.notify_all();
-      }
-    } planFileDone{i < planFiles, plansWritten, plansMutex, plansDone};
     if (i % 3 == 0) dxfSummaries[view] = g_ViewBoard.ExportDxf(path, entities[view]);
     else if (i % 3 == 1) g_ViewBoard.ExportSvg(path, entities[view], preview);
     else g_ViewBoard.ExportPng(path, entities[view], preview);
     fileWritten();
   };
+  const auto writeHeavy = [&](std::size_t item) {
+    if (item == kSheetDxf) dxfSummaries[drawn.size()] = g_ViewBoard.ExportDxf(staged[sheetFirst], sheetParts);
+    else if (item == kSheetSvg) g_ViewBoard.ExportSvg(staged[sheetFirst + 1], sheetParts, preview);
+    else if (item == kSheetPng) g_ViewBoard.ExportPng(staged[sheetFirst + 2], sheetParts, preview);
+    if (item != kDesign) {
+      fileWritten();
+      return;
+    }
+    WriteRebarScheduleCsv(tank, designer.GetSettings(), staged[sheetFirst + 3]);
+    fileWritten();
+    WriteMaterialsCsv(tank, designer.GetSettings(), staged[sheetFirst + 4]);
+    fileWritten();
+    SaveDesign(designer, designPath);
+    fileWritten();
+  };
+  // One item per call: a heavy item when one may start, else the next
+  // drawing's file; with none left, waits for a heavy item to be allowed.
+  const auto writeNext = [&](std::size_t) {
+    std::unique_lock<std::mutex> lock(queueMutex);
+    for (;;) {
+      if (nextHeavy < kHeavyItems && heavyBusy < heavyAllowed()) {
+        const std::size_t item = heavyOrder[nextHeavy++];
+        ++heavyBusy;
+        lock.unlock();
+        try {
+          writeHeavy(item);
+        } catch (...) {
+          heavyErrors[item] = std::current_exception();
+        }
+        lock.lock();
+        --heavyBusy;
+        queueMoved.notify_all();
+        return;
+      }
+      if (nextFile < drawingFileCount) {
+        const std::size_t i = nextFile++;
+        lock.unlock();
+        try {
+          writeDrawingFile(i);
+        } catch (...) {
+          fileErrors[i] = std::current_exception();
+        }
+        lock.lock();
+        // A plan's file counts as written also when writing it failed.
+        if (i < planFiles) {
+          ++plansWritten;
+          queueMoved.notify_all();
+        }
+        return;
+      }
+      queueMoved.wait(lock);
+    }
+  };
   showWriting(0);
-  OutputSet::WriteInParallel(sheetFirst + sheetTasks, writeFile);
-  WriteRebarScheduleCsv(tank, designer.GetSettings(), staged[sheetFirst + 3]);
-  showWriting(sheetFirst + 4);
-  WriteMaterialsCsv(tank, designer.GetSettings(), staged[sheetFirst + 4]);
-  showWriting(sheetFirst + 5);
-  SaveDesign(designer, out.Stage("tank.tkd"));
-  showWriting(total);
+  OutputSet::WriteInParallel(drawingFileCount + kHeavyItems, writeNext);
+  for (const auto* errors : {&fileErrors, &heavyErrors})
+    for (const std::exception_ptr& e : *errors)
+      if (e) std::rethrow_exception(e);
 
   std::vector<std::string>& lines = set.lines;
   for (std::size_t v = 0; v < drawn.size(); ++v)

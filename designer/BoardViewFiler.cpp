@@ -213,7 +213,7 @@ int BoardViewFiler::ReadView(const ObjectList& modelObjects, ViewRecord& record,
 }
 
 void BoardViewFiler::WriteViewBoard(const EntityList& running, const HostViewBoard* board) {
-  WriteViewBoardRecord(m_ar, GetViewBoardRecord(*board), running);
+  WriteViewBoardRecord(m_ar, *board, running);
 }
 
 void BoardViewFiler::ReadViewBoard(const EntityList& running, ViewBoardRecord& record) {

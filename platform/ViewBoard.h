@@ -278,6 +278,17 @@ class HostViewBoard {
   // both naming the bubble.
   EntityHandlePairs GetEntityHandles() const;
   HandleEntityPairs GetHandleEntities() const;
+  // The same registries read in place: each entity linked to a module
+  // entity, in drawing order, with its handle and its number's handle (null
+  // but for a mark bubble).  Pointers into the board, valid until it
+  // changes; a third of the room of the two lists above on a large drawing
+  // set, which holds some hundreds of thousands of records.
+  struct LinkedEntity {
+    const EntityPtr* entity;
+    const EntityHandle* handle;
+    const EntityHandle* number;
+  };
+  std::vector<LinkedEntity> GetLinkedEntities() const;
   // Restore the registries on load.  SetEntityHandles starts the load:
   // every module entity the board held is taken off the drawing (the user's
   // own entities stay); then each pair links its entity with that handle,
@@ -656,6 +667,9 @@ ViewBoardRecord GetViewBoardRecord(const HostViewBoard& board);
 // SetEntityHandles, SetHandleEntities, the three base maps and show flags.
 void ApplyViewBoardRecord(HostViewBoard& board, const ViewBoardRecord& record);
 void WriteViewBoardRecord(Archive& ar, const ViewBoardRecord& record, const EntityList& running);
+// The same bytes read from the board in place, without the record's copy of
+// its registries.
+void WriteViewBoardRecord(Archive& ar, const HostViewBoard& board, const EntityList& running);
 void ReadViewBoardRecord(Archive& ar, ViewBoardRecord& record, const EntityList& running);
 
 // ---------------------------------------------------------------------------

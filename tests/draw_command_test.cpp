@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -564,6 +565,61 @@ TEST_F(DrawCommandTest, ObliqueCutThroughASlabStepIsDrawn) {
 
 // A design that is missing or damaged is named with the reason, and an
 // output folder that cannot be made is named; nothing is written.
+// The contents of every file in the folder (hidden ones too), by name.
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+// A set whose largest files cannot be written (the process's files limited
+// in size) fails whole: the folder keeps the earlier set, with no hidden
+// file left, and the message names the file that failed first in the set's
+// order (the drawings' files, the sheet's DXF, SVG and PNG, then the
+// design), whichever was written first.
+TEST_F(DrawCommandTest, ASetWhoseFileCannotBeWrittenLeavesTheEarlierSet) {
+  ASSERT_EQ(RunTool({"design", ExamplePath("grid-3x2"), "-o", Path("designed")}).code, 0);
+  // A new process each time: the sizes of its files are those of the next.
+  const auto draw = [&](const std::string& out, const std::string& options, const std::string& limit) {
+    const std::string command = "trap '' XFSZ; " + limit + "exec '" + std::string(TANKDESIGN_EXE) + "' draw '" +
+                                Path("designed/tank.tkd") + "' -o '" + Path(out) + "' " + options + " >'" +
+                                Path("log") + "' 2>&1";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    return std::make_pair(status, ReadFile(Path("log")));
+  };
+  const auto full = draw("full", "", "");
+  ASSERT_EQ(full.first, 0) << full.second;
+  std::vector<std::pair<std::uintmax_t, std::string>> bySize;
+  for (const auto& entry : fs::directory_iterator(Path("full")))
+    bySize.emplace_back(entry.file_size(), entry.path().filename().string());
+  std::sort(bySize.rbegin(), bySize.rend());
+  ASSERT_GE(bySize.size(), 3u);
+  const auto place = [](const std::string& name) {
+    const std::array<std::string, 4> late = {"drawings.dxf", "drawings.svg", "drawings.png", "tank.tkd"};
+    return static_cast<int>(std::find(late.begin(), late.end(), name) - late.begin() + 1) % 5;
+  };
+  // The earlier set: the same design drawn without sections.
+  const auto earlier = draw("out", "--no-sections", "");
+  ASSERT_EQ(earlier.first, 0) << earlier.second;
+  const auto before = FolderContents(Path("out"));
+
+  for (const std::size_t failing : {1, 2}) {  // the largest files, that cannot be written
+    std::string first = bySize[0].second;
+    for (std::size_t k = 1; k < failing; ++k)
+      if (place(bySize[k].second) < place(first)) first = bySize[k].second;
+    SCOPED_TRACE(first);
+    // In blocks of 512 bytes: the largest file that is written fits, the
+    // next larger does not.
+    const std::uintmax_t blocks = (bySize[failing].first + 511) / 512;
+    ASSERT_LT(blocks * 512, bySize[failing - 1].first);
+    const auto run = draw("out", "", "ulimit -f " + std::to_string(blocks) + "; ");
+    EXPECT_NE(run.first, 0);
+    EXPECT_NE(run.second.find("cannot write " + Path("out/" + first)), std::string::npos) << run.second;
+    EXPECT_TRUE(FolderContents(Path("out")) == before);
+  }
+}
+
 TEST_F(DrawCommandTest, UnreadableDesignsAndUnusableFoldersAreNamed) {
   const HostRun missing = RunTool({"draw", Path("none.tkd"), "-o", Path("out")});
   EXPECT_EQ(missing.code, 1);

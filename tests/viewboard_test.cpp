@@ -451,6 +451,29 @@ TEST_F(BoardFiling, RoundTripKeepsRegistriesBaseMapsAndFlags) {
   EXPECT_EQ(again, bytes);
 }
 
+// The design file writes the board's part straight from the board: the same
+// bytes as through the record, mark bubbles' number handles and entities
+// filed in full (one in the running list, one not) included.
+TEST_F(BoardFiling, WrittenInPlaceAsThroughTheRecord) {
+  const auto listedMark = boost::make_shared<Ordinal>(3, _2dPoint(10, 0), 0.0, 6.0);
+  const auto ownMark = boost::make_shared<Ordinal>(4, _2dPoint(20, 0), 0.0, 6.0);
+  board.ShowEntity(listedMark);
+  board.ShowEntity(ownMark);
+  running.push_back(listedMark);
+  ASSERT_FALSE(board.GetNumberHandle(ownMark).IsNull());
+  const auto inPlace = Bytes([&](Archive& ar) { WriteViewBoardRecord(ar, board, running); });
+  EXPECT_EQ(inPlace, Save(board));
+
+  ViewBoardRecord record;
+  Archive in(inPlace);
+  ReadViewBoardRecord(in, record, running);
+  in.Close();
+  AcadViewBoard loaded;
+  ApplyViewBoardRecord(loaded, record);
+  EXPECT_EQ(loaded.GetNumberHandle(listedMark), board.GetNumberHandle(listedMark));
+  EXPECT_EQ(loaded.GetHandleEntities().size(), board.GetHandleEntities().size());
+}
+
 TEST_F(BoardFiling, DamagedRecordsRaiseAndCommitNothing) {
   // A record whose entity positions point past the running list.
   const auto beyond = Bytes([&](Archive& ar) {

@@ -178,6 +178,13 @@ HandleEntityPairs HostViewBoard::GetHandleEntities() const {
   return out;
 }
 
+std::vector<HostViewBoard::LinkedEntity> HostViewBoard::GetLinkedEntities() const {
+  std::vector<LinkedEntity> out;
+  for (const Record* r : OrderedRecords())
+    if (r->source) out.push_back({&r->source, &r->handle, &r->number});
+  return out;
+}
+
 void HostViewBoard::SetEntityHandles(const EntityHandlePairs& pairs) {
   DropLinkedRecords();
   for (const auto& [entity, handle] : pairs) Link(entity, handle);

@@ -17,6 +17,7 @@ constexpr std::size_t kPairBytes = kIntBytes + kHandleBytes;
 class EntityPositions {
  public:
   explicit EntityPositions(const EntityList& running) : m_running(running) {
+    m_index.reserve(running.size());
     for (std::size_t i = 0; i < running.size(); ++i) {
       if (running[i]) m_index.emplace(running[i].get(), static_cast<int>(i));
     }
@@ -113,6 +114,34 @@ void WriteViewBoardRecord(Archive& ar, const ViewBoardRecord& r, const EntityLis
     for (const EntityHandle& h : map) ar << h;
   }
   for (bool flag : r.showFlags) ar.WriteBool(flag);
+}
+
+void WriteViewBoardRecord(Archive& ar, const HostViewBoard& board, const EntityList& running) {
+  const std::vector<HostViewBoard::LinkedEntity> linked = board.GetLinkedEntities();
+  EntityPositions positions(running);
+  ar.WriteInt(static_cast<int>(linked.size()));
+  for (const auto& l : linked) {
+    positions.Write(ar, *l.entity);
+    ar << *l.handle;
+  }
+  int count = 0;
+  for (const auto& l : linked) count += l.number->IsNull() ? 1 : 2;
+  ar.WriteInt(count);
+  for (const auto& l : linked) {
+    ar << *l.handle;
+    positions.Write(ar, *l.entity);
+    if (l.number->IsNull()) continue;
+    ar << *l.number;
+    positions.Write(ar, *l.entity);
+  }
+  for (const EntityHandleList& map : {board.getBaseMapHandle_ModelingView(), board.getBaseMapHandle_DrawingView(),
+                                      board.getBaseMapHandle_InspectionView()}) {
+    ar.WriteInt(static_cast<int>(map.size()));
+    for (const EntityHandle& h : map) ar << h;
+  }
+  for (bool flag : {board.getShowFlag_ModelingView(), board.getShowFlag_DrawingView(),
+                    board.getShowFlag_InspectionView()})
+    ar.WriteBool(flag);
 }
 
 void ReadViewBoardRecord(Archive& ar, ViewBoardRecord& out, const EntityList& running) {
