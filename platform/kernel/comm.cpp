@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 const VekGeometryComm g_VekGeometryComm{};
@@ -107,7 +108,7 @@ std::uint64_t Bits(double v) {
   return b;
 }
 
-// The frames made most recently on this thread, each under the exact bits of
+// The frames made on this thread, each kept under the exact bits of
 // the origin and axes it was made from: drawing maps many points into the
 // same few boards' and views' frames one point at a time, and the
 // normalisations are the cost.  A frame found here is the one they would
@@ -122,8 +123,12 @@ bool MakeFrame(const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& 
   const double key[9] = {origin.x, origin.y, origin.z, xAxis.x, xAxis.y, xAxis.z, yAxis.x, yAxis.y, yAxis.z};
   std::uint64_t h = 0;
   for (double v : key) h = (h ^ Bits(v)) * 0x9E3779B97F4A7C15ull;
-  thread_local Recent recent[32];
-  Recent& slot = recent[h >> 59];
+  // Room for the frames of all the boards of a large tank, made on first use
+  // by each thread that maps points.
+  constexpr int kBits = 10;
+  thread_local std::unique_ptr<Recent[]> recent;
+  if (!recent) recent = std::make_unique<Recent[]>(std::size_t{1} << kBits);
+  Recent& slot = recent[h >> (64 - kBits)];
   if (!slot.used || std::memcmp(slot.key, key, sizeof key) != 0) {
     slot.frame = Frame();
     slot.made = MakeFrameAnew(origin, xAxis, yAxis, slot.frame);

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace structure {
 
@@ -22,40 +20,11 @@ PlaneFrame::PlaneFrame(const _3dPoint& o, const _3dVector& xAxis, const _3dVecto
   valid = true;
 }
 
-namespace {
-
-// The frames made most recently on this thread, each under the exact bits of
-// the origin and axes it was made from.  A drawing asks for the frame of the
-// same few boards over and over (each bar against each board it may lie
-// in); a frame found here is the one the normalisations would give again.
-struct RecentFrame {
-  double key[9] = {};
-  bool used = false;
-  PlaneFrame frame;
-};
-
-std::uint64_t Bits(double v) {
-  std::uint64_t b = 0;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-}  // namespace
-
 PlaneFrame FrameOf(const Board& board) {
-  const _3dPoint& o = board.GetOrigin();
-  const _3dVector& x = board.GetXAxis();
-  const _3dVector& y = board.GetYAxis();
-  const double key[9] = {o.x, o.y, o.z, x.x, x.y, x.z, y.x, y.y, y.z};
-  std::uint64_t h = 0;
-  for (double v : key) h = (h ^ Bits(v)) * 0x9E3779B97F4A7C15ull;
-  thread_local RecentFrame recent[32];
-  RecentFrame& slot = recent[h >> 59];
-  if (slot.used && std::memcmp(slot.key, key, sizeof key) == 0) return slot.frame;
-  slot.frame = PlaneFrame(o, x, y);
-  std::memcpy(slot.key, key, sizeof key);
-  slot.used = true;
-  return slot.frame;
+  PlaneFrame frame;
+  frame.origin = board.GetOrigin();
+  frame.valid = board.GetUnitFrame(frame.ux, frame.uy, frame.n);
+  return frame;
 }
 
 double SignedArea2(const std::vector<_2dPoint>& polygon) {
