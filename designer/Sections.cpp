@@ -314,6 +314,7 @@ bool TankDesigner::DrawWallSection(boost::shared_ptr<Section> section, bool plac
   view->SetFoundationLevel(GetFoundationLevel());
   view->SetSection(section);
   if (m_sectionFacePartners) view->UseFacePartners(m_sectionFacePartners);
+  if (m_sectionZoneBarBoxes) view->UseZoneBarBoxes(m_sectionZoneBarBoxes);
   const DetailingSettings& detailing = GetSettings().GetDetailingSettings();
   const double scale = placeAtPoint ? detailing.GetDrawingEntry(kDrawingSection).scale : GetCurrentScale();
   if (!view->Draw(GetTank(), scale, ViewSettings(), placeAtPoint, insertPoint)) return false;
@@ -356,10 +357,15 @@ bool TankDesigner::DrawAllSections(_3dPoint& insertPoint, int* progress, unsigne
   const Structure::TopologyFreeze frozen(GetTank());
   // The face zones paired across each board face, for every section.
   m_sectionFacePartners = std::make_shared<const std::map<ReinZonePtr, ReinZonePtr>>(PairedFaceZones(GetTank()));
+  m_sectionZoneBarBoxes = std::make_shared<TankWallReinSectionView::ZoneBarBoxes>();
   struct LetGo {
     std::shared_ptr<const std::map<ReinZonePtr, ReinZonePtr>>& partners;
-    ~LetGo() { partners.reset(); }
-  } letGo{m_sectionFacePartners};
+    std::shared_ptr<TankWallReinSectionView::ZoneBarBoxes>& boxes;
+    ~LetGo() {
+      partners.reset();
+      boxes.reset();
+    }
+  } letGo{m_sectionFacePartners, m_sectionZoneBarBoxes};
   Extents row;
   bool all = true;
   for (std::size_t i = 0; i < sections.size(); ++i) {

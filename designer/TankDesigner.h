@@ -34,6 +34,7 @@
 #include "rebar/ReinDesigner.h"
 #include "view/TankView.h"
 #include "views/DrawingViews.h"
+#include "views/WallSectionView.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -565,6 +566,9 @@ class TankDesigner : public VekObject {
   // face, found once for all its sections (the tank does not change
   // meanwhile).
   std::shared_ptr<const std::map<ReinZonePtr, ReinZonePtr>> m_sectionFacePartners;
+  // While DrawAllSections runs: the boxes of the zones' bars, filled as the
+  // sections ask for them.
+  std::shared_ptr<TankWallReinSectionView::ZoneBarBoxes> m_sectionZoneBarBoxes;
   TankModeler m_modeler;
   Project m_project;
   CalcBookWriter m_calcBook;

@@ -53,18 +53,25 @@ void MeetCrossingHaunches(const std::vector<boost::shared_ptr<_2dLine>>& haunche
   for (const EntityList& list : outlines)
     for (const EntityPtr& e : list)
       if (const auto line = boost::dynamic_pointer_cast<_2dLine>(e); line && line->GetLength() > tol) faces.push_back(line);
+  // The haunches' lengths, taken again whenever two of them meet (their
+  // ends move).
+  std::vector<double> lengths(haunches.size(), 0.0);
+  const auto measure = [&]() {
+    for (std::size_t k = 0; k < haunches.size(); ++k) lengths[k] = haunches[k] ? haunches[k]->GetLength() : 0.0;
+  };
+  measure();
   for (std::size_t i = 0; i < haunches.size(); ++i)
     for (std::size_t j = i + 1; j < haunches.size(); ++j) {
       const auto& a = haunches[i];
       const auto& b = haunches[j];
-      if (!a || !b || !(a->GetLength() > tol) || !(b->GetLength() > tol)) continue;
+      if (!a || !b || !(lengths[i] > tol) || !(lengths[j] > tol)) continue;
       const _2dPoint a0 = a->GetStartPoint(), a1 = a->GetEndPoint(), b0 = b->GetStartPoint(), b1 = b->GetEndPoint();
       const double rx = a1.x - a0.x, ry = a1.y - a0.y, sx = b1.x - b0.x, sy = b1.y - b0.y;
       const double den = rx * sy - ry * sx;
-      if (std::fabs(den) <= 1e-12 * a->GetLength() * b->GetLength()) continue;
+      if (std::fabs(den) <= 1e-12 * lengths[i] * lengths[j]) continue;
       const double t = ((b0.x - a0.x) * sy - (b0.y - a0.y) * sx) / den;
       const double u = ((b0.x - a0.x) * ry - (b0.y - a0.y) * rx) / den;
-      const double ta = tol / a->GetLength(), tb = tol / b->GetLength();
+      const double ta = tol / lengths[i], tb = tol / lengths[j];
       if (t <= ta || t >= 1.0 - ta || u <= tb || u >= 1.0 - tb) continue;
       const _2dPoint meet(a0.x + rx * t, a0.y + ry * t);
       // The feet: an end of each on the line of one face of the outline.
@@ -97,6 +104,7 @@ void MeetCrossingHaunches(const std::vector<boost::shared_ptr<_2dLine>>& haunche
           else b->SetEndPoint(meet);
           met = true;
         }
+      if (met) measure();
     }
 }
 
@@ -111,10 +119,12 @@ void TankView::DrawBoardJunctions(int category, Tank& tank, const _3dPoint& orig
   const VekGeometryComm& g = g_VekGeometryComm;
   const std::size_t first = result.size();
   const _3dVector planeNormal = xAxis.CrossProduct(yAxis);
+  std::vector<BoardPtr> boards(components.size());
+  for (std::size_t i = 0; i < components.size(); ++i) boards[i] = boost::dynamic_pointer_cast<Board>(components[i]);
   for (std::size_t i = 0; i < components.size(); ++i) {
     for (std::size_t j = i + 1; j < components.size(); ++j) {
-      const BoardPtr bi = boost::dynamic_pointer_cast<Board>(components[i]);
-      const BoardPtr bj = boost::dynamic_pointer_cast<Board>(components[j]);
+      const BoardPtr& bi = boards[i];
+      const BoardPtr& bj = boards[j];
       if (!bi || !bj) continue;
       // Looked up among the joints of one board: linear in the drawing, not
       // in the tank.
@@ -182,7 +192,7 @@ _2dLine HaunchBetweenFaces(const _3dPoint& qa, const _3dPoint& qb, const _3dPoin
     const _2dPoint c2 = to2d(corner);
     for (const EntityList& list : outlines) {
       for (const EntityPtr& e : list) {
-        const auto line = boost::dynamic_pointer_cast<_2dLine>(e);
+        _2dLine* const line = dynamic_cast<_2dLine*>(e.get());
         if (!line) continue;
         for (const _2dPoint& at : {ra2, rb2}) {
           if (!g.IsPointOnLine(*line, at, tol)) continue;

@@ -93,9 +93,15 @@ double OverhangWidth(const Tank& tank, const BoardPtr& slab, int k) {
 }  // namespace
 
 bool FloorsAtSeveralLevels(const Tank& tank) {
-  const std::vector<BoardPtr> slabs = tank.GetBottomSlabs();
-  for (const BoardPtr& slab : slabs)
-    if (slab && slabs.front() && std::fabs(slab->GetOrigin().z - slabs.front()->GetOrigin().z) > 1.0) return true;
+  // Read through the components in place: asked once for each drawn section
+  // and bar zone.
+  const Board* first = nullptr;
+  for (const StructureComponentPtr& c : tank.Components()) {
+    const Board* slab = dynamic_cast<const Board*>(c.get());
+    if (!slab || slab->GetKind() != 1) continue;
+    if (!first) first = slab;
+    else if (std::fabs(slab->GetOrigin().z - first->GetOrigin().z) > 1.0) return true;
+  }
   return false;
 }
 

@@ -643,7 +643,7 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
     if (LaidBarsAtPlane(zone, m_volume, bars, records)) {
       std::vector<BoardPtr> boards;
       if (m_tank && !bars.empty() && IsObliqueToSpread(zone, m_volume))
-        for (const auto& component : m_tank->GetComponents())
+        for (const auto& component : m_tank->Components())
           if (const BoardPtr board = boost::dynamic_pointer_cast<Board>(component)) boards.push_back(board);
       for (std::size_t i = 0; i < bars.size() && i < records.size(); ++i)
         if (boards.empty() || KeepRunsOutsideVoids(boards, bars[i], records[i])) result.emplace_back(bars[i], records[i]);
@@ -680,7 +680,7 @@ std::vector<ReinWithRecords> SelectRepresentativeSlabReins::operator()(const Rei
       n.GetLength() > g_DefaultTolerance &&
       std::fabs(o.GetUnitVector().DotProduct(n.GetUnitVector())) < std::cos(g_Pi / 180.0)) {
     std::vector<BoardPtr> boards;
-    for (const auto& component : m_tank->GetComponents())
+    for (const auto& component : m_tank->Components())
       if (const BoardPtr board = boost::dynamic_pointer_cast<Board>(component)) boards.push_back(board);
     for (std::size_t i = 0; i < bars.size(); ++i) LeaveOffLegsBesideThePlane(boards, m_volume, n.GetUnitVector(), bars[i], records[i]);
     const bool onFloor = std::any_of(entry.second.begin(), entry.second.end(),

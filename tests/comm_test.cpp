@@ -229,6 +229,41 @@ TEST(CommFrames, DegenerateAxesReportFailure) {
   }
 }
 
+// Many frames asked for in turn, more than any few are kept between calls,
+// and again in another order: each point maps by its own frame's axes, to
+// the same bits each time, and back to where it was.
+TEST(CommFrames, ManyFramesInTurnEachMapsByItsOwnAxes) {
+  struct Case {
+    _3dPoint origin;
+    _3dVector x, y;
+    _3dPoint world;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < 3000; ++i) {
+    const double a = 0.001 * i, s = std::sin(a), c = std::cos(a);
+    cases.push_back({{100.0 * i, -50.0 * i, 3.0 * (i % 7)}, {1000 * c, 1000 * s, 0}, {0, 0, 1 + i % 5}, {7.0 * i, 11, 13}});
+  }
+  std::vector<_3dPoint> first;
+  for (const Case& k : cases) first.push_back(G.WorldToLocal3d(k.origin, k.x, k.y, k.world));
+  for (std::size_t n = cases.size(); n-- > 0;) {
+    const Case& k = cases[n];
+    SCOPED_TRACE(n);
+    const _3dPoint again = G.WorldToLocal3d(k.origin, k.x, k.y, k.world);
+    EXPECT_EQ(again.x, first[n].x);
+    EXPECT_EQ(again.y, first[n].y);
+    EXPECT_EQ(again.z, first[n].z);
+    const double a = 0.001 * static_cast<double>(n);
+    const _3dVector d = k.world - k.origin;
+    EXPECT_NEAR(again.x, d.x * std::cos(a) + d.y * std::sin(a), 1e-6);
+    EXPECT_NEAR(again.y, d.z, 1e-6);
+    EXPECT_POINT3(G.LocalToWorld3d(k.origin, k.x, k.y, again), k.world.x, k.world.y, k.world.z);
+    // A degenerate frame between them still fails and leaves its output.
+    _3dPoint untouched = kUntouched3;
+    EXPECT_FALSE(G.WorldToLocal3d(k.origin, k.x, k.x, k.world, untouched));
+    EXPECT_POINT3(untouched, kUntouched3.x, kUntouched3.y, kUntouched3.z);
+  }
+}
+
 TEST(CommFrames, PlanePointsOfWallsAndSlabs) {
   struct Case { const char* name; std::vector<_3dPoint> outline; std::vector<_2dPoint> plan; };
   const Case cases[] = {
@@ -504,6 +539,10 @@ TEST(CommMembership, PointOnSegmentIsBoundedWithinTolerance) {
       {"start", {0, 0}, kTol, true},
       {"wide tolerance", {1000.8, 0.5}, 1.0, true},
       {"zero tolerance", {500, 1e-9}, g_ZeroTolerance, true},
+      // At the border the distance itself decides: 3-4-5 off the end.
+      {"exactly the tolerance off the end", {1003, 4}, 5.0, true},
+      {"exactly the tolerance off the middle", {500, 0.5}, 0.5, true},
+      {"a hair beyond the tolerance", {500, std::nextafter(0.5, 1.0)}, 0.5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -562,6 +562,50 @@ TEST(StructureFiling, EveryClassFilesPolymorphically) {
   EXPECT_TRUE(copy->GetOutlinePoints() == board->GetOutlinePoints());
 }
 
+// A board's frame (normal, local coordinates) follows each change of its
+// origin and axes, and a board read from a file has the frame of its filed
+// axes, not the default one it was made with.
+TEST(StructureFiling, BoardFrameFollowsItsAxes) {
+  auto wall = boost::make_shared<Board>();
+  EXPECT_NEAR(wall->GetNormal().z, 1.0, 1e-12);
+  wall->SetOrigin(_3dPoint(1000, 2000, 0));
+  wall->SetXAxis(_3dVector(3600, 4800, 0));
+  wall->SetYAxis(_3dVector(0, 0, 2500));
+  EXPECT_NEAR(wall->GetNormal().x, 0.8, 1e-12);
+  EXPECT_NEAR(wall->GetNormal().y, -0.6, 1e-12);
+  EXPECT_NEAR(wall->GetNormal().z, 0.0, 1e-12);
+  const _2dPoint local = wall->WorldToLocal(_3dPoint(1060, 2080, 500));
+  EXPECT_NEAR(local.x, 100.0, 1e-9);
+  EXPECT_NEAR(local.y, 500.0, 1e-9);
+  wall->SetOrigin(_3dPoint(0, 0, 0));
+  EXPECT_NEAR(wall->WorldToLocal(_3dPoint(60, 80, 0)).x, 100.0, 1e-9);
+
+  std::ostringstream out;
+  {
+    Archive ar(out);
+    ar << boost::shared_ptr<VekObject>(wall);
+    ar.Close();
+  }
+  std::istringstream in(out.str());
+  Archive ar(in);
+  boost::shared_ptr<VekObject> back;
+  ar >> back;
+  const auto copy = boost::dynamic_pointer_cast<Board>(back);
+  ASSERT_TRUE(copy);
+  const _3dVector n = copy->GetNormal(), m = wall->GetNormal();
+  EXPECT_EQ(n.x, m.x);
+  EXPECT_EQ(n.y, m.y);
+  EXPECT_EQ(n.z, m.z);
+  EXPECT_EQ(copy->WorldToLocal(_3dPoint(60, 80, 300)).y, wall->WorldToLocal(_3dPoint(60, 80, 300)).y);
+
+  // Axes spanning no plane give no normal.
+  copy->SetYAxis(_3dVector(-7200, -9600, 0));
+  const _3dVector none = copy->GetNormal();
+  EXPECT_EQ(none.x, 0.0);
+  EXPECT_EQ(none.y, 0.0);
+  EXPECT_EQ(none.z, 0.0);
+}
+
 TEST(StructureLoadModel, BuildRunsTheInstalledBuilder) {
   Tank tank;
   ProjectSettings settings;

@@ -177,14 +177,33 @@ std::vector<_2dLine> SplitWhereLinesMeet(const std::vector<_2dLine>& lines, std:
   };
   std::vector<std::vector<Cut>> cuts(lines.size());
   const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  // Each line's length and box, once.  Two lines whose boxes stand apart by
+  // more than twice the tolerance (and the rounding of the crossing's place
+  // at these coordinates) give each other no cut.
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<double> lengths(lines.size());
+  std::vector<Box> boxes(lines.size());
+  double reach = 1.0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const _2dPoint a = lines[i].GetStartPoint(), b = lines[i].GetEndPoint();
+    lengths[i] = std::hypot(b.x - a.x, b.y - a.y);
+    boxes[i] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    reach = std::max({reach, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+  }
+  const double apart = 2.0 * tol + 1e-6 * reach;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const _2dPoint a1 = lines[i].GetStartPoint(), b1 = lines[i].GetEndPoint();
-    const double d1x = b1.x - a1.x, d1y = b1.y - a1.y, l1 = std::hypot(d1x, d1y);
+    const double d1x = b1.x - a1.x, d1y = b1.y - a1.y, l1 = lengths[i];
     if (!(l1 > tol)) continue;
+    const Box& bi = boxes[i];
     for (std::size_t j = 0; j < lines.size(); ++j) {
       if (j == i) continue;
+      const Box& bj = boxes[j];
+      if (bj.x0 > bi.x1 + apart || bj.x1 < bi.x0 - apart || bj.y0 > bi.y1 + apart || bj.y1 < bi.y0 - apart) continue;
       const _2dPoint a2 = lines[j].GetStartPoint(), b2 = lines[j].GetEndPoint();
-      const double d2x = b2.x - a2.x, d2y = b2.y - a2.y, l2 = std::hypot(d2x, d2y);
+      const double d2x = b2.x - a2.x, d2y = b2.y - a2.y, l2 = lengths[j];
       if (!(l2 > tol)) continue;
       // The ends of line j on line i, then a crossing inside both.
       for (const _2dPoint& q : {a2, b2}) {

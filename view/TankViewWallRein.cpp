@@ -138,7 +138,7 @@ void TankView::DrawWallRein(int zoneKinds, Tank* tank,
 
   double thickness = 0.0;
   if (tank)
-    for (const auto& c : tank->GetComponents())
+    for (const auto& c : tank->Components())
       if (const auto b = boost::dynamic_pointer_cast<Board>(c))
         if (b->GetThickness() > thickness) thickness = b->GetThickness();
 
@@ -159,7 +159,7 @@ void TankView::AlignWallReinLabels(Tank* tank, std::vector<ReinZonePtr> lineZone
   for (std::size_t i = 0; i < dotZones.size() && i < dotRows.size(); ++i) rows.emplace(dotZones[i], dotRows[i]);
   const VekGeometryComm& g = g_VekGeometryComm;
 
-  for (const auto& component : tank->GetComponents()) {
+  for (const auto& component : tank->Components()) {
     const BoardPtr board = boost::dynamic_pointer_cast<Board>(component);
     if (!board) continue;
     const std::vector<ReinZonePtr>& upper = board->GetUpperZones();
@@ -354,7 +354,7 @@ void TankView::DrawReinRangeDims(Tank* tank, const std::vector<ReinZonePtr>& /*l
   // drawing moves a line whose text stands on a label further out.
   double thickness = 0.0;
   if (tank)
-    for (const auto& c : tank->GetComponents())
+    for (const auto& c : tank->Components())
       if (const auto b = boost::dynamic_pointer_cast<Board>(c))
         if (b->GetKind() == 0) thickness = std::max(thickness, b->GetThickness());
   const double reach = thickness * factor;

@@ -56,7 +56,7 @@ EarPtr ConstuctLineRein::ZoneEar(const ReinZoneBoards& entry) const {
 const std::vector<BoardPtr>& ConstuctLineRein::TankBoards() const {
   if (!m_tankBoardsFound && m_pTank) {
     m_tankBoardsFound = true;
-    for (const auto& component : m_pTank->GetComponents())
+    for (const auto& component : m_pTank->Components())
       if (const BoardPtr board = boost::dynamic_pointer_cast<Board>(component)) m_tankBoards.push_back(board);
   }
   return m_tankBoards;

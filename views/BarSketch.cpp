@@ -117,7 +117,7 @@ void ReinTableView::PlaceBarSketch(const ZoneBoardMap& farZones, const ReinZoneP
 ZoneBoardMap ReinTableView::CollectFarZones(Tank& tank) const {
   ZoneBoardMap nearZones, farZones;
   const BoardReinZoneCollector collect(&tank, 3, 0, m_viewVolumn, false, &nearZones, &farZones);
-  for (const auto& component : tank.GetComponents())
+  for (const auto& component : tank.Components())
     if (const BoardPtr board = boost::dynamic_pointer_cast<Board>(component)) collect(board);
   return farZones;
 }

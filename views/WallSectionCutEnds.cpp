@@ -99,7 +99,7 @@ std::vector<boost::shared_ptr<_2dPolyline>> TankWallReinSectionView::DrawCutEnds
   if (cutLeft) m_probeCutXs.push_back(xL);
   double thickest = 0.0;
   if (tank)
-    for (const auto& component : tank->GetComponents())
+    for (const auto& component : tank->Components())
       if (const auto board = boost::dynamic_pointer_cast<Board>(component))
         thickest = std::max(thickest, board->GetThickness());
   m_probeMargin = 10.0 * m_unit + 2.0 * thickest * f;

@@ -7,6 +7,7 @@
 #include "view/LineReinEntity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -117,7 +118,7 @@ bool DoDotsStraddleLine(const DotReinEntity& row, const _2dLine& line) { return 
 
 std::map<ReinZonePtr, ReinZonePtr> PairedFaceZones(const Tank& tank) {
   std::map<ReinZonePtr, ReinZonePtr> pairs;
-  for (const auto& component : tank.GetComponents()) {
+  for (const auto& component : tank.Components()) {
     const auto board = boost::dynamic_pointer_cast<Board>(component);
     if (!board) continue;
     for (const auto* face : {&board->GetUpperZones(), &board->GetLowerZones()})
@@ -243,17 +244,66 @@ bool TankWallReinSectionView::ZoneMayReachProbeCuts(const ReinZonePtr& zone) con
                      [&](double cut) { return lo - m_probeMargin <= cut && cut <= hi + m_probeMargin; });
 }
 
+int TankWallReinSectionView::ZoneShownByBox(const ReinZonePtr& zone, double leftLimit, double rightLimit) const {
+  if (!m_zoneBarBoxes) return -1;
+  auto [at, added] = m_zoneBarBoxes->try_emplace(zone.get());
+  ZoneBarBox& box = at->second;
+  if (added) {
+    for (const ReinPtr& rein : zone->GetReins()) {
+      if (!rein) continue;
+      for (const _3dPoint& p : rein->GetPolyline().GetVertices()) {
+        const double c[3] = {p.x, p.y, p.z};
+        if (!box.any) box.first = p;
+        for (int k = 0; k < 3; ++k) {
+          box.lo[k] = box.any ? std::min(box.lo[k], c[k]) : c[k];
+          box.hi[k] = box.any ? std::max(box.hi[k], c[k]) : c[k];
+        }
+        box.any = true;
+      }
+    }
+  }
+  if (!box.any) return -1;
+  // The drawing x as ZoneDrawnXRange takes it; over the box its least and
+  // greatest, at two corners.
+  const double f = GetDrawingFactor();
+  const _3dPoint& o = m_viewVolumn.m_origin;
+  _3dVector x = m_viewVolumn.m_xAxis;
+  if (!x.Normalize(g_DefaultTolerance)) return -1;
+  const double axis[3] = {x.x, x.y, x.z}, from[3] = {o.x, o.y, o.z};
+  double least = 0.0, most = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double a = axis[k] * (box.lo[k] - from[k]), b = axis[k] * (box.hi[k] - from[k]);
+    least += std::min(a, b);
+    most += std::max(a, b);
+  }
+  const double ends[2] = {least * f + m_placement.x, most * f + m_placement.x};
+  const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
+  const _3dPoint& p = box.first;
+  const double first = ((p.x - o.x) * x.x + (p.y - o.y) * x.y + (p.z - o.z) * x.z) * f + m_placement.x;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(first)) return -1;
+  // Far beyond the rounding of either reckoning.
+  const double slack = 1e-9 * (1.0 + std::fabs(lo) + std::fabs(hi) + std::fabs(m_placement.x) +
+                               (std::fabs(least) + std::fabs(most)) * std::fabs(f));
+  if (hi < leftLimit - slack || lo > rightLimit + slack) return 0;
+  if (first >= leftLimit + slack && first <= rightLimit - slack) return 1;
+  return -1;
+}
+
 bool TankWallReinSectionView::ZoneMayShow(const ReinZonePtr& zone) const {
   // The probe wants the haunch bars that may cross a cut line, no more.
   if (m_probing) return !boost::dynamic_pointer_cast<SupportRein>(zone) && ZoneMayReachProbeCuts(zone);
   if (!zone || (!m_spLeftCut && !m_spRightCut)) return true;
+  const double margin = 10.0 * m_unit;
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double leftLimit =
+      m_spLeftCut ? std::min(m_spLeftCut->GetStartPoint().x, m_spLeftCut->GetEndPoint().x) - margin : -infinity;
+  const double rightLimit =
+      m_spRightCut ? std::max(m_spRightCut->GetStartPoint().x, m_spRightCut->GetEndPoint().x) + margin : infinity;
+  if (const int shown = ZoneShownByBox(zone, leftLimit, rightLimit); shown >= 0) return shown == 1;
   double lo = 0.0, hi = 0.0;
   if (!ZoneDrawnXRange(zone, lo, hi)) return true;
-  const double margin = 10.0 * m_unit;
-  if (m_spLeftCut && hi < std::min(m_spLeftCut->GetStartPoint().x, m_spLeftCut->GetEndPoint().x) - margin)
-    return false;
-  if (m_spRightCut && lo > std::max(m_spRightCut->GetStartPoint().x, m_spRightCut->GetEndPoint().x) + margin)
-    return false;
+  if (m_spLeftCut && hi < leftLimit) return false;
+  if (m_spRightCut && lo > rightLimit) return false;
   return true;
 }
 
@@ -326,7 +376,7 @@ std::vector<boost::shared_ptr<StructureComponent>> TankWallReinSectionView::Boar
   m_viewVolumn.GetNormal(normal);
   const PlaneLinePredicate onPlane(m_viewVolumn.m_origin, normal);
   std::vector<boost::shared_ptr<StructureComponent>> boards;
-  for (const auto& component : tank.GetComponents()) {
+  for (const auto& component : tank.Components()) {
     const auto board = boost::dynamic_pointer_cast<Board>(component);
     if (!board) continue;
     const std::vector<_3dLine> edges = board->EdgeLinesInWorld();

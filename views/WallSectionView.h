@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,17 @@ class TankWallReinSectionView : public DrawingView {
   // itself.  Let go once the bars are drawn.
   using FacePartners = std::map<ReinZonePtr, ReinZonePtr>;
   void UseFacePartners(std::shared_ptr<const FacePartners> partners) { m_facePartners = std::move(partners); }
+  // The box (model mm) of each zone's bar vertices and its first vertex,
+  // filled as the sections of a batch ask for them (the zones do not change
+  // while the batch is drawn): a zone plainly in or out of the window is
+  // told from them without going through its bars again.
+  struct ZoneBarBox {
+    bool any = false;
+    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    _3dPoint first;
+  };
+  using ZoneBarBoxes = std::unordered_map<const ReinZone*, ZoneBarBox>;
+  void UseZoneBarBoxes(std::shared_ptr<ZoneBarBoxes> boxes) { m_zoneBarBoxes = std::move(boxes); }
   boost::shared_ptr<Section> GetSection() const { return m_spSection; }
   void SetFoundationLevel(double level) { m_foundationLevel = level; }
   double GetFoundationLevel() const { return m_foundationLevel; }
@@ -172,6 +184,10 @@ class TankWallReinSectionView : public DrawingView {
   // the probe's cut lines.
   bool ZoneMayReachProbeCuts(const ReinZonePtr& zone) const;
   std::shared_ptr<const FacePartners> m_facePartners;
+  std::shared_ptr<ZoneBarBoxes> m_zoneBarBoxes;
+  // Whether ZoneMayShow's answer for the zone is plain from its bar box:
+  // 1 shown, 0 left out, -1 only its bars tell.
+  int ZoneShownByBox(const ReinZonePtr& zone, double leftLimit, double rightLimit) const;
   // While the haunch bars are probed only the line bars are wanted.
   bool m_probing = false;
   // The boards the plane meets, found once per drawing.

@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 const VekGeometryComm g_VekGeometryComm{};
@@ -86,7 +89,7 @@ struct Frame {
 
 // An orthonormal frame from an origin and two axes of any length; y is
 // orthonormalised against x.  False for zero or parallel axes.
-bool MakeFrame(const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis, Frame& f) {
+bool MakeFrameAnew(const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis, Frame& f) {
   V3 ex, uy;
   if (!Unit(P3(xAxis), ex) || !Unit(P3(yAxis), uy)) return false;
   V3 ez = Cross(ex, uy);
@@ -99,6 +102,43 @@ bool MakeFrame(const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& 
   return true;
 }
 
+std::uint64_t Bits(double v) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The frames made on this thread, each kept under the exact bits of
+// the origin and axes it was made from: drawing maps many points into the
+// same few boards' and views' frames one point at a time, and the
+// normalisations are the cost.  A frame found here is the one they would
+// give again.
+bool MakeFrame(const _3dPoint& origin, const _3dVector& xAxis, const _3dVector& yAxis, Frame& f) {
+  struct Recent {
+    double key[9] = {};
+    bool made = false;  // false: the axes gave no frame
+    bool used = false;
+    Frame frame;
+  };
+  const double key[9] = {origin.x, origin.y, origin.z, xAxis.x, xAxis.y, xAxis.z, yAxis.x, yAxis.y, yAxis.z};
+  std::uint64_t h = 0;
+  for (double v : key) h = (h ^ Bits(v)) * 0x9E3779B97F4A7C15ull;
+  // Room for the frames of all the boards of a large tank, made on first use
+  // by each thread that maps points.
+  constexpr int kBits = 10;
+  thread_local std::unique_ptr<Recent[]> recent;
+  if (!recent) recent = std::make_unique<Recent[]>(std::size_t{1} << kBits);
+  Recent& slot = recent[h >> (64 - kBits)];
+  if (!slot.used || std::memcmp(slot.key, key, sizeof key) != 0) {
+    slot.frame = Frame();
+    slot.made = MakeFrameAnew(origin, xAxis, yAxis, slot.frame);
+    std::memcpy(slot.key, key, sizeof key);
+    slot.used = true;
+  }
+  if (slot.made) f = slot.frame;
+  return slot.made;
+}
+
 // ---------------------------------------------------------------------------
 // Distances to segments and lines
 
@@ -109,7 +149,24 @@ double SegmentParameter(V2 p, V2 a, V2 b) {
   if (l2 == 0.0) return 0.0;
   return std::clamp(Dot(p - a, d) / l2, 0.0, 1.0);
 }
-double DistPointSegment(V2 p, V2 a, V2 b) { return Len(p - (a + (b - a) * SegmentParameter(p, a, b))); }
+
+// Len(v) <= tol, decided on the squares where the two differ by far more
+// than their rounding (a point plainly off or on a line), by the length
+// itself only near the border: the answer is the length's, at the cost of a
+// product.
+bool LenWithin(V2 v, double tol) {
+  if (tol >= 1e-100 && tol <= 1e100) {
+    const double squared = v.x * v.x + v.y * v.y, limit = tol * tol;
+    if (squared > limit * (1.0 + 1e-9)) return false;
+    if (squared < limit * (1.0 - 1e-9)) return true;
+  }
+  return Len(v) <= tol;
+}
+
+// The point p lies within tol of the segment a-b.
+bool PointSegmentWithin(V2 p, V2 a, V2 b, double tol) {
+  return LenWithin(p - (a + (b - a) * SegmentParameter(p, a, b)), tol);
+}
 
 double DistPointSegment(V3 p, V3 a, V3 b) {
   V3 d = b - a;
@@ -139,8 +196,8 @@ bool SegmentsMeet(V2 a1, V2 a2, V2 b1, V2 b2, double tol) {
   double o3 = Cross(b2 - b1, a1 - b1), o4 = Cross(b2 - b1, a2 - b1);
   if (((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) && ((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0)))
     return true;
-  return DistPointSegment(a1, b1, b2) <= tol || DistPointSegment(a2, b1, b2) <= tol ||
-         DistPointSegment(b1, a1, a2) <= tol || DistPointSegment(b2, a1, a2) <= tol;
+  return PointSegmentWithin(a1, b1, b2, tol) || PointSegmentWithin(a2, b1, b2, tol) ||
+         PointSegmentWithin(b1, a1, a2, tol) || PointSegmentWithin(b2, a1, a2, tol);
 }
 
 // Two directions count as parallel for an intersection when the separation
@@ -198,7 +255,7 @@ double DistPointArc(V2 p, const Arc& arc) {
 // The closed segment s1-s2 comes within tol of the arc.
 bool SegmentMeetsArc(V2 s1, V2 s2, const Arc& arc, double tol) {
   if (DistPointArc(s1, arc) <= tol || DistPointArc(s2, arc) <= tol ||
-      DistPointSegment(arc.a, s1, s2) <= tol || DistPointSegment(arc.b, s1, s2) <= tol)
+      PointSegmentWithin(arc.a, s1, s2, tol) || PointSegmentWithin(arc.b, s1, s2, tol))
     return true;
   V2 d = s2 - s1;
   double l2 = Dot(d, d);
@@ -275,7 +332,7 @@ double Perimeter(const std::vector<V2>& ring) {
 bool NearBoundary(const std::vector<V2>& ring, V2 p, double tol) {
   if (ring.size() == 1) return Len(p - ring[0]) <= tol;
   for (std::size_t i = 0; i < ring.size(); ++i) {
-    if (DistPointSegment(p, ring[i], ring[(i + 1) % ring.size()]) <= tol) return true;
+    if (PointSegmentWithin(p, ring[i], ring[(i + 1) % ring.size()], tol)) return true;
   }
   return false;
 }
@@ -723,7 +780,7 @@ bool VekGeometryComm::IsLineCrossingPolyline(const _2dLine& line, const _2dPolyl
   const std::vector<_3dPoint>& v = polyline.GetVertices();
   const std::vector<double>& bulges = polyline.GetBulges();
   V2 s1 = P2(line.GetStartPoint()), s2 = P2(line.GetEndPoint());
-  if (v.size() == 1) return DistPointSegment(V2{v[0].x, v[0].y}, s1, s2) <= tol;
+  if (v.size() == 1) return PointSegmentWithin(V2{v[0].x, v[0].y}, s1, s2, tol);
   std::size_t sides = v.size() < 2 ? 0 : (polyline.IsClosed() ? v.size() : v.size() - 1);
   for (std::size_t i = 0; i < sides; ++i) {
     V2 a{v[i].x, v[i].y}, b{v[(i + 1) % v.size()].x, v[(i + 1) % v.size()].y};
@@ -740,7 +797,7 @@ bool VekGeometryComm::IsLineCrossingPolygon(const _2dLine& line, const std::vect
   std::vector<V2> ring = OpenRing(polygon);
   if (ring.empty()) return false;
   V2 s1 = P2(line.GetStartPoint()), s2 = P2(line.GetEndPoint());
-  if (ring.size() == 1) return DistPointSegment(ring[0], s1, s2) <= tol;
+  if (ring.size() == 1) return PointSegmentWithin(ring[0], s1, s2, tol);
   if (RingsMeet({s1, s2}, ring, tol)) return true;
   return PointInRing(ring, s1, tol) == 1;
 }
@@ -789,7 +846,7 @@ bool VekGeometryComm::IsPointOnLine(const _2dLine& line, const _2dPoint& p, doub
 
 bool VekGeometryComm::IsPointOnLine(const _2dPoint& start, const _2dPoint& end, const _2dPoint& p,
                                     double tol) const {
-  return DistPointSegment(P2(p), P2(start), P2(end)) <= tol;
+  return PointSegmentWithin(P2(p), P2(start), P2(end), tol);
 }
 
 bool VekGeometryComm::IsPointOnSegment(const _2dLine& line, const _2dPoint& p, double tol) const {

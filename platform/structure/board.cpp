@@ -45,6 +45,14 @@ void BoardEdge::SetOverhang(bool on, double length) {
 // ---------------------------------------------------------------------------
 // Frame
 
+void Board::MakeUnitFrame() {
+  const PlaneFrame frame(m_origin, m_xAxis, m_yAxis);
+  m_unitX = frame.ux;
+  m_unitY = frame.uy;
+  m_unitN = frame.n;
+  m_unitFrameValid = frame.valid;
+}
+
 _3dVector Board::GetNormal() const {
   const PlaneFrame frame = FrameOf(*this);
   return frame.valid ? frame.n : _3dVector(0, 0, 0);
@@ -400,6 +408,7 @@ void Board::SerializeValues(Archive& ar) {
   File(ar, m_origin);
   File(ar, m_xAxis);
   File(ar, m_yAxis);
+  MakeUnitFrame();
   File(ar, m_upperOffset);
   File(ar, m_lowerOffset);
   File(ar, m_upperOuter);

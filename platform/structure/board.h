@@ -445,12 +445,30 @@ class Board : public StructureComponent {
   // Frame and kind
   void SetKind(int kind) { m_kind = kind; }
   int GetKind() const { return m_kind; }
-  void SetOrigin(const _3dPoint& origin) { m_origin = origin; }
+  void SetOrigin(const _3dPoint& origin) {
+    m_origin = origin;
+    MakeUnitFrame();
+  }
   const _3dPoint& GetOrigin() const { return m_origin; }
-  void SetXAxis(const _3dVector& axis) { m_xAxis = axis; }
+  void SetXAxis(const _3dVector& axis) {
+    m_xAxis = axis;
+    MakeUnitFrame();
+  }
   const _3dVector& GetXAxis() const { return m_xAxis; }
-  void SetYAxis(const _3dVector& axis) { m_yAxis = axis; }
+  void SetYAxis(const _3dVector& axis) {
+    m_yAxis = axis;
+    MakeUnitFrame();
+  }
   const _3dVector& GetYAxis() const { return m_yAxis; }
+  // The unit axes of the board's plane made from the axes when they were
+  // set: x, y square to x, and their normal x × y.  False (and the world's
+  // axes) when the axes span no plane.
+  bool GetUnitFrame(_3dVector& ux, _3dVector& uy, _3dVector& n) const {
+    ux = m_unitX;
+    uy = m_unitY;
+    n = m_unitN;
+    return m_unitFrameValid;
+  }
   // Unit vector of x axis × y axis (the zero vector for a degenerate frame).
   _3dVector GetNormal() const;
 
@@ -568,6 +586,13 @@ class Board : public StructureComponent {
   _3dPoint m_origin;
   _3dVector m_xAxis{1, 0, 0};
   _3dVector m_yAxis{0, 1, 0};
+  // Made from the three above each time one is set or read from a file: the
+  // drawings ask for a board's frame many times over.
+  void MakeUnitFrame();
+  _3dVector m_unitX{1, 0, 0};
+  _3dVector m_unitY{0, 1, 0};
+  _3dVector m_unitN{0, 0, 1};
+  bool m_unitFrameValid = true;
   double m_upperOffset = 0.0;
   double m_lowerOffset = 0.0;
   bool m_upperOuter = false;

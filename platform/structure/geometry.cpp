@@ -21,7 +21,10 @@ PlaneFrame::PlaneFrame(const _3dPoint& o, const _3dVector& xAxis, const _3dVecto
 }
 
 PlaneFrame FrameOf(const Board& board) {
-  return PlaneFrame(board.GetOrigin(), board.GetXAxis(), board.GetYAxis());
+  PlaneFrame frame;
+  frame.origin = board.GetOrigin();
+  frame.valid = board.GetUnitFrame(frame.ux, frame.uy, frame.n);
+  return frame;
 }
 
 double SignedArea2(const std::vector<_2dPoint>& polygon) {

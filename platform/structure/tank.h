@@ -265,6 +265,8 @@ class Structure : public VekObject {
 
   // Components
   std::vector<StructureComponentPtr> GetComponents() const { return m_components; }
+  // The components in place, for reading while the tank is left unchanged.
+  const std::vector<StructureComponentPtr>& Components() const { return m_components; }
   std::vector<BoardPtr> GetBoards() const;
   std::vector<BoardPtr> GetWalls() const { return BoardsOfKind(0); }
   std::vector<BoardPtr> GetBottomSlabs() const { return BoardsOfKind(1); }
