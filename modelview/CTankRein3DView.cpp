@@ -83,7 +83,7 @@ _3dVector CTankRein3DView::BarPlaneNormal(const std::vector<_3dPoint>& v) {
   if (bestLength <= 1e-6 * std::max(1.0, chordLength * chordLength)) {
     if (chordLength < g_DefaultTolerance) return _3dVector(0, 0, 1);
     const _3dVector d = chord * (1.0 / chordLength);
-    for (const _3dVector axis : {_3dVector(0, 0, 1), _3dVector(1, 0, 0), _3dVector(0, 1, 0)}) {
+    for (const _3dVector& axis : {_3dVector(0, 0, 1), _3dVector(1, 0, 0), _3dVector(0, 1, 0)}) {
       const _3dVector n = axis - d * axis.DotProduct(d);
       if (n.GetLength() > 0.1) return Oriented(Unit(n));
     }

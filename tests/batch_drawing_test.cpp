@@ -168,10 +168,14 @@ TEST_F(BatchDrawing, ProgressOfEachSetOfDrawings) {
     EXPECT_EQ(Run(designer, c.options), c.expected);
     const bool notice = (c.options & kDrawingTopSlabPlan) && !c.covered;
     ASSERT_EQ(GetScriptedHost().GetMessages().size(), notice ? 1u : 0u);
-    if (notice) EXPECT_EQ(GetScriptedHost().GetMessages()[0].text, "没有顶板, 将略去顶板绘制过程");
+    if (notice) {
+      EXPECT_EQ(GetScriptedHost().GetMessages()[0].text, "没有顶板, 将略去顶板绘制过程");
+    }
     EXPECT_EQ(ViewsOf<TopBoardReinView>(designer).size(), (c.options & kDrawingTopSlabPlan) && c.covered ? 1u : 0u);
     EXPECT_EQ(ViewsOf<BottomBoardReinView>(designer).size(), c.options & kDrawingBottomSlabPlan ? 1u : 0u);
-    if (c.options == 0) EXPECT_TRUE(designer.GetViews().empty());
+    if (c.options == 0) {
+      EXPECT_TRUE(designer.GetViews().empty());
+    }
     // Without a top slab plan the bottom slab plan stands at the point.
     if (!c.covered) {
       const Extents e = PlanExtent(ViewsOf<BottomBoardReinView>(designer).front());

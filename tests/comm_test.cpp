@@ -241,7 +241,7 @@ TEST(CommFrames, ManyFramesInTurnEachMapsByItsOwnAxes) {
   std::vector<Case> cases;
   for (int i = 0; i < 3000; ++i) {
     const double a = 0.001 * i, s = std::sin(a), c = std::cos(a);
-    cases.push_back({{100.0 * i, -50.0 * i, 3.0 * (i % 7)}, {1000 * c, 1000 * s, 0}, {0, 0, 1 + i % 5}, {7.0 * i, 11, 13}});
+    cases.push_back({{100.0 * i, -50.0 * i, 3.0 * (i % 7)}, {1000 * c, 1000 * s, 0}, {0, 0, 1.0 + i % 5}, {7.0 * i, 11, 13}});
   }
   std::vector<_3dPoint> first;
   for (const Case& k : cases) first.push_back(G.WorldToLocal3d(k.origin, k.x, k.y, k.world));

@@ -250,7 +250,9 @@ TEST_F(DesignValues, EveryNumberOutOfItsRangeIsRefusedWithItsField) {
         EXPECT_NE(r.err.find("design refused"), std::string::npos) << command << "\n" << r.err;
         const std::size_t at = r.err.find(f.named);
         EXPECT_NE(at, std::string::npos) << command << ": " << f.named << "\n" << r.err;
-        if (at != std::string::npos) EXPECT_NE(r.err.find(word, at), std::string::npos) << command << "\n" << r.err;
+        if (at != std::string::npos) {
+          EXPECT_NE(r.err.find(word, at), std::string::npos) << command << "\n" << r.err;
+        }
       }
       EXPECT_FALSE(fs::exists(Path("out/rebar-schedule.csv")));
     }

@@ -670,7 +670,9 @@ TEST_F(HoleDrawings, DetailsOfOpeningsByTheFloorCountTheirBarsAndNameBareSides) 
         // A spacing, where shown, is the pitch the bars are laid at (50 mm
         // and more), never the gap between bars moved together.
         const std::size_t at = text.find('@');
-        if (at != std::string::npos) EXPECT_GE(std::stoi(text.substr(at + 1)), 50) << text;
+        if (at != std::string::npos) {
+          EXPECT_GE(std::stoi(text.substr(at + 1)), 50) << text;
+        }
       }
       EXPECT_EQ(shown, expected) << "zone " << zone->GetNumber();
     }

@@ -259,8 +259,9 @@ TEST_F(HostBookTest, WallTablesReadByTheSideTheyAreTitledWith) {
       EXPECT_TRUE(std::regex_match(first, c.first)) << first;
       EXPECT_TRUE(std::regex_match(second, c.second)) << second;
       std::smatch a, b;
-      if (std::regex_match(first, a, partitionSide) && std::regex_match(second, b, partitionSide))
+      if (std::regex_match(first, a, partitionSide) && std::regex_match(second, b, partitionSide)) {
         EXPECT_LT(std::stoi(a[2]), std::stoi(b[2]));
+      }
       for (const auto& [titled, table] : tables[number]) {
         // The model's face the table shows: the one whose side column reads
         // as the title.
@@ -319,7 +320,9 @@ TEST_F(HostBookTest, FailuresAreShownAndGiveTheirExitCodes) {
     EXPECT_TRUE(std::filesystem::exists(out + "/calcbook.docx"));
     EXPECT_EQ(run.err.find("!! 警告 WARNING: 抗浮验算不满足要求") != std::string::npos, c.floats) << run.err;
     EXPECT_EQ(run.err.find("bar group(s) not satisfied:") != std::string::npos, c.cracks) << run.err;
-    if (c.cracks) EXPECT_NE(run.err.find("crack limit not met"), std::string::npos);
+    if (c.cracks) {
+      EXPECT_NE(run.err.find("crack limit not met"), std::string::npos);
+    }
   }
 }
 
@@ -387,7 +390,9 @@ TEST_F(HostBookTest, KeptBlocksHoldOnePictureAndStartAtAHeading) {
     for (std::size_t i = 0; i < body.size(); ++i) {
       const json& b = body[i];
       if (i == start) headings = true;
-      if (!headings) EXPECT_FALSE(isHeading(b)) << "block " << i << " kept with the heading " << b["text"];
+      if (!headings) {
+        EXPECT_FALSE(isHeading(b)) << "block " << i << " kept with the heading " << b["text"];
+      }
       headings = headings && isHeading(b);
       pictures += b["kind"] == "p" ? b["pictures"].get<int>() : 0;
       EXPECT_LE(pictures, 1) << "block " << i << " is a second picture kept with the first";
@@ -523,7 +528,9 @@ TEST_F(HostBookTest, LoadDiagramsGiveTheUnitsOfTheirValues) {
   };
   const EntityList plan = tank::app::PlanPictureEntities(designer, PlanKind::kTopSlabs, false);
   for (const EntityPtr& e : plan) {
-    if (const auto* t = dynamic_cast<const _Text*>(e.get())) EXPECT_EQ(t->GetText().find("kN"), std::string::npos);
+    if (const auto* t = dynamic_cast<const _Text*>(e.get())) {
+      EXPECT_EQ(t->GetText().find("kN"), std::string::npos);
+    }
   }
   EXPECT_FALSE(openings(plan).empty());
   EXPECT_EQ(openings(loads), openings(plan));
