@@ -178,6 +178,16 @@ class Crowded : public ::testing::Test {
     bar->SetConstantWidth(0.6 * GetDrawingUnit());
     Add(bar, kKindReinLine);
   }
+  // A range dimension from `a` to `b`, its line through `at`, its figure 3
+  // high: the kind a dot row's span is measured by.
+  boost::shared_ptr<_2dAlignedDimension> AddRange(const _2dPoint& a, const _2dPoint& b, const _2dPoint& at) {
+    const double u = GetDrawingUnit();
+    auto range = boost::make_shared<_2dAlignedDimension>(a, b, at);
+    range->SetTextHeight(3.0 * u);
+    range->SetArrowSize(1.0 * u);
+    Add(range, kKindRangeDimension);
+    return range;
+  }
   // A fixed text centred on `at` (a room name, a note) the labels must keep off.
   boost::shared_ptr<_Text> AddCover(const char* text, const _2dPoint& at, double height, double width, int kind = 0x2000000) {
     auto cover = boost::make_shared<_Text>(text, _3dPoint(at.x, at.y, 0.0), height);
@@ -244,11 +254,7 @@ TEST_F(Crowded, ThePassClearsEachSpotOrCountsWhatItCannotPlace) {
         pairs.clear();
         g_ViewBoard.Reset();
         AddBar({0.0, 0.0}, {100.0 * u, 0.0});
-        range = boost::make_shared<_2dAlignedDimension>(_2dPoint(30.0 * u, -30.0 * u), _2dPoint(70.0 * u, -30.0 * u),
-                                                        _2dPoint(50.0 * u, 10.6 * u));
-        range->SetTextHeight(3.0 * u);
-        range->SetArrowSize(1.0 * u);
-        Add(range, kKindRangeDimension);
+        range = AddRange(_2dPoint(30.0 * u, -30.0 * u), _2dPoint(70.0 * u, -30.0 * u), _2dPoint(50.0 * u, 10.6 * u));
         Add(first);
         second = first.text;
         break;
@@ -438,11 +444,7 @@ TEST_F(Crowded, ASectionLabelIsLedAcrossARangeDimensionToANearSlot) {
     pairs.clear();
     const double u = GetDrawingUnit();
     AddBar({0.0, 0.0}, {100.0 * u, 0.0});
-    auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(-100.0 * u, 3.0 * u), _2dPoint(100.0 * u, 3.0 * u),
-                                                         _2dPoint(0.0, 5.0 * u));
-    range->SetTextHeight(3.0 * u);
-    range->SetArrowSize(1.0 * u);
-    Add(range, kKindRangeDimension);
+    auto range = AddRange(_2dPoint(-100.0 * u, 3.0 * u), _2dPoint(100.0 * u, 3.0 * u), _2dPoint(0.0, 5.0 * u));
     const Label label = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
     Add(label);
     // The text: 10 long from coverFrom, 3 high about 12.
@@ -481,11 +483,7 @@ TEST_F(Crowded, ASectionLabelIsLedAcrossARangeDimensionToANearSlot) {
 TEST_F(Crowded, ALeaderIsNotLedAcrossARangeLineIntoTheRoomOfADotRowsLabel) {
   const double u = GetDrawingUnit();
   AddBar({0.0, 0.0}, {100.0 * u, 0.0});
-  auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(-60.0 * u, 3.0 * u), _2dPoint(26.0 * u, 3.0 * u),
-                                                       _2dPoint(0.0, 5.0 * u));
-  range->SetTextHeight(3.0 * u);
-  range->SetArrowSize(1.0 * u);
-  Add(range, kKindRangeDimension);
+  auto range = AddRange(_2dPoint(-60.0 * u, 3.0 * u), _2dPoint(26.0 * u, 3.0 * u), _2dPoint(0.0, 5.0 * u));
   const Label face = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "12@200ABC");
   Add(face);
   const Label row = MakeLabel({-10.0 * u, 3.0 * u}, {-10.0 * u, 10.0 * u}, 14, "14@150ABC");
@@ -763,11 +761,7 @@ TEST_F(Crowded, AMovedLabelsLegCrossesNoDimensionLine) {
 TEST_F(Crowded, ARangeFigureOnABarSlidesAlongItsLine) {
   const double u = GetDrawingUnit();
   AddBar({-400.0 * u, 0.0}, {400.0 * u, 0.0});
-  auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(0.0, -30.0 * u), _2dPoint(0.0, 30.0 * u),
-                                                       _2dPoint(-10.0 * u, 0.0));
-  range->SetTextHeight(3.0 * u);
-  range->SetArrowSize(1.0 * u);
-  Add(range, kKindRangeDimension);
+  auto range = AddRange(_2dPoint(0.0, -30.0 * u), _2dPoint(0.0, 30.0 * u), _2dPoint(-10.0 * u, 0.0));
   std::vector<std::string> what;
   ASSERT_GT(CountTextOverlaps(pairs, g_ViewBoard, &what), 0);
   const std::string value = range->GetDisplayText();
@@ -792,11 +786,7 @@ TEST_F(Crowded, ARangeFigureOnABarSlidesAlongItsLine) {
 TEST_F(Crowded, ARangeFigureALeaderRunsOverSlidesOffIt) {
   const double u = GetDrawingUnit();
   AddBar({0.0, -30.0 * u}, {0.0, 30.0 * u});
-  auto range = boost::make_shared<_2dAlignedDimension>(_2dPoint(0.0, -30.0 * u), _2dPoint(0.0, 30.0 * u),
-                                                       _2dPoint(-10.0 * u, 0.0));
-  range->SetTextHeight(3.0 * u);
-  range->SetArrowSize(1.0 * u);
-  Add(range, kKindRangeDimension);
+  auto range = AddRange(_2dPoint(0.0, -30.0 * u), _2dPoint(0.0, 30.0 * u), _2dPoint(-10.0 * u, 0.0));
   const Label label = MakeLabel({0.0, 1.0 * u}, {-60.0 * u, 1.0 * u}, 6, "14%%13214@200");
   Add(label);
   const auto leg = [&]() { return placement::Seg{label.leg->GetStartPoint(), label.leg->GetEndPoint(), 0.0}; };

@@ -403,6 +403,11 @@ _2dVector LaneAlong(int direction);
 // The stretch of a lane an item takes: its texts, bubbles and its first
 // `carriers` label lines projected on the lane's direction `p`.
 void LaneStretch(const Movable& mv, std::size_t carriers, const _2dVector& p, double& lo, double& hi);
+// A label the lanes may take: a text with its bubble on one leader and its
+// label line, not a dimension nor a label led across a group of bars.
+inline bool IsLaneLabel(const Movable& mv) {
+  return !mv.dim && mv.hasOut && mv.legs.size() == 1 && mv.lines.size() == 2 && !mv.boxes.empty() && !mv.runs;
+}
 // The way out of a leader label from its bars, in 64ths of a turn: across
 // its label line, on the side its leaders leave their bars to; false for a
 // label line shorter than `tol` or one running out from the bars

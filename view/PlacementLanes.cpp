@@ -134,7 +134,7 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled, const st
   std::vector<LaneLabel> labels;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
-    if (mv.dim || !mv.hasOut || mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.empty() || mv.runs) continue;
+    if (!IsLaneLabel(mv)) continue;
     // The lane runs along the label line; the way out from the bars is
     // across it, on the side the leader leaves its bar to.
     const Seg& carrier = mv.lines.front();

@@ -490,7 +490,7 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
   std::vector<FaceLabel> labels;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
-    if (mv.dim || !mv.hasOut || mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.empty() || mv.runs) continue;
+    if (!IsLaneLabel(mv)) continue;
     const Seg& carrier = mv.lines.front();
     // The face runs along the label line; the way out is across it, on the
     // side the leader leaves its bar to.
