@@ -639,30 +639,28 @@ StagedDrawingSet StageDrawingSet(TankDesigner& designer, OutputSet& out, std::os
   // drawing's file; with none left, waits for a heavy item to be allowed.
   const auto writeNext = [&](std::size_t) {
     std::unique_lock<std::mutex> lock(queueMutex);
+    // The item written with the queue let go, its failure kept.
+    const auto unlocked = [&lock](const auto& write, std::exception_ptr& failure) {
+      lock.unlock();
+      try {
+        write();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+    };
     for (;;) {
       if (nextHeavy < kHeavyItems && heavyBusy < heavyAllowed()) {
         const std::size_t item = heavyOrder[nextHeavy++];
         ++heavyBusy;
-        lock.unlock();
-        try {
-          writeHeavy(item);
-        } catch (...) {
-          heavyErrors[item] = std::current_exception();
-        }
-        lock.lock();
+        unlocked([&] { writeHeavy(item); }, heavyErrors[item]);
         --heavyBusy;
         queueMoved.notify_all();
         return;
       }
       if (nextFile < drawingFileCount) {
         const std::size_t i = nextFile++;
-        lock.unlock();
-        try {
-          writeDrawingFile(i);
-        } catch (...) {
-          fileErrors[i] = std::current_exception();
-        }
-        lock.lock();
+        unlocked([&] { writeDrawingFile(i); }, fileErrors[i]);
         // A plan's file counts as written also when writing it failed.
         if (i < planFiles) {
           ++plansWritten;

@@ -255,7 +255,6 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
     Offsets(row, 1.0, places);
     std::vector<Item> boxes;
     std::vector<Seg> lines, legs;
-    bool found = false;
     for (const Try& t : places) {
       boxes.clear();
       for (const Item& b : row.boxes) boxes.push_back(MovedItem(b, t.v));
@@ -269,11 +268,9 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
         return std::any_of(rangeFigures.begin(), rangeFigures.end(),
                            [&](const RangeFigure& f) { return SegMeetsBox(leg, f.text.Grown(f.clearance), d.tol); });
       });
-      if (nearFigure) continue;
-      found = true;
-      break;
+      if (!nearFigure) return true;
     }
-    return found;
+    return false;
   };
   // The dot rows whose labels must move.
   std::vector<std::size_t> rows;
