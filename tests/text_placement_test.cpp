@@ -804,6 +804,51 @@ TEST_F(Crowded, ARangeFigureALeaderRunsOverSlidesOffIt) {
   EXPECT_EQ(PlaceDrawingTexts(pairs, g_ViewBoard).moved, 0);
 }
 
+// A section's face (its bar along -0.85) with a dot row beside it: dots
+// at 0, 4 and 8, its label line at 6 out from -4 (its legs from the dots
+// to the line).  The face's label, led from -7.5 on the bar out to its
+// label line at 14.3 beyond the row's, stands clear as drawn and keeps its
+// place; its leader runs across the row's label line and first leg.  The
+// row's label, clear where it was drawn but for that, moves along a
+// little (within a leader's reach: 12) to where neither its legs nor its
+// label line cross the leader; its legs still start on the dots.  A
+// second pass moves nothing.
+TEST_F(Crowded, ADotRowsLabelMovesOffALeaderLedAcrossItsLegs) {
+  const double u = GetDrawingUnit();
+  AddBar({-50.0 * u, -0.85 * u}, {100.0 * u, -0.85 * u});
+  const Label face = MakeLabel({-7.5 * u, -0.85 * u}, {3.4 * u, 14.3 * u}, 10, "%%13114@200");
+  Add(face);
+  const Label row = MakeLabel({0.0, 0.0}, {-4.0 * u, 6.0 * u}, 9, "%%13114@200");
+  Add(row);
+  std::vector<boost::shared_ptr<_2dLine>> legs{row.leg};
+  for (const double x : {4.0, 8.0}) {
+    legs.push_back(boost::make_shared<_2dLine>(_2dPoint(x * u, 0.0), _2dPoint((x - 4.0) * u, 6.0 * u)));
+    Add(legs.back(), kKindReinFirstLeader);
+  }
+  const auto seg = [](const boost::shared_ptr<_2dLine>& l) {
+    return placement::Seg{l->GetStartPoint(), l->GetEndPoint(), 0.0};
+  };
+  ASSERT_TRUE(placement::SegsCross(seg(face.leg), seg(row.leg), 0.0));
+  ASSERT_TRUE(placement::SegsCross(seg(face.leg), seg(row.carrier), 0.0));
+  const _2dPoint rowAt = row.carrier->GetStartPoint();
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+  const placement::Seg faceLeg = seg(face.leg);
+  EXPECT_NEAR(faceLeg.a.x, -7.5 * u, 1e-6 * u);
+  EXPECT_NEAR(faceLeg.b.y, 14.3 * u, 1e-6 * u);
+  // As a reader sees them: lines within 0.2 of paper of one another's
+  // ends do not cross.
+  EXPECT_FALSE(placement::SegsCross(faceLeg, seg(row.carrier), 0.2 * u));
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    EXPECT_FALSE(placement::SegsCross(faceLeg, seg(legs[i]), 0.2 * u)) << i;
+    EXPECT_NEAR(legs[i]->GetStartPoint().x, 4.0 * static_cast<double>(i) * u, 1e-6 * u);
+    EXPECT_NEAR(legs[i]->GetStartPoint().y, 0.0, 1e-6 * u);
+  }
+  const _2dPoint rowNow = row.carrier->GetStartPoint();
+  EXPECT_GT(std::hypot(rowNow.x - rowAt.x, rowNow.y - rowAt.y), 0.0);
+  EXPECT_LE(std::hypot(rowNow.x - rowAt.x, rowNow.y - rowAt.y), 12.0 * u);
+  EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
+}
+
 // Two bars side by side, each label led out to the right, the label of
 // the left bar standing lower than the other's: the two leaders cross.
 // Exchanged, each label stands where the other stood, its leader from its

@@ -17,6 +17,8 @@ namespace {
 // How much longer than the longer of the two a label's leader may grow
 // when the two change places.
 constexpr double kFarther = 1.25;
+// How long (paper mm) a leg of a label moved off a leader may grow.
+constexpr double kNearLeg = 12.0;
 
 // A label hung on leaders that may change places: one placed clear, on
 // legs from its bar, not a label standing beside its bar.
@@ -129,7 +131,87 @@ bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape&
   return true;
 }
 
+// The places a label moved off a leader tries: rings of steps around the
+// place it stands at, nearest first, out to a leader's reach.
+std::vector<Try> RingsAround(const Try& at, double step) {
+  std::vector<Try> places;
+  for (int r = 1; r <= static_cast<int>(kLeaderReach); ++r)
+    for (const auto& [x, y] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+      if (x != 0 && y != 0 && 2 * r * r > static_cast<int>(kLeaderReach * kLeaderReach)) continue;
+      places.emplace_back(at.v + _2dVector(x * r * step, y * r * step), at.end, at.start);
+    }
+  return places;
+}
+
+// Whether any of the lines (a label's legs or label lines) crosses a
+// leader filed.
+bool CrossesLeader(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
+  for (const Seg& leg : legs)
+    if (grid.AnyAlongNear(leg, tol, [&](const Item& it) { return it.line && it.leader && SegsCross(leg, it.seg, tol); }))
+      return true;
+  return false;
+}
+
 }  // namespace
+
+int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
+                   const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board) {
+  int moved = 0;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    if (!Exchangeable(mv, clearOf[m])) continue;
+    const Shape here = ShapeAt(mv, takenOf[m]);
+    for (const int id : filedOf[m]) grid.Kill(id);
+    // What its leaders cross where it stands, when one crosses a leader.
+    int cost = 0;
+    if (CrossesLeader(grid, here.legs, d.tol) || CrossesLeader(grid, here.lines, d.tol)) {
+      const Verdict v = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
+      if (v.hard) cost = v.crossings + (v.blind ? kBlindCost : 0);
+    }
+    bool found = false;
+    if (cost > 0) {
+      // Its longest leg, which goes no further than a reader matches a
+      // label to its bar, unless it stood further.
+      const auto longest = [](const Shape& s) {
+        double most = 0.0;
+        for (const Seg& leg : s.legs) most = std::max(most, (leg.b - leg.a).GetLength());
+        return most;
+      };
+      const double most = std::max(longest(here), kNearLeg * d.unit);
+      // Rings of places around where it stands, nearest first: the same
+      // places wherever it stood, so that a label moved finds, when placed
+      // again, no place it passed over.
+      for (const Try& t : RingsAround(takenOf[m], mv.step)) {
+        const Shape there = ShapeAt(mv, t);
+        if (longest(there) > most + d.tol) continue;
+        const Verdict v = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
+        if (!(v.hard && v.soft && !v.blind && v.crossings < cost) || CrossesLeader(grid, there.legs, d.tol) ||
+            CrossesLeader(grid, there.lines, d.tol))
+          continue;
+        filedOf[m] = File(grid, there, static_cast<int>(m));
+        // Moved from where it stands, its legs stretched from its bar.
+        const _2dVector by = t.v - takenOf[m].v;
+        for (const EntityPtr& e : mv.bodies) {
+          e->Move(_3dVector(by.x, by.y, 0.0));
+          board.UpdateEntity(e);
+        }
+        for (std::size_t i = 0; i < mv.legs.size(); ++i) {
+          mv.legs[i].source->SetStartPoint(there.legs[i].a);
+          mv.legs[i].source->SetEndPoint(there.legs[i].b);
+          board.UpdateEntity(mv.legs[i].source);
+        }
+        takenOf[m] = t;
+        movedOf[m] = true;
+        ++moved;
+        found = true;
+        break;
+      }
+    }
+    if (!found)
+      for (const int id : filedOf[m]) grid.Revive(id);
+  }
+  return moved;
+}
 
 int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
                     const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board) {

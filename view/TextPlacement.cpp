@@ -33,6 +33,8 @@ constexpr std::size_t kGiveWaySets = 64;
 // far off for a place whose leader crosses nothing.
 constexpr double kCrowdedShare = 0.125;
 constexpr double kCrowdedReach = 15.0;
+// How many rounds a section's crossing leaders are taken away in, at most.
+constexpr int kLeadOffRounds = 8;
 
 // The share of the drawing's extent its labels' texts and bubbles cover.
 double LabelShare(const Drawing& d) {
@@ -698,6 +700,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     }
     fileDimension(mv, static_cast<int>(m), ShapeOf(*mv.dimShape, line, board, chosen));
   }
+  // On a section a label whose leaders cross a leader (a face's lane label
+  // led past it, placed before it) moves to a place near by where they
+  // cross none, until no label moves: each move takes crossings away and
+  // brings none, so that a second pass, finding none to take away, moves
+  // nothing.  The range figures stand where they slid to.
+  if (levelledLanes)
+    for (int round = 0; round < kLeadOffRounds; ++round)
+      if (LeadOffLeaders(d, grid, filedOf, takenOf, clearOf, movedOf, board) == 0) break;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (movedOf[m]) ++out.moved;
     if (!clearOf[m]) out.unplaced.push_back(d.movables[m].name);
