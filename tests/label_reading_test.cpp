@@ -585,7 +585,9 @@ const TankView* WallPlanOf(const TankDesigner& designer) {
 // The wall plans of the examples and of the crowded tanks: where the
 // faces' labels fit a lane beside them (the examples at 1:50) they stand
 // there, ordered as their bars, on leaders that cross no other label's
-// text, bubble or leader, nor the title; on the plans at 1:100, whose cells
+// text, bubble or leader, nor the title (a face too crowded for one lane,
+// or whose lane lies across a dimension's extension lines, in lanes stepped
+// out from it near the face); on the plans at 1:100, whose cells
 // are too small for the labels of their faces in one lane, each face's
 // labels stand in lanes stepped out from it (an outer face's beyond the
 // chains), where at least half of them find a clear place so; the others
@@ -601,9 +603,9 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
     int far15, overText, overLeader;
   };
   const std::map<std::string, Ceiling> ceilings = {
-      {"open-single-cell", {20, 19, 25}},      {"open-single-cell-1to50", {6, 7, 9}},
-      {"buried-two-cell", {31, 28, 20}},       {"buried-two-cell-1to50", {5, 6, 6}},
-      {"grid-3x2", {70, 104, 140}},            {"grid-3x2-1to50", {12, 16, 15}},
+      {"open-single-cell", {20, 19, 25}},      {"open-single-cell-1to50", {4, 3, 2}},
+      {"buried-two-cell", {31, 28, 20}},       {"buried-two-cell-1to50", {2, 2, 1}},
+      {"grid-3x2", {70, 104, 140}},            {"grid-3x2-1to50", {4, 11, 1}},
       {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {28, 17, 11}},
       {"grid-3x3", {121, 504, 1107}},
   };

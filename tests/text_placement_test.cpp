@@ -396,6 +396,44 @@ TEST_F(Crowded, LabelsOfOneFaceStandInTheirLaneInTheOrderOfTheirBars) {
   }
 }
 
+// A wall plan's outer face (the tank's outline from -2 to 102 along it, its
+// face at 2; a bar along it at 0) with one label, its leader from 30 on the
+// bar up to its label line at 10, its text over the middle of the label
+// line at 40, its bubble from 50 to 56.  A dimension measured along the
+// face from 40 to 90, its line at 25, runs its extension lines up across
+// the lane at 40 and 90.  The label fits its face's lane, but its text
+// there lies on the extension line at 40, and so in every lane below the
+// dimension's line: the label slides along its bar until its text stands
+// clear of the extension line (its bubble short of the one at 90), its
+// leader sliding with it, still straight up from the bar.
+TEST_F(Crowded, AWallPlanLabelOnADimensionsExtensionLineSlidesOffItAlongItsBar) {
+  const double u = GetDrawingUnit();
+  const _2dPoint corners[4] = {{-2.0 * u, -40.0 * u}, {102.0 * u, -40.0 * u}, {102.0 * u, 2.0 * u}, {-2.0 * u, 2.0 * u}};
+  for (int k = 0; k < 4; ++k) Add(boost::make_shared<_2dLine>(corners[k], corners[(k + 1) % 4]), kKindBoardOutline);
+  AddBar({0.0, 0.0}, {100.0 * u, 0.0});
+  const Label label = MakeLabel({30.0 * u, 0.0}, {30.0 * u, 10.0 * u}, 6, "A");
+  Add(label);
+  auto chain = boost::make_shared<_2dAlignedDimension>(_2dPoint(40.0 * u, 2.0 * u), _2dPoint(90.0 * u, 2.0 * u),
+                                                       _2dPoint(65.0 * u, 25.0 * u));
+  chain->SetTextHeight(3.0 * u);
+  chain->SetArrowSize(1.0 * u);
+  Add(chain, kKindDimension);
+  ASSERT_TRUE(placement::SegMeetsBox({{40.0 * u, 2.0 * u}, {40.0 * u, 25.0 * u}, 0.0},
+                                     placement::CadTextBox(*label.text), 0.0));
+  const placement::Drawing d = placement::Sort(pairs, g_ViewBoard);
+  std::vector<const Entity*> laid;
+  ASSERT_TRUE(placement::SpreadWallPlanLanes(d, g_ViewBoard, &laid));
+  const placement::Box text = placement::CadTextBox(*label.text);
+  EXPECT_TRUE(text.x1 < 40.0 * u || text.x0 > 40.0 * u) << text.x0 / u << " to " << text.x1 / u;
+  EXPECT_LT(label.mark->GetCenter().x + 3.0 * u, 90.0 * u);
+  EXPECT_LT(label.carrier->GetStartPoint().y, 25.0 * u);
+  const double from = label.carrier->GetStartPoint().x;
+  EXPECT_NE(from, 30.0 * u);
+  EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+  EXPECT_NEAR(label.leg->GetStartPoint().x, from, 1e-6 * u);
+  EXPECT_NEAR(label.leg->GetEndPoint().x, from, 1e-6 * u);
+}
+
 // A section's face with two labels drawn on one another over a long text:
 // the one on a short bar (from 38 to 42, its leader starting at 40) may
 // slide no further than its bar's piece and 4 beyond, and every slot

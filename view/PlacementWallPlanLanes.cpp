@@ -9,9 +9,12 @@
 // the lane is taken (a dimension, a result text) going to a lane further
 // out.  A leader's start slides with its label along its bar while the bar
 // runs on, so that the leaders of a lane keep the order of their bars and
-// do not cross.  A stretch whose labels do not fit one lane keeps the
-// places the drawing gave them; on a plan most of whose labels do not fit
-// (a plan at 1:100, its cells too small for the labels of their faces)
+// do not cross.  A stretch whose labels do not fit one lane, or whose
+// lane leaves a label on a dimension's line, lays its labels in lanes
+// stepped out from the face (as below, but near the face only), about the
+// labels of the one lanes; a label no such lane has a clear place for
+// keeps the place the drawing gave it.  On a plan most of whose labels do
+// not fit (a plan at 1:100, its cells too small for the labels of their faces)
 // each face's labels stand in lanes stepped out from it, an outer face's
 // beyond the dimension chains, where at least half the labels find a clear
 // place so; else the plan is left to the placement pass as a whole.
@@ -55,6 +58,9 @@ constexpr int kBeyondSlides = 8;
 // How many lanes a step apart stand beyond a face at most, and what a place
 // beyond the chains costs against one nearer (in drawing units).
 constexpr int kInnerLanes = 64;
+// How far out from a face its stepped lanes reach on a plan whose other
+// faces' labels stand in one lane each (in steps of half a text height).
+constexpr double kBesideReach = 16.0;
 constexpr double kBeyondCost = 1e9;
 // What a leader over a text counts against one over a leader, for a label
 // no lane has a clear place for.
@@ -121,7 +127,11 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
 // room for is left to the placement pass.  Answers whether any label stands
 // in a lane.
 bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch>& stretches, CellGrid& walls,
-                     const Box& tank, std::vector<const Entity*>* laid) {
+                     const Box& tank, std::vector<const Entity*>* laid,
+                     const std::vector<std::pair<int, Try>>* standing = nullptr) {
+  // Beside the lanes of faces whose labels fit one: the lanes near the face
+  // only, and a label no clear place there left where it stands.
+  const bool beside = standing != nullptr;
   CellGrid taken(d.cell), figures(d.cell);
   FixedAndDimensions(d, board, taken, figures, true);
   // The leaders and label lines of the labels laid, which no leader laid
@@ -135,6 +145,31 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     item.leader = true;
     return item;
   };
+  // The labels standing where they are to stay (in the one lane of their
+  // face, or in their own places): their texts and bubbles, label lines
+  // and leaders, which the labels laid here keep off and do not cross.
+  if (beside)
+    for (const auto& [m, t] : *standing) {
+      const Movable& mv = d.movables[static_cast<std::size_t>(m)];
+      for (Item item : mv.boxes) {
+        item = MovedItem(item, t.v);
+        item.group = m;
+        taken.Add(item);
+      }
+      const std::size_t carriers = mv.lines.size() - std::min(mv.lines.size(), mv.legs.size());
+      for (std::size_t k = 0; k < carriers; ++k) {
+        Seg carrier = mv.lines[k];
+        carrier.a = carrier.a + t.v;
+        carrier.b = carrier.b + t.v;
+        taken.Add(leaderItem(carrier, m));
+        leaders.Add(leaderItem(carrier, m));
+      }
+      for (const Leg& leg : mv.legs) {
+        const Seg seg = LegAfter(leg, t);
+        taken.Add(leaderItem(seg, m));
+        leaders.Add(leaderItem(seg, m));
+      }
+    }
   // The label's texts and bubble, and its label line, after the try.
   const auto boxesAfter = [](const Movable& mv, const Try& t) {
     std::vector<Item> boxes;
@@ -264,12 +299,13 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
       face = std::max(face, f.face);
     }
     const bool outer = acrossOf[i] >= 1e300;
-    const double deepest = outer ? s.line + kOuterReach * s.step : face + 0.5 * acrossOf[i];
+    double deepest = outer ? s.line + kOuterReach * s.step : face + 0.5 * acrossOf[i];
+    if (beside) deepest = std::min(deepest, s.line + kBesideReach * s.step);
     std::vector<double>& lanes = lanesOf[i];
     for (int k = 0; k < kInnerLanes && (k == 0 || s.line + k * s.step + above <= deepest); ++k)
       lanes.push_back(s.line + k * s.step);
     nearOf[i] = lanes.size();
-    if (outer) {
+    if (outer && !beside) {
       const double beyond = chainsBeyond(direction, face) + s.step - below;
       for (int k = 0; k < kBeyondLanes; ++k) lanes.push_back(beyond + k * s.step);
     }
@@ -288,6 +324,14 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
       if (!reachesOn(f)) order.push_back(f);
     std::stable_sort(order.begin(), order.end(), [&](const FaceLabel& a, const FaceLabel& b) {
         return (d.movables[a.movable].legs.size() > 1) > (d.movables[b.movable].legs.size() > 1);
+      });
+    // Beside one lanes, a label whose leader cannot slide (a corner bar's,
+    // its leader from the bend) too: its place is at its corner, the
+    // others' anywhere along their bars.
+    if (beside)
+      std::stable_sort(order.begin(), order.end(), [&](const FaceLabel& a, const FaceLabel& b) {
+        return (d.movables[a.movable].legs.size() > 1 || a.crossed) >
+               (d.movables[b.movable].legs.size() > 1 || b.crossed);
       });
     s.labels = order;
   }
@@ -395,7 +439,7 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   };
   for (const std::size_t i : turn) {
     const Stretch& s = stretches[i];
-    if (acrossOf[i] >= 1e300) continue;
+    if (acrossOf[i] >= 1e300 || beside) continue;
     for (const FaceLabel& f : s.labels)
       if (!done[static_cast<std::size_t>(f.movable)] && f.face - Reach(tank, LaneOut(f.direction)).first < 6.0 * s.step)
         placeBeyond(f);
@@ -409,7 +453,8 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
         left.push_back(f);
   }
   // One the cell has no room for goes beyond the chains too.
-  for (const FaceLabel& f : left) placeBeyond(f);
+  if (!beside)
+    for (const FaceLabel& f : left) placeBeyond(f);
   // Lanes where at least half the labels found a clear place; else the
   // cells are too small for their faces' labels even stacked, and the
   // pass's own places cross fewer leaders and texts.
@@ -421,10 +466,12 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     return false;
   }
   // The labels still without a place: the place of their own lanes whose
-  // leaders cross the fewest.
-  for (const std::size_t i : turn)
-    for (const FaceLabel& f : stretches[i].labels)
-      if (!done[static_cast<std::size_t>(f.movable)]) place(stretches[i], lanesOf[i], 0, nearOf[i], f, true);
+  // leaders cross the fewest (beside labels in one lane, they stay in their
+  // own places, for the placement pass).
+  if (!beside)
+    for (const std::size_t i : turn)
+      for (const FaceLabel& f : stretches[i].labels)
+        if (!done[static_cast<std::size_t>(f.movable)]) place(stretches[i], lanesOf[i], 0, nearOf[i], f, true);
   for (const auto& [m, t] : planned) {
     Movable mv = d.movables[static_cast<std::size_t>(m)];
     Apply(mv, t, board);
@@ -530,19 +577,21 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
   // dimensions' lines and figures, and the labels placed before it.
   CellGrid taken(d.cell);
   FixedAndDimensions(d, board, taken, taken, false);
-  const auto clearAt = [&](const Movable& mv, const _2dVector& v) {
+  const auto clearAt = [&](const Movable& mv, const _2dVector& v, bool soft = false) {
     std::vector<Item> boxes;
     for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
     Seg carrier = mv.lines.front();
     carrier.a = carrier.a + v;
     carrier.b = carrier.b + v;
-    return Check(taken, boxes, {carrier}, {}, d.tol, LegsWanted::kNever).hard;
+    const Verdict at = Check(taken, boxes, {carrier}, {}, d.tol, LegsWanted::kNever);
+    return soft ? at.hard && at.soft : at.hard;
   };
   const auto file = [&](const Movable& mv, const _2dVector& v) {
     for (const Item& b : mv.boxes) taken.Add(MovedItem(b, v));
   };
   std::vector<std::pair<int, Try>> planned;
   std::vector<Stretch> parts;  // every stretch, for a plan whose labels do not fit one lane
+  std::vector<Stretch> overfull;  // the stretches whose labels do not fit one lane
   std::size_t inLanes = 0;
   std::size_t start = 0;
   while (start < labels.size()) {
@@ -628,12 +677,14 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
         if (std::abs(x.anchor - y.anchor) > 1e-9) return x.anchor < y.anchor;
         return x.lo < y.lo;
       });
-      // A stretch whose labels do not fit one lane beside it keeps them
-      // where the drawing put them (the placement pass then finds them
-      // their places).
+      // A stretch whose labels do not fit one lane beside it lays them in
+      // stepped lanes (after the one lanes are laid).
       double need = 0.0;
       for (const FaceLabel& f : stretch) need += f.hi - f.lo + step;
-      if (need > hi - lo) continue;
+      if (need > hi - lo) {
+        overfull.push_back({stretch, lo, hi, line, depth, step});
+        continue;
+      }
       inLanes += stretch.size();
       std::vector<FaceLabel> lane;
       for (const FaceLabel& f : stretch)
@@ -656,6 +707,11 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
         const double ceiling = i + 1 == n ? hi - w : at[i + 1] - w - step;
         at[i] = std::min(at[i], ceiling);
       }
+      // A label whose place in the lane lies on a dimension's line (its
+      // extension lines run across the lane) takes its stretch to the
+      // stepped lanes, where it may slide between them.
+      const std::size_t before = planned.size();
+      bool unclear = false;
       for (std::size_t i = 0; i < n; ++i) {
         const FaceLabel& f = lane[i];
         const double slide = std::abs(at[i] - f.lo) <= d.tol ? 0.0 : at[i] - f.lo;
@@ -671,12 +727,17 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
           }
         }
         const double lift = target - f.line <= d.tol ? 0.0 : target - f.line;
+        if (!clearAt(own, p * slide + out * lift, true)) unclear = true;
         file(own, p * slide + out * lift);
         if (slide == 0.0 && lift == 0.0) continue;
         // The leader's start slides along its bar as far as the bar runs.
         double along = 0.0;
         if (f.single) along = std::clamp(f.anchor + slide, f.barLo, f.barHi) - f.anchor;
         planned.push_back({f.movable, Try(p * slide + out * lift, _2dVector(0.0, 0.0), p * along)});
+      }
+      if (unclear) {
+        planned.erase(planned.begin() + static_cast<std::ptrdiff_t>(before), planned.end());
+        overfull.push_back({stretch, lo, hi, line, depth, step});
       }
     }
   }
@@ -685,6 +746,20 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
   // hold them, keeps them where the drawing put them): the few in one lane
   // would only push the rest further off.
   if (3 * inLanes < labels.size()) return LayStackedLanes(d, board, parts, walls, tank, laid);
+  // A stretch whose labels do not fit one lane lays them in lanes stepped
+  // out from its face, about the labels of the one lanes and those
+  // standing in their own places.
+  if (!overfull.empty()) {
+    std::vector<bool> stepped(d.movables.size(), false);
+    for (const Stretch& s : overfull)
+      for (const FaceLabel& f : s.labels) stepped[static_cast<std::size_t>(f.movable)] = true;
+    std::vector<std::pair<int, Try>> standing;
+    std::vector<Try> moved(d.movables.size(), Try(_2dVector(0.0, 0.0)));
+    for (const auto& [m, t] : planned) moved[static_cast<std::size_t>(m)] = t;
+    for (std::size_t m = 0; m < d.movables.size(); ++m)
+      if (!d.movables[m].dim && !stepped[m]) standing.push_back({static_cast<int>(m), moved[m]});
+    LayStackedLanes(d, board, overfull, walls, tank, laid, &standing);
+  }
   for (const auto& [m, t] : planned) {
     Movable mv = d.movables[static_cast<std::size_t>(m)];
     Apply(mv, t, board);
