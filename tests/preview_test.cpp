@@ -107,6 +107,53 @@ TEST(PreviewColours, LightScreenColoursAreDarkenedForWhitePaperKeepingTheirHue) 
   EXPECT_NE(svg.find("stroke=\"#7C7C00\""), std::string::npos);
 }
 
+// The stroke of each path of an SVG preview: its colour and its dashes.
+std::vector<std::string> StrokesOf(const std::string& svg) {
+  static const std::regex stroke(R"rx(<path [^>]*(stroke="[^"]*")[^>]*?( stroke-dasharray="[^"]*")?/>)rx");
+  std::vector<std::string> out;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), stroke); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1].str() + (*it)[2].str());
+  return out;
+}
+
+TEST(PreviewStyles, EachLineKeepsItsOwnLayerColourAndLineTypeAmongOthers) {
+  // The same line on different layers, in colours of its own or its
+  // layer's, with line types of its own, its layer's or by name in another
+  // case, at different line-type scales: in one file each is drawn as it is
+  // drawn alone (the lines lie on one another, so both pages are the same).
+  struct Case {
+    int layer;  // GetLayerName category
+    int color;  // Entity::kColorByLayer for the layer's
+    const char* linetype;
+    double scale;
+  };
+  const Case cases[] = {
+      {18, Entity::kColorByLayer, "", 1.0},        {19, Entity::kColorByLayer, "", 1.0},
+      {18, 5, "", 1.0},                            {0, Entity::kColorByLayer, "BYLAYER", 1.0},
+      {18, Entity::kColorByLayer, "", 0.5},        {0, Entity::kColorByLayer, "center", 1.0},
+      {0, Entity::kColorByLayer, "HIDDEN", 2.0},   {19, 1, "ByBlock", 1.0},
+      {18, Entity::kColorByLayer, "Continuous", 1.0}, {18, Entity::kColorByLayer, "", 1.0},
+  };
+  AcadViewBoard board;
+  EntityList all;
+  std::vector<std::string> alone;
+  for (const Case& c : cases) {
+    auto line = boost::make_shared<_2dLine>(_2dPoint(0, 0), _2dPoint(30000, 0));
+    line->SetLayer(GetLayerName(c.layer));
+    line->SetColorIndex(c.color);
+    line->SetLinetype(c.linetype);
+    line->SetLinetypeScale(c.scale);
+    board.AddEntity(line);
+    all.push_back(line);
+    const std::vector<std::string> one = StrokesOf(SvgOf(board, {line}));
+    ASSERT_EQ(one.size(), 1u) << c.layer << " " << c.linetype;
+    alone.push_back(one[0]);
+  }
+  EXPECT_EQ(StrokesOf(SvgOf(board, all)), alone);
+  // The cases differ: a file drawing every line alike would not pass.
+  EXPECT_GE(std::set<std::string>(alone.begin(), alone.end()).size(), 6u);
+}
+
 // The drawing's $LTSCALE as ezdxf reads it, for a standard.
 double LtscaleOf(const DrawingStandard& standard) {
   AcadViewBoard board;

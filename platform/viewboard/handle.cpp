@@ -6,9 +6,16 @@
 IMPLEMENT_VEK_SERIAL(EntityHandle)
 
 std::string EntityHandle::ToString() const {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%llX", m_id);
-  return buffer;
+  // Upper-case hexadecimal digits, no leading zeros (printf's %llX).
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buffer[16];
+  char* p = buffer + sizeof buffer;
+  unsigned long long id = m_id;
+  do {
+    *--p = kDigits[id & 0xFu];
+    id >>= 4;
+  } while (id != 0);
+  return std::string(p, buffer + sizeof buffer);
 }
 
 bool EntityHandle::FromString(const std::string& text, EntityHandle& out) {

@@ -42,20 +42,26 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <memory_resource>
+#include <optional>
 #include <mutex>
 #include <span>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -71,12 +77,17 @@ struct Triangle {
   int part = 0;
 };
 
+// The display list's lists take their memory from the list's own store
+// (ListMemory), let go all at once with the list.
+using Points = std::pmr::vector<P2>;
+
 struct Stroke {
+  explicit Stroke(std::pmr::memory_resource* memory) : paths(memory), closed(memory), dash(memory) {}
   bool hidable = false;  // lines of the isometric view that faces can hide
-  std::vector<std::vector<P2>> paths;
-  std::vector<bool> closed;
-  double width = 0.0;         // model units; 0 draws a hairline
-  std::vector<double> dash;   // model units
+  std::pmr::vector<Points> paths;
+  std::pmr::vector<bool> closed;
+  double width = 0.0;             // model units; 0 draws a hairline
+  std::pmr::vector<double> dash;  // model units
   unsigned rgb = 0;
 };
 
@@ -89,10 +100,49 @@ struct TextItem {
 };
 
 struct DrawnRecord {
+  explicit DrawnRecord(std::pmr::memory_resource* memory) : strokes(memory), texts(memory) {}
   int part = 0;
   std::string type, layer, handle, text;
-  std::vector<Stroke> strokes;
-  std::vector<TextItem> texts;
+  std::pmr::vector<Stroke> strokes;
+  std::pmr::vector<TextItem> texts;
+};
+
+// The store of a display list.  A thread's first list at a time starts in
+// a block the thread keeps for its lists (large enough for a run of a
+// large page's items, or a small drawing); what does not fit, and every list
+// beside it, takes blocks from the heap.  Nothing is freed before the whole
+// list is: a display list is made, drawn and let go.
+class ListMemory {
+ public:
+  ListMemory() {
+    if (!InUse()) {
+      m_ownsBlock = InUse() = true;
+      m_resource.emplace(Block(), kBlockBytes, std::pmr::new_delete_resource());
+    } else {
+      m_resource.emplace(kBlockBytes, std::pmr::new_delete_resource());
+    }
+  }
+  ~ListMemory() {
+    m_resource.reset();
+    if (m_ownsBlock) InUse() = false;
+  }
+  ListMemory(const ListMemory&) = delete;
+  ListMemory& operator=(const ListMemory&) = delete;
+  std::pmr::memory_resource* Resource() { return &*m_resource; }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 512 * 1024;
+  // Left uninitialised: only the pages a thread's lists reach are taken.
+  static std::byte* Block() {
+    thread_local const std::unique_ptr<std::byte[]> block(new std::byte[kBlockBytes]);
+    return block.get();
+  }
+  static bool& InUse() {
+    thread_local bool inUse = false;
+    return inUse;
+  }
+  bool m_ownsBlock = false;
+  std::optional<std::pmr::monotonic_buffer_resource> m_resource;
 };
 
 std::string Upper(std::string s) {
@@ -100,10 +150,39 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// Whether `s` in upper case is `upper`.
+bool UpperIs(const std::string& s, std::string_view upper) {
+  if (s.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (static_cast<char>(std::toupper(static_cast<unsigned char>(s[i]))) != upper[i]) return false;
+  return true;
+}
+
+// A circle is drawn as a polygon of this many points.
+constexpr int kCirclePoints = 96;
+
+// The cosine and sine of each of the circle's points' angles, worked out
+// once: every mark bubble and circle takes them.
+const std::array<std::pair<double, double>, kCirclePoints>& CircleDirections() {
+  static const auto directions = [] {
+    std::array<std::pair<double, double>, kCirclePoints> d;
+    for (int i = 0; i < kCirclePoints; ++i) {
+      const double a = 2.0 * g_Pi * i / kCirclePoints;
+      d[static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a)};
+    }
+    return d;
+  }();
+  return directions;
+}
+
 // Builds the display list.
 class Painter : public EntityVisitor {
  public:
-  Painter(const DrawingStandard& standard, bool iso) : m_standard(standard), m_iso(iso) {}
+  Painter(const DrawingStandard& standard, bool iso, std::pmr::memory_resource* memory)
+      : m_memory(memory), m_standard(standard), m_iso(iso), m_linetypeScale(EffectiveLinetypeScale(standard)) {
+    for (const LayerStyle& l : standard.layers) m_layerNames.push_back(viewboard::CadLayerName(l.name));
+    for (const LinetypeDef& lt : standard.linetypes) m_linetypeNames.push_back(Upper(lt.name));
+  }
 
   void Paint(const AcadViewBoard::ExportItem& item, bool iso) {
     m_handle = item.handle.IsNull() ? std::string() : item.handle.ToString();
@@ -117,27 +196,28 @@ class Painter : public EntityVisitor {
 
   void Visit(const _2dLine& e) override {
     DrawnRecord& r = Begin("LINE", e);
-    r.strokes.push_back(Line(e, {P(_3dPoint(e.GetStartPoint())), P(_3dPoint(e.GetEndPoint()))}, false));
+    r.strokes.push_back(Line(e, Pts({P(_3dPoint(e.GetStartPoint())), P(_3dPoint(e.GetEndPoint()))}), false));
   }
   void Visit(const _3dLine& e) override {
     DrawnRecord& r = Begin("LINE", e);
-    r.strokes.push_back(Line(e, {P(e.GetStartPoint()), P(e.GetEndPoint())}, false));
+    r.strokes.push_back(Line(e, Pts({P(e.GetStartPoint()), P(e.GetEndPoint())}), false));
     r.strokes.back().hidable = m_iso;
   }
   void Visit(const _2dArc& e) override {
     DrawnRecord& r = Begin("ARC", e);
-    std::vector<P2> pts;
+    Points pts(m_memory);
     double sweep = e.GetSweep();
     AppendArc(pts, e.GetCenter(), std::fabs(e.GetRadius()), e.GetStartAngle(), sweep, 0.0, true);
-    r.strokes.push_back(Line(e, pts, false));
+    r.strokes.push_back(Line(e, std::move(pts), false));
   }
   void Visit(const _2dPolyline& e) override {
     DrawnRecord& r = Begin(viewboard::IsSpacePolyline(e) ? "POLYLINE" : "LWPOLYLINE", e);
     const auto& v = e.GetVertices();
     const auto& b = e.GetBulges();
-    std::vector<P2> pts;
+    Points pts(m_memory);
     const std::size_t n = v.size();
     const std::size_t segments = e.IsClosed() ? n : (n == 0 ? 0 : n - 1);
+    pts.reserve(segments + 1);
     if (n > 0) pts.push_back(P(v[0]));
     for (std::size_t i = 0; i < segments; ++i) {
       const _3dPoint& a = v[i];
@@ -149,15 +229,16 @@ class Painter : public EntityVisitor {
       }
       pts.push_back(P(c));
     }
-    Stroke s = Line(e, pts, false);
+    Stroke s = Line(e, std::move(pts), false);
     s.width = std::fabs(e.GetConstantWidth());
-    r.strokes.push_back(s);
+    r.strokes.push_back(std::move(s));
   }
   void Visit(const _3dPolyline& e) override {
     DrawnRecord& r = Begin("POLYLINE", e);
-    std::vector<P2> pts;
+    Points pts(m_memory);
+    pts.reserve(e.GetVertices().size());
     for (const _3dPoint& p : e.GetVertices()) pts.push_back(P(p));
-    r.strokes.push_back(Line(e, pts, e.IsClosed()));
+    r.strokes.push_back(Line(e, std::move(pts), e.IsClosed()));
   }
   void Visit(const _3dCircle& e) override {
     DrawnRecord& r = Begin("CIRCLE", e);
@@ -165,15 +246,15 @@ class Painter : public EntityVisitor {
   }
   void Visit(const _3dExtrudant& e) override {
     DrawnRecord& r = Begin("POLYLINE", e);
-    Stroke s = Line(e, {}, false);
+    Stroke s = Line(e, Points(m_memory), false);
     s.paths.clear();
     s.closed.clear();
     for (const auto& edge : viewboard::SolidEdges(e)) {
-      s.paths.push_back({P(edge[0]), P(edge[1])});
+      s.paths.push_back(Pts({P(edge[0]), P(edge[1])}));
       s.closed.push_back(false);
     }
     s.hidable = m_iso;
-    r.strokes.push_back(s);
+    r.strokes.push_back(std::move(s));
     if (!m_iso) return;
     const viewboard::SolidMesh mesh = viewboard::MeshSolid(e);
     for (const viewboard::MeshFace& f : mesh.faces) {
@@ -198,12 +279,12 @@ class Painter : public EntityVisitor {
     if (!d.valid) return;
     r.text = d.text.GetText();
     for (const _2dLine& l : d.lines) {
-      r.strokes.push_back(Line(e, {P(_3dPoint(l.GetStartPoint())), P(_3dPoint(l.GetEndPoint()))}, false));
+      r.strokes.push_back(Line(e, Pts({P(_3dPoint(l.GetStartPoint())), P(_3dPoint(l.GetEndPoint()))}), false));
     }
     for (const _2dLine& l : d.ticks) {
-      Stroke s = Line(e, {P(_3dPoint(l.GetStartPoint())), P(_3dPoint(l.GetEndPoint()))}, false);
+      Stroke s = Line(e, Pts({P(_3dPoint(l.GetStartPoint())), P(_3dPoint(l.GetEndPoint()))}), false);
       s.dash.clear();
-      r.strokes.push_back(s);
+      r.strokes.push_back(std::move(s));
     }
     r.texts.push_back(Text(d.text, e));
   }
@@ -226,70 +307,99 @@ class Painter : public EntityVisitor {
   }
 
   DrawnRecord& Begin(const char* type, const Entity& e) {
-    DrawnRecord r;
+    DrawnRecord& r = records.emplace_back(m_memory);
     r.part = m_part;
     r.type = type;
-    r.layer = viewboard::CadLayerName(e.GetLayer());
+    r.layer = LayerOf(e).name;
     r.handle = m_handle;
-    records.push_back(r);
-    return records.back();
+    return r;
   }
 
-  const LayerStyle* Layer(const Entity& e) const {
-    const std::string name = viewboard::CadLayerName(e.GetLayer());
-    for (const LayerStyle& l : m_standard.layers) {
-      if (viewboard::CadLayerName(l.name) == name) return &l;
+  // An entity's layer as the files name it, and its style in the standard
+  // (the first layer of that name; none when the standard has no such
+  // layer).  Found once per layer: a drawing's entities are on few layers.
+  struct LayerFound {
+    std::string name;
+    const LayerStyle* style = nullptr;
+  };
+  const LayerFound& LayerOf(const Entity& e) {
+    const std::string& layer = e.GetLayer();
+    if (m_lastLayer && m_lastLayer->first == layer) return m_lastLayer->second;
+    auto it = m_layers.find(layer);
+    if (it == m_layers.end()) {
+      LayerFound found{viewboard::CadLayerName(layer), nullptr};
+      for (std::size_t k = 0; k < m_layerNames.size(); ++k) {
+        if (m_layerNames[k] == found.name) {
+          found.style = &m_standard.layers[k];
+          break;
+        }
+      }
+      it = m_layers.emplace(layer, std::move(found)).first;
     }
-    return nullptr;
+    m_lastLayer = &*it;
+    return it->second;
   }
 
-  unsigned Color(const Entity& e) const {
+  unsigned Color(const Entity& e) {
     int index = e.GetColorIndex();
     if (index == Entity::kColorByLayer || index < 0 || index > 256) {
-      const LayerStyle* l = Layer(e);
+      const LayerStyle* l = LayerOf(e).style;
       index = l ? l->color : 7;
     }
     if (index <= 0 || index == 7 || index == 255) return 0x000000;
     return viewboard::PaperColor(viewboard::AciColors()[static_cast<std::size_t>(index)]);
   }
 
-  std::vector<double> Dash(const Entity& e) const {
-    std::string name = e.GetLinetype();
-    if (name.empty() || Upper(name) == "BYLAYER" || Upper(name) == "BYBLOCK") {
-      const LayerStyle* l = Layer(e);
-      name = l ? l->linetype : "CONTINUOUS";
+  // The dash pattern of the entity's line type (its own, else its layer's),
+  // scaled; found once per line type, layer and scale.
+  const std::vector<double>& Dash(const Entity& e) {
+    const std::string& own = e.GetLinetype();
+    const double entityScale = e.GetLinetypeScale();
+    const bool byLayer = own.empty() || UpperIs(own, "BYLAYER") || UpperIs(own, "BYBLOCK");
+    const LayerStyle* layer = byLayer ? LayerOf(e).style : nullptr;
+    const std::string& name = byLayer ? (layer ? layer->linetype : kContinuous) : own;
+    for (const DashFound& d : m_dashes)
+      if (std::bit_cast<std::uint64_t>(d.scale) == std::bit_cast<std::uint64_t>(entityScale) && d.name == name)
+        return d.dash;
+    DashFound found{name, entityScale, {}};
+    const double scale = entityScale * m_linetypeScale;
+    const std::string upper = Upper(name);
+    for (std::size_t k = 0; k < m_linetypeNames.size(); ++k) {
+      if (m_linetypeNames[k] != upper) continue;
+      for (double d : m_standard.linetypes[k].pattern)
+        found.dash.push_back(std::fabs(d) * (std::isfinite(scale) && scale > 0 ? scale : 1.0));
+      break;
     }
-    const double scale = e.GetLinetypeScale() * EffectiveLinetypeScale(m_standard);
-    for (const LinetypeDef& lt : m_standard.linetypes) {
-      if (Upper(lt.name) != Upper(name)) continue;
-      std::vector<double> dash;
-      for (double d : lt.pattern) dash.push_back(std::fabs(d) * (std::isfinite(scale) && scale > 0 ? scale : 1.0));
-      return dash;
-    }
-    return {};
+    m_dashes.push_back(std::move(found));
+    return m_dashes.back().dash;
   }
 
-  Stroke Line(const Entity& e, std::vector<P2> pts, bool closed) const {
-    Stroke s;
+  Points Pts(std::initializer_list<P2> points) const { return Points(points, m_memory); }
+
+  Stroke Line(const Entity& e, Points pts, bool closed) {
+    Stroke s(m_memory);
     s.paths.push_back(std::move(pts));
     s.closed.push_back(closed);
     s.rgb = Color(e);
-    s.dash = Dash(e);
+    const std::vector<double>& dash = Dash(e);
+    s.dash.assign(dash.begin(), dash.end());
     return s;
   }
 
-  void AppendArc(std::vector<P2>& pts, const _2dPoint& c, double r, double start, double sweep, double z,
+  void AppendArc(Points& pts, const _2dPoint& c, double r, double start, double sweep, double z,
                  bool includeEnds) const {
     const int n = std::max(8, static_cast<int>(std::ceil(std::fabs(sweep) / (2.0 * g_Pi) * 96.0)));
     const int first = includeEnds ? 0 : 1;
     const int last = includeEnds ? n : n - 1;
+    const std::size_t need = pts.size() + static_cast<std::size_t>(last - first + 1);
+    if (pts.capacity() < need) pts.reserve(std::max(need, 2 * pts.capacity()));
     for (int i = first; i <= last; ++i) {
       const double a = start + sweep * i / n;
       pts.push_back(P(_3dPoint(c.x + r * std::cos(a), c.y + r * std::sin(a), z)));
     }
   }
 
-  std::vector<P2> Circle(const _3dCircle& c) const {
+  Points Circle(const _3dCircle& c) const {
     _3dVector n = c.GetNormal();
     if (!n.Normalize(1e-12)) n = _3dVector(0, 0, 1);
     _3dVector u = std::fabs(n.z) < 0.9 ? _3dVector(0, 0, 1).CrossProduct(n) : _3dVector(1, 0, 0).CrossProduct(n);
@@ -300,15 +410,14 @@ class Painter : public EntityVisitor {
       v = _3dVector(0, n.z > 0 ? 1 : -1, 0);
     }
     const double r = std::fabs(c.GetRadius());
-    std::vector<P2> pts;
-    for (int i = 0; i < 96; ++i) {
-      const double a = 2.0 * g_Pi * i / 96;
-      pts.push_back(P(c.GetCenter() + u * (r * std::cos(a)) + v * (r * std::sin(a))));
-    }
+    const _3dPoint centre = c.GetCenter();
+    Points pts(m_memory);
+    pts.reserve(kCirclePoints);
+    for (const auto& [cosine, sine] : CircleDirections()) pts.push_back(P(centre + u * (r * cosine) + v * (r * sine)));
     return pts;
   }
 
-  TextItem Text(const _Text& t, const Entity& colourOf) const {
+  TextItem Text(const _Text& t, const Entity& colourOf) {
     const viewboard::TextPlacement place = viewboard::PlaceText(t);
     TextItem item;
     item.origin = P(_3dPoint(place.origin, place.z));
@@ -321,8 +430,22 @@ class Painter : public EntityVisitor {
     return item;
   }
 
+  struct DashFound {
+    std::string name;  // the line type, as the entity or its layer names it
+    double scale = 1.0;  // the entity's own line-type scale
+    std::vector<double> dash;
+  };
+  static inline const std::string kContinuous = "CONTINUOUS";
+
+  std::pmr::memory_resource* m_memory;  // the display list's store
   const DrawingStandard& m_standard;
   bool m_iso;
+  double m_linetypeScale;                    // the drawing's (EffectiveLinetypeScale)
+  std::vector<std::string> m_layerNames;     // the standard's layers as the files name them
+  std::vector<std::string> m_linetypeNames;  // the standard's line types, upper case
+  std::unordered_map<std::string, LayerFound> m_layers;  // by the entities' own layer names
+  const std::pair<const std::string, LayerFound>* m_lastLayer = nullptr;
+  std::deque<DashFound> m_dashes;  // a deque: the patterns handed out stay where they are
   int m_part = 0;
   std::string m_handle;
   std::string m_number;  // the handle of a mark bubble's number
@@ -682,14 +805,42 @@ std::string Fixed(double v, int decimals) {
   return s;
 }
 
-std::string Hex(unsigned rgb) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "#%06X", rgb & 0xFFFFFFu);
-  return buffer;
+// Appends the colour as #RRGGBB.
+void AppendHex(std::string& out, unsigned rgb) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buffer[7] = {'#'};
+  for (int k = 0; k < 6; ++k) buffer[6 - k] = kDigits[(rgb >> (4 * k)) & 0xFu];
+  out.append(buffer, sizeof buffer);
 }
 
-// Appends the number with `decimals` decimals, as Fixed writes it.
+// Appends the number with `decimals` decimals, as Fixed writes it.  The
+// page's numbers (a few decimals, far below a billion) are rounded here as
+// an integer count of the last decimal: the product of the number and the
+// power of ten is within a millionth of its exact value, so the rounding
+// comes out as the exact value's unless that is within a ten-thousandth of
+// halfway, which is left to to_chars (exact, ties to even).
 void AppendFixed(std::string& out, double v, int decimals) {
+  static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0};
+  if (decimals >= 0 && decimals <= 3 && std::fabs(v) < 1e7) {
+    const double x = std::fabs(v) * kPowers[decimals];
+    const double whole = std::floor(x);
+    const double fraction = x - whole;
+    if (std::fabs(fraction - 0.5) > 1e-4) {
+      std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+      char digits[32];
+      char* p = digits + sizeof digits;
+      const bool negative = v < 0.0 && n != 0;  // no negative zero
+      for (int d = 0; d < decimals; ++d, n /= 10) *--p = static_cast<char>('0' + n % 10);
+      if (decimals > 0) *--p = '.';
+      do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n != 0);
+      if (negative) *--p = '-';
+      out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
+      return;
+    }
+  }
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
   if (error != std::errc()) {
@@ -736,7 +887,7 @@ class SvgSink : public Sink {
     b += "\" font-size=\"";
     AppendFixed(b, size, 3);
     b += "\" fill=\"";
-    b += Hex(rgb);
+    AppendHex(b, rgb);
     b += "\" xml:space=\"preserve\">";
     b += XmlEscape(text);
     b += "</text>\n";
@@ -795,7 +946,7 @@ class SvgSink : public Sink {
       return;
     }
     b += "\" fill=\"none\" stroke=\"";
-    b += Hex(rgb);
+    AppendHex(b, rgb);
     b += "\" stroke-width=\"";
     AppendFixed(b, width, 2);
     b += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
@@ -841,6 +992,7 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_dest
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
 struct Prepared {
+  std::unique_ptr<ListMemory> memory = std::make_unique<ListMemory>();  // let go after the lists
   std::vector<DrawnRecord> records;
   std::vector<Triangle> triangles;
   ExportSummary summary;
@@ -893,9 +1045,9 @@ void HideLines(std::vector<DrawnRecord>& records, const std::vector<Triangle>& t
   for (DrawnRecord& r : records) {
     for (Stroke& s : r.strokes) {
       if (!s.hidable) continue;
-      std::vector<std::vector<P2>> kept;
+      std::pmr::vector<Points> kept(s.paths.get_allocator());
       for (std::size_t k = 0; k < s.paths.size(); ++k) {
-        std::vector<P2> path = s.paths[k];
+        std::vector<P2> path(s.paths[k].begin(), s.paths[k].end());
         if (s.closed[k] && !path.empty()) path.push_back(path.front());
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
           const P2 a = path[i], b = path[i + 1];
@@ -908,8 +1060,8 @@ void HideLines(std::vector<DrawnRecord>& records, const std::vector<Triangle>& t
             if (!seen && runStart >= 0) {
               const int runEnd = m - 1;
               if (runEnd > runStart)
-                kept.push_back(
-                    {lerp(a, b, static_cast<double>(runStart) / n), lerp(a, b, static_cast<double>(runEnd) / n)});
+                kept.emplace_back() = {lerp(a, b, static_cast<double>(runStart) / n),
+                                       lerp(a, b, static_cast<double>(runEnd) / n)};
               runStart = -1;
             }
           }
@@ -939,8 +1091,9 @@ bool PartIso(bool pageIso, const std::vector<int>& projections, int part) {
 Prepared Prepare(const AcadViewBoard& board, std::span<const AcadViewBoard::ExportItem> items,
                  const PreviewOptions& options, const std::vector<int>& projections = {}) {
   const bool iso = PageIso(board, options);
-  Painter painter(board.GetDrawingStandard(), iso);
   Prepared p;
+  Painter painter(board.GetDrawingStandard(), iso, p.memory->Resource());
+  painter.records.reserve(items.size());  // a record or two an item
   for (const auto& item : items) {
     const Entity& e = *item.shape;
     const auto types = viewboard::RecordTypes(e);
@@ -982,6 +1135,20 @@ double UnitsPerPaperMm(const AcadViewBoard& board) {
 // would, so the preview is the same.
 constexpr std::size_t kPieceItems = 5000;
 
+// Where nothing needs all of a page's share at once (its box; the drawing
+// of a plan's share, whose lines no face hides), it is painted a run of
+// this many items at a time: each run's display list is let go before the
+// next is made, whose lists take up the same memory again, still in the
+// cache, instead of a share's worth of new blocks from a large heap.
+constexpr std::size_t kRunItems = 256;
+
+// Calls fn(run) for the items a run of at most `run` items at a time.
+template <class Fn>
+void ForRuns(std::span<const AcadViewBoard::ExportItem> items, std::size_t run, const Fn& fn) {
+  run = std::max<std::size_t>(run, 1);
+  for (std::size_t i = 0; i < items.size(); i += run) fn(items.subspan(i, std::min(run, items.size() - i)));
+}
+
 class PagePieces {
  public:
   PagePieces(const AcadViewBoard& board, const std::vector<AcadViewBoard::ExportItem>& items,
@@ -1000,19 +1167,21 @@ class PagePieces {
         iso = PartIso(pageIso, projections, list[i].part);
         if (i > start && part == startPart && (startIso || i - start < kPieceItems)) continue;
       }
-      if (i > start) m_pieces.push_back({startPart, list.subspan(start, i - start)});
+      if (i > start) m_pieces.push_back({startPart, startIso, list.subspan(start, i - start)});
       start = i, startPart = part, startIso = iso;
     }
     std::vector<Box2> boxes;
     for (const Piece& piece : m_pieces) {
-      const Prepared p = Prepare(m_board, piece.items, m_options, m_projections);
-      const Box2 box = BoxOf(p.records, -1);
       if (boxes.size() <= static_cast<std::size_t>(piece.part)) boxes.resize(static_cast<std::size_t>(piece.part) + 1);
       Box2& partBox = boxes[static_cast<std::size_t>(piece.part)];
-      if (!box.Empty()) partBox.Add(box.minX, box.minY), partBox.Add(box.maxX, box.maxY);
-      summary.entities += p.summary.entities;
-      summary.records += p.summary.records;
-      summary.skipped += p.summary.skipped;
+      ForRuns(piece.items, kRunItems, [&](std::span<const AcadViewBoard::ExportItem> run) {
+        const Prepared p = Prepare(m_board, run, m_options, m_projections);
+        const Box2 box = BoxOf(p.records, -1);
+        if (!box.Empty()) partBox.Add(box.minX, box.minY), partBox.Add(box.maxX, box.maxY);
+        summary.entities += p.summary.entities;
+        summary.records += p.summary.records;
+        summary.skipped += p.summary.skipped;
+      });
     }
     m_offsets = PartOffsets(boxes);
     for (std::size_t k = 0; k < boxes.size(); ++k) {
@@ -1021,15 +1190,19 @@ class PagePieces {
       all.Add(boxes[k].maxX + m_offsets[k].x, boxes[k].maxY + m_offsets[k].y);
     }
   }
-  // Gives draw(records) the display list of each piece in turn, moved to
-  // its part's place, its hidden lines removed.
+  // Gives draw(records) the display list of each share of the page in turn
+  // (of a plan's share a run of items at a time), moved to its part's
+  // place, its hidden lines removed.
   template <class Fn>
   void Draw(const Page& page, const Fn& draw) const {
     for (const Piece& piece : m_pieces) {
-      Prepared p = Prepare(m_board, piece.items, m_options, m_projections);
-      ShiftParts(p.records, p.triangles, m_offsets);
-      HideLines(p.records, p.triangles, page);
-      draw(p.records);
+      ForRuns(piece.items, piece.iso ? piece.items.size() : kRunItems,
+              [&](std::span<const AcadViewBoard::ExportItem> run) {
+                Prepared p = Prepare(m_board, run, m_options, m_projections);
+                ShiftParts(p.records, p.triangles, m_offsets);
+                HideLines(p.records, p.triangles, page);
+                draw(p.records);
+              });
     }
   }
   Box2 all;
@@ -1038,6 +1211,7 @@ class PagePieces {
  private:
   struct Piece {
     int part = 0;
+    bool iso = false;  // drawn whole: its faces hide its lines
     std::span<const AcadViewBoard::ExportItem> items;  // a run of the page's items
   };
   const AcadViewBoard& m_board;
