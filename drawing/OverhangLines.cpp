@@ -93,8 +93,8 @@ double OverhangWidth(const Tank& tank, const BoardPtr& slab, int k) {
 }  // namespace
 
 bool FloorsAtSeveralLevels(const Tank& tank) {
-  // Read through the components in place: asked once for each drawn section
-  // and bar zone.
+  // The bottom slabs (kind 1) read through the components in place: asked
+  // once for each drawn section and bar zone.
   const Board* first = nullptr;
   for (const StructureComponentPtr& c : tank.Components()) {
     const Board* slab = dynamic_cast<const Board*>(c.get());

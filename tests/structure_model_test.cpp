@@ -512,6 +512,22 @@ TEST(StructureFiling, DamagedTankRecordsAreRejectedCleanly) {
   }
 }
 
+// An object filed through a pointer and read back, the record read to its end.
+boost::shared_ptr<VekObject> ThroughAFile(const boost::shared_ptr<VekObject>& object) {
+  std::ostringstream out;
+  {
+    Archive ar(out);
+    ar << object;
+    ar.Close();
+  }
+  std::istringstream in(out.str());
+  Archive ar(in);
+  boost::shared_ptr<VekObject> back;
+  ar >> back;
+  ar.Close();
+  return back;
+}
+
 // Every class of the layer is registered under its own name and files through
 // a pointer on its own, as objects missing from a tank's object list are filed.
 TEST(StructureFiling, EveryClassFilesPolymorphically) {
@@ -526,17 +542,7 @@ TEST(StructureFiling, EveryClassFilesPolymorphically) {
     boost::shared_ptr<VekObject> object(record->CreateObject());
     EXPECT_EQ(GetClassName(*object), name);
     EXPECT_EQ(object->GetRuntimeClass(), record);
-    std::ostringstream out;
-    {
-      Archive ar(out);
-      ar << object;
-      ar.Close();
-    }
-    std::istringstream in(out.str());
-    Archive ar(in);
-    boost::shared_ptr<VekObject> back;
-    ar >> back;
-    ar.Close();
+    const boost::shared_ptr<VekObject> back = ThroughAFile(object);
     ASSERT_TRUE(back);
     EXPECT_EQ(GetClassName(*back), name);
   }
@@ -544,17 +550,7 @@ TEST(StructureFiling, EveryClassFilesPolymorphically) {
   // A board on its own keeps its frame, edges, restraints and design values.
   DesignedTank d;
   const BoardPtr board = d.bottoms[0];
-  std::ostringstream out;
-  {
-    Archive ar(out);
-    ar << boost::shared_ptr<VekObject>(board);
-    ar.Close();
-  }
-  std::istringstream in(out.str());
-  Archive ar(in);
-  boost::shared_ptr<VekObject> back;
-  ar >> back;
-  auto copy = boost::dynamic_pointer_cast<Board>(back);
+  auto copy = boost::dynamic_pointer_cast<Board>(ThroughAFile(board));
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->GetFaceValues(true, false), board->GetFaceValues(true, false));
   EXPECT_EQ(copy->GetEdges()[2].GetFaceValues(false), board->GetEdges()[2].GetFaceValues(false));
@@ -580,17 +576,7 @@ TEST(StructureFiling, BoardFrameFollowsItsAxes) {
   wall->SetOrigin(_3dPoint(0, 0, 0));
   EXPECT_NEAR(wall->WorldToLocal(_3dPoint(60, 80, 0)).x, 100.0, 1e-9);
 
-  std::ostringstream out;
-  {
-    Archive ar(out);
-    ar << boost::shared_ptr<VekObject>(wall);
-    ar.Close();
-  }
-  std::istringstream in(out.str());
-  Archive ar(in);
-  boost::shared_ptr<VekObject> back;
-  ar >> back;
-  const auto copy = boost::dynamic_pointer_cast<Board>(back);
+  const auto copy = boost::dynamic_pointer_cast<Board>(ThroughAFile(wall));
   ASSERT_TRUE(copy);
   const _3dVector n = copy->GetNormal(), m = wall->GetNormal();
   EXPECT_EQ(n.x, m.x);

@@ -3,6 +3,7 @@
 
 #include <boost/pointer_cast.hpp>
 
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -67,16 +68,31 @@ class EntityPositions {
   EntityList m_own;
 };
 
+// The board's three base maps and show flags (modelling, drawing and
+// inspection view), which end its part of a file.
+std::array<EntityHandleList, 3> BaseMapsOf(const HostViewBoard& board) {
+  return {board.getBaseMapHandle_ModelingView(), board.getBaseMapHandle_DrawingView(),
+          board.getBaseMapHandle_InspectionView()};
+}
+std::array<bool, 3> ShowFlagsOf(const HostViewBoard& board) {
+  return {board.getShowFlag_ModelingView(), board.getShowFlag_DrawingView(), board.getShowFlag_InspectionView()};
+}
+void WriteBaseMapsAndFlags(Archive& ar, const std::array<EntityHandleList, 3>& maps, const std::array<bool, 3>& flags) {
+  for (const EntityHandleList& map : maps) {
+    ar.WriteInt(static_cast<int>(map.size()));
+    for (const EntityHandle& h : map) ar << h;
+  }
+  for (bool flag : flags) ar.WriteBool(flag);
+}
+
 }  // namespace
 
 ViewBoardRecord GetViewBoardRecord(const HostViewBoard& board) {
   ViewBoardRecord r;
   r.entityHandles = board.GetEntityHandles();
   r.handleEntities = board.GetHandleEntities();
-  r.baseMaps = {board.getBaseMapHandle_ModelingView(), board.getBaseMapHandle_DrawingView(),
-                board.getBaseMapHandle_InspectionView()};
-  r.showFlags = {board.getShowFlag_ModelingView(), board.getShowFlag_DrawingView(),
-                 board.getShowFlag_InspectionView()};
+  r.baseMaps = BaseMapsOf(board);
+  r.showFlags = ShowFlagsOf(board);
   return r;
 }
 
@@ -109,11 +125,7 @@ void WriteViewBoardRecord(Archive& ar, const ViewBoardRecord& r, const EntityLis
     ar << handle;
     positions.Write(ar, entity);
   }
-  for (const EntityHandleList& map : r.baseMaps) {
-    ar.WriteInt(static_cast<int>(map.size()));
-    for (const EntityHandle& h : map) ar << h;
-  }
-  for (bool flag : r.showFlags) ar.WriteBool(flag);
+  WriteBaseMapsAndFlags(ar, r.baseMaps, r.showFlags);
 }
 
 void WriteViewBoardRecord(Archive& ar, const HostViewBoard& board, const EntityList& running) {
@@ -134,14 +146,7 @@ void WriteViewBoardRecord(Archive& ar, const HostViewBoard& board, const EntityL
     ar << *l.number;
     positions.Write(ar, *l.entity);
   }
-  for (const EntityHandleList& map : {board.getBaseMapHandle_ModelingView(), board.getBaseMapHandle_DrawingView(),
-                                      board.getBaseMapHandle_InspectionView()}) {
-    ar.WriteInt(static_cast<int>(map.size()));
-    for (const EntityHandle& h : map) ar << h;
-  }
-  for (bool flag : {board.getShowFlag_ModelingView(), board.getShowFlag_DrawingView(),
-                    board.getShowFlag_InspectionView()})
-    ar.WriteBool(flag);
+  WriteBaseMapsAndFlags(ar, BaseMapsOf(board), ShowFlagsOf(board));
 }
 
 void ReadViewBoardRecord(Archive& ar, ViewBoardRecord& out, const EntityList& running) {
