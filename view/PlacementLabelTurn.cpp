@@ -1,0 +1,184 @@
+// A label in its turn in the placement pass: its own place where that is
+// clear; else the places tried in order (out along its leader, across its
+// group of bars, turned aside), a place whose leaders cross nothing worth a
+// few text heights more than the nearest place clear but for its leaders;
+// a label beside its bar (a slab plan's) along its bar, and where no place
+// along it is clear, led to it from a place near by.  What the label takes
+// is filed in the grid.
+#include "view/PlacementPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace placement {
+
+namespace {
+// A crowded section's label keeps within this reach (paper mm) of where it
+// was drawn once a place with no text on it is found, rather than going
+// far off for a place whose leader crosses nothing.
+constexpr double kCrowdedReach = 15.0;
+}  // namespace
+
+void Pass::Hold() {
+  holding = true;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    const Movable& mv = d.movables[m];
+    if (mv.dim || mv.rank != 2) continue;
+    for (const Item& b : mv.boxes) {
+      Item item = b;
+      item.hard = false;
+      item.group = static_cast<int>(m);
+      held[m].push_back(grid.Add(item));
+    }
+  }
+}
+
+void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
+  Movable& mv = d.movables[m];
+  const int group = static_cast<int>(m);
+  if (!holding) Hold();
+  for (const int id : held[m]) grid.Kill(id);
+  held[m].clear();
+  bool foundHard = false, foundNear = false;
+  Try firstHard(_2dVector(0.0, 0.0)), best(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
+  int bestCost = 0;        // of the best place clear but for its leaders: what they cross
+  double bestLength = 0.0;  // and how long they are
+  double reach2 = 0.0;  // the square of how far a place may be once one clear but for its leaders is found
+  int beyondNear = 0;   // places tried since
+  const std::size_t carriers = mv.lines.size() - mv.legs.size();
+  std::vector<Item> boxes;
+  std::vector<Seg> lines, legs;
+  Blockers blockers;  // nothing is filed until the label's place is chosen
+  Seg led;  // a label beside its bar led to it from a place off it
+  // Where every place is taken by a text or a bar, the same pattern of
+  // places at twice the stride, reaching twice as far.
+  for (const double stride : {1.0, 2.0}) {
+    // A label already led to its bar stays at its leader's end; one
+    // that found no clear place by its bar keeps the place it took.
+    if (mv.led) {
+      clear = true;
+      break;
+    }
+    // A label beside its bar stays by it on a crowded plan: over the
+    // fewest lines, on no text.
+    _2dVector crowded;
+    if (stride > 1.0 && !clear && mv.beside) out.settled.push_back(mv.besideBar);
+    if (stride > 1.0 && !clear && !foundHard && mv.beside) {
+      // Where no place along its bar is clear: the nearest clear place
+      // near the bar, on a short leader; else by the bar over the
+      // fewest lines; else a little further off, on no text.
+      Seg leader;
+      if (LedBesidePlace(grid, mv, d.tol, d.unit, kLedNear * d.unit, true, crowded, leader)) {
+        taken = Try(crowded);
+        clear = true;
+        led = leader;
+      } else if (CrowdedBesidePlace(grid, mv, d.tol, crowded)) {
+        firstHard = Try(crowded);
+        foundHard = true;
+      } else if (LedBesidePlace(grid, mv, d.tol, d.unit, kLedFar * d.unit, false, crowded, leader) ||
+                 LedBesidePlace(grid, mv, d.tol, d.unit, kLedLast * d.unit, false, crowded, leader)) {
+        taken = Try(crowded);
+        clear = true;
+        led = leader;
+      }
+    }
+    if (stride > 1.0 && (clear || foundHard)) break;
+    Offsets(mv, stride, places);
+    for (const Try& t : places) {
+      const _2dVector& v = t.v;
+      // A place whose leaders cross nothing is worth a few text heights
+      // more than the nearest place clear but for its leaders, no more;
+      // while every such place has a leader over a text or across the
+      // title, the search goes on.
+      const double length2 = v.x * v.x + v.y * v.y;
+      if (crowdedSection && foundHard && length2 > kCrowdedReach * kCrowdedReach * d.unit * d.unit) continue;
+      if (foundNear && bestCost < kBlindCost) {
+        if (length2 > reach2) continue;
+        if (++beyondNear > kLeaderTries) break;
+      } else if (foundNear && ++beyondNear > kBlindTries) {
+        break;
+      }
+      boxes.clear();
+      for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
+      // On a text or bar a box of the places before lay on: not clear,
+      // told before the label line and legs are made.
+      if (OnBlocker(grid, boxes, d.tol, blockers)) continue;
+      // The legs may cross bars and outlines as they must.
+      lines.clear();
+      legs.clear();
+      for (std::size_t i = 0; i < carriers; ++i) {
+        Seg l = mv.lines[i];
+        l.a = l.a + v;
+        l.b = l.b + v;
+        lines.push_back(l);
+      }
+      for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
+      const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
+      const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers, true);
+      if (verdict.hard && (length2 == 0.0 || (verdict.soft && verdict.crossings == 0 && !verdict.blind))) {
+        taken = t;
+        clear = true;
+        break;
+      }
+      if (verdict.hard && verdict.soft) {
+        // Fewest crossings, then the shortest leaders.
+        const int cost = verdict.crossings + (verdict.blind ? kBlindCost : 0);
+        double length = 0.0;
+        for (const Seg& l : legs) length += (l.b - l.a).GetLength();
+        if (!foundNear || cost < bestCost || (cost == bestCost && length < bestLength - d.tol)) {
+          best = t;
+          bestCost = cost;
+          bestLength = length;
+        }
+        if (!foundNear) {
+          foundNear = true;
+          const double reach = std::sqrt(length2) + kLeaderReach * mv.step;
+          reach2 = reach * reach;
+        }
+      }
+      if (verdict.hard && !foundHard) {
+        foundHard = true;
+        firstHard = t;
+      }
+    }
+  }
+  // Else the best place clear but for its leaders; else the first
+  // place no text lies on.
+  if (!clear && foundHard) {
+    taken = foundNear ? best : firstHard;
+    clear = true;
+  }
+  chosen = taken.v;
+  Apply(mv, taken, board);
+  takenOf[m] = taken;
+  for (const Item& b : mv.boxes) {
+    Item item = MovedItem(b, chosen);
+    item.group = group;
+    filedOf[m].push_back(grid.Add(item));
+  }
+  for (std::size_t i = 0; i < mv.lines.size(); ++i) {
+    Item item;
+    item.line = true;
+    item.seg = mv.lines[i];
+    if (i < carriers) {
+      item.seg.a = item.seg.a + chosen;
+      item.seg.b = item.seg.b + chosen;
+    } else {
+      item.seg = LegAfter(mv.legs[i - carriers], taken);
+    }
+    item.box = item.seg.Bounds();
+    item.hard = false;
+    item.leader = true;
+    item.group = group;
+    filedOf[m].push_back(grid.Add(item));
+  }
+  if ((led.b - led.a).GetLength() > 0.0) {
+    Item item = LineItem(led, group);
+    item.hard = false;
+    item.leader = true;
+    ledOf[m] = grid.Add(item);
+    out.leaders.push_back({mv.besideBar, led.a, led.b});
+  }
+}
+
+}  // namespace placement

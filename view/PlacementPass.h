@@ -1,0 +1,99 @@
+// One run of the text placement pass over a sorted drawing: its grid, what
+// each item took and where it stands.  TextPlacement.cpp takes the items in
+// their order; a dimension's line and figure are placed by
+// PlacementDimensionFigures.cpp, a label in its turn by
+// PlacementLabelTurn.cpp, and the labels left far from their bars are
+// settled nearer, others giving way, by PlacementSettle.cpp.
+#pragma once
+
+#include "view/PlacementDrawing.h"
+#include "view/TextPlacement.h"
+
+#include <utility>
+#include <vector>
+
+namespace placement {
+
+// How far (paper mm) from its bar a label led to it may stand: first
+// within the reach most labels keep, then, where only lines lie near the
+// bar, a little further, still read as the bar's.
+constexpr double kLedNear = 7.0;
+constexpr double kLedFar = 13.0;
+// Beyond that only on a plan so crowded that nothing nearer lies on no
+// text: never on a text or a figure, however far.
+constexpr double kLedLast = 40.0;
+
+struct Pass {
+  Pass(Drawing& drawing, CellGrid& cells, AcadViewBoard& b, TextPlacementOutcome& o);
+
+  Drawing& d;
+  CellGrid& grid;
+  AcadViewBoard& board;
+  TextPlacementOutcome& out;
+  // A crowded section: a label keeps near where it was drawn once a place
+  // with no text on it is found.
+  bool crowdedSection = false;
+
+  // Per item: whether it moved off its first place, and whether it stands
+  // clear (a range figure that gave way is placed twice).
+  std::vector<bool> movedOf, clearOf;
+  // Per label: what it filed in the grid where it was placed, and its place.
+  std::vector<std::vector<int>> filedOf;
+  std::vector<Try> takenOf;
+  // Per label beside its bar led to it from a place off it: its leader as
+  // filed, or -1.
+  std::vector<int> ledOf;
+  // Where each dimension's line and figure stand once placed: the line's
+  // point and the figure's slide along it.
+  std::vector<std::pair<_2dPoint, double>> dimensionAt;
+  // Each label's own place held for it until its turn (labels in lanes),
+  // and whether the places are held yet.
+  std::vector<std::vector<int>> held;
+  bool holding = false;
+  std::vector<Try> places;  // the places a label tries (room kept from one to the next)
+
+  // Dimensions (PlacementDimensionFigures.cpp).
+  struct Placed {
+    bool valid = false, clear = false, moved = false;
+  };
+  // Files every dimension's lines as they stand, so that no figure placed
+  // before a dimension settles on its line.
+  void FileDimensionLines();
+  // Files a dimension's figure and lines as they stand.
+  void FileDimension(Movable& mv, int group, const DimensionShape& s);
+  // Places a dimension's figure: its line moved out or in, the figure slid
+  // along it, the first place clear of everything (or clear but for
+  // outlines); files what it takes.
+  Placed PlaceDimension(Movable& mv, int group);
+  // Places the dimension `m` in its turn, a range figure blocked by earlier
+  // range figures' lines placed before them; sets whether it moved and
+  // stands clear; false for a dimension with no shape.
+  bool PlaceDimensionTurn(std::size_t m, bool& clear, bool& moved);
+  // Slides each range figure a label's leader runs over along its line to
+  // the nearest place clear of leaders, texts and lines.
+  void SlideRangeFiguresOffLeaders();
+
+  // Labels (PlacementLabelTurn.cpp).
+  // Holds each label's own place for it (lanes: a label placed before it
+  // keeps off it).
+  void Hold();
+  // Places the label `m` in its turn; sets the move it took and whether it
+  // stands clear.
+  void PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear);
+
+  // Labels settled nearer their bars once every label stands
+  // (PlacementSettle.cpp).
+  void SettleFarLabels();
+
+ private:
+  void Unfile(std::size_t m);
+  void Refile(std::size_t m);
+  std::vector<int> FileAt(std::size_t m, const _2dVector& place, const Seg& leader);
+  void MoveTo(std::size_t m, const _2dVector& place, const Seg& leader, std::vector<int> ids);
+  bool Settle(std::size_t m, double reach, double asideReach);
+  // Per item: whether it is a dimension, and whether a chain or overall
+  // dimension (not a range figure's): lines a bubble moved aside keeps off.
+  std::vector<bool> offEveryDimension, offOutlineDimensions;
+};
+
+}  // namespace placement

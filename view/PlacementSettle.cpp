@@ -1,0 +1,180 @@
+// The second round of the placement pass, for the labels beside their bars
+// (a slab plan's).  A label that stands further from its bar than its near
+// places (each of them lay on a text in its turn, and so did every clear
+// place near the bar) tries once more when every label stands: the nearest
+// place near the bar on no text, over lines if it must, on a short leader
+// crossing no text, title or leader.  Taken in a second round, such a place
+// takes no label's own place from it.  Where every such place is taken, a
+// label already moved off its own place that stands in the way gives way,
+// where it finds another place near its own bar: both then stand near
+// their bars.
+#include "view/PlacementPass.h"
+
+#include <algorithm>
+
+namespace placement {
+
+namespace {
+// A label left far from its bar may have the labels standing side by side
+// on one of its near places give way together: at most kGiveWayMost of
+// them, tried for the kGiveWaySets nearest places with a different set of
+// labels on them.
+constexpr std::size_t kGiveWayMost = 4;
+constexpr std::size_t kGiveWaySets = 64;
+}  // namespace
+
+void Pass::Unfile(std::size_t m) {
+  for (const int id : filedOf[m]) grid.Kill(id);
+  if (ledOf[m] >= 0) grid.Kill(ledOf[m]);
+}
+
+void Pass::Refile(std::size_t m) {
+  for (const int id : filedOf[m]) grid.Revive(id);
+  if (ledOf[m] >= 0) grid.Revive(ledOf[m]);
+}
+
+// Files the label at `place` (its leader `leader` where it has one).
+std::vector<int> Pass::FileAt(std::size_t m, const _2dVector& place, const Seg& leader) {
+  Movable& mv = d.movables[m];
+  std::vector<int> ids;
+  for (const Item& b : mv.boxes) {
+    Item item = MovedItem(b, place);
+    item.group = static_cast<int>(m);
+    ids.push_back(grid.Add(item));
+  }
+  if ((leader.b - leader.a).GetLength() > 0.0) {
+    Item item = LineItem(leader, static_cast<int>(m));
+    item.hard = false;
+    item.leader = true;
+    ids.push_back(grid.Add(item));
+  }
+  return ids;
+}
+
+// Moves the label to `place`, its items filed as `ids` (FileAt).
+void Pass::MoveTo(std::size_t m, const _2dVector& place, const Seg& leader, std::vector<int> ids) {
+  Movable& mv = d.movables[m];
+  Apply(mv, Try(place - takenOf[m].v), board);
+  takenOf[m] = Try(place);
+  movedOf[m] = true;
+  clearOf[m] = true;
+  out.leaders.erase(std::remove_if(out.leaders.begin(), out.leaders.end(),
+                                   [&](const BarLabelLeader& l) { return l.bar == mv.besideBar; }),
+                    out.leaders.end());
+  ledOf[m] = -1;
+  if ((leader.b - leader.a).GetLength() > 0.0) {
+    ledOf[m] = ids.back();
+    ids.pop_back();
+    out.leaders.push_back({mv.besideBar, leader.a, leader.b});
+  }
+  filedOf[m] = std::move(ids);
+  if (std::find(out.settled.begin(), out.settled.end(), mv.besideBar) == out.settled.end())
+    out.settled.push_back(mv.besideBar);
+}
+
+// Places the label (taken up) within `reach` of its bar: on a clear place;
+// else where one label moved before gives way; else where the labels
+// moved before that stand together on one of its places (the labels of
+// neighbouring bars, side by side) give way at once.  Each label giving
+// way finds another place within `asideReach` of its own bar, or none
+// gives way.  A label standing on its own place never gives way.
+bool Pass::Settle(std::size_t m, double reach, double asideReach) {
+  const double nearReach = kLedNear * d.unit;
+  Movable& mv = d.movables[m];
+  _2dVector place;
+  Seg leader;
+  if (LedBesidePlace(grid, mv, d.tol, d.unit, reach, false, place, leader)) {
+    MoveTo(m, place, leader, FileAt(m, place, leader));
+    return true;
+  }
+  // The labels moved before that stand within reach of its bar.
+  const Box all = BoundsOf(mv.boxes);
+  const Box zone = mv.besidePart.Bounds().Grown(reach + std::max(all.x1 - all.x0, all.y1 - all.y0));
+  for (std::size_t o = 0; o < d.movables.size(); ++o) {
+    Movable& other = d.movables[o];
+    if (o == m || other.dim || !other.beside || other.led || takenOf[o].v.GetLength() == 0.0) continue;
+    if (BesideGap(other, takenOf[o].v) > nearReach + d.tol) continue;
+    if (std::none_of(other.boxes.begin(), other.boxes.end(), [&](const Item& b) {
+          return BoxesMeet(b.box.Moved(takenOf[o].v), zone, 0.0);
+        }))
+      continue;
+    Unfile(o);
+    if (LedBesidePlace(grid, mv, d.tol, d.unit, reach, false, place, leader)) {
+      const std::vector<int> ids = FileAt(m, place, leader);
+      _2dVector aside;
+      Seg otherLeader;
+      if (LedBesidePlace(grid, other, d.tol, d.unit, asideReach, false, aside, otherLeader)) {
+        MoveTo(m, place, leader, ids);
+        MoveTo(o, aside, otherLeader, FileAt(o, aside, otherLeader));
+        return true;
+      }
+      for (const int id : ids) grid.Kill(id);
+    }
+    Refile(o);
+  }
+  std::vector<bool> mayGiveWay(d.movables.size(), false);
+  for (std::size_t o = 0; o < d.movables.size(); ++o) {
+    const Movable& other = d.movables[o];
+    mayGiveWay[o] = o != m && !other.dim && other.beside && !other.led && takenOf[o].v.GetLength() > 0.0;
+  }
+  // Places whose bubble no dimension's line runs through first; then a
+  // range figure's line may run through it, never a chain's or an overall
+  // dimension's.
+  for (const KeepOff& offDimensions :
+       {KeepOff{&offEveryDimension, &offEveryDimension}, KeepOff{&offOutlineDimensions, nullptr}}) {
+    for (const std::vector<int>& set : BesideBlockers(grid, mv, d.tol, reach, mayGiveWay, kGiveWaySets)) {
+      if (set.size() > kGiveWayMost) continue;
+      for (const int o : set) Unfile(static_cast<std::size_t>(o));
+      if (LedBesidePlace(grid, mv, d.tol, d.unit, reach, false, place, leader, offDimensions)) {
+        const std::vector<int> ids = FileAt(m, place, leader);
+        std::vector<std::pair<_2dVector, Seg>> asides;
+        std::vector<std::vector<int>> asideIds;
+        for (const int o : set) {
+          _2dVector aside;
+          Seg otherLeader;
+          if (!LedBesidePlace(grid, d.movables[static_cast<std::size_t>(o)], d.tol, d.unit, asideReach, false, aside,
+                              otherLeader, offDimensions))
+            break;
+          asides.push_back({aside, otherLeader});
+          asideIds.push_back(FileAt(static_cast<std::size_t>(o), aside, otherLeader));
+        }
+        if (asides.size() == set.size()) {
+          MoveTo(m, place, leader, ids);
+          for (std::size_t k = 0; k < set.size(); ++k)
+            MoveTo(static_cast<std::size_t>(set[k]), asides[k].first, asides[k].second, asideIds[k]);
+          return true;
+        }
+        for (const std::vector<int>& filed : asideIds)
+          for (const int id : filed) grid.Kill(id);
+        for (const int id : ids) grid.Kill(id);
+      }
+      for (const int o : set) Refile(static_cast<std::size_t>(o));
+    }
+  }
+  return false;
+}
+
+// A label left further off than a reader still matches to its bar (beyond
+// kLedFar) that finds no near place tries the places within kLedFar the
+// same way, the labels giving way then going as far: two labels a little
+// off their bars read better than one lost on the plan.
+void Pass::SettleFarLabels() {
+  offEveryDimension.assign(d.movables.size(), false);
+  offOutlineDimensions.assign(d.movables.size(), false);
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    offEveryDimension[m] = static_cast<bool>(d.movables[m].dim);
+    offOutlineDimensions[m] = offEveryDimension[m] && d.movables[m].rank != 1;
+  }
+  const double nearReach = kLedNear * d.unit;
+  const double farReach = kLedFar * d.unit;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    if (mv.dim || !mv.beside || mv.led) continue;
+    const double gap = BesideGap(mv, takenOf[m].v);
+    if (gap <= nearReach + d.tol) continue;
+    Unfile(m);
+    if (!Settle(m, nearReach, nearReach) && !(gap > farReach + d.tol && Settle(m, farReach, farReach))) Refile(m);
+  }
+}
+
+}  // namespace placement
