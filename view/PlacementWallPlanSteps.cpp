@@ -37,24 +37,29 @@ std::pair<double, double> Reach(const Box& b, const _2dVector& dir) {
   }
   return {lo, hi};
 }
-}  // namespace
 
-// A plan whose cells are too small for their faces' labels in one lane (a
-// plan at 1:100): each face's labels stand in lanes stepped out from the
-// face (into the cell for an inner face, out towards the dimension chains
-// for an outer one), the first lane nearest the face.  Each leader runs
-// from its bar straight across the face to its label line, so that the
-// labels are laid as a staircase: a label's text reaches along the face
-// away from its leader, and the labels are taken in the order of their bars
-// from the end their texts reach to, each in the nearest lane where its
-// text lies on nothing and its leader passes the texts of the nearer lanes
-// (a label of a long bar may slide along its bar, its leader with it).  A
-// label whose own place is clear stays there; one no lane of its face has
-// room for is left to the placement pass.  Answers whether any label stands
-// in a lane.
-bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch>& stretches, CellGrid& walls,
-                     const Box& tank, std::vector<const Entity*>* laid,
-                     const std::vector<std::pair<int, Try>>* standing) {
+// The labels laid one way: their entities, where each moves, how many of
+// the faces' labels found no place, and how many leaders and label lines
+// (a leader over a text counting as kOverText) those laid where none was
+// clear cross.  `enough`: at least half the labels found a clear place.
+struct Layout {
+  std::vector<const Entity*> laid;
+  std::vector<std::pair<int, Try>> planned;
+  std::size_t unplaced = 0;
+  int crossed = 0;
+  bool any = false;
+  bool enough = true;
+};
+
+// Lays the stretches' labels (see LayStackedLanes) without moving them.
+// `cellsFirst`: each inner face's labels are laid in their cell first, and
+// those of an outer wall's inner face the cell has no room for join the
+// labels of the wall's outer face, beyond the chains, in one staircase;
+// else the labels of the outer walls' inner faces are laid beyond the
+// chains first, leaving the cells to the inner walls' labels.
+Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch> stretches, CellGrid& walls,
+               const Box& tank, const std::vector<std::pair<int, Try>>* standing, bool cellsFirst) {
+  Layout out;
   // Beside the lanes of faces whose labels fit one: the lanes near the face
   // only, and a label no clear place there left where it stands.
   const bool beside = standing != nullptr;
@@ -148,8 +153,7 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   const auto lay = [&](const FaceLabel& f, const Try& t) {
     const Movable& mv = d.movables[static_cast<std::size_t>(f.movable)];
     done[static_cast<std::size_t>(f.movable)] = true;
-    if (laid)
-      for (const EntityPtr& e : mv.bodies) laid->push_back(e.get());
+    for (const EntityPtr& e : mv.bodies) out.laid.push_back(e.get());
     for (Item item : boxesAfter(mv, t)) {
       item.group = f.movable;
       taken.Add(item);
@@ -283,7 +287,7 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     const int reach = static_cast<int>((s.hi - s.lo) / s.step) + 1;
     for (std::size_t k = first; k < lanes.size(); ++k) {
       const double lane = lanes[k];
-      const int slides = k < near ? reach : std::min(reach, kBeyondSlides);
+      const int slides = k < near || cellsFirst ? reach : std::min(reach, kBeyondSlides);
       for (int j = -slides; j <= slides; ++j) {
         const double slide = j * s.step;
         if (f.lo + slide < s.lo - d.tol || f.hi + slide > s.hi + d.tol) continue;
@@ -321,6 +325,7 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
       if (n == 0) break;
     }
     if (fewest < 0) return false;
+    out.crossed += fewest;
     lay(f, best);
     return true;
   };
@@ -363,24 +368,72 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
         return;
       }
   };
-  for (const std::size_t i : turn) {
-    const Stretch& s = stretches[i];
-    if (acrossOf[i] >= 1e300 || beside) continue;
-    for (const FaceLabel& f : s.labels)
-      if (!done[static_cast<std::size_t>(f.movable)] && f.face - Reach(tank, LaneOut(f.direction)).first < 6.0 * s.step)
-        placeBeyond(f);
+  // Whether the label is of an outer wall's inner face.
+  const auto byTheEdge = [&](const FaceLabel& f, const Stretch& s) {
+    return f.face - Reach(tank, LaneOut(f.direction)).first < 6.0 * s.step;
+  };
+  if (cellsFirst && !beside) {
+    // Each cell's labels in its lanes near their faces.
+    std::vector<FaceLabel> sent;
+    for (const std::size_t i : turn) {
+      if (acrossOf[i] >= 1e300) continue;
+      const Stretch& s = stretches[i];
+      for (const FaceLabel& f : s.labels)
+        if (!done[static_cast<std::size_t>(f.movable)] && !place(s, lanesOf[i], 0, nearOf[i], f, false) &&
+            byTheEdge(f, s))
+          sent.push_back(mirror(f));
+    }
+    // Then each outer face's labels and those of its wall's inner face the
+    // cells had no room for, as one staircase: in the order of their bars,
+    // those whose texts reach on from the far end back, then the others
+    // from the near end on; labels of several leaders first.  The inner
+    // face's labels stand beyond the chains only.
+    for (const std::size_t o : turn) {
+      const Stretch& s = stretches[o];
+      if (acrossOf[o] < 1e300 || s.labels.empty()) continue;
+      const int direction = s.labels.front().direction;
+      const _2dVector p = LaneAlong(direction);
+      std::vector<std::pair<FaceLabel, bool>> all;
+      for (const FaceLabel& f : s.labels)
+        if (!done[static_cast<std::size_t>(f.movable)]) all.push_back({f, false});
+      for (const FaceLabel& g : sent)
+        if (g.direction == direction && !done[static_cast<std::size_t>(g.movable)]) all.push_back({g, true});
+      std::stable_sort(all.begin(), all.end(),
+                       [](const auto& x, const auto& y) { return x.first.anchor < y.first.anchor; });
+      const auto reachesOn = [&](const FaceLabel& f) {
+        const Leg& leg = d.movables[static_cast<std::size_t>(f.movable)].legs.front();
+        return 0.5 * (f.lo + f.hi) > Along(leg.endMoves ? leg.drawn.b : leg.drawn.a, p);
+      };
+      std::vector<std::pair<FaceLabel, bool>> order;
+      for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (reachesOn(it->first)) order.push_back(*it);
+      for (const auto& x : all)
+        if (!reachesOn(x.first)) order.push_back(x);
+      std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+        return (d.movables[x.first.movable].legs.size() > 1) > (d.movables[y.first.movable].legs.size() > 1);
+      });
+      for (const auto& [f, inner] : order)
+        if (!done[static_cast<std::size_t>(f.movable)]) place(s, lanesOf[o], inner ? nearOf[o] : 0, nearOf[o], f, false);
+    }
+  } else {
+    for (const std::size_t i : turn) {
+      const Stretch& s = stretches[i];
+      if (acrossOf[i] >= 1e300 || beside) continue;
+      for (const FaceLabel& f : s.labels)
+        if (!done[static_cast<std::size_t>(f.movable)] && byTheEdge(f, s)) placeBeyond(f);
+    }
+    std::vector<FaceLabel> left;
+    for (const std::size_t i : turn) {
+      const Stretch& s = stretches[i];
+      for (const FaceLabel& f : s.labels)
+        if (!done[static_cast<std::size_t>(f.movable)] && !place(s, lanesOf[i], 0, nearOf[i], f, false) &&
+            acrossOf[i] < 1e300 && byTheEdge(f, s))
+          left.push_back(f);
+    }
+    // One the cell has no room for goes beyond the chains too.
+    if (!beside)
+      for (const FaceLabel& f : left) placeBeyond(f);
   }
-  std::vector<FaceLabel> left;
-  for (const std::size_t i : turn) {
-    const Stretch& s = stretches[i];
-    for (const FaceLabel& f : s.labels)
-      if (!done[static_cast<std::size_t>(f.movable)] && !place(s, lanesOf[i], 0, nearOf[i], f, false) &&
-          acrossOf[i] < 1e300 && f.face - Reach(tank, LaneOut(f.direction)).first < 6.0 * s.step)
-        left.push_back(f);
-  }
-  // One the cell has no room for goes beyond the chains too.
-  if (!beside)
-    for (const FaceLabel& f : left) placeBeyond(f);
   // Lanes where at least half the labels found a clear place; else the
   // cells are too small for their faces' labels even stacked, and the
   // pass's own places cross fewer leaders and texts.
@@ -388,8 +441,9 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
   std::size_t total = 0;
   for (const Stretch& s : stretches) total += s.labels.size();
   if (2 * static_cast<std::size_t>(clearly) < total) {
-    if (laid) laid->clear();
-    return false;
+    out.laid.clear();
+    out.enough = false;
+    return out;
   }
   // The labels still without a place: the place of their own lanes whose
   // leaders cross the fewest (beside labels in one lane, they stay in their
@@ -398,11 +452,49 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch
     for (const std::size_t i : turn)
       for (const FaceLabel& f : stretches[i].labels)
         if (!done[static_cast<std::size_t>(f.movable)]) place(stretches[i], lanesOf[i], 0, nearOf[i], f, true);
-  for (const auto& [m, t] : planned) {
+  for (const Stretch& s : stretches)
+    for (const FaceLabel& f : s.labels)
+      if (!done[static_cast<std::size_t>(f.movable)]) ++out.unplaced;
+  out.planned = std::move(planned);
+  out.any = std::any_of(done.begin(), done.end(), [](bool b) { return b; });
+  return out;
+}
+
+}  // namespace
+
+// A plan whose cells are too small for their faces' labels in one lane (a
+// plan at 1:100): each face's labels stand in lanes stepped out from the
+// face (into the cell for an inner face, out towards the dimension chains
+// for an outer one), the first lane nearest the face.  Each leader runs
+// from its bar straight across the face to its label line, so that the
+// labels are laid as a staircase: a label's text reaches along the face
+// away from its leader, and the labels are taken in the order of their bars
+// from the end their texts reach to, each in the nearest lane where its
+// text lies on nothing and its leader passes the texts of the nearer lanes
+// (a label of a long bar may slide along its bar, its leader with it).  A
+// label whose own place is clear stays there; one no lane of its face has
+// room for is left to the placement pass.  Laid both ways (the outer walls'
+// inner faces' labels beyond the chains first, or the cells first), the
+// plan keeps the way that leaves fewer labels without a place, then whose
+// leaders cross fewer.  Answers whether any label stands in a lane.
+bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch>& stretches, CellGrid& walls,
+                     const Box& tank, std::vector<const Entity*>* laid,
+                     const std::vector<std::pair<int, Try>>* standing) {
+  Layout chosen = LayOnce(d, board, stretches, walls, tank, standing, false);
+  // The other way where the first laid enough labels clear but not all.
+  if (standing == nullptr && chosen.enough && (chosen.unplaced > 0 || chosen.crossed > 0)) {
+    Layout cells = LayOnce(d, board, stretches, walls, tank, standing, true);
+    if (cells.enough && (cells.unplaced < chosen.unplaced ||
+                         (cells.unplaced == chosen.unplaced && cells.crossed < chosen.crossed)))
+      chosen = std::move(cells);
+  }
+  if (!chosen.enough) return false;
+  for (const auto& [m, t] : chosen.planned) {
     Movable mv = d.movables[static_cast<std::size_t>(m)];
     Apply(mv, t, board);
   }
-  return std::any_of(done.begin(), done.end(), [](bool b) { return b; });
+  if (laid) laid->insert(laid->end(), chosen.laid.begin(), chosen.laid.end());
+  return chosen.any;
 }
 
 }  // namespace placement::wallplan
