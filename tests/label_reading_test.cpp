@@ -606,7 +606,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", {20, 19, 25}},      {"open-single-cell-1to50", {4, 3, 2}},
       {"buried-two-cell", {31, 28, 20}},       {"buried-two-cell-1to50", {2, 2, 1}},
       {"grid-3x2", {70, 104, 140}},            {"grid-3x2-1to50", {4, 11, 1}},
-      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {28, 17, 11}},
+      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {26, 7, 5}},
       {"grid-3x3", {121, 504, 1107}},
   };
   for (const Case& c : ReadingCases()) {
@@ -796,6 +796,54 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
   // No text or bubble on another.
   std::vector<std::string> what;
   EXPECT_EQ(CountTextOverlaps(*plan, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+}
+
+// The two-cell tank with a manhole at 1:100, worked by hand: the haunch
+// bars at the first cell's two corners by its outer end wall (mark 31, the
+// bars across the corners) are labelled inside that cell, where their bars
+// are, not beyond the dimension chains: the cell holds its own faces'
+// labels once they are laid before the outer faces' labels beyond the
+// chains.  Neither leader crosses another label's leader.
+TEST_F(LabelReading, AHaunchLabelAtOneToAHundredStandsInItsCell) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kTwoCellManholeProject, "two-cell-manhole");
+  if (HasFatalFailure()) return;
+  const TankView* plan = WallPlanOf(designer);
+  ASSERT_NE(plan, nullptr);
+  const double u = std::max(1, GetDrawingUnit());
+  const std::vector<PlanLabel> all = PlanLabels(*plan);
+  ASSERT_FALSE(all.empty());
+  // The tank by its bars' extents; the first cell left of its middle.
+  EntityKindPairs kinds;
+  plan->ListEntityKinds(kinds);
+  double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+  for (const auto& [e, kind] : kinds)
+    if (const auto p = e && kind == kKindReinLine ? boost::dynamic_pointer_cast<_2dPolyline>(g_ViewBoard.GetDrawnShape(e))
+                                                  : nullptr)
+      for (const _3dPoint& q : p->GetVertices()) {
+        left = std::min(left, q.x);
+        right = std::max(right, q.x);
+        bottom = std::min(bottom, q.y);
+        top = std::max(top, q.y);
+      }
+  const double middle = 0.5 * (left + right);
+  std::vector<const PlanLabel*> haunches;
+  for (const PlanLabel& l : all)
+    if (l.mark == 31 && l.start.x < left + 10.0 * u) haunches.push_back(&l);
+  ASSERT_EQ(haunches.size(), 2u);
+  for (const PlanLabel* h : haunches) {
+    SCOPED_TRACE("haunch label at " + std::to_string(std::lround(h->start.y / u)));
+    EXPECT_GT(h->box.x0, left);
+    EXPECT_LT(h->box.x1, middle);
+    EXPECT_GT(h->box.y0, bottom);
+    EXPECT_LT(h->box.y1, top);
+    for (const PlanLabel& o : all) {
+      if (&o == h) continue;
+      for (const Seg& a : h->leader)
+        for (const Seg& b : o.leader) EXPECT_FALSE(placement::SegsCross(a, b, 0.2 * u)) << "mark " << o.mark;
+    }
+  }
 }
 
 namespace {
