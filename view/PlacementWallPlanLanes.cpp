@@ -16,8 +16,10 @@
 // keeps the place the drawing gave it.  On a plan most of whose labels do
 // not fit (a plan at 1:100, its cells too small for the labels of their faces)
 // each face's labels stand in lanes stepped out from it, an outer face's
-// beyond the dimension chains, where at least half the labels find a clear
-// place so; else the plan is left to the placement pass as a whole.  The
+// beyond the dimension chains (the cells' labels laid before or after the
+// outer walls' inner faces' labels beyond the chains, whichever leaves
+// fewer without a clear place), where at least half the labels find a
+// clear place so; else the plan is left to the placement pass as a whole.  The
 // stepped lanes are laid in PlacementWallPlanSteps.cpp.
 #include "view/PlacementWallPlanLanes.h"
 

@@ -56,8 +56,12 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
 // text lies on nothing and its leader passes the texts of the nearer lanes
 // (a label of a long bar may slide along its bar, its leader with it).  A
 // label whose own place is clear stays there; one no lane of its face has
-// room for is left to the placement pass.  Answers whether any label stands
-// in a lane.
+// room for is left to the placement pass.  The labels are laid two ways,
+// those of the outer walls' inner faces beyond the chains first, or each
+// cell's own first (those its cell has no room for joining the wall's
+// outer face's staircase beyond the chains); the plan keeps the way that
+// leaves fewer labels without a clear place, then whose leaders cross
+// fewer.  Answers whether any label stands in a lane.
 bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch>& stretches, CellGrid& walls,
                      const Box& tank, std::vector<const Entity*>* laid,
                      const std::vector<std::pair<int, Try>>* standing = nullptr);
