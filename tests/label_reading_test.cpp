@@ -803,7 +803,8 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
 // bars across the corners) are labelled inside that cell, where their bars
 // are, not beyond the dimension chains: the cell holds its own faces'
 // labels once they are laid before the outer faces' labels beyond the
-// chains.  Neither leader crosses another label's leader.
+// chains.  Neither leader crosses another label's leader; no text or
+// bubble of the plan stands on another.
 TEST_F(LabelReading, AHaunchLabelAtOneToAHundredStandsInItsCell) {
   g_ViewBoard.Reset();
   TankDesigner designer;
@@ -844,6 +845,9 @@ TEST_F(LabelReading, AHaunchLabelAtOneToAHundredStandsInItsCell) {
         for (const Seg& b : o.leader) EXPECT_FALSE(placement::SegsCross(a, b, 0.2 * u)) << "mark " << o.mark;
     }
   }
+  // No text or bubble on another.
+  std::vector<std::string> what;
+  EXPECT_EQ(CountTextOverlaps(*plan, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
 }
 
 namespace {
