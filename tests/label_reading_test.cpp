@@ -884,7 +884,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", 15, 16, 26},         {"buried-two-cell-1to50", 15, 16, 26},
       {"grid-3x2", 38, 34, 22},                {"grid-3x2-1to50", 38, 34, 22},
       {"hatch-and-door", 33, 39, 47},          {"two-cell-manhole", 12, 19, 22},
-      {"grid-3x3", 194, 140, 390}};
+      {"grid-3x3", 176, 140, 334}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
