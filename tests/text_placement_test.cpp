@@ -937,6 +937,37 @@ TEST_F(Crowded, ADotRowsLabelMovesOffALeaderLedAcrossItsLegs) {
   EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
 }
 
+// A section's face (its bar along 0) whose label, led from 0 on the bar
+// up to its label line at 10, stands clear where it was drawn, but its
+// leader runs over a level mark standing over the bar at 5.  The label
+// keeps its place through the lanes and the pass, and then moves a little
+// (within a leader's reach: 12) to where its leader runs over no text;
+// the leader still starts on the bar.  A second pass moves nothing.
+TEST_F(Crowded, ASectionLabelMovesOffATextItsLeaderRunsOver) {
+  const double u = GetDrawingUnit();
+  AddBar({-50.0 * u, 0.0}, {100.0 * u, 0.0});
+  const Label label = MakeLabel({0.0, 0.0}, {0.0, 10.0 * u}, 6, "%%13112@200");
+  Add(label);
+  const auto mark = AddCover("M", {0.0, 5.0 * u}, 3.0 * u, 2.0 * u, 0x20000);
+  // As a reader sees it: a leader within 0.2 of paper of the mark's box
+  // runs by it.
+  const auto over = [&] {
+    const placement::Seg leg{label.leg->GetStartPoint(), label.leg->GetEndPoint(), 0.0};
+    return placement::SegMeetsBox(leg, placement::CadTextBox(*mark), 0.2 * u);
+  };
+  ASSERT_TRUE(over());
+  const _2dPoint at = label.carrier->GetStartPoint();
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+  EXPECT_FALSE(over());
+  const _2dPoint now = label.carrier->GetStartPoint();
+  EXPECT_GT(std::hypot(now.x - at.x, now.y - at.y), 0.0);
+  EXPECT_LE(std::hypot(now.x - at.x, now.y - at.y), 12.0 * u);
+  EXPECT_NEAR(label.leg->GetStartPoint().x, 0.0, 1e-6 * u);
+  EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+  ExpectPlacedClear(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true));
+  EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
+}
+
 // Two bars side by side, each label led out to the right, the label of
 // the left bar standing lower than the other's: the two leaders cross.
 // Exchanged, each label stands where the other stood, its leader from its

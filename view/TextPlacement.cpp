@@ -197,10 +197,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // nearest place no leader, text or line lies on.
   pass.SlideRangeFiguresOffLeaders();
   // On a section a label whose leaders cross a leader (a face's lane label
-  // led past it, placed before it) moves to a place near by where they
-  // cross none, until no label moves: each move takes crossings away and
-  // brings none, so that a second pass, finding none to take away, moves
-  // nothing.  The range figures stand where they slid to.
+  // led past it, placed before it) or run over a text moves to a place near
+  // by where they cross none and run over none, until no label moves: each
+  // move takes crossings away and brings none, so that a second pass,
+  // finding none to take away, moves nothing.  The range figures stand
+  // where they slid to.
   if (levelledLanes)
     for (int round = 0; round < kLeadOffRounds; ++round)
       if (LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board) == 0) break;
