@@ -933,10 +933,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 11, 13, 19},        {"open-single-cell-1to50", 11, 13, 19},
-      {"buried-two-cell", 15, 16, 26},         {"buried-two-cell-1to50", 15, 16, 26},
-      {"grid-3x2", 38, 34, 22},                {"grid-3x2-1to50", 38, 34, 22},
-      {"hatch-and-door", 33, 39, 47},          {"two-cell-manhole", 12, 19, 22},
-      {"grid-3x3", 194, 140, 390}};
+      {"buried-two-cell", 15, 15, 26},         {"buried-two-cell-1to50", 15, 15, 26},
+      {"grid-3x2", 38, 22, 22},                {"grid-3x2-1to50", 38, 22, 22},
+      {"hatch-and-door", 33, 32, 47},          {"two-cell-manhole", 12, 18, 22},
+      {"grid-3x3", 176, 130, 334}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

@@ -607,6 +607,56 @@ TEST_F(Crowded, ALabelStandingClearStaysWhereItsLevelledPartnerMoves) {
   EXPECT_EQ(PlaceDrawingTexts(pairs, together, g_ViewBoard, {}, {}, true).moved, 0);
 }
 
+// A section's slab (a bar from 0 to 10 in its concrete, 4 deep) whose
+// label (its leader from 5 on the bar to its label line at 6) is drawn on
+// a text, with fixed lines every 4 above and below it out to 26: no lane
+// holds the label, and every place within 15 of where it was drawn lies
+// over a line; the nearest places clear of every line are beyond them, up
+// or down.  Drawn
+// small, as a section at 1:100, its label covers more than the concrete
+// and bars: the section is crowded (though the label takes a small share
+// of the drawing, whose lines reach far), and the label keeps within 15 of
+// where it was drawn, over a line.  The same section drawn with a slab 130
+// long is not: its label goes on to the place clear of every line.  Either
+// way its leader keeps its start on the bar.
+TEST_F(Crowded, ALabelOfASectionDrawnSmallKeepsNearWhereItWasDrawn) {
+  struct Case {
+    const char* what;
+    double slabFrom, slabTo;
+    bool near;
+  };
+  const Case cases[] = {{"a slab 10 long", 0.0, 10.0, true}, {"a slab 130 long", -60.0, 70.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ViewBoard.Reset();
+    pairs.clear();
+    const double u = GetDrawingUnit();
+    const _2dPoint corners[4] = {{c.slabFrom * u, -2.0 * u}, {c.slabTo * u, -2.0 * u}, {c.slabTo * u, 2.0 * u},
+                                 {c.slabFrom * u, 2.0 * u}};
+    for (int k = 0; k < 4; ++k) Add(boost::make_shared<_2dLine>(corners[k], corners[(k + 1) % 4]), kKindBoardOutline);
+    AddBar({0.0, 0.0}, {10.0 * u, 0.0});
+    const Label label = MakeLabel({5.0 * u, 0.0}, {5.0 * u, 6.0 * u}, 6, "%%13112@200");
+    Add(label);
+    // The text: some 31 long from 2.5, 3 high from 6.
+    AddCover("MMMMMMMMMMMMMM", {18.0 * u, 7.5 * u}, 3.0 * u, 3.0 * u);
+    for (int k = 0; k < 5; ++k)
+      for (const double y : {10.0 + 4.0 * k, -6.0 - 4.0 * k})
+        Add(boost::make_shared<_2dLine>(_2dPoint(-40.0 * u, y * u), _2dPoint(60.0 * u, y * u)), kKindUserGeometry);
+    const double drawnAt = label.carrier->GetStartPoint().y;
+    PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+    const _2dPoint start = label.carrier->GetStartPoint();
+    const double moved = std::hypot(start.x - 5.0 * u, start.y - drawnAt);
+    if (c.near) {
+      EXPECT_LE(moved, 15.0 * u);
+    } else {
+      EXPECT_GT(moved, 15.0 * u);
+      EXPECT_GT(std::abs(start.y), 22.0 * u);
+    }
+    EXPECT_NEAR(label.leg->GetStartPoint().x, 5.0 * u, 1e-6 * u);
+    EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+  }
+}
+
 // An opening detail's label: its leader runs across a group of three bars
 // and on, the label line along it.  With everything beyond covered, the
 // label is taken across the group: the leader starts at the last bar and
@@ -884,6 +934,37 @@ TEST_F(Crowded, ADotRowsLabelMovesOffALeaderLedAcrossItsLegs) {
   const _2dPoint rowNow = row.carrier->GetStartPoint();
   EXPECT_GT(std::hypot(rowNow.x - rowAt.x, rowNow.y - rowAt.y), 0.0);
   EXPECT_LE(std::hypot(rowNow.x - rowAt.x, rowNow.y - rowAt.y), 12.0 * u);
+  EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
+}
+
+// A section's face (its bar along 0) whose label, led from 0 on the bar
+// up to its label line at 10, stands clear where it was drawn, but its
+// leader runs over a level mark standing over the bar at 5.  The label
+// keeps its place through the lanes and the pass, and then moves a little
+// (within a leader's reach: 12) to where its leader runs over no text;
+// the leader still starts on the bar.  A second pass moves nothing.
+TEST_F(Crowded, ASectionLabelMovesOffATextItsLeaderRunsOver) {
+  const double u = GetDrawingUnit();
+  AddBar({-50.0 * u, 0.0}, {100.0 * u, 0.0});
+  const Label label = MakeLabel({0.0, 0.0}, {0.0, 10.0 * u}, 6, "%%13112@200");
+  Add(label);
+  const auto mark = AddCover("M", {0.0, 5.0 * u}, 3.0 * u, 2.0 * u, 0x20000);
+  // As a reader sees it: a leader within 0.2 of paper of the mark's box
+  // runs by it.
+  const auto over = [&] {
+    const placement::Seg leg{label.leg->GetStartPoint(), label.leg->GetEndPoint(), 0.0};
+    return placement::SegMeetsBox(leg, placement::CadTextBox(*mark), 0.2 * u);
+  };
+  ASSERT_TRUE(over());
+  const _2dPoint at = label.carrier->GetStartPoint();
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+  EXPECT_FALSE(over());
+  const _2dPoint now = label.carrier->GetStartPoint();
+  EXPECT_GT(std::hypot(now.x - at.x, now.y - at.y), 0.0);
+  EXPECT_LE(std::hypot(now.x - at.x, now.y - at.y), 12.0 * u);
+  EXPECT_NEAR(label.leg->GetStartPoint().x, 0.0, 1e-6 * u);
+  EXPECT_NEAR(label.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+  ExpectPlacedClear(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true));
   EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
 }
 

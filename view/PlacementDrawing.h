@@ -344,10 +344,11 @@ inline Seg LegAfter(const Leg& leg, const Try& t) {
 // Moves the item's entities by the try, its legs stretched.
 void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
 // A placed label whose legs or label lines cross another label's leader
-// (on a section: a face's lane label led past it) moves to the nearest of
-// its places within a leader's reach where they cross none, on no text,
-// bar or label, its leaders crossing fewer lines than where it stood;
-// where none is, it stays (PlacementUntangle.cpp).  Answers how many moved.
+// (on a section: a face's lane label led past it), or run over a text or
+// the title, moves to the nearest of its places within a leader's reach
+// where they cross no leader, run over no text, on no text, bar or label,
+// its leaders crossing fewer lines than where it stood; where none is, it
+// stays (PlacementUntangle.cpp).  Answers how many moved.
 int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
                    const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board);
 // Two placed labels whose leaders cross change places where that leaves

@@ -162,12 +162,13 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
     if (!Exchangeable(mv, clearOf[m])) continue;
     const Shape here = ShapeAt(mv, takenOf[m]);
     for (const int id : filedOf[m]) grid.Kill(id);
-    // What its leaders cross where it stands, when one crosses a leader.
+    // What its leaders cross where it stands, when one crosses a leader or
+    // runs over a text or the title (a label kept where it was drawn, its
+    // place clear, whose leader the view ran over another label's text).
     int cost = 0;
-    if (CrossesLeader(grid, here.legs, d.tol) || CrossesLeader(grid, here.lines, d.tol)) {
-      const Verdict v = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
-      if (v.hard) cost = v.crossings + (v.blind ? kBlindCost : 0);
-    }
+    const bool crossing = CrossesLeader(grid, here.legs, d.tol) || CrossesLeader(grid, here.lines, d.tol);
+    const Verdict v = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
+    if (v.hard && (crossing || v.blind)) cost = v.crossings + (v.blind ? kBlindCost : 0);
     bool found = false;
     if (cost > 0) {
       // Its longest leg, which goes no further than a reader matches a

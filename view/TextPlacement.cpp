@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 using namespace placement;
 
@@ -20,13 +21,21 @@ namespace {
 // text on it is found, rather than going far off for a place whose leader
 // crosses nothing.
 constexpr double kCrowdedShare = 0.125;
+// So is a section whose labels cover more than this share of its own
+// extent, its concrete and bars: one drawn small (at 1:100) against labels
+// of the paper size they have at any scale, its title and dimension chains
+// no smaller either, so that the labels take a small share of the
+// drawing's extent however they crowd the section.
+constexpr double kOverfullShare = 1.0;
 // How many rounds a section's crossing leaders are taken away in, at most.
 constexpr int kLeadOffRounds = 8;
 
-// The share of the drawing's extent its labels' texts and bubbles cover.
-double LabelShare(const Drawing& d) {
+// The share of the extent of the drawing's entries of `kinds` (every entry
+// where none are given) its labels' texts and bubbles cover.
+double LabelShare(const Drawing& d, std::initializer_list<int> kinds = {}) {
   Box all{1e300, 1e300, -1e300, -1e300};
   for (const Entry& en : d.entries) {
+    if (kinds.size() > 0 && std::find(kinds.begin(), kinds.end(), en.kind) == kinds.end()) continue;
     all.x0 = std::min(all.x0, en.box.x0);
     all.y0 = std::min(all.y0, en.box.y0);
     all.x1 = std::max(all.x1, en.box.x1);
@@ -129,7 +138,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   }
   if (levelledLanes) d = Sort(entities, board, joined, runs);
   else if (stacked) d = Sort(entities, board, together, runs);
-  const bool crowdedSection = levelledLanes && LabelShare(d) > kCrowdedShare;
+  const bool crowdedSection = levelledLanes && (LabelShare(d) > kCrowdedShare ||
+                                                LabelShare(d, {kKindBoardOutline, kKindReinLine}) > kOverfullShare);
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell);
   FileFixed(d, grid);
@@ -187,10 +197,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // nearest place no leader, text or line lies on.
   pass.SlideRangeFiguresOffLeaders();
   // On a section a label whose leaders cross a leader (a face's lane label
-  // led past it, placed before it) moves to a place near by where they
-  // cross none, until no label moves: each move takes crossings away and
-  // brings none, so that a second pass, finding none to take away, moves
-  // nothing.  The range figures stand where they slid to.
+  // led past it, placed before it) or run over a text moves to a place near
+  // by where they cross none and run over none, until no label moves: each
+  // move takes crossings away and brings none, so that a second pass,
+  // finding none to take away, moves nothing.  The range figures stand
+  // where they slid to.
   if (levelledLanes)
     for (int round = 0; round < kLeadOffRounds; ++round)
       if (LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board) == 0) break;
