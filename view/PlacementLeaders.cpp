@@ -133,11 +133,6 @@ double OffRun(const _2dPoint& p, const Seg& line) {
   return length > 0.0 ? (t.x * r.y - t.y * r.x) / length : r.GetLength();
 }
 
-bool Parallel(const Seg& a, const Seg& b, double tol) {
-  const _2dVector va = a.b - a.a, vb = b.b - b.a;
-  const double la = va.GetLength(), lb = vb.GetLength();
-  return la > tol && lb > tol && std::abs(va.x * vb.y - va.y * vb.x) <= 1e-6 * la * lb;
-}
 
 }  // namespace
 
@@ -147,9 +142,8 @@ bool Parallel(const Seg& a, const Seg& b, double tol) {
 // (AttachLegsByCount).  Where label lines may lie along one line and
 // overlap (a section's lanes), a leg ending where they overlap goes to the
 // line it starts or ends at (the first leg of a row of dots, a bar's
-// leader); else to the line holding a leg from a dot of the same row (its
-// dot as far off the line's run); else to the line holding a leg parallel
-// to it (the legs of one row run side by side); only then to the line
+// leader); else, a leg from a dot, to the line holding a leg from a dot of
+// the same row (its dot as far off the line's run); only then to the line
 // holding fewest legs.  Dealt out by count alone, the legs of one row
 // alternate between the two lines, and each line's legs fan across the
 // other's.
@@ -209,37 +203,30 @@ void LabelCarriers::AttachLegs(bool overlapping) {
     for (std::size_t k = 0; k < legs.size(); ++k)
       fromDot[k] = std::any_of(dots.begin(), dots.end(),
                                [&](const _2dPoint& c) { return (c - legs[k].BarEnd()).GetLength() <= d.tol; });
-    // Settles each leg with one line holding a leg alike to it.
-    const auto settle = [&](auto alike) {
-      bool any = false;
-      for (bool more = true; more;) {
-        more = false;
-        for (std::size_t k = 0; k < legs.size(); ++k) {
-          if (lineOf[k] >= 0) continue;
-          int only = -1, count = 0;
-          for (const int c : legs[k].carriers) {
-            const auto& mine = held[static_cast<std::size_t>(c)];
-            if (std::any_of(mine.begin(), mine.end(), [&](std::size_t j) { return alike(k, j, c); })) {
-              only = c;
-              ++count;
-            }
-          }
-          if (count != 1) continue;
-          lineOf[k] = only;
-          held[static_cast<std::size_t>(only)].push_back(k);
-          more = any = true;
-        }
-      }
-      return any;
-    };
+    // Whether the legs k and j start at dots of one row beside the line c.
     const auto sameRow = [&](std::size_t k, std::size_t j, int c) {
       const Seg s = carrierSeg(c);
       return fromDot[k] && fromDot[j] && std::abs(OffRun(legs[k].BarEnd(), s) - OffRun(legs[j].BarEnd(), s)) <= d.tol;
     };
-    const auto sideBySide = [&](std::size_t k, std::size_t j, int) {
-      return Parallel(legs[k].drawn, legs[j].drawn, near);
-    };
-    while (settle(sameRow) || settle(sideBySide)) {
+    // Each leg with one line holding a leg of its row goes there, in rounds
+    // while one more does.
+    for (bool more = true; more;) {
+      more = false;
+      for (std::size_t k = 0; k < legs.size(); ++k) {
+        if (lineOf[k] >= 0) continue;
+        int only = -1, count = 0;
+        for (const int c : legs[k].carriers) {
+          const auto& mine = held[static_cast<std::size_t>(c)];
+          if (std::any_of(mine.begin(), mine.end(), [&](std::size_t j) { return sameRow(k, j, c); })) {
+            only = c;
+            ++count;
+          }
+        }
+        if (count != 1) continue;
+        lineOf[k] = only;
+        held[static_cast<std::size_t>(only)].push_back(k);
+        more = true;
+      }
     }
     // The rest to the line holding fewest legs yet, in the drawing's order.
     for (std::size_t k = 0; k < legs.size(); ++k) {
