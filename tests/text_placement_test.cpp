@@ -968,6 +968,53 @@ TEST_F(Crowded, ASectionLabelMovesOffATextItsLeaderRunsOver) {
   EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
 }
 
+// A row of three dots whose label line lies along the label line of the
+// bar behind them (the two drawn on one line, overlapping): every leg from
+// a dot stays with the row's label wherever the two labels go, and the
+// bar's leader with the bar's label.  Dealt out by count, the middle leg
+// went to the bar's label and crossed the row's other legs.
+TEST_F(Crowded, TheLegsOfADotRowStayWithItsLabelWhereTwoLabelLinesOverlap) {
+  const double u = GetDrawingUnit();
+  AddBar({-10.0 * u, -1.0 * u}, {30.0 * u, -1.0 * u});
+  for (const double x : {0.0, 4.0, 8.0}) {
+    auto dot = boost::make_shared<_2dPolyline>(
+        std::vector<_3dPoint>{_3dPoint((x - 0.25) * u, 0.0, 0.0), _3dPoint((x + 0.25) * u, 0.0, 0.0)}, true);
+    dot->SetBulges({1.0, 1.0});
+    dot->SetConstantWidth(0.5 * u);
+    Add(dot, kKindReinLine);
+  }
+  const Label bar = MakeLabel({-6.0 * u, -1.0 * u}, {-6.0 * u, 6.0 * u}, 12, "%%13114@200");
+  Add(bar);
+  const Label row = MakeLabel({0.0, 0.0}, {0.0, 6.0 * u}, 11, "%%13114@200");
+  Add(row);
+  std::vector<boost::shared_ptr<_2dLine>> legs{row.leg};
+  for (const double x : {4.0, 8.0}) {
+    legs.push_back(boost::make_shared<_2dLine>(_2dPoint(x * u, 0.0), _2dPoint(x * u, 6.0 * u)));
+    Add(legs.back(), kKindReinFirstLeader);
+  }
+  const auto seg = [](const boost::shared_ptr<_2dLine>& l) {
+    return placement::Seg{l->GetStartPoint(), l->GetEndPoint(), 0.0};
+  };
+  const placement::Seg rowWas = seg(row.carrier), barWas = seg(bar.carrier);
+  PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
+  const placement::Seg rowLine = seg(row.carrier), barLine = seg(bar.carrier);
+  // The two texts drawn on one another: one label at least moved.
+  ASSERT_GT(std::hypot(rowLine.a.x - rowWas.a.x, rowLine.a.y - rowWas.a.y) +
+                std::hypot(barLine.a.x - barWas.a.x, barLine.a.y - barWas.a.y),
+            1.0 * u);
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    const placement::Seg leg = seg(legs[i]);
+    EXPECT_NEAR(leg.a.x, 4.0 * static_cast<double>(i) * u, 1e-6 * u) << i;
+    EXPECT_NEAR(placement::PointSegDistance(leg.b, rowLine.a, rowLine.b), 0.0, 1e-6 * u) << i;
+    for (std::size_t j = 0; j < legs.size(); ++j)
+      EXPECT_FALSE(j != i && placement::SegsCross(leg, seg(legs[j]), 0.2 * u)) << i << " " << j;
+  }
+  const placement::Seg leader = seg(bar.leg);
+  EXPECT_NEAR(leader.a.x, -6.0 * u, 1e-6 * u);
+  EXPECT_NEAR(placement::PointSegDistance(leader.b, barLine.a, barLine.b), 0.0, 1e-6 * u);
+  EXPECT_EQ(PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true).moved, 0);
+}
+
 // Two bars side by side, each label led out to the right, the label of
 // the left bar standing lower than the other's: the two leaders cross.
 // Exchanged, each label stands where the other stood, its leader from its

@@ -188,9 +188,11 @@ struct KeepOff {
 // they are placed in: dimensions (the longer first), range figures, labels
 // (those brought level first), free texts.  Each list of `together` moves
 // as one item; a leader of `runs` may take its label across the group of
-// bars it runs over.
+// bars it runs over.  `overlapping`: label lines may lie along one line
+// (a section's face lanes), their legs dealt out by how they run (see
+// LabelCarriers::AttachLegs).
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
-             const std::vector<std::pair<EntityPtr, double>>& runs = {});
+             const std::vector<std::pair<EntityPtr, double>>& runs = {}, bool overlapping = false);
 // The entries of each movable item, in the drawing's order.
 std::vector<std::vector<std::size_t>> EntriesOfMovables(const Drawing& d);
 // Joins the parts of each label standing beside its bar into one item
@@ -240,10 +242,15 @@ class LabelCarriers {
   void Hold(int carrier, bool text) { ++m_held[2 * static_cast<std::size_t>(carrier) + (text ? 1 : 0)]; }
   // The movable item of the label line, made on first asking.
   int MovableOf(int carrier);
-  // Joins each leader leg with one end on a label line to that line's item.
-  void AttachLegs();
+  // Joins each leader leg with one end on a label line to that line's item;
+  // `overlapping`: a leg ending where two label lines overlap goes to the
+  // one it belongs to by how it runs.
+  void AttachLegs(bool overlapping = false);
 
  private:
+  // Each leg to the line holding fewest legs yet of those its end lies on.
+  void AttachLegsByCount();
+
   Drawing& m_d;
   CellGrid m_carriers;
   std::vector<int> m_entry;    // per label line: its entry

@@ -4,6 +4,8 @@
 // lines lengthened where a text runs into its own bubble.
 #include "view/PlacementDrawing.h"
 
+#include <algorithm>
+
 namespace placement {
 
 LabelCarriers::LabelCarriers(Drawing& d) : m_d(d), m_carriers(d.cell) {
@@ -97,10 +99,154 @@ int LabelCarriers::Near(const _2dPoint& p, double reach, double offsetA, double 
   return best;
 }
 
+namespace {
+
+// A leg waiting for its label line: its entry, its line as drawn, the label
+// lines its end lies on, and whether that is its end (not its start).
+struct Waiting {
+  std::size_t entry = 0;
+  Seg drawn;
+  std::vector<int> carriers;
+  bool endMoves = true;
+  _2dPoint BarEnd() const { return endMoves ? drawn.a : drawn.b; }
+};
+
+// The centres of the dots drawn (bars cut across: a closed polyline of two
+// arcs).
+std::vector<_2dPoint> DotCentres(const Drawing& d) {
+  std::vector<_2dPoint> dots;
+  for (const Entry& en : d.entries)
+    if (const auto p = As<_2dPolyline>(en.shape))
+      if (p->VerNums() == 2 && p->IsClosed() && p->GetBulgeAt(0) != 0.0 && p->GetBulgeAt(1) != 0.0) {
+        const _3dPoint& a = p->GetVertexAt(0);
+        const _3dPoint& b = p->GetVertexAt(1);
+        dots.emplace_back(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+      }
+  return dots;
+}
+
+// How far a point lies off a line's run, on its left positive.
+double OffRun(const _2dPoint& p, const Seg& line) {
+  const _2dVector t = line.b - line.a;
+  const double length = t.GetLength();
+  const _2dVector r = p - line.a;
+  return length > 0.0 ? (t.x * r.y - t.y * r.x) / length : r.GetLength();
+}
+
+
+}  // namespace
+
 // A line with one end on a label line follows it with that end.  Two labels
 // drawn from one spot have leaders ending at one point, each on its own
-// label line: a leader goes to the line holding fewest legs yet.
-void LabelCarriers::AttachLegs() {
+// label line: a leader goes to the line holding fewest legs yet
+// (AttachLegsByCount).  Where label lines may lie along one line and
+// overlap (a section's lanes), a leg ending where they overlap goes to the
+// line it starts or ends at (the first leg of a row of dots, a bar's
+// leader); else, a leg from a dot, to the line holding a leg from a dot of
+// the same row (its dot as far off the line's run); only then to the line
+// holding fewest legs.  Dealt out by count alone, the legs of one row
+// alternate between the two lines, and each line's legs fan across the
+// other's.
+void LabelCarriers::AttachLegs(bool overlapping) {
+  if (!overlapping) {
+    AttachLegsByCount();
+    return;
+  }
+  Drawing& d = m_d;
+  const double near = 1e-3 * d.unit;
+  const auto carrierSeg = [&](int carrier) {
+    return SegOf(*As<_2dLine>(d.entries[static_cast<std::size_t>(m_entry[static_cast<std::size_t>(carrier)])].shape));
+  };
+  std::vector<Waiting> legs;
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    const Entry& en = d.entries[i];
+    if (d.groupOf[i] >= 0 || (en.kind != kKindReinFirstLeader && en.kind != kKindOpening)) continue;
+    const auto line = As<_2dLine>(en.shape);
+    if (!line) continue;
+    const _2dPoint ends[2] = {line->GetStartPoint(), line->GetEndPoint()};
+    for (int k = 0; k < 2; ++k) {
+      const _2dPoint p = ends[k];
+      const Box probe{p.x - d.tol, p.y - d.tol, p.x + d.tol, p.y + d.tol};
+      std::vector<int> on, atEnd;
+      m_carriers.Any(probe, [&](const Item& c) {
+        // Not a line both its ends lie on.
+        if (PointSegDistance(p, c.seg.a, c.seg.b) <= near && PointSegDistance(ends[1 - k], c.seg.a, c.seg.b) > near)
+          on.push_back(c.entity);
+        return false;
+      });
+      if (on.empty()) continue;
+      std::sort(on.begin(), on.end());
+      for (const int c : on) {
+        const Seg s = carrierSeg(c);
+        if ((p - s.a).GetLength() <= near || (p - s.b).GetLength() <= near) atEnd.push_back(c);
+      }
+      legs.push_back({i, SegOf(*line), atEnd.size() == 1 ? atEnd : on, k == 1});
+      break;
+    }
+  }
+  // Each leg's line: those with one line to go to first; the others by the
+  // legs each line holds, in rounds while one more settles.
+  std::vector<int> lineOf(legs.size(), -1);
+  std::vector<std::vector<std::size_t>> held(m_entry.size());
+  bool shared = false;
+  for (std::size_t k = 0; k < legs.size(); ++k) {
+    if (legs[k].carriers.size() > 1) {
+      shared = true;
+      continue;
+    }
+    lineOf[k] = legs[k].carriers.front();
+    held[static_cast<std::size_t>(lineOf[k])].push_back(k);
+  }
+  if (shared) {
+    std::vector<bool> fromDot(legs.size(), false);
+    const std::vector<_2dPoint> dots = DotCentres(d);
+    for (std::size_t k = 0; k < legs.size(); ++k)
+      fromDot[k] = std::any_of(dots.begin(), dots.end(),
+                               [&](const _2dPoint& c) { return (c - legs[k].BarEnd()).GetLength() <= d.tol; });
+    // Whether the legs k and j start at dots of one row beside the line c.
+    const auto sameRow = [&](std::size_t k, std::size_t j, int c) {
+      const Seg s = carrierSeg(c);
+      return fromDot[k] && fromDot[j] && std::abs(OffRun(legs[k].BarEnd(), s) - OffRun(legs[j].BarEnd(), s)) <= d.tol;
+    };
+    // Each leg with one line holding a leg of its row goes there, in rounds
+    // while one more does.
+    for (bool more = true; more;) {
+      more = false;
+      for (std::size_t k = 0; k < legs.size(); ++k) {
+        if (lineOf[k] >= 0) continue;
+        int only = -1, count = 0;
+        for (const int c : legs[k].carriers) {
+          const auto& mine = held[static_cast<std::size_t>(c)];
+          if (std::any_of(mine.begin(), mine.end(), [&](std::size_t j) { return sameRow(k, j, c); })) {
+            only = c;
+            ++count;
+          }
+        }
+        if (count != 1) continue;
+        lineOf[k] = only;
+        held[static_cast<std::size_t>(only)].push_back(k);
+        more = true;
+      }
+    }
+    // The rest to the line holding fewest legs yet, in the drawing's order.
+    for (std::size_t k = 0; k < legs.size(); ++k) {
+      if (lineOf[k] >= 0) continue;
+      for (const int c : legs[k].carriers) {
+        const auto count = [&](int line) { return held[static_cast<std::size_t>(line)].size(); };
+        if (lineOf[k] < 0 || count(c) < count(lineOf[k])) lineOf[k] = c;
+      }
+      held[static_cast<std::size_t>(lineOf[k])].push_back(k);
+    }
+  }
+  for (std::size_t k = 0; k < legs.size(); ++k) {
+    const int m = MovableOf(lineOf[k]);
+    Movable& mv = d.movables[static_cast<std::size_t>(m)];
+    mv.legs.push_back({As<_2dLine>(d.entries[legs[k].entry].source), legs[k].drawn, legs[k].endMoves});
+    d.groupOf[legs[k].entry] = m;
+  }
+}
+
+void LabelCarriers::AttachLegsByCount() {
   Drawing& d = m_d;
   const double u = d.unit;
   std::vector<int> legsHeld(m_entry.size(), 0);

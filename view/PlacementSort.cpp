@@ -123,7 +123,7 @@ std::vector<std::vector<std::size_t>> EntriesOfMovables(const Drawing& d) {
 }
 
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together,
-             const std::vector<std::pair<EntityPtr, double>>& runs) {
+             const std::vector<std::pair<EntityPtr, double>>& runs, bool overlapping) {
   Drawing d;
   d.unit = std::max(1, GetDrawingUnit());
   d.tol = 0.2 * d.unit;
@@ -276,7 +276,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       d.groupOf[static_cast<std::size_t>(freeTexts[k])] = m;
     }
   }
-  carriers.AttachLegs();
+  carriers.AttachLegs(overlapping);
   // Labels brought level (a wall's two faces) move as one item: the second
   // label's parts join the first's.
   if (!together.empty()) {

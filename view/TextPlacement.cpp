@@ -86,8 +86,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                                        const std::vector<BarSideLabel>& beside, bool levelledLanes,
                                        const std::vector<const Entity*>& laid) {
   TextPlacementOutcome out;
-  Drawing d = Sort(entities, board, together, runs);
-  if (FitLabels(d, board)) d = Sort(entities, board, together, runs);
+  Drawing d = Sort(entities, board, together, runs, levelledLanes);
+  if (FitLabels(d, board)) d = Sort(entities, board, together, runs, levelledLanes);
   // The labels of each lane slid apart in the order of their bars.  A
   // drawing whose two faces' labels are brought level (the wall plan, a
   // section) keeps them level: its labels are placed one by one as they
@@ -100,8 +100,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   bool stacked = false;
   std::vector<const Entity*> stackedLaid, shifted, sent, standing, covered;
   if (lanes && levelledLanes)
-    stacked =
-        StackSectionLanes(Sort(entities, board, {}, runs), board, &stackedLaid, &shifted, &sent, &standing, &covered);
+    stacked = StackSectionLanes(Sort(entities, board, {}, runs, levelledLanes), board, &stackedLaid, &shifted, &sent,
+                                &standing, &covered);
   std::sort(sent.begin(), sent.end());
   // Without labels brought level, and nothing moved since, the drawing as
   // sorted is the one the lanes read.
@@ -110,7 +110,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // far along its face) only such labels are slid: the labels the lanes
   // laid keep their places, so that a second pass, finding them clear,
   // moves nothing.
-  else if (lanes && SpreadLanes(Sort(entities, board, {}, runs), board, !together.empty(), sent)) stacked = true;
+  else if (lanes && SpreadLanes(Sort(entities, board, {}, runs, levelledLanes), board, !together.empty(), sent))
+    stacked = true;
   // On a section a levelled pair whose label the face lanes took in hand
   // is placed label by label: moved whole, the pair took both labels far
   // from their bars wherever the place of either was taken (the two faces
@@ -136,8 +137,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       if (!partlyClear && std::none_of(list.begin(), list.end(), in(split))) joined.push_back(list);
     }
   }
-  if (levelledLanes) d = Sort(entities, board, joined, runs);
-  else if (stacked) d = Sort(entities, board, together, runs);
+  if (levelledLanes) d = Sort(entities, board, joined, runs, levelledLanes);
+  else if (stacked) d = Sort(entities, board, together, runs, levelledLanes);
   const bool crowdedSection = levelledLanes && (LabelShare(d) > kCrowdedShare ||
                                                 LabelShare(d, {kKindBoardOutline, kKindReinLine}) > kOverfullShare);
   JoinBarSideLabels(d, beside);
