@@ -291,7 +291,8 @@ struct Blockers {
     for (const Item& b : boxes) {
       const Box reach = b.box.Grown(kClearanceShare * b.height);
       for (const int id : ids)
-        if (id >= 0 && meets(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Reaches(reach, margin, id))
+        if (id >= 0 && grid.StandsNear(reach, margin, id) && meets(grid.Items()[static_cast<std::size_t>(id)], b) &&
+            grid.Finds(reach, id))
           return true;
     }
     return false;
