@@ -295,10 +295,14 @@ struct Blockers {
   template <class Meets>
   bool Met(const CellGrid& grid, const std::vector<Item>& boxes, Meets meets,
            double margin = std::numeric_limits<double>::infinity()) const {
+    // Without a margin every blocker stands near enough: its bounds are
+    // not looked at.
+    const bool anyDistance = margin == std::numeric_limits<double>::infinity();
     for (const Item& b : boxes) {
       const Box reach = b.box.Grown(kClearanceShare * b.height);
       for (const int id : ids)
-        if (id >= 0 && meets(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Reaches(reach, margin, id))
+        if (id >= 0 && (anyDistance || grid.StandsNear(reach, margin, id)) &&
+            meets(grid.Items()[static_cast<std::size_t>(id)], b) && grid.Finds(reach, id))
           return true;
     }
     return false;

@@ -276,8 +276,10 @@ class CellGrid {
   int IdOf(const Item& item) const { return static_cast<int>(&item - m_items.data()); }
   // Whether AnyNear over the box with the margin would hand the item to
   // its test: it stands within the margin of the box, and Finds it.
-  bool Reaches(const Box& box, double margin, int id) const {
-    return Within(m_slots[static_cast<std::size_t>(id)].bounds, box, margin) && Finds(box, id);
+  bool Reaches(const Box& box, double margin, int id) const { return StandsNear(box, margin, id) && Finds(box, id); }
+  // Whether the item's bounds stand within the margin of the box.
+  bool StandsNear(const Box& box, double margin, int id) const {
+    return Within(m_slots[static_cast<std::size_t>(id)].bounds, box, margin);
   }
   // Whether Any over the box would hand the item to its test: it stands,
   // kept aside or filed in a cell the box meets.

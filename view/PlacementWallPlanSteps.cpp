@@ -129,9 +129,12 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
     legs.clear();
     for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
   };
+  // What the places of the label being laid last lay on: nothing is
+  // filed until it is laid, and each label starts afresh.
+  Blockers blockers;
   const auto clear = [&](const Movable& mv, const Try& t) {
     shapesAfter(mv, t);
-    const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever);
+    const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever, &blockers);
     if (!at.hard || !at.soft || !at.lead || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard)
       return false;
     if (Check(taken, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways).blind) return false;
@@ -143,7 +146,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
   // text; -1 where not.
   const auto crossings = [&](const Movable& mv, const Try& t) {
     shapesAfter(mv, t);
-    const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever);
+    const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever, &blockers);
     if (!at.hard || !at.soft || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard) return -1;
     const Verdict over = Check(taken, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways);
     legs.push_back(carriers[0]);
@@ -277,6 +280,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
   const auto place = [&](const Stretch& s, const std::vector<double>& lanes, std::size_t first, std::size_t near,
                          const FaceLabel& f, bool relaxed) {
     const Movable& mv = d.movables[static_cast<std::size_t>(f.movable)];
+    blockers = Blockers();
     // The places of its lanes, the nearest first: a step along its bar
     // counts a third of a step away from it; beyond the chains it slides
     // no further than a few text heights.
@@ -337,6 +341,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
       const bool inLane = std::any_of(lanesOf[i].begin(), lanesOf[i].end(),
                                       [&](double l) { return std::abs(l - f.line) <= d.tol; });
       const Movable& mv = d.movables[static_cast<std::size_t>(f.movable)];
+      blockers = Blockers();
       if (inLane && f.lo >= s.lo - d.tol && f.hi <= s.hi + d.tol && clear(mv, Try(_2dVector(0.0, 0.0))))
         lay(f, Try(_2dVector(0.0, 0.0)));
     }
