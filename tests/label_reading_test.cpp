@@ -580,6 +580,23 @@ const TankView* WallPlanOf(const TankDesigner& designer) {
   return plan;
 }
 
+// The box of every bar line a plan draws.
+Box BarsExtent(const TankView& plan) {
+  EntityKindPairs kinds;
+  plan.ListEntityKinds(kinds);
+  Box all{1e300, 1e300, -1e300, -1e300};
+  for (const auto& [e, kind] : kinds)
+    if (const auto p = e && kind == kKindReinLine ? boost::dynamic_pointer_cast<_2dPolyline>(g_ViewBoard.GetDrawnShape(e))
+                                                  : nullptr)
+      for (const _3dPoint& q : p->GetVertices()) {
+        all.x0 = std::min(all.x0, q.x);
+        all.y0 = std::min(all.y0, q.y);
+        all.x1 = std::max(all.x1, q.x);
+        all.y1 = std::max(all.y1, q.y);
+      }
+  return all;
+}
+
 }  // namespace
 
 // The wall plans of the examples and of the crowded tanks: where the
@@ -772,11 +789,8 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
   // the plan: the dimension lines above it, with their figures.
   EntityKindPairs kinds;
   plan->ListEntityKinds(kinds);
-  double top = -1e300, chains = -1e300;
-  for (const auto& [e, kind] : kinds)
-    if (const auto p = e && kind == kKindReinLine ? boost::dynamic_pointer_cast<_2dPolyline>(g_ViewBoard.GetDrawnShape(e))
-                                                  : nullptr)
-      for (const _3dPoint& q : p->GetVertices()) top = std::max(top, q.y);
+  const double top = BarsExtent(*plan).y1;
+  double chains = -1e300;
   for (const auto& [e, kind] : kinds) {
     const auto d = e ? boost::dynamic_pointer_cast<_2dAlignedDimension>(g_ViewBoard.GetDrawnShape(e)) : nullptr;
     if (!d) continue;
@@ -816,18 +830,8 @@ TEST_F(LabelReading, AHaunchLabelAtOneToAHundredStandsInItsCell) {
   const std::vector<PlanLabel> all = PlanLabels(*plan);
   ASSERT_FALSE(all.empty());
   // The tank by its bars' extents; the first cell left of its middle.
-  EntityKindPairs kinds;
-  plan->ListEntityKinds(kinds);
-  double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
-  for (const auto& [e, kind] : kinds)
-    if (const auto p = e && kind == kKindReinLine ? boost::dynamic_pointer_cast<_2dPolyline>(g_ViewBoard.GetDrawnShape(e))
-                                                  : nullptr)
-      for (const _3dPoint& q : p->GetVertices()) {
-        left = std::min(left, q.x);
-        right = std::max(right, q.x);
-        bottom = std::min(bottom, q.y);
-        top = std::max(top, q.y);
-      }
+  const Box bars = BarsExtent(*plan);
+  const double left = bars.x0, right = bars.x1, bottom = bars.y0, top = bars.y1;
   const double middle = 0.5 * (left + right);
   std::vector<const PlanLabel*> haunches;
   for (const PlanLabel& l : all)

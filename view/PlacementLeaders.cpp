@@ -133,6 +133,13 @@ double OffRun(const _2dPoint& p, const Seg& line) {
   return length > 0.0 ? (t.x * r.y - t.y * r.x) / length : r.GetLength();
 }
 
+// The leader line of entry `i` not yet part of a label (a leg waiting for
+// its label line), or null.
+const _2dLine* FreeLeaderLine(const Drawing& d, std::size_t i) {
+  const Entry& en = d.entries[i];
+  if (d.groupOf[i] >= 0 || (en.kind != kKindReinFirstLeader && en.kind != kKindOpening)) return nullptr;
+  return As<_2dLine>(en.shape).get();
+}
 
 }  // namespace
 
@@ -159,9 +166,7 @@ void LabelCarriers::AttachLegs(bool overlapping) {
   };
   std::vector<Waiting> legs;
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
-    const Entry& en = d.entries[i];
-    if (d.groupOf[i] >= 0 || (en.kind != kKindReinFirstLeader && en.kind != kKindOpening)) continue;
-    const auto line = As<_2dLine>(en.shape);
+    const _2dLine* line = FreeLeaderLine(d, i);
     if (!line) continue;
     const _2dPoint ends[2] = {line->GetStartPoint(), line->GetEndPoint()};
     for (int k = 0; k < 2; ++k) {
@@ -251,9 +256,7 @@ void LabelCarriers::AttachLegsByCount() {
   const double u = d.unit;
   std::vector<int> legsHeld(m_entry.size(), 0);
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
-    const Entry& en = d.entries[i];
-    if (d.groupOf[i] >= 0 || (en.kind != kKindReinFirstLeader && en.kind != kKindOpening)) continue;
-    const auto line = As<_2dLine>(en.shape);
+    const _2dLine* line = FreeLeaderLine(d, i);
     if (!line) continue;
     const _2dPoint ends[2] = {line->GetStartPoint(), line->GetEndPoint()};
     int found = -1;
@@ -282,7 +285,7 @@ void LabelCarriers::AttachLegsByCount() {
     ++legsHeld[static_cast<std::size_t>(found)];
     const int m = MovableOf(found);
     Movable& mv = d.movables[static_cast<std::size_t>(m)];
-    mv.legs.push_back({As<_2dLine>(en.source), SegOf(*line), endMoves});
+    mv.legs.push_back({As<_2dLine>(d.entries[i].source), SegOf(*line), endMoves});
     d.groupOf[i] = m;
   }
 }
