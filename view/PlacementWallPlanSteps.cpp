@@ -17,6 +17,10 @@ constexpr double kOuterReach = 10.0;
 // steps) a label there slides along the side.
 constexpr int kBeyondLanes = 40;
 constexpr int kBeyondSlides = 8;
+// How far (in steps) a label of a staircase beyond the chains that takes
+// the labels its cell had no room for slides along the side: a few label
+// lengths, so that the search stays as long on a long side as on a short.
+constexpr int kStaircaseSlides = 32;
 // How many lanes a step apart stand beyond a face at most, and what a place
 // beyond the chains costs against one nearer (in drawing units).
 constexpr int kInnerLanes = 64;
@@ -291,7 +295,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
     const int reach = static_cast<int>((s.hi - s.lo) / s.step) + 1;
     for (std::size_t k = first; k < lanes.size(); ++k) {
       const double lane = lanes[k];
-      const int slides = k < near || cellsFirst ? reach : std::min(reach, kBeyondSlides);
+      const int slides = k < near ? reach : std::min(reach, cellsFirst ? kStaircaseSlides : kBeyondSlides);
       for (int j = -slides; j <= slides; ++j) {
         const double slide = j * s.step;
         if (f.lo + slide < s.lo - d.tol || f.hi + slide > s.hi + d.tol) continue;
