@@ -189,8 +189,8 @@ struct KeepOff {
 // (those brought level first), free texts.  Each list of `together` moves
 // as one item; a leader of `runs` may take its label across the group of
 // bars it runs over.  `overlapping`: label lines may lie along one line
-// (a section's face lanes), their legs dealt out by how they run (see
-// LabelCarriers::AttachLegs).
+// (a section's face lanes), their legs dealt out by the line ends and the
+// rows of dots they start from (see LabelCarriers::AttachLegs).
 Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std::vector<EntityList>& together = {},
              const std::vector<std::pair<EntityPtr, double>>& runs = {}, bool overlapping = false);
 // The entries of each movable item, in the drawing's order.
@@ -244,7 +244,7 @@ class LabelCarriers {
   int MovableOf(int carrier);
   // Joins each leader leg with one end on a label line to that line's item;
   // `overlapping`: a leg ending where two label lines overlap goes to the
-  // one it belongs to by how it runs.
+  // one whose end it meets, or which holds a leg of its row of dots.
   void AttachLegs(bool overlapping = false);
 
  private:

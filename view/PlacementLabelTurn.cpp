@@ -83,17 +83,12 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       }
     }
     if (stride > 1.0 && (clear || foundHard)) break;
-    // Its own place first, alone: the places further off are listed only
-    // where that one is not clear (the list always begins with it).
+    // Its own place first, alone: the places further off (a list that
+    // always begins with it) are listed only where that one is not clear.
     places.assign(1, Try(_2dVector(0.0, 0.0)));
-    bool listed = false;
     for (std::size_t i = 0;; ++i) {
-      if (i == places.size()) {
-        if (listed) break;
-        Offsets(mv, stride, places);
-        listed = true;
-        if (i >= places.size()) break;
-      }
+      if (i == 1) Offsets(mv, stride, places);
+      if (i >= places.size()) break;
       const Try& t = places[i];
       const _2dVector& v = t.v;
       // A place whose leaders cross nothing is worth a few text heights

@@ -143,6 +143,21 @@ std::vector<Try> RingsAround(const Try& at, double step) {
   return places;
 }
 
+// Moves the label's texts, bubble and label lines by `by`, its legs drawn
+// from its bar as at the place `at`.
+void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBoard& board) {
+  for (const EntityPtr& e : mv.bodies) {
+    e->Move(_3dVector(by.x, by.y, 0.0));
+    board.UpdateEntity(e);
+  }
+  for (const Leg& leg : mv.legs) {
+    const Seg s = LegAfter(leg, at);
+    leg.source->SetStartPoint(s.a);
+    leg.source->SetEndPoint(s.b);
+    board.UpdateEntity(leg.source);
+  }
+}
+
 // Whether any of the lines (a label's legs or label lines) crosses a
 // leader filed.
 bool CrossesLeader(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
@@ -190,17 +205,7 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
             CrossesLeader(grid, there.lines, d.tol))
           continue;
         filedOf[m] = File(grid, there, static_cast<int>(m));
-        // Moved from where it stands, its legs stretched from its bar.
-        const _2dVector by = t.v - takenOf[m].v;
-        for (const EntityPtr& e : mv.bodies) {
-          e->Move(_3dVector(by.x, by.y, 0.0));
-          board.UpdateEntity(e);
-        }
-        for (std::size_t i = 0; i < mv.legs.size(); ++i) {
-          mv.legs[i].source->SetStartPoint(there.legs[i].a);
-          mv.legs[i].source->SetEndPoint(there.legs[i].b);
-          board.UpdateEntity(mv.legs[i].source);
-        }
+        MoveLabel(mv, t.v - takenOf[m].v, t, board);
         takenOf[m] = t;
         movedOf[m] = true;
         ++moved;
@@ -270,19 +275,8 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         filedOf[a] = File(grid, xa, static_cast<int>(a));
         filedOf[b] = File(grid, xb, p);
         // Each label moved by the shift, its legs stretched from its bar.
-        for (const auto& [mv, t, v] : {std::tuple{&ma, na, shift}, std::tuple{&mb, nb, _2dVector(-shift.x, -shift.y)}}) {
-          const _3dVector v3(v.x, v.y, 0.0);
-          for (const EntityPtr& e : mv->bodies) {
-            e->Move(v3);
-            board.UpdateEntity(e);
-          }
-          for (const Leg& leg : mv->legs) {
-            const Seg s = LegAfter(leg, t);
-            leg.source->SetStartPoint(s.a);
-            leg.source->SetEndPoint(s.b);
-            board.UpdateEntity(leg.source);
-          }
-        }
+        MoveLabel(ma, shift, na, board);
+        MoveLabel(mb, _2dVector(-shift.x, -shift.y), nb, board);
         takenOf[a] = na;
         takenOf[b] = nb;
         movedOf[a] = movedOf[b] = true;

@@ -62,7 +62,7 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
 // outer face's staircase beyond the chains); the plan keeps the way that
 // leaves fewer labels without a clear place, then whose leaders cross
 // fewer.  Answers whether any label stands in a lane.
-bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch>& stretches, CellGrid& walls,
+bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<Stretch>& stretches, CellGrid& walls,
                      const Box& tank, std::vector<const Entity*>* laid,
                      const std::vector<std::pair<int, Try>>* standing = nullptr);
 

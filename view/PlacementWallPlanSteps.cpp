@@ -486,7 +486,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
 // inner faces' labels beyond the chains first, or the cells first), the
 // plan keeps the way that leaves fewer labels without a place, then whose
 // leaders cross fewer.  Answers whether any label stands in a lane.
-bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, std::vector<Stretch>& stretches, CellGrid& walls,
+bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<Stretch>& stretches, CellGrid& walls,
                      const Box& tank, std::vector<const Entity*>* laid,
                      const std::vector<std::pair<int, Try>>* standing) {
   Layout chosen = LayOnce(d, board, stretches, walls, tank, standing, false);
