@@ -105,6 +105,40 @@ TEST(PlacementGrid, WithdrawnTrialShapesLeaveNothingBehind) {
   EXPECT_EQ(Met(grid, Box{0.0, 0.0, 1.0, 1.0}), (std::vector<int>{kept, next}));
 }
 
+// The cells of the grid by their keys, through the table's growth: every
+// cell filed keeps its entries, under its own key only (columns and rows
+// either side of nought, keys a power of two apart that fall on one slot
+// before the table grows), a cell never filed is not found, and a cell
+// emptied stays, empty.
+TEST(PlacementGrid, CellTableKeepsEveryCellThroughItsGrowth) {
+  placement::CellTable<int> table;
+  const auto key = [](long ix, long iy) {
+    return (static_cast<std::int64_t>(ix) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(iy));
+  };
+  std::vector<std::int64_t> keys;
+  for (long ix = -20; ix <= 20; ++ix)
+    for (long iy = -20; iy <= 20; iy += 4) keys.push_back(key(ix, iy));
+  for (int k = 20; k < 32; ++k) keys.push_back(std::int64_t{1} << k);
+  for (int k = 5; k < 28; ++k) keys.push_back(key(1L << k, 3));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    table.At(keys[i]).push_back(static_cast<int>(i));
+    table.At(keys[i]).push_back(-static_cast<int>(i));
+  }
+  EXPECT_EQ(table.Size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::vector<int>* cell = table.Find(keys[i]);
+    ASSERT_NE(cell, nullptr) << i;
+    EXPECT_EQ(*cell, (std::vector<int>{static_cast<int>(i), -static_cast<int>(i)})) << i;
+  }
+  EXPECT_EQ(table.Find(key(0, 1)), nullptr);
+  EXPECT_EQ(table.Find(key(21, 0)), nullptr);
+  EXPECT_EQ(table.Find(std::int64_t{1} << 61), nullptr);
+  table.At(keys.front()).clear();
+  ASSERT_NE(table.Find(keys.front()), nullptr);
+  EXPECT_TRUE(table.Find(keys.front())->empty());
+  EXPECT_EQ(table.Size(), keys.size());
+}
+
 // A dimension whose extension lines are broken where a bar lies across
 // them: the board draws the pieces (the stretch of the break left out, the
 // piece by the measured point dropped for a break from 0) and the shape the

@@ -85,6 +85,30 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   return v;
 }
 
+bool LegsBlind(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
+  for (const Seg& s : legs)
+    if (grid.AnyAlongNear(s, tol, [&](const Item& it) {
+          if (!it.line) return it.text && SegMeetsBox(s, it.box, tol);
+          return it.barrier && it.group < 0 && SegsCross(s, it.seg, tol);
+        }))
+      return true;
+  return false;
+}
+
+bool LegsCross(CellGrid& grid, const std::vector<Seg>& legs, double tol) { return LegCrossings(grid, legs, tol, 1) > 0; }
+
+int LegCrossings(CellGrid& grid, const std::vector<Seg>& legs, double tol, int most) {
+  int count = 0;
+  for (const Seg& s : legs) {
+    if (count >= most) break;
+    grid.AnyAlongNear(s, tol, [&](const Item& it) {
+      if (it.line && (it.barrier || it.leader) && SegsCross(s, it.seg, tol)) ++count;
+      return count >= most;
+    });
+  }
+  return count;
+}
+
 // A place aside of a label's leader, in steps: out along the leader, aside
 // of it, and whether on the other side of the bar.
 struct Aside {

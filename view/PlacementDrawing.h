@@ -322,6 +322,17 @@ bool OnBlocker(const CellGrid& grid, const std::vector<Item>& boxes, double tol,
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
               const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways,
               Blockers* blockers = nullptr, bool blockersAsked = false);
+// Whether a leg runs over a text or across a title (a fixed barrier): the
+// `blind` of Check's verdict on the legs alone, without counting what they
+// cross on the way.
+bool LegsBlind(CellGrid& grid, const std::vector<Seg>& legs, double tol);
+// Whether a leg crosses a filed leader or dimension line, told at the
+// first: in a grid of lines only (the leaders laid), Check's verdict on the
+// legs alone counting a crossing.
+bool LegsCross(CellGrid& grid, const std::vector<Seg>& legs, double tol);
+// How many filed leaders and dimension lines the legs cross, in a grid of
+// lines only, as LegsCross finds them; counted no further than `most`.
+int LegCrossings(CellGrid& grid, const std::vector<Seg>& legs, double tol, int most);
 
 // A place tried: the label moved by `v`; its leaders' moving ends by `v`
 // and `end` more, their fixed ends by `start` (a label taken across the

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "platform/Kernel.h"
+#include "view/PlacementCellTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace placement {
@@ -235,12 +235,12 @@ class CellGrid {
         return id;
       }
       const CellEntry filed = FiledAs(id, item.box);
-      ForCells(item.box, [&](std::int64_t key) { m_cells[key].push_back(filed); });
+      ForCells(item.box, [&](std::int64_t key) { m_cells.At(key).push_back(filed); });
       return id;
     }
     // A line is filed in the cells it crosses.
     const CellEntry filed = FiledAs(id, item.seg.Bounds());
-    ForSegCells(item.seg, [&](std::int64_t key) { m_cells[key].push_back(filed); });
+    ForSegCells(item.seg, [&](std::int64_t key) { m_cells.At(key).push_back(filed); });
     return id;
   }
 
@@ -324,7 +324,7 @@ class CellGrid {
         m_big.pop_back();
         continue;
       }
-      const auto drop = [&](std::int64_t key) { m_cells[key].pop_back(); };
+      const auto drop = [&](std::int64_t key) { m_cells.At(key).pop_back(); };
       if (item.line) ForSegCells(item.seg, drop);
       else ForCells(item.box, drop);
     }
@@ -387,9 +387,9 @@ class CellGrid {
   // whether f answered true.
   template <class F>
   bool Visit(std::int64_t key, F& f, const Box* near, double margin) {
-    const auto it = m_cells.find(key);
-    if (it == m_cells.end()) return false;
-    for (const CellEntry& filed : it->second) {
+    const std::vector<CellEntry>* cell = m_cells.Find(key);
+    if (!cell) return false;
+    for (const CellEntry& filed : *cell) {
       // Bounds rounded out standing off the box: the bounds themselves
       // stand off it, in every cell the item is filed in.
       if (near && !(filed.x0 <= near->x1 + margin && near->x0 <= filed.x1 + margin && filed.y0 <= near->y1 + margin &&
@@ -457,7 +457,7 @@ class CellGrid {
   std::vector<Slot> m_slots;
   std::vector<int> m_big;
   unsigned m_now = 0;
-  std::unordered_map<std::int64_t, std::vector<CellEntry>> m_cells;
+  CellTable<CellEntry> m_cells;
 };
 
 }  // namespace placement

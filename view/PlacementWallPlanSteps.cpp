@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace placement::wallplan {
 
@@ -124,7 +125,6 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
   // its label line, and its legs (the label line after them).
   std::vector<Item> boxes;
   std::vector<Seg> carriers(1), legs;
-  const std::vector<Item> noBoxes;
   const std::vector<Seg> noSegs;
   const auto shapesAfter = [&](const Movable& mv, const Try& t) {
     boxes.clear();
@@ -141,21 +141,22 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
     const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever, &blockers);
     if (!at.hard || !at.soft || !at.lead || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard)
       return false;
-    if (Check(taken, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways).blind) return false;
+    if (LegsBlind(taken, legs, d.tol)) return false;
     legs.push_back(carriers[0]);
-    return Check(leaders, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways).crossings == 0;
+    return !LegsCross(leaders, legs, d.tol);
   };
   // The leaders and label lines the label's leaders would cross after the
   // try, where its texts and bubble stand clear and its leaders run over no
-  // text; -1 where not.
-  const auto crossings = [&](const Movable& mv, const Try& t) {
+  // text; -1 where not.  Counted no further than `most`: a place crossing
+  // as many as the best found so far is no better.
+  const auto crossings = [&](const Movable& mv, const Try& t, int most) {
     shapesAfter(mv, t);
     const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever, &blockers);
     if (!at.hard || !at.soft || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard) return -1;
-    const Verdict over = Check(taken, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways);
+    const int over = kOverText * (at.crossings + (LegsBlind(taken, legs, d.tol) ? 1 : 0));
+    if (over >= most) return over;
     legs.push_back(carriers[0]);
-    return Check(leaders, noBoxes, noSegs, legs, d.tol, LegsWanted::kAlways).crossings +
-           kOverText * (at.crossings + (over.blind ? 1 : 0));
+    return over + LegCrossings(leaders, legs, d.tol, most - over);
   };
   const auto lay = [&](const FaceLabel& f, const Try& t) {
     const Movable& mv = d.movables[static_cast<std::size_t>(f.movable)];
@@ -323,10 +324,10 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
     Try best(_2dVector(0.0, 0.0));
     if (std::any_of(lanes.begin() + static_cast<std::ptrdiff_t>(first), lanes.end(),
                     [&](double l) { return std::abs(l - f.line) <= d.tol; }))
-      fewest = crossings(mv, best);
+      fewest = crossings(mv, best, std::numeric_limits<int>::max());
     for (const Place& pl : places) {
       const Try t = tryOf(f, pl.lane, pl.slide);
-      const int n = crossings(mv, t);
+      const int n = crossings(mv, t, fewest >= 0 ? fewest : std::numeric_limits<int>::max());
       if (n < 0 || (fewest >= 0 && n >= fewest)) continue;
       fewest = n;
       best = t;
