@@ -85,6 +85,25 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
   return v;
 }
 
+bool AllClear(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
+              const std::vector<Seg>& legs, double tol) {
+  // Whatever a box meets (a text, a bar, a line, a leader) spoils it.
+  for (const Item& b : boxes)
+    if (grid.AnyNear(b.box.Grown(kClearanceShare * b.height), tol, [&](const Item& it) { return Meets(it, b, tol); }))
+      return false;
+  for (const Seg& s : lines)
+    if (grid.AnyAlongNear(s, tol, [&](const Item& it) {
+          return it.line ? it.barrier && SegsCross(s, it.seg, tol) : it.text && SegMeetsBox(s, it.box, tol);
+        }))
+      return false;
+  for (const Seg& s : legs)
+    if (grid.AnyAlongNear(s, tol, [&](const Item& it) {
+          return it.line ? (it.barrier || it.leader) && SegsCross(s, it.seg, tol) : it.text && SegMeetsBox(s, it.box, tol);
+        }))
+      return false;
+  return true;
+}
+
 bool LegsBlind(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
   for (const Seg& s : legs)
     if (grid.AnyAlongNear(s, tol, [&](const Item& it) {

@@ -322,6 +322,10 @@ bool OnBlocker(const CellGrid& grid, const std::vector<Item>& boxes, double tol,
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
               const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways,
               Blockers* blockers = nullptr, bool blockersAsked = false);
+// Whether the item stands wholly clear at a place: Check's verdict hard and
+// soft, with no crossing and no leg blind, told at the first thing met.
+bool AllClear(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
+              const std::vector<Seg>& legs, double tol);
 // Whether a leg runs over a text or across a title (a fixed barrier): the
 // `blind` of Check's verdict on the legs alone, without counting what they
 // cross on the way.

@@ -179,14 +179,19 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
   // Whether the label moved by v stands clear: on no text, bar or line,
   // its leaders over no text and across no dimension line or leader, but
   // for a short one across a range dimension's line.
+  // One slot's shapes, in room kept from slot to slot.
+  std::vector<Item> slotBoxes;
+  std::vector<Seg> slotLines(1), slotLegs(1);
   const auto clearAt = [&](const FaceLabel& l, const _2dVector& v) {
     const Movable& mv = d.movables[static_cast<std::size_t>(l.movable)];
-    std::vector<Item> boxes;
+    std::vector<Item>& boxes = slotBoxes;
+    boxes.clear();
     for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
-    const std::vector<Seg> lines{{mv.lines.front().a + v, mv.lines.front().b + v, 0.0}};
-    const std::vector<Seg> legs{LegAfter(mv.legs.front(), Try(v))};
-    const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kAlways);
-    if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) return false;
+    const std::vector<Seg>& lines = slotLines;
+    const std::vector<Seg>& legs = slotLegs;
+    slotLines[0] = {mv.lines.front().a + v, mv.lines.front().b + v, 0.0};
+    slotLegs[0] = LegAfter(mv.legs.front(), Try(v));
+    if (!AllClear(grid, boxes, lines, legs, d.tol)) return false;
     if (crossesRange(lines.front())) return false;
     if (!acrossRange && crossesRange(legs.front())) return false;
     const Seg& leg = legs.front();
@@ -288,9 +293,9 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       const std::size_t carriers = mv.lines.size() - mv.legs.size();
       for (std::size_t i = 0; i < carriers; ++i) lines.push_back(mv.lines[i]);
       for (const Leg& leg : mv.legs) legs.push_back(leg.drawn);
-      const Verdict verdict = Check(grid, mv.boxes, lines, legs, d.tol, LegsWanted::kAlways);
+      const bool clear = AllClear(grid, mv.boxes, lines, legs, d.tol);
       for (const int id : filed[m]) grid.Revive(id);
-      if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) leaving.push_back(m);
+      if (!clear) leaving.push_back(m);
     }
     for (const std::size_t m : leaving) {
       for (const int id : filed[m]) grid.Kill(id);
