@@ -936,7 +936,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 11, 13, 13},        {"open-single-cell-1to50", 11, 13, 13},
+      {"open-single-cell", 9, 10, 11},         {"open-single-cell-1to50", 9, 10, 11},
       {"buried-two-cell", 15, 16, 23},         {"buried-two-cell-1to50", 15, 16, 23},
       {"grid-3x2", 38, 22, 22},                {"grid-3x2-1to50", 38, 22, 22},
       {"hatch-and-door", 33, 30, 42},          {"two-cell-manhole", 11, 19, 20},
@@ -968,6 +968,34 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
     EXPECT_LE(overText, ceiling->overText) << ::testing::PrintToString(faults);
     EXPECT_LE(overLeader, ceiling->overLeader) << ::testing::PrintToString(faults);
   }
+}
+
+// A wall's two faces with the same bars carry labels of one mark, moved
+// as a pair mirrored about the wall.  Where the only place beside a face
+// has its leader over the range figure of the face's dot row (standing
+// level with the middle of the bars, where the leaders start), the pair
+// is not taken round the dimension chains together: of the labels of one
+// mark in a section, at most one stands more than 15 mm from its bar.
+TEST_F(LabelReading, SectionPairOfOneMarkIsNotTakenFarTogether) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("open-single-cell"), "open-single-cell");
+  if (HasFatalFailure()) return;
+  int sections = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSection(*v)) continue;
+    ++sections;
+    const Reading r = Read(*v);
+    std::map<std::string, int> far;
+    for (const std::string& fault : r.faults) {
+      const std::size_t at = fault.find(" (mark ");
+      if (at == std::string::npos || fault.find(" mm from its bar") == std::string::npos) continue;
+      ++far[fault.substr(at + 2, fault.find(')', at) - at - 2)];
+    }
+    for (const auto& [mark, count] : far)
+      EXPECT_LE(count, 1) << r.drawing << ": " << mark << " " << ::testing::PrintToString(r.faults);
+  }
+  EXPECT_GT(sections, 0);
 }
 
 // The sections of the examples: no label's leader runs across the

@@ -104,6 +104,7 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
     Seg line;
     double width = 0.0, clearance = 0.0;
     int group = -1;
+    int id = -1;  // the figure as filed
   };
   std::vector<RangeFigure> rangeFigures;
   const auto file = [&](std::size_t m, const _2dVector& v, const Try& t) {
@@ -129,7 +130,8 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
                     });
       }
       filed[m].push_back(grid.Add(text));
-      if (crossable) rangeFigures.push_back({sh.text, sh.line, sh.width, kClearanceShare * text.height, group});
+      if (crossable)
+        rangeFigures.push_back({sh.text, sh.line, sh.width, kClearanceShare * text.height, group, filed[m].back()});
       for (const Seg* seg : sh.DrawnLines()) {
         Item item = LineItem(*seg, group);
         item.barrier = seg == &sh.line && !crossable;
@@ -178,11 +180,13 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
   };
   // Whether the label moved by v stands clear: on no text, bar or line,
   // its leaders over no text and across no dimension line or leader, but
-  // for a short one across a range dimension's line.
+  // for a short one across a range dimension's line; with `overFigures`,
+  // over the figure of such a dimension too, where the pass can slide the
+  // figure along its line off the leader.
   // One slot's shapes, in room kept from slot to slot.
   std::vector<Item> slotBoxes;
   std::vector<Seg> slotLines(1), slotLegs(1);
-  const auto clearAt = [&](const FaceLabel& l, const _2dVector& v) {
+  const auto clearAt = [&](const FaceLabel& l, const _2dVector& v, bool overFigures) {
     const Movable& mv = d.movables[static_cast<std::size_t>(l.movable)];
     std::vector<Item>& boxes = slotBoxes;
     boxes.clear();
@@ -191,16 +195,29 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
     const std::vector<Seg>& legs = slotLegs;
     slotLines[0] = {mv.lines.front().a + v, mv.lines.front().b + v, 0.0};
     slotLegs[0] = LegAfter(mv.legs.front(), Try(v));
-    if (!AllClear(grid, boxes, lines, legs, d.tol)) return false;
-    if (crossesRange(lines.front())) return false;
-    if (!acrossRange && crossesRange(legs.front())) return false;
+    if (!AllClear(grid, boxes, lines, {}, d.tol)) return false;
+    // The leader is read with the range figures it runs over taken off:
+    // read with them, it runs over a text, and the room each has to slide
+    // off it is never asked for.
     const Seg& leg = legs.front();
-    if (!crossesRange(leg)) return true;
+    std::vector<int> under;
+    if (acrossRange && overFigures)
+      for (const RangeFigure& f : rangeFigures)
+        if (SegMeetsBox(leg, f.text, d.tol)) under.push_back(f.id);
+    for (const int id : under) grid.Kill(id);
+    const bool led = AllClear(grid, {}, {}, legs, d.tol);
+    for (const int id : under) grid.Revive(id);
+    if (!led) return false;
+    if (crossesRange(lines.front())) return false;
+    if (!acrossRange && crossesRange(leg)) return false;
+    if (!crossesRange(leg)) return under.empty();
     if ((leg.b - leg.a).GetLength() > kAcrossRange * d.unit) return false;
     // A leader over a figure: the pass slides the figure along its line
-    // off the leader, where the line leaves it room on one side.
+    // off the leader, where the line leaves it room on one side; a figure
+    // whose line the leader does not cross has none.
     for (const RangeFigure& f : rangeFigures) {
-      if (!SegMeetsBox(leg, f.text, 0.0) || !SegsCross(leg, f.line, d.tol)) continue;
+      if (!SegMeetsBox(leg, f.text, d.tol)) continue;
+      if (!SegsCross(leg, f.line, d.tol)) return false;
       const _2dVector run = f.line.b - f.line.a;
       const double length = run.GetLength();
       if (length <= d.tol) return false;
@@ -408,7 +425,7 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       }
       // The nearest slot no further than `most` along the face from where
       // the label's leader starts on its bar.
-      const auto search = [&](double most) {
+      const auto search = [&](double most, bool overFigures) {
         lane = -1;
         slide = 0.0;
         cost = 1e300;
@@ -420,7 +437,7 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
             // bar's piece, or no more than the reach beyond its end.
             const double reach = std::min(most, std::max(0.0, l.anchor + l.hi - l.barLo) + kReach * d.unit);
             if (need + k * pitch >= cost || need > reach) break;
-            if (clearAt(l, offset(k, need))) {
+            if (clearAt(l, offset(k, need), overFigures)) {
               lane = k;
               slide = need;
               cost = need + k * pitch;
@@ -431,12 +448,18 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
         }
       };
       // No further than twice its length; a label whose only clear
-      // slots lie further along is left to the pass, and to no spreading
-      // of its lane: standing where it was drawn, it would push the labels
-      // the lanes laid off their slots.
-      search(kFarSlide * (l.hi - l.lo));
+      // slots lie further along, or lead over a range figure, is left to
+      // the pass, and to no spreading of its lane: standing where it was
+      // drawn, it would push the labels the lanes laid off their slots.
+      // So left, it is placed on its own, not with the label of the same
+      // mark on the wall's other face: the figure in the middle of a dot
+      // row's range stands level with the middle of the face's bars,
+      // where their labels' leaders start, and a pair moved whole, the
+      // place beside either face behind a figure, went round the
+      // dimension chains together.
+      search(kFarSlide * (l.hi - l.lo), false);
       if (lane < 0) {
-        search(1e300);
+        search(1e300, true);
         if (lane >= 0) result.sent.push_back(l.movable);
         lane = -1;
       }
