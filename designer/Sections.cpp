@@ -124,6 +124,15 @@ std::pair<PlanFace, PlanFace> WallFacesOnPlan(const TankView& plan, const Object
   return {face(groups[0].second), face(groups[1].second)};
 }
 
+// How far an automatic cut reaches beyond the wall's faces, in model mm:
+// the section's window shows this much of the slabs on either side.  A
+// length of the tank, not of the paper, so that a section shows the same
+// whatever the scale of the wall plan it is cut on.
+constexpr double kCutReachMm = 300.0;
+
+// The cut's reach beyond the faces on the plan, in its drawing units.
+double CutReach(const TankView& plan) { return kCutReachMm * plan.GetUnit() / plan.GetScale(); }
+
 // The cut across a wall of the plan, through the point at `ratio` of its
 // shorter face (from its lower end), perpendicular to the faces and
 // reaching w beyond both.  std::runtime_error when the plan does not show
@@ -229,8 +238,6 @@ boost::shared_ptr<Section> TankDesigner::DefineSection(const _2dLine& line, cons
 void TankDesigner::MakeAutoSections() {
   m_autoSectionRatios.clear();
   m_autoSectionMisses.clear();
-  double height = 1.0, widthFactor = 0.7;
-  GetTextSize(2, height, widthFactor);
   const TankViewPtr plan = SectionPlan(m_views);
   if (!plan) return;
 
@@ -261,7 +268,7 @@ void TankDesigner::MakeAutoSections() {
         const double ratio = 0.5 + sign * 0.05 * k;
         _2dLine cut;
         try {
-          cut = CutAcrossWall(*plan, candidate, ratio, plan->GetUnit() * height);
+          cut = CutAcrossWall(*plan, candidate, ratio, CutReach(*plan));
         } catch (const std::exception& e) {
           if (k == 0) reason = e.what();
           continue;
@@ -297,11 +304,9 @@ double TankDesigner::AutoSectionRatio(const Section* section) const {
 }
 
 _2dLine TankDesigner::SectionLineAcrossWall(const BoardPtr& wall, double ratio) const {
-  double height = 1.0, widthFactor = 0.7;
-  GetTextSize(2, height, widthFactor);
   const TankViewPtr plan = SectionPlan(m_views);
   if (!plan) throw std::runtime_error("no wall plan is drawn");
-  return CutAcrossWall(*plan, wall, ratio, plan->GetUnit() * height);
+  return CutAcrossWall(*plan, wall, ratio, CutReach(*plan));
 }
 
 bool TankDesigner::DrawWallSection(boost::shared_ptr<Section> section, bool placeAtPoint, _3dPoint& insertPoint,

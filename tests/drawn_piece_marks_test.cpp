@@ -215,7 +215,7 @@ std::vector<Case> Cases() {
 
 class DrawnPieceMarks : public HostCommandTest {
  protected:
-  void Draw(TankDesigner& designer, const Case& c) {
+  void Draw(TankDesigner& designer, const Case& c, const std::string& at = "") {
     tank::app::BuildNewTank(designer, tank::app::ReadProject(c.project, c.name), c.name);
     if (!c.edit.empty()) {
       designer.ShowModel2D(0, 0);
@@ -229,6 +229,8 @@ class DrawnPieceMarks : public HostCommandTest {
     designer.SetReinDesigned(true);
     tank::app::DrawOptions options;
     options.design = c.name;
+    options.at = at;
+    options.atGiven = !at.empty();
     std::ostringstream out, err;
     tank::app::HostStreams io{out, err};
     tank::app::DrawAndWriteSet(designer, options, Path(c.name), io);
@@ -267,5 +269,84 @@ TEST_F(DrawnPieceMarks, EveryDrawnPieceIsReachedByItsLabel) {
     EXPECT_GT(sections, 0);
     EXPECT_EQ(unreached, std::vector<std::string>{});
     EXPECT_EQ(inDetails, std::vector<std::string>{});
+  }
+}
+
+namespace {
+// What each section of the designer shows: per section, every visible
+// entity as its kind, its text (a text's) and its extent measured from the
+// section's lower left corner, to a hundredth of the drawing unit, sorted.
+std::vector<std::vector<std::string>> SectionContents(const TankDesigner& designer) {
+  std::vector<std::vector<std::string>> contents;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!dynamic_cast<const TankWallReinSectionView*>(v.get())) continue;
+    const Extents all = v->GetExtent(-1);
+    EntityKindPairs kinds;
+    v->ListEntityKinds(kinds);
+    std::vector<std::string> shown;
+    for (const auto& [e, kind] : kinds) {
+      if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      if (x.IsEmpty()) continue;
+      std::string text;
+      if (const auto t = boost::dynamic_pointer_cast<_Text>(g_ViewBoard.GetDrawnShape(e))) text = t->GetText();
+      char line[200];
+      std::snprintf(line, sizeof line, "%d %.2f %.2f %.2f %.2f ", kind, x.minX - all.minX, x.minY - all.minY,
+                    x.maxX - all.minX, x.maxY - all.minY);
+      shown.push_back(line + text);
+    }
+    std::sort(shown.begin(), shown.end());
+    contents.push_back(std::move(shown));
+  }
+  return contents;
+}
+
+// A covered 2 x 1 tank with the right cell's floor 1 m lower, its wall plan
+// at 1:SCALE.
+std::string SteppedProjectWallPlanAt(int scale) {
+  return R"({ "settings": { "model": { "has_top_slab": true },
+    "detailing": { "drawings": { "wall_plan": { "scale": )" +
+         std::to_string(scale) + R"( } } } },
+  "tank": { "origin_mm": [0, 0], "length_x_mm": 12000, "length_y_mm": 6000, "cells_x": 2, "cells_y": 1 } })";
+}
+}  // namespace
+
+// A section reads the same wherever it stands and whatever the scale of the
+// wall plan it is cut on: the sections of the tank on two floor levels
+// (whose labels took other places, and whose windows narrowed, when the
+// wall plan went from 1:100 to 1:50) drawn from another insertion point,
+// or with the wall plan at 1:50 or at 1:100, show the same entities, moved.
+TEST_F(DrawnPieceMarks, ASectionReadsTheSameWhereverItStands) {
+  const Case stepped{"stepped", kSteppedProject, kSteppedEdit};
+  std::vector<std::vector<std::string>> atOrigin;
+  {
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, stepped);
+    if (HasFatalFailure()) return;
+    atOrigin = SectionContents(designer);
+  }
+  ASSERT_FALSE(atOrigin.empty());
+  struct Other {
+    const char* what;
+    Case c;
+    std::string at;
+  };
+  const Other others[] = {{"drawn from another point", stepped, "123456.789,98765.4321"},
+                          {"its wall plan at 1:50", {"stepped", SteppedProjectWallPlanAt(50), kSteppedEdit}, ""},
+                          {"its wall plan at 1:100", {"stepped", SteppedProjectWallPlanAt(100), kSteppedEdit}, ""}};
+  for (const Other& other : others) {
+    SCOPED_TRACE(other.what);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, other.c, other.at);
+    if (HasFatalFailure()) return;
+    const std::vector<std::vector<std::string>> moved = SectionContents(designer);
+    ASSERT_EQ(moved.size(), atOrigin.size());
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      SCOPED_TRACE("section " + std::to_string(i + 1));
+      EXPECT_EQ(moved[i], atOrigin[i]);
+    }
   }
 }

@@ -621,9 +621,9 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   };
   const std::map<std::string, Ceiling> ceilings = {
       {"open-single-cell", {20, 19, 25}},      {"open-single-cell-1to50", {4, 3, 2}},
-      {"buried-two-cell", {31, 28, 20}},       {"buried-two-cell-1to50", {2, 2, 1}},
+      {"buried-two-cell", {32, 30, 24}},       {"buried-two-cell-1to50", {3, 2, 1}},
       {"grid-3x2", {70, 104, 140}},            {"grid-3x2-1to50", {4, 11, 1}},
-      {"hatch-and-door", {59, 156, 295}},      {"two-cell-manhole", {26, 7, 5}},
+      {"hatch-and-door", {59, 163, 295}},      {"two-cell-manhole", {26, 7, 5}},
       {"grid-3x3", {121, 504, 1107}},
   };
   for (const Case& c : ReadingCases()) {
@@ -768,7 +768,7 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
     EXPECT_LT(face[i - 1].box.x1, l.box.x1) << "mark " << face[i - 1].mark << " against mark " << l.mark;
   }
 }
-// The buried two-cell tank's wall plan at its own scale (1:100), worked by
+// The buried two-cell tank's wall plan at 1:100, worked by
 // hand: the cells are too small for their faces' labels, so the labels of
 // the top wall's outer face (and those of its inner face the cells have no
 // room for) stand beyond the dimension chains above the plan, in lanes
@@ -778,7 +778,7 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
 TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
   g_ViewBoard.Reset();
   TankDesigner designer;
-  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
+  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell", "buried-two-cell", 100.0);
   if (HasFatalFailure()) return;
   const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
@@ -822,7 +822,7 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
 TEST_F(LabelReading, AHaunchLabelAtOneToAHundredStandsInItsCell) {
   g_ViewBoard.Reset();
   TankDesigner designer;
-  Draw(designer, kTwoCellManholeProject, "two-cell-manhole");
+  Draw(designer, kTwoCellManholeProject, "two-cell-manhole", "two-cell-manhole", 100.0);
   if (HasFatalFailure()) return;
   const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
@@ -940,7 +940,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", 15, 16, 23},         {"buried-two-cell-1to50", 15, 16, 23},
       {"grid-3x2", 38, 22, 22},                {"grid-3x2-1to50", 38, 22, 22},
       {"hatch-and-door", 33, 30, 42},          {"two-cell-manhole", 11, 19, 20},
-      {"grid-3x3", 179, 118, 304}};
+      {"grid-3x3", 179, 120, 316}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

@@ -124,6 +124,7 @@ struct Movable {
   Seg besidePart;              // the straight part of its bar it reads along
   EntityPtr besideBar;         // its bar as the view drew it
   bool led = false;            // led to its bar from a place off it: it stays there
+  bool laid = false;           // laid in its face's lane: it stays there where that is clear
   double step = 0.0;
   std::string name;
 };
@@ -173,6 +174,9 @@ struct Drawing {
   double unit = 1.0;
   double tol = 0.2;
   double cell = 8.0;
+  // The lower left corner of the drawing's entries: the origin of its
+  // grids' cells.
+  _2dPoint origin{0.0, 0.0};
 };
 
 // What a label moved aside keeps off besides the texts (per item of the

@@ -221,7 +221,12 @@ inline bool ShapesMeet(const Item& p, const Item& q, double tol) {
 
 class CellGrid {
  public:
-  explicit CellGrid(double cell) : m_cell(cell > 0.0 ? cell : 1.0) {}
+  // Cells `cell` wide, counted from `origin`: a drawing's grid stands on a
+  // corner of the drawing itself, so that which items a search meets first
+  // (and so where a label goes) does not depend on where the drawing stands
+  // on the sheet.
+  explicit CellGrid(double cell, const _2dPoint& origin = _2dPoint(0.0, 0.0))
+      : m_cell(cell > 0.0 ? cell : 1.0), m_x0(origin.x), m_y0(origin.y) {}
 
   int Add(const Item& item) {
     const int id = static_cast<int>(m_items.size());
@@ -287,13 +292,13 @@ class CellGrid {
     const Slot& slot = m_slots[static_cast<std::size_t>(id)];
     if (slot.stamp == kDead) return false;
     if (slot.big) return true;
-    const long ix0 = Index(box.x0), ix1 = Index(box.x1), iy0 = Index(box.y0), iy1 = Index(box.y1);
+    const long ix0 = Column(box.x0), ix1 = Column(box.x1), iy0 = Row(box.y0), iy1 = Row(box.y1);
     const Item& item = m_items[static_cast<std::size_t>(id)];
     if (!item.line)
-      return Index(item.box.x0) <= ix1 && ix0 <= Index(item.box.x1) && Index(item.box.y0) <= iy1 &&
-             iy0 <= Index(item.box.y1);
+      return Column(item.box.x0) <= ix1 && ix0 <= Column(item.box.x1) && Row(item.box.y0) <= iy1 &&
+             iy0 <= Row(item.box.y1);
     const Box bounds = item.seg.Bounds();
-    for (long ix = std::max(ix0, Index(bounds.x0)); ix <= std::min(ix1, Index(bounds.x1)); ++ix) {
+    for (long ix = std::max(ix0, Column(bounds.x0)); ix <= std::min(ix1, Column(bounds.x1)); ++ix) {
       long lo = 0, hi = 0;
       SegColumn(item.seg, ix, lo, hi);
       if (lo <= iy1 && iy0 <= hi) return true;
@@ -413,26 +418,29 @@ class CellGrid {
     const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
     double ya = std::min(s.a.y, s.b.y), yb = std::max(s.a.y, s.b.y);
     if (std::abs(dx) > 1e-12) {
-      const double xa = std::max(std::min(s.a.x, s.b.x), ix * m_cell - pad);
-      const double xb = std::min(std::max(s.a.x, s.b.x), (ix + 1) * m_cell + pad);
+      const double xa = std::max(std::min(s.a.x, s.b.x), m_x0 + ix * m_cell - pad);
+      const double xb = std::min(std::max(s.a.x, s.b.x), m_x0 + (ix + 1) * m_cell + pad);
       const double y1 = s.a.y + (xa - s.a.x) / dx * dy, y2 = s.a.y + (xb - s.a.x) / dx * dy;
       ya = std::min(y1, y2);
       yb = std::max(y1, y2);
     }
-    lo = Index(ya - pad);
-    hi = Index(yb + pad);
+    lo = Row(ya - pad);
+    hi = Row(yb + pad);
   }
   // The cells a line (widened by its half width) crosses, column by column.
   template <class G>
   void ForSegCells(const Seg& s, G g) const {
     const Box bounds = s.Bounds();
-    const long ix0 = Index(bounds.x0), ix1 = Index(bounds.x1);
+    const long ix0 = Column(bounds.x0), ix1 = Column(bounds.x1);
     for (long ix = ix0; ix <= ix1; ++ix) {
       long lo = 0, hi = 0;
       SegColumn(s, ix, lo, hi);
       for (long iy = lo; iy <= hi; ++iy) g(Key(ix, iy));
     }
   }
+  // The column and the row of the cells holding x and y.
+  long Column(double x) const { return Index(x - m_x0); }
+  long Row(double y) const { return Index(y - m_y0); }
   // The floor of v / cell (as std::floor, without its library call).
   long Index(double v) const {
     const double q = v / m_cell;
@@ -444,7 +452,7 @@ class CellGrid {
   }
   template <class F>
   void ForCells(const Box& b, F f) const {
-    const long ix0 = Index(b.x0), ix1 = Index(b.x1), iy0 = Index(b.y0), iy1 = Index(b.y1);
+    const long ix0 = Column(b.x0), ix1 = Column(b.x1), iy0 = Row(b.y0), iy1 = Row(b.y1);
     // A box larger than the grid's reach (a drawing frame) is filed whole in
     // its corner cells' rows only when small; huge boxes are rare and few.
     for (long ix = ix0; ix <= ix1; ++ix)
@@ -452,6 +460,7 @@ class CellGrid {
   }
 
   double m_cell;
+  double m_x0 = 0.0, m_y0 = 0.0;  // the grid's origin
   std::vector<Item> m_items;
   static constexpr double kBigCells = 256.0;
   std::vector<Slot> m_slots;

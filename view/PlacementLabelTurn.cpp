@@ -55,9 +55,20 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
   for (const double stride : {1.0, 2.0}) {
     // A label already led to its bar stays at its leader's end; one
     // that found no clear place by its bar keeps the place it took.
-    if (mv.led) {
+    if (mv.led && !mv.laid) {
       clear = true;
       break;
+    }
+    // A label laid in its lane stays there where no text, bubble or bar
+    // lies on it; one the lanes left on another looks for a clear place
+    // as any label does (and is named where it finds none).
+    if (mv.led) {
+      boxes.clear();
+      for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, _2dVector(0.0, 0.0)));
+      lines.assign(mv.lines.begin(), mv.lines.begin() + static_cast<std::ptrdiff_t>(carriers));
+      clear = Check(grid, boxes, lines, {}, d.tol, LegsWanted::kNever).hard;
+      if (clear) break;
+      mv.led = false;
     }
     // A label beside its bar stays by it on a crowded plan: over the
     // fewest lines, on no text.

@@ -120,7 +120,7 @@ bool LaneDirection(const Movable& mv, double tol, int& direction) {
 }
 
 CellGrid BarPieces(const Drawing& d) {
-  CellGrid bars(d.cell);
+  CellGrid bars(d.cell, d.origin);
   for (const Entry& en : d.entries)
     if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
       std::vector<Seg> segs;

@@ -8,7 +8,7 @@
 
 namespace placement {
 
-LabelCarriers::LabelCarriers(Drawing& d) : m_d(d), m_carriers(d.cell) {
+LabelCarriers::LabelCarriers(Drawing& d) : m_d(d), m_carriers(d.cell, d.origin) {
   const double u = d.unit;
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& en = d.entries[i];

@@ -88,7 +88,7 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
   // What a slot must stand clear of: the fixed entities, the dimensions
   // and every other item as it stands; a label of a face is taken up when
   // its face is laid out and filed anew where it goes.
-  CellGrid grid(d.cell);
+  CellGrid grid(d.cell, d.origin);
   FileFixed(d, grid);
   std::vector<std::vector<int>> filed(d.movables.size());
   // The range dimensions of the dot rows, and their dimension lines as

@@ -145,6 +145,10 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
   for (const Entry& en : d.entries)
     if (const auto t = As<_Text>(en.shape)) tallest = std::max(tallest, t->GetHeight());
   d.cell = tallest > 0.0 ? 3.0 * tallest : 8.0 * d.unit;
+  if (!d.entries.empty()) {
+    d.origin = _2dPoint(d.entries.front().box.x0, d.entries.front().box.y0);
+    for (const Entry& en : d.entries) d.origin = _2dPoint(std::min(d.origin.x, en.box.x0), std::min(d.origin.y, en.box.y0));
+  }
   const double u = d.unit;
 
   LabelCarriers carriers(d);
@@ -231,7 +235,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
             return true;
       return false;
     };
-    CellGrid near(d.cell);
+    CellGrid near(d.cell, d.origin);
     for (std::size_t k = 0; k < freeTexts.size(); ++k) {
       const Entry& en = d.entries[static_cast<std::size_t>(freeTexts[k])];
       const Box grown = en.box.Grown(0.25 * std::min(en.box.x1 - en.box.x0, en.box.y1 - en.box.y0));
@@ -343,7 +347,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
       if (g >= 0) g = renumber[static_cast<std::size_t>(g)];
   }
   // Range figures carry the small circles where their line crosses the bars.
-  CellGrid rangeLines(d.cell);
+  CellGrid rangeLines(d.cell, d.origin);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
     if (!mv.dim || mv.rank != 1) continue;
@@ -368,7 +372,7 @@ Drawing Sort(const EntityKindPairs& pairs, const AcadViewBoard& board, const std
     d.groupOf[i] = owner;
   }
   // The bars' segments, where a leader's fixed end may stand.
-  CellGrid bars(d.cell);
+  CellGrid bars(d.cell, d.origin);
   for (const Entry& en : d.entries)
     if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
       std::vector<Seg> segs;

@@ -139,7 +139,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
     return x.face < y.face;
   });
   // The walls' face lines, which end a lane inside a cell.
-  CellGrid walls(d.cell);
+  CellGrid walls(d.cell, d.origin);
   Box tank{1e300, 1e300, -1e300, -1e300};
   for (const Entry& en : d.entries)
     if ((en.kind & kKindMaskBoardLines) != 0)
@@ -151,7 +151,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
       }
   // What a label in a lane must keep off: the fixed texts and bars, the
   // dimensions' lines and figures, and the labels placed before it.
-  CellGrid taken(d.cell);
+  CellGrid taken(d.cell, d.origin);
   FixedAndDimensions(d, board, taken, taken, false);
   const auto clearAt = [&](const Movable& mv, const _2dVector& v, bool soft = false) {
     std::vector<Item> boxes;

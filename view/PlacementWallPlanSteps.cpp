@@ -68,11 +68,11 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
   // Beside the lanes of faces whose labels fit one: the lanes near the face
   // only, and a label no clear place there left where it stands.
   const bool beside = standing != nullptr;
-  CellGrid taken(d.cell), figures(d.cell);
+  CellGrid taken(d.cell, d.origin), figures(d.cell, d.origin);
   FixedAndDimensions(d, board, taken, figures, true);
   // The leaders and label lines of the labels laid, which no leader laid
   // after them may cross.
-  CellGrid leaders(d.cell);
+  CellGrid leaders(d.cell, d.origin);
   std::vector<std::pair<int, Try>> planned;
   std::vector<bool> done(d.movables.size(), false);
   const auto leaderItem = [](const Seg& seg, int group) {

@@ -60,6 +60,81 @@ bool OfOneMark(const EntityList& list) {
     }
   return mark >= 0;
 }
+
+// Every overlap a reader sees on the drawing: a text, bubble or figure on
+// another (f(a, b, name) with both entries), or on a bar or a dimension
+// line (f(a, -1, name)).
+template <class F>
+void ForEachOverlap(const Drawing& d, const AcadViewBoard& board, F f) {
+  // Readable things: texts, bubbles and dimension figures; what they must
+  // not lie on: bars and dimension lines.
+  CellGrid readables(d.cell, d.origin), lines(d.cell, d.origin);
+  std::vector<std::string> names;
+  std::vector<int> entryOf;  // per name: its entry
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    const Entry& en = d.entries[i];
+    Item item;
+    item.entity = static_cast<int>(names.size());
+    item.group = d.groupOf[i] >= 0 && !d.movables[static_cast<std::size_t>(d.groupOf[i])].dim ? -1 : static_cast<int>(i);
+    item.owner = d.groupOf[i];
+    if (As<_Text>(en.shape) || As<Ordinal>(en.shape)) {
+      const Item shape = ShapeItem(en, en.box);
+      item.box = shape.box;
+      item.round = shape.round;
+      item.centre = shape.centre;
+      item.radius = shape.radius;
+      item.turned = shape.turned;
+      item.text = true;
+      item.height = shape.height;
+      std::copy(std::begin(shape.corners), std::end(shape.corners), item.corners);
+      readables.Add(item);
+      names.push_back(NameOf(en.shape));
+      entryOf.push_back(static_cast<int>(i));
+    } else if (const auto dim = As<_2dAlignedDimension>(en.shape)) {
+      const DimensionShape s = ShapeOf(*dim, dim->GetLinePoint(), board);
+      if (!s.valid) continue;
+      item.box = s.text;
+      item.text = true;
+      item.height = std::abs(dim->GetTextHeight());
+      item.group = static_cast<int>(i);
+      readables.Add(item);
+      names.push_back(NameOf(en.shape));
+      entryOf.push_back(static_cast<int>(i));
+      for (const Seg* seg : s.DrawnLines()) {
+        Item l = LineItem(*seg, static_cast<int>(i));
+        l.barrier = seg == &s.line;
+        l.entity = static_cast<int>(names.size()) - 1;
+        lines.Add(l);
+      }
+    } else if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
+      std::vector<Seg> segs;
+      PolylineSegs(*p, segs);
+      for (const Seg& seg : segs) lines.Add(LineItem(seg, -2));
+    }
+  }
+  const std::vector<Item> items = readables.Items();
+  for (std::size_t a = 0; a < items.size(); ++a) {
+    const Item& p = items[a];
+    const std::string& pn = names[static_cast<std::size_t>(p.entity)];
+    if (pn.empty()) continue;
+    readables.Any(p.box.Grown(kClearanceShare * p.height), [&](const Item& q) {
+      if (q.entity <= p.entity || names[static_cast<std::size_t>(q.entity)].empty()) return false;
+      if (!ShapesMeet(p, q, PairTolerance(p, q, d.tol))) return false;
+      f(entryOf[static_cast<std::size_t>(p.entity)], entryOf[static_cast<std::size_t>(q.entity)],
+        "\"" + pn + "\" on \"" + names[static_cast<std::size_t>(q.entity)] + "\"");
+      return false;
+    });
+    lines.Any(p.box, [&](const Item& l) {
+      if (l.group >= 0 && l.group == p.group) return false;
+      if (!SegMeetsBox(l.seg, p.box, d.tol)) return false;
+      f(entryOf[static_cast<std::size_t>(p.entity)], -1,
+        "\"" + pn + "\" on " +
+            (l.group == -2 ? std::string("a bar")
+                           : "the dimension line of \"" + names[static_cast<std::size_t>(l.entity)] + "\""));
+      return true;
+    });
+  }
+}
 }  // namespace
 
 namespace placement {
@@ -142,7 +217,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   const bool crowdedSection = levelledLanes && (LabelShare(d) > kCrowdedShare ||
                                                 LabelShare(d, {kKindBoardOutline, kKindReinLine}) > kOverfullShare);
   JoinBarSideLabels(d, beside);
-  CellGrid grid(d.cell);
+  CellGrid grid(d.cell, d.origin);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
   Pass pass(d, grid, board, out);
@@ -171,9 +246,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       return ra < rb;
     });
     // A laid label stays where the lanes put it: its leaders cross no
-    // other laid label's, which a place taken now could not keep.
+    // other laid label's, which a place taken now could not keep.  One the
+    // lanes left on a text or a bar is placed as the others are.
     for (std::size_t m = 0; m < d.movables.size(); ++m)
-      if (isLaid(m)) d.movables[m].led = true;
+      if (isLaid(m)) d.movables[m].led = d.movables[m].laid = true;
   }
   for (const std::size_t m : order) {
     _2dVector chosen(0.0, 0.0);
@@ -206,8 +282,36 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   if (levelledLanes)
     for (int round = 0; round < kLeadOffRounds; ++round)
       if (LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board) == 0) break;
+  // What is named is what a reader finds on another once every item
+  // stands: an item left on a text, bubble or figure is named however its
+  // turn went (a label kept where it was laid, a figure another item came
+  // to), and one that found no clear place in its turn but stands clear
+  // once the items after it moved is not.
+  std::vector<const Entity*> onText, onAny;
+  const auto findOverlaps = [&]() {
+    onText.clear();
+    onAny.clear();
+    const Drawing placed = Sort(entities, board);
+    ForEachOverlap(placed, board, [&](int a, int b, const std::string&) {
+      for (const int i : {a, b}) {
+        if (i < 0) continue;
+        const Entity* e = placed.entries[static_cast<std::size_t>(i)].source.get();
+        onAny.push_back(e);
+        if (b >= 0) onText.push_back(e);
+      }
+    });
+    std::sort(onText.begin(), onText.end());
+    std::sort(onAny.begin(), onAny.end());
+  };
+  const auto within = [](const Movable& mv, const std::vector<const Entity*>& set) {
+    const auto in = [&set](const EntityPtr& e) { return e && std::binary_search(set.begin(), set.end(), e.get()); };
+    return in(mv.dim) || std::any_of(mv.bodies.begin(), mv.bodies.end(), in);
+  };
+  findOverlaps();
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (pass.movedOf[m]) ++out.moved;
+    if (within(d.movables[m], onText)) pass.clearOf[m] = false;
+    else if (!pass.clearOf[m] && !within(d.movables[m], onAny)) pass.clearOf[m] = true;
     if (!pass.clearOf[m]) out.unplaced.push_back(d.movables[m].name);
   }
   return out;
@@ -265,75 +369,13 @@ void DrawLabelLeaders(TankView& view, const TextPlacementOutcome& placed) {
   view.SettleBarSideLabels(placed.settled);
 }
 
+
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {
-  const Drawing d = Sort(entities, board);
-  // Readable things: texts, bubbles and dimension figures; what they must
-  // not lie on: bars and dimension lines.
-  CellGrid readables(d.cell), lines(d.cell);
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < d.entries.size(); ++i) {
-    const Entry& en = d.entries[i];
-    Item item;
-    item.entity = static_cast<int>(names.size());
-    item.group = d.groupOf[i] >= 0 && !d.movables[static_cast<std::size_t>(d.groupOf[i])].dim ? -1 : static_cast<int>(i);
-    item.owner = d.groupOf[i];
-    if (As<_Text>(en.shape) || As<Ordinal>(en.shape)) {
-      const Item shape = ShapeItem(en, en.box);
-      item.box = shape.box;
-      item.round = shape.round;
-      item.centre = shape.centre;
-      item.radius = shape.radius;
-      item.turned = shape.turned;
-      item.text = true;
-      item.height = shape.height;
-      std::copy(std::begin(shape.corners), std::end(shape.corners), item.corners);
-      readables.Add(item);
-      names.push_back(NameOf(en.shape));
-    } else if (const auto dim = As<_2dAlignedDimension>(en.shape)) {
-      const DimensionShape s = ShapeOf(*dim, dim->GetLinePoint(), board);
-      if (!s.valid) continue;
-      item.box = s.text;
-      item.text = true;
-      item.height = std::abs(dim->GetTextHeight());
-      item.group = static_cast<int>(i);
-      readables.Add(item);
-      names.push_back(NameOf(en.shape));
-      for (const Seg* seg : s.DrawnLines()) {
-        Item l = LineItem(*seg, static_cast<int>(i));
-        l.barrier = seg == &s.line;
-        l.entity = static_cast<int>(names.size()) - 1;
-        lines.Add(l);
-      }
-    } else if (const auto p = As<_2dPolyline>(en.shape); p && en.kind == kKindReinLine) {
-      std::vector<Seg> segs;
-      PolylineSegs(*p, segs);
-      for (const Seg& seg : segs) lines.Add(LineItem(seg, -2));
-    }
-  }
   int count = 0;
-  const std::vector<Item> items = readables.Items();
-  for (std::size_t a = 0; a < items.size(); ++a) {
-    const Item& p = items[a];
-    const std::string& pn = names[static_cast<std::size_t>(p.entity)];
-    if (pn.empty()) continue;
-    readables.Any(p.box.Grown(kClearanceShare * p.height), [&](const Item& q) {
-      if (q.entity <= p.entity || names[static_cast<std::size_t>(q.entity)].empty()) return false;
-      if (!ShapesMeet(p, q, PairTolerance(p, q, d.tol))) return false;
-      ++count;
-      if (what) what->push_back("\"" + pn + "\" on \"" + names[static_cast<std::size_t>(q.entity)] + "\"");
-      return false;
-    });
-    lines.Any(p.box, [&](const Item& l) {
-      if (l.group >= 0 && l.group == p.group) return false;
-      if (!SegMeetsBox(l.seg, p.box, d.tol)) return false;
-      ++count;
-      if (what)
-        what->push_back("\"" + pn + "\" on " +
-                        (l.group == -2 ? std::string("a bar")
-                                       : "the dimension line of \"" + names[static_cast<std::size_t>(l.entity)] + "\""));
-      return true;
-    });
-  }
+  ForEachOverlap(Sort(entities, board), board, [&](int, int, const std::string& name) {
+    ++count;
+    if (what) what->push_back(name);
+  });
   return count;
 }
 
