@@ -458,7 +458,7 @@ TEST_F(DrawCommandTest, SectionsOfTheCommandLine) {
   EXPECT_TRUE(fs::exists(Path("out/materials.csv")));
   // The wall plan carries the mark of each of the three cuts, and a range
   // dimension per dot row.
-  const std::size_t plan = run.out.find("wall plan (1:100): ");
+  const std::size_t plan = run.out.find("wall plan (1:50): ");
   ASSERT_NE(plan, std::string::npos) << run.out;
   const std::string planLine = run.out.substr(plan, run.out.find('\n', plan) - plan);
   EXPECT_NE(planLine.find(", 3 section marks, "), std::string::npos) << planLine;

@@ -620,10 +620,10 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
     int far15, overText, overLeader;
   };
   const std::map<std::string, Ceiling> ceilings = {
-      {"open-single-cell", {20, 19, 25}},      {"open-single-cell-1to50", {4, 3, 2}},
-      {"buried-two-cell", {32, 30, 24}},       {"buried-two-cell-1to50", {3, 2, 1}},
-      {"grid-3x2", {70, 104, 140}},            {"grid-3x2-1to50", {4, 11, 1}},
-      {"hatch-and-door", {59, 163, 295}},      {"two-cell-manhole", {26, 7, 5}},
+      {"open-single-cell", {4, 0, 2}},         {"open-single-cell-1to50", {4, 0, 2}},
+      {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
+      {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
+      {"hatch-and-door", {32, 9, 11}},         {"two-cell-manhole", {1, 0, 0}},
       {"grid-3x3", {121, 504, 1107}},
   };
   for (const Case& c : ReadingCases()) {

@@ -71,9 +71,9 @@ Pass::Placed Pass::PlaceDimension(Movable& mv, int group) {
   const double room = FigureRoom(here, mv.step);
   for (int j = 1; j * mv.step <= room; ++j)
     for (const double sign : {1.0, -1.0}) shifts.push_back(sign * j * mv.step);
-  bool found = false, foundHard = false;
-  _2dVector chosen(0.0, 0.0), firstHard;
-  double chosenShift = drawnShift, firstHardShift = drawnShift;
+  bool found = false, foundHard = false, foundLoose = false;
+  _2dVector chosen(0.0, 0.0), firstHard, firstLoose;
+  double chosenShift = drawnShift, firstHardShift = drawnShift, firstLooseShift = drawnShift;
   const FigureText figure = MeasureFigure(*mv.dimShape, board);
   for (const _2dVector& v : offsets) {
     for (const double shift : shifts) {
@@ -91,6 +91,22 @@ Pass::Placed Pass::PlaceDimension(Movable& mv, int group) {
         found = true;
         break;
       }
+      // With no place where nothing hard lies, the first where no other
+      // figure and no fixed text does: the labels still to be placed
+      // keep off it.
+      if (!verdict.hard && !foundHard && !foundLoose) {
+        bool onFixed = false;
+        grid.AnyNear(figure.box, d.tol, [&](const Item& it) {
+          onFixed = it.text && (it.group < 0 || d.movables[static_cast<std::size_t>(it.group)].dim) &&
+                    ShapesMeet(it, figure, PairTolerance(it, figure, d.tol));
+          return onFixed;
+        });
+        if (!onFixed) {
+          foundLoose = true;
+          firstLoose = v;
+          firstLooseShift = shift;
+        }
+      }
       if (verdict.hard && !foundHard) {
         foundHard = true;
         firstHard = v;
@@ -103,6 +119,9 @@ Pass::Placed Pass::PlaceDimension(Movable& mv, int group) {
     chosen = firstHard;
     chosenShift = firstHardShift;
     found = true;
+  } else if (!found && foundLoose) {
+    chosen = firstLoose;
+    chosenShift = firstLooseShift;
   }
   result.clear = found;
   Apply(mv, chosen, board);

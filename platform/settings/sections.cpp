@@ -154,9 +154,11 @@ DetailingSettings::DetailingSettings()
       m_wallCornerEar{0, 45.0, 150, 0},
       m_bottomSlabSideEar{0, 45.0, 150, 0},
       m_bottomSlabOuterEar{kEarModeNone, 45.0, 150, 0},
-      // Plans at 1:100, sections at 1:50, opening details at 1:25; the
-      // schedule's scale sets the size of its text.
-      m_drawings{{"顶板配筋图", 100},   {"底板配筋图", 100},     {"池壁配筋图", 100},
+      // Slab plans at 1:100; the wall plan at 1:50, where a wall's two
+      // faces of bars and the labels beside them have room (at 1:100 a
+      // label is half a cell long); sections at 1:50, opening details at
+      // 1:25; the schedule's scale sets the size of its text.
+      m_drawings{{"顶板配筋图", 100},   {"底板配筋图", 100},     {"池壁配筋图", 50},
                  {"剖面配筋图", 50},    {"洞口加强筋详图", 25}, {"钢筋表", 100}},
       m_drawingOptions(kDrawingAll),
       m_wallFacesUnified(false),
