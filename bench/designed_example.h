@@ -38,13 +38,14 @@ inline std::unique_ptr<TankDesigner> DesignedExample(const std::string& name, be
   return AnalysedAndDesigned(std::move(designer), state);
 }
 
-// The 6 × 6-cell covered tank of 6 m cells designed as the host designs a
-// new tank; null (with the state told why) when it cannot be built or
+// A covered tank of n × n cells of 6 m designed as the host designs a new
+// tank; null (with the state told why) when it cannot be built or
 // analysed.
-inline std::unique_ptr<TankDesigner> DesignedGrid6x6(benchmark::State& state) {
+inline std::unique_ptr<TankDesigner> DesignedGrid(int n, benchmark::State& state) {
   auto designer = std::make_unique<TankDesigner>();
   std::string why;
-  if (!designer->NewTank(fixtures::RegularLayout(6, 6, true, 36000.0, 36000.0), 0, 0, &why)) {
+  const double side = 6000.0 * n;
+  if (!designer->NewTank(fixtures::RegularLayout(n, n, true, side, side), 0, 0, &why)) {
     state.SkipWithError(why.c_str());
     return nullptr;
   }
@@ -54,6 +55,9 @@ inline std::unique_ptr<TankDesigner> DesignedGrid6x6(benchmark::State& state) {
   designer->BuildEars();
   return AnalysedAndDesigned(std::move(designer), state);
 }
+
+// The 6 × 6-cell covered tank of 6 m cells.
+inline std::unique_ptr<TankDesigner> DesignedGrid6x6(benchmark::State& state) { return DesignedGrid(6, state); }
 
 inline std::filesystem::path ScratchPath(const std::string& extension) {
   return std::filesystem::temp_directory_path() /

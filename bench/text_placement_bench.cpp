@@ -1,7 +1,11 @@
 // The placement of every text and bubble of a finished drawing set against
 // the drawing of the set itself, on the 3 × 2-cell example and on a 6 × 6-cell
 // tank: the placement should cost a small part of the drawing (under a
-// tenth) and grow with the number of texts, not with their pairs.
+// tenth) and grow with the number of texts, not with their pairs.  The
+// pass's growth is read on one kind of tank at two sizes, 3 × 3 and 6 × 6
+// cells of 6 m (arguments 9 and 36: four times the cells, about four times
+// the texts, each drawing as crowded as the other's); the example (argument
+// 6) is a tank of another kind, more crowded per cell.
 #include "app/DrawCommand.h"
 #include "bench/designed_example.h"
 #include "tests/tank_fixtures.h"
@@ -16,7 +20,8 @@
 namespace {
 
 std::unique_ptr<TankDesigner> Designed(benchmark::State& state) {
-  return state.range(0) == 6 ? benchfx::DesignedExample("grid-3x2", state) : benchfx::DesignedGrid6x6(state);
+  if (state.range(0) == 6) return benchfx::DesignedExample("grid-3x2", state);
+  return benchfx::DesignedGrid(state.range(0) == 9 ? 3 : 6, state);
 }
 
 void DrawSet(TankDesigner& designer) {
@@ -73,6 +78,6 @@ void BM_PlaceTexts(benchmark::State& state) {
   }
   state.counters["movable"] = movable;
 }
-BENCHMARK(BM_PlaceTexts)->Arg(6)->Arg(36)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlaceTexts)->Arg(6)->Arg(9)->Arg(36)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -442,9 +442,10 @@ class HostViewBoard {
   DrawingStandard m_standard;
 
  private:
-  // Both by the handle's number (the handle order).
+  // By the handle's number (the handle order); a record stays where it is
+  // in the map until erased, so that the drawn entity's index holds it.
   std::map<unsigned long long, Record> m_records;
-  std::unordered_map<const Entity*, unsigned long long> m_bySource;
+  std::unordered_map<const Entity*, Record*> m_bySource;
   std::map<EntityHandle, EntityHandle> m_byNumber;  // a bubble's number → the bubble's handle
   unsigned long long m_nextId;
   unsigned long long m_nextSeq = 1;

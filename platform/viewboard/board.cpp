@@ -68,12 +68,12 @@ const HostViewBoard::Record* HostViewBoard::FindRecord(const EntityHandle& handl
 
 HostViewBoard::Record* HostViewBoard::FindRecord(const Entity* entity) {
   auto it = m_bySource.find(entity);
-  return it == m_bySource.end() ? nullptr : FindRecord(EntityHandle(it->second));
+  return it == m_bySource.end() ? nullptr : it->second;
 }
 
 const HostViewBoard::Record* HostViewBoard::FindRecord(const Entity* entity) const {
   auto it = m_bySource.find(entity);
-  return it == m_bySource.end() ? nullptr : FindRecord(EntityHandle(it->second));
+  return it == m_bySource.end() ? nullptr : it->second;
 }
 
 HostViewBoard::Record& HostViewBoard::AddRecord(const EntityHandle& handle, const EntityPtr& source,
@@ -90,7 +90,7 @@ HostViewBoard::Record& HostViewBoard::AddRecord(const EntityHandle& handle, cons
   r.dimension = false;
   r.seq = m_nextSeq++;
   r.number = EntityHandle();
-  if (source) m_bySource[source.get()] = h.Id();
+  if (source) m_bySource[source.get()] = &r;
   return r;
 }
 
@@ -153,7 +153,7 @@ void HostViewBoard::Link(const EntityPtr& entity, const EntityHandle& handle) {
   if (Record* r = FindRecord(handle)) {
     if (r->source && r->source != entity) m_bySource.erase(r->source.get());
     r->source = entity;
-    m_bySource[entity.get()] = handle.Id();
+    m_bySource[entity.get()] = r;
     m_nextId = std::max(m_nextId, handle.Id() + 1);
     return;
   }
