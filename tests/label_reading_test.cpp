@@ -1030,6 +1030,27 @@ TEST_F(LabelReading, SectionLabelPastACrowdedStretchStandsWithinReach) {
   EXPECT_TRUE(found);
 }
 
+// The two labels of one mark on a slab's two faces, exchanged to untangle
+// their leaders, would bring the text the bottom face hangs under its label
+// line onto the concrete's outline beside the top face: the face lanes,
+// finding it there, laid it out again on a second pass.  On every section
+// of a 6 × 6 grid (where such pairs stand at every interior wall) a second
+// pass moves nothing.
+TEST_F(LabelReading, SecondPassOverTheSectionsOfAGridMovesNothing) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kGrid6x6Project, "grid-6x6");
+  if (HasFatalFailure()) return;
+  int sections = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSection(*v)) continue;
+    ++sections;
+    const TextPlacementOutcome again = PlaceDrawingTexts(*v, g_ViewBoard);
+    EXPECT_EQ(again.moved, 0) << Read(*v).drawing;
+  }
+  EXPECT_GT(sections, 0);
+}
+
 // The sections of the examples: no label's leader runs across the
 // section's title, its scale or a level mark.  A slab's two faces' labels
 // are placed each on its own, so that a label whose place below the slab
