@@ -937,9 +937,9 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 9, 10, 11},         {"open-single-cell-1to50", 9, 10, 11},
-      {"buried-two-cell", 15, 16, 23},         {"buried-two-cell-1to50", 15, 16, 23},
+      {"buried-two-cell", 15, 15, 21},         {"buried-two-cell-1to50", 15, 15, 21},
       {"grid-3x2", 38, 22, 22},                {"grid-3x2-1to50", 38, 22, 22},
-      {"hatch-and-door", 33, 30, 42},          {"two-cell-manhole", 11, 19, 20},
+      {"hatch-and-door", 31, 29, 40},          {"two-cell-manhole", 11, 18, 18},
       {"grid-3x3", 179, 120, 316}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -994,6 +994,59 @@ TEST_F(LabelReading, SectionPairOfOneMarkIsNotTakenFarTogether) {
     }
     for (const auto& [mark, count] : far)
       EXPECT_LE(count, 1) << r.drawing << ": " << mark << " " << ::testing::PrintToString(r.faults);
+  }
+  EXPECT_GT(sections, 0);
+}
+
+// A label whose first places near its bar lie on the texts and bars of a
+// crowded stretch (the labels of the wall faces, the dimension chains) used
+// up its tries there and stood where the first clear place lay, far off
+// with its leader across others.  It goes on looking within the reach a
+// reader looks in: on buried-two-cell's section 6-6 the label of mark 5
+// stands at the edge of the 15 mm of its bar (not 23 mm off), its leader
+// crossing no other.
+TEST_F(LabelReading, SectionLabelPastACrowdedStretchStandsWithinReach) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
+  if (HasFatalFailure()) return;
+  bool found = false;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSection(*v)) continue;
+    const Reading r = Read(*v);
+    if (r.drawing.rfind("6-6 ", 0) != 0) continue;
+    found = true;
+    for (const std::string& fault : r.faults) {
+      const std::size_t stands = fault.find("(mark 5) at ");
+      if (stands != std::string::npos && fault.find(" mm from its bar") != std::string::npos) {
+        const std::size_t at = fault.find(" stands ", stands);
+        ASSERT_NE(at, std::string::npos) << fault;
+        EXPECT_LT(std::stod(fault.substr(at + 8)), 16.0) << fault;
+      }
+      EXPECT_EQ(fault.find("the leaders of mark 5 "), std::string::npos) << fault;
+      EXPECT_EQ(fault.find(" and mark 5 cross"), std::string::npos) << fault;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+// The two labels of one mark on a slab's two faces, exchanged to untangle
+// their leaders, would bring the text the bottom face hangs under its label
+// line onto the concrete's outline beside the top face: the face lanes,
+// finding it there, laid it out again on a second pass.  On every section
+// of a 6 × 6 grid (where such pairs stand at every interior wall) a second
+// pass moves nothing.
+TEST_F(LabelReading, SecondPassOverTheSectionsOfAGridMovesNothing) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kGrid6x6Project, "grid-6x6");
+  if (HasFatalFailure()) return;
+  int sections = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSection(*v)) continue;
+    ++sections;
+    const TextPlacementOutcome again = PlaceDrawingTexts(*v, g_ViewBoard);
+    EXPECT_EQ(again.moved, 0) << Read(*v).drawing;
   }
   EXPECT_GT(sections, 0);
 }

@@ -15,7 +15,8 @@ namespace placement {
 namespace {
 // A crowded section's label keeps within this reach (paper mm) of where it
 // was drawn once a place with no text on it is found, rather than going
-// far off for a place whose leader crosses nothing.
+// far off for a place whose leader crosses nothing; the reach a reader
+// looks in for a label near its bar.
 constexpr double kCrowdedReach = 15.0;
 }  // namespace
 
@@ -45,6 +46,15 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
   double bestLength = 0.0;  // and how long they are
   double reach2 = 0.0;  // the square of how far a place may be once one clear but for its leaders is found
   int beyondNear = 0;   // places tried since
+  // Where those tries run out while the best place found stands beyond the
+  // reach a reader looks in, the search goes on within that reach for a
+  // place whose leaders cross nothing: the places near a crowded stretch
+  // (the dimension chains, the labels of a face) lie on its texts and bars
+  // and use up the tries before the open room past it is reached.
+  bool nearer = false;
+  int triedNearer = 0;  // places weighed so
+  double bestLength2 = 0.0;  // the square of how far the best place is
+  const double readerReach2 = kCrowdedReach * kCrowdedReach * d.unit * d.unit;
   const std::size_t carriers = mv.lines.size() - mv.legs.size();
   std::vector<Item> boxes;
   std::vector<Seg> lines, legs;
@@ -107,13 +117,16 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       // while every such place has a leader over a text or across the
       // title, the search goes on.
       const double length2 = v.x * v.x + v.y * v.y;
-      if (crowdedSection && foundHard && length2 > kCrowdedReach * kCrowdedReach * d.unit * d.unit) continue;
-      if (foundNear && bestCost < kBlindCost) {
-        if (length2 > reach2) continue;
-        if (++beyondNear > kLeaderTries) break;
-      } else if (foundNear && ++beyondNear > kBlindTries) {
-        break;
+      if (crowdedSection && foundHard && length2 > readerReach2) continue;
+      if (!nearer && foundNear) {
+        const bool leaders = bestCost < kBlindCost;
+        if (leaders && length2 > reach2) continue;
+        if (++beyondNear > (leaders ? kLeaderTries : kBlindTries)) {
+          nearer = !crowdedSection && bestLength2 > readerReach2;
+          if (!nearer) break;
+        }
       }
+      if (nearer && length2 > readerReach2) continue;
       boxes.clear();
       for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
       // On a text or bar a box of the places before lay on: not clear,
@@ -136,6 +149,11 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
         clear = true;
         break;
       }
+      // Looking nearer, only a place whose leaders cross nothing is taken.
+      if (nearer) {
+        if (++triedNearer > kBlindTries) break;
+        continue;
+      }
       if (verdict.hard && verdict.soft) {
         // Fewest crossings, then the shortest leaders.
         const int cost = verdict.crossings + (verdict.blind ? kBlindCost : 0);
@@ -143,6 +161,7 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
         for (const Seg& l : legs) length += (l.b - l.a).GetLength();
         if (!foundNear || cost < bestCost || (cost == bestCost && length < bestLength - d.tol)) {
           best = t;
+          bestLength2 = length2;
           bestCost = cost;
           bestLength = length;
         }

@@ -89,10 +89,11 @@ std::vector<int> File(CellGrid& grid, const Shape& s, int group) {
 // What a reader sees of the two labels at their places, each with the
 // other standing at its place: leaders over a label's text or bubble (or a
 // fixed text: the title, a level mark), leaders crossing other labels'
-// leaders, and leaders crossing dimension lines.  False where a label
-// would lie on a text, bubble or bar.
+// leaders, leaders crossing dimension lines, and labels lying on a line
+// (a text hung under its label line on the concrete's outline).  False
+// where a label would lie on a text, bubble or bar.
 struct Seen {
-  int over = 0, crossings = 0, dimensions = 0;
+  int over = 0, crossings = 0, dimensions = 0, onLines = 0;
 };
 
 bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape& b, int gb, Seen& seen) {
@@ -109,6 +110,7 @@ bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape&
     File(grid, *other, group);
     const Verdict v = Check(grid, self->boxes, self->lines, {}, d.tol, LegsWanted::kNever);
     bool clear = v.hard;
+    if (!v.soft) ++seen.onLines;
     if (clear) {
       for (const Item& box : self->boxes) {
         const Box reach = box.box.Grown(kClearanceShare * box.height);
@@ -263,9 +265,15 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         Seen before, after;
         const bool wasClear = Look(grid, d, sa, static_cast<int>(a), sb, p, before);
         // No leader brought over a text, no more dimension lines crossed,
-        // and fewer leaders crossing (or fewer over a text).
+        // and fewer leaders crossing (or fewer over a text).  The two
+        // labels of one mark (a slab's two faces) exchanged bring neither
+        // onto a line: the text of the face's label hung the other way
+        // from its label line lies across the concrete's outline, and the
+        // face lanes, finding it there, would lay it out again.
+        const bool oneMark = ma.name == mb.name;
         const bool better = Look(grid, d, xa, static_cast<int>(a), xb, p, after) && wasClear &&
                             after.over <= before.over && after.dimensions <= before.dimensions &&
+                            (!oneMark || after.onLines <= before.onLines) &&
                             (after.over < before.over || after.crossings < before.crossings);
         if (!better) {
           for (const int id : filedOf[a]) grid.Revive(id);
