@@ -288,26 +288,21 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // to), and one that found no clear place in its turn but stands clear
   // once the items after it moved is not.
   std::vector<const Entity*> onText, onAny;
-  const auto findOverlaps = [&]() {
-    onText.clear();
-    onAny.clear();
-    const Drawing placed = Sort(entities, board);
-    ForEachOverlap(placed, board, [&](int a, int b, const std::string&) {
-      for (const int i : {a, b}) {
-        if (i < 0) continue;
-        const Entity* e = placed.entries[static_cast<std::size_t>(i)].source.get();
-        onAny.push_back(e);
-        if (b >= 0) onText.push_back(e);
-      }
-    });
-    std::sort(onText.begin(), onText.end());
-    std::sort(onAny.begin(), onAny.end());
-  };
+  const Drawing placed = Sort(entities, board);
+  ForEachOverlap(placed, board, [&](int a, int b, const std::string&) {
+    for (const int i : {a, b}) {
+      if (i < 0) continue;
+      const Entity* e = placed.entries[static_cast<std::size_t>(i)].source.get();
+      onAny.push_back(e);
+      if (b >= 0) onText.push_back(e);
+    }
+  });
+  std::sort(onText.begin(), onText.end());
+  std::sort(onAny.begin(), onAny.end());
   const auto within = [](const Movable& mv, const std::vector<const Entity*>& set) {
     const auto in = [&set](const EntityPtr& e) { return e && std::binary_search(set.begin(), set.end(), e.get()); };
     return in(mv.dim) || std::any_of(mv.bodies.begin(), mv.bodies.end(), in);
   };
-  findOverlaps();
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (pass.movedOf[m]) ++out.moved;
     if (within(d.movables[m], onText)) pass.clearOf[m] = false;
@@ -368,7 +363,6 @@ void DrawLabelLeaders(TankView& view, const TextPlacementOutcome& placed) {
   for (const BarLabelLeader& l : placed.leaders) view.AddBarLabelLeader(l.bar, l.from, l.to);
   view.SettleBarSideLabels(placed.settled);
 }
-
 
 int CountTextOverlaps(const EntityKindPairs& entities, const AcadViewBoard& board, std::vector<std::string>* what) {
   int count = 0;
