@@ -18,6 +18,10 @@ namespace {
 // far off for a place whose leader crosses nothing; the reach a reader
 // looks in for a label near its bar.
 constexpr double kCrowdedReach = 15.0;
+// On a section the places a text or bar lies on use up none of a label's
+// tries once it has a usable place; it looks at most this many places
+// further all the same, so that the search stays about that place.
+constexpr int kSectionLookFurther = 300;
 }  // namespace
 
 void Pass::Hold() {
@@ -46,6 +50,7 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
   double bestLength = 0.0;  // and how long they are
   double reach2 = 0.0;  // the square of how far a place may be once one clear but for its leaders is found
   int beyondNear = 0;   // places tried since
+  int lookedFurther = 0;  // places looked at since, a text or bar on them or not
   // Where those tries run out while the best place found stands beyond the
   // reach a reader looks in, the search goes on within that reach for a
   // place whose leaders cross nothing: the places near a crowded stretch
@@ -121,7 +126,13 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       if (!nearer && foundNear) {
         const bool leaders = bestCost < kBlindCost;
         if (leaders && length2 > reach2) continue;
-        if (++beyondNear > (leaders ? kLeaderTries : kBlindTries)) {
+        // On a section only the places tried that no text or bar lies on
+        // are counted (below): beside a crowded face or the dimension
+        // chains the places on them would use up the tries before the room
+        // on the other side of the bar, or turned aside, is reached.
+        const int tries = leaders ? kLeaderTries : kBlindTries;
+        ++lookedFurther;
+        if (section ? beyondNear >= tries || lookedFurther > kSectionLookFurther : ++beyondNear > tries) {
           nearer = !crowdedSection && bestLength2 > readerReach2;
           if (!nearer) break;
         }
@@ -144,6 +155,7 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
       const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
       const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers, true);
+      if (section && foundNear && verdict.hard) ++beyondNear;
       if (verdict.hard && (length2 == 0.0 || (verdict.soft && verdict.crossings == 0 && !verdict.blind))) {
         taken = t;
         clear = true;

@@ -33,6 +33,9 @@ struct Pass {
   // A crowded section: a label keeps near where it was drawn once a place
   // with no text on it is found.
   bool crowdedSection = false;
+  // A section: once a label has a usable place, only the places no text
+  // or bar lies on count against the further tries it makes.
+  bool section = false;
 
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).

@@ -222,6 +222,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   out.movable = static_cast<int>(d.movables.size());
   Pass pass(d, grid, board, out);
   pass.crowdedSection = crowdedSection;
+  pass.section = levelledLanes;
   // Every dimension line stands from the start, so that no figure placed
   // before it settles on it; a dimension moved files its lines anew.
   pass.FileDimensionLines();
