@@ -623,7 +623,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", {4, 0, 2}},         {"open-single-cell-1to50", {4, 0, 2}},
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
-      {"hatch-and-door", {32, 9, 11}},         {"two-cell-manhole", {1, 0, 0}},
+      {"hatch-and-door", {31, 9, 11}},         {"two-cell-manhole", {1, 0, 0}},
       {"grid-3x3", {121, 504, 1107}},
   };
   for (const Case& c : ReadingCases()) {
@@ -810,6 +810,59 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
   // No text or bubble on another.
   std::vector<std::string> what;
   EXPECT_EQ(CountTextOverlaps(*plan, g_ViewBoard, &what), 0) << ::testing::PrintToString(what);
+}
+
+// The covered 2 x 2 tank with a hatch and a door, worked by hand: its cells
+// have no room for all their faces' labels, so each face's labels stand in
+// lanes stepped out from it, and those of an outer wall's inner face that
+// its cell has no room for stand beyond the dimension chains, on leaders
+// across the strip between the wall and the chains.  That strip holds a
+// label only here and there (the chains' extension lines and the dot rows'
+// range lines cut it): the corner bars at the bottom wall's junction with
+// the partition (mark 27) are labelled there, below the wall and above the
+// first chain, within 15 mm of their bars, the label's leaders crossing no
+// other label's; not beyond the chains behind the leaders of the inner
+// face's labels.
+TEST_F(LabelReading, AnOuterFaceLabelStandsBesideItsWallBeforeTheInnerFaceLabelsBeyondTheChains) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kHatchAndDoorProject, "hatch-and-door");
+  if (HasFatalFailure()) return;
+  const TankView* plan = WallPlanOf(designer);
+  ASSERT_NE(plan, nullptr);
+  const double u = std::max(1, GetDrawingUnit());
+  const std::vector<PlanLabel> all = PlanLabels(*plan);
+  ASSERT_FALSE(all.empty());
+  // The tank by its bars' extents: the bottom wall's outer bars the lowest,
+  // the partition across the middle.
+  const Box bars = BarsExtent(*plan);
+  const double bottom = bars.y0, middle = 0.5 * (bars.x0 + bars.x1);
+  // The first chain below the plan: the highest dimension line below it
+  // (the dot rows' range dimensions aside).
+  EntityKindPairs kinds;
+  plan->ListEntityKinds(kinds);
+  double chain = -1e300;
+  for (const auto& [e, kind] : kinds) {
+    const auto d = e ? boost::dynamic_pointer_cast<_2dAlignedDimension>(g_ViewBoard.GetDrawnShape(e)) : nullptr;
+    if (!d || kind == kKindRangeDimension) continue;
+    const placement::DimensionShape s = placement::ShapeOf(*d, d->GetLinePoint(), g_ViewBoard);
+    if (s.valid && std::abs(s.line.a.y - s.line.b.y) < 1e-6 && s.line.a.y < bottom - 2.0 * u)
+      chain = std::max(chain, s.line.a.y);
+  }
+  ASSERT_GT(chain, -1e300);
+  std::vector<const PlanLabel*> junction;
+  for (const PlanLabel& l : all)
+    if (l.mark == 27 && l.start.y < bottom + 8.0 * u && std::abs(l.start.x - middle) < 8.0 * u) junction.push_back(&l);
+  ASSERT_EQ(junction.size(), 1u);
+  const PlanLabel& l = *junction.front();
+  EXPECT_LT(l.box.y1, bottom);
+  EXPECT_GT(l.box.y0, chain);
+  EXPECT_LT(l.start.y - l.box.y0, 15.0 * u);
+  for (const PlanLabel& o : all) {
+    if (&o == &l) continue;
+    for (const Seg& a : l.leader)
+      for (const Seg& b : o.leader) EXPECT_FALSE(placement::SegsCross(a, b, 0.2 * u)) << "mark " << o.mark;
+  }
 }
 
 // The two-cell tank with a manhole at 1:100, worked by hand: the haunch

@@ -397,7 +397,11 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
     // cells had no room for, as one staircase: in the order of their bars,
     // those whose texts reach on from the far end back, then the others
     // from the near end on; labels of several leaders first.  The inner
-    // face's labels stand beyond the chains only.
+    // face's labels stand beyond the chains only, and are laid after the
+    // outer face's own: their leaders cross the strip between the wall and
+    // the chains, and laid first they took the few places there the outer
+    // face's labels have (the chains' extension lines and the dot rows'
+    // range lines leave a label room in that strip only here and there).
     for (const std::size_t o : turn) {
       const Stretch& s = stretches[o];
       if (acrossOf[o] < 1e300 || s.labels.empty()) continue;
@@ -422,6 +426,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
       std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
         return (d.movables[x.first.movable].legs.size() > 1) > (d.movables[y.first.movable].legs.size() > 1);
       });
+      std::stable_partition(order.begin(), order.end(), [](const auto& x) { return !x.second; });
       for (const auto& [f, inner] : order)
         if (!done[static_cast<std::size_t>(f.movable)]) place(s, lanesOf[o], inner ? nearOf[o] : 0, nearOf[o], f, false);
     }
