@@ -604,12 +604,11 @@ Box BarsExtent(const TankView& plan) {
 // there, ordered as their bars, on leaders that cross no other label's
 // text, bubble or leader, nor the title (a face too crowded for one lane,
 // or whose lane lies across a dimension's extension lines, in lanes stepped
-// out from it near the face); on the plans at 1:100, whose cells
-// are too small for the labels of their faces in one lane, each face's
-// labels stand in lanes stepped out from it (an outer face's beyond the
-// chains), where at least half of them find a clear place so; the others
-// (hatch-and-door, grid-3x3) keep the drawing's own places and the
-// placement pass's.  Every bubble stands by its text (the
+// out from it near the face, an outer face's own labels before those its
+// wall's inner face sends beyond the chains).  Where fewer than half of a
+// plan's labels find a clear place so (grid-3x3 at 1:100, whose cells of
+// 4 m are too small for their faces' labels) the plan keeps the drawing's
+// own places and the placement pass's.  Every bubble stands by its text (the
 // target); the other figures are held at what the lanes reach, a ceiling
 // per plan (labels more than 15 mm from their bar, leaders over another
 // label's text or bubble or the title, pairs of leaders crossing).  Prints
@@ -624,7 +623,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
       {"hatch-and-door", {31, 9, 11}},         {"two-cell-manhole", {1, 0, 0}},
-      {"grid-3x3", {121, 504, 1107}},
+      {"grid-3x3", {121, 483, 1057}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
