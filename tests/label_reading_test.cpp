@@ -651,6 +651,34 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   }
 }
 
+// The cells of a covered 3 x 3 grid of 4 m cells on its wall plan at 1:50:
+// a face carries a dot row's label, its horizontal bars' and the corner
+// bars' at either end, more than one lane beside it holds.  The corner
+// bars' labels, whose leaders start at a bend and cannot slide, take their
+// places at their corners before a dot row's label reaching along the face
+// takes them, so that fewer labels stand far off on leaders slanting across
+// the cell.  Held at a ceiling per figure (labels more than 15 mm from
+// their bar, leaders over another label's text or bubble, pairs of leaders
+// crossing).
+TEST_F(LabelReading, GridCellsLayTheirCornerBarsLabelsAtTheirCorners) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kSlabPlanGrid3x3Project, "grid-3x3-1to50");
+  if (HasFatalFailure()) return;
+  int plans = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsWallPlan(*v)) continue;
+    ++plans;
+    const Reading r = Read(*v);
+    Print("grid-3x3-1to50", {r});
+    EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.far15, 59) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.overText, 34) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.overLeader, 29) << ::testing::PrintToString(r.faults);
+  }
+  EXPECT_EQ(plans, 1);
+}
+
 namespace {
 
 // A label of a wall plan as a reader follows it: its mark, where its

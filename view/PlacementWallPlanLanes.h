@@ -59,7 +59,9 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
 // room for is left to the placement pass.  The labels are laid two ways,
 // those of the outer walls' inner faces beyond the chains first, or each
 // cell's own first (those its cell has no room for joining the wall's
-// outer face's staircase beyond the chains); the plan keeps the way that
+// outer face's staircase beyond the chains), each also with the corner
+// bars' labels (their leaders from a bend, which cannot slide) taken before
+// the others of their face in the cells; the plan keeps the way that
 // leaves fewer labels without a clear place, then whose leaders cross
 // fewer.  Answers whether any label stands in a lane.
 bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<Stretch>& stretches, CellGrid& walls,

@@ -56,14 +56,22 @@ struct Layout {
   bool enough = true;
 };
 
+// Whether the label's one leader starts where a bar runs across the face (a
+// corner bar's bend), so that it cannot slide along a bar.
+bool FromBend(const Drawing& d, const FaceLabel& f) {
+  return d.movables[static_cast<std::size_t>(f.movable)].legs.size() == 1 && f.crossed;
+}
+
 // Lays the stretches' labels (see LayStackedLanes) without moving them.
 // `cellsFirst`: each inner face's labels are laid in their cell first, and
 // those of an outer wall's inner face the cell has no room for join the
 // labels of the wall's outer face, beyond the chains, in one staircase;
 // else the labels of the outer walls' inner faces are laid beyond the
 // chains first, leaving the cells to the inner walls' labels.
+// `bendsFirst`: in each cell the labels of the corner bars, whose leaders
+// start at a bend, are laid before the face's other labels.
 Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch> stretches, CellGrid& walls,
-               const Box& tank, const std::vector<std::pair<int, Try>>* standing, bool cellsFirst) {
+               const Box& tank, const std::vector<std::pair<int, Try>>* standing, bool cellsFirst, bool bendsFirst) {
   Layout out;
   // Beside the lanes of faces whose labels fit one: the lanes near the face
   // only, and a label no clear place there left where it stands.
@@ -270,6 +278,14 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
       std::stable_sort(order.begin(), order.end(), [&](const FaceLabel& a, const FaceLabel& b) {
         return (d.movables[a.movable].legs.size() > 1 || a.crossed) >
                (d.movables[b.movable].legs.size() > 1 || b.crossed);
+      });
+    // Where asked, in a cell the labels whose leaders start at a bar's bend
+    // (a corner bar's, which cannot slide) before the others: their places
+    // are at their corners, which a dot row's label reaching along the
+    // face would otherwise take.
+    if (bendsFirst && !outer)
+      std::stable_sort(order.begin(), order.end(), [&](const FaceLabel& a, const FaceLabel& b) {
+        return FromBend(d, a) > FromBend(d, b);
       });
     s.labels = order;
   }
@@ -489,20 +505,24 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
 // (a label of a long bar may slide along its bar, its leader with it).  A
 // label whose own place is clear stays there; one no lane of its face has
 // room for is left to the placement pass.  Laid both ways (the outer walls'
-// inner faces' labels beyond the chains first, or the cells first), the
-// plan keeps the way that leaves fewer labels without a place, then whose
+// inner faces' labels beyond the chains first, or the cells first), each
+// also with the corner bars' labels taken first in the cells, the plan
+// keeps the way that leaves fewer labels without a place, then whose
 // leaders cross fewer.  Answers whether any label stands in a lane.
 bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<Stretch>& stretches, CellGrid& walls,
                      const Box& tank, std::vector<const Entity*>* laid,
                      const std::vector<std::pair<int, Try>>* standing) {
-  Layout chosen = LayOnce(d, board, stretches, walls, tank, standing, false);
-  // The other way where the first laid enough labels clear but not all.
-  if (standing == nullptr && chosen.enough && (chosen.unplaced > 0 || chosen.crossed > 0)) {
-    Layout cells = LayOnce(d, board, stretches, walls, tank, standing, true);
-    if (cells.enough && (cells.unplaced < chosen.unplaced ||
-                         (cells.unplaced == chosen.unplaced && cells.crossed < chosen.crossed)))
-      chosen = std::move(cells);
-  }
+  Layout chosen = LayOnce(d, board, stretches, walls, tank, standing, false, false);
+  // The other ways where the first laid enough labels clear but not all:
+  // the cells first, and each of the two with the labels of the corner
+  // bars taken first in the cells.
+  if (standing == nullptr && chosen.enough && (chosen.unplaced > 0 || chosen.crossed > 0))
+    for (const auto& [cellsFirst, bendsFirst] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+      Layout other = LayOnce(d, board, stretches, walls, tank, standing, cellsFirst, bendsFirst);
+      if (other.enough && (other.unplaced < chosen.unplaced ||
+                           (other.unplaced == chosen.unplaced && other.crossed < chosen.crossed)))
+        chosen = std::move(other);
+    }
   if (!chosen.enough) return false;
   for (const auto& [m, t] : chosen.planned) {
     Movable mv = d.movables[static_cast<std::size_t>(m)];
