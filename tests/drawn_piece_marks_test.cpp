@@ -19,6 +19,7 @@
 #include "view/PlacementGrid.h"
 #include "view/TankView.h"
 #include "views/HoleDetailView.h"
+#include "views/WallPlanView.h"
 #include "views/WallSectionView.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -347,6 +349,76 @@ TEST_F(DrawnPieceMarks, ASectionReadsTheSameWhereverItStands) {
     for (std::size_t i = 0; i < moved.size(); ++i) {
       SCOPED_TRACE("section " + std::to_string(i + 1));
       EXPECT_EQ(moved[i], atOrigin[i]);
+    }
+  }
+}
+
+namespace {
+// What each plan of the designer (the slab plans and the wall plan) shows:
+// per plan, its name and every visible entity as its kind, its text (a
+// text's) and its extent measured from the plan's placement, to a
+// hundredth of the drawing unit, sorted.
+struct PlanContents {
+  std::string name;
+  std::vector<std::string> shown;
+};
+std::vector<PlanContents> PlansShown(const TankDesigner& designer) {
+  std::vector<PlanContents> plans;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || (!IsSlabPlan(*v) && !dynamic_cast<const TankWallReinPlanView*>(v.get()))) continue;
+    _3dVector at;
+    v->GetPlacement(at);
+    EntityKindPairs kinds;
+    v->ListEntityKinds(kinds);
+    PlanContents plan{v->GetDrawingName(), {}};
+    // A hundredth either side of nought prints as nought.
+    const auto measured = [](double d) { return std::abs(d) < 0.005 ? 0.0 : d; };
+    for (const auto& [e, kind] : kinds) {
+      if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+      Extents x;
+      g_ViewBoard.GetExtents(x, {e});
+      if (x.IsEmpty()) continue;
+      std::string text;
+      if (const auto t = boost::dynamic_pointer_cast<_Text>(g_ViewBoard.GetDrawnShape(e))) text = t->GetText();
+      char line[200];
+      std::snprintf(line, sizeof line, "kind 0x%x from (%.2f, %.2f) to (%.2f, %.2f) ", kind, measured(x.minX - at.x),
+                    measured(x.minY - at.y), measured(x.maxX - at.x), measured(x.maxY - at.y));
+      plan.shown.push_back(line + text);
+    }
+    std::sort(plan.shown.begin(), plan.shown.end());
+    plans.push_back(std::move(plan));
+  }
+  return plans;
+}
+}  // namespace
+
+// A plan reads the same wherever it stands: the slab plans and the wall
+// plan of every tank of the table, drawn from a point far off the sheet's
+// origin (where its coordinates round otherwise in their last bits), show
+// the same entities as drawn from the origin, moved.  Each failure names
+// the tank, the plan and each entity as it stands in either drawing (a
+// label taking another place, a range figure sliding elsewhere).
+TEST_F(DrawnPieceMarks, APlanReadsTheSameWhereverItStands) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<PlanContents> atOrigin, farOff;
+    for (const std::string at : {"", "123456.789,98765.4321"}) {
+      g_ViewBoard.Reset();
+      TankDesigner designer;
+      Draw(designer, c, at);
+      if (HasFatalFailure()) return;
+      (at.empty() ? atOrigin : farOff) = PlansShown(designer);
+    }
+    ASSERT_FALSE(atOrigin.empty());
+    ASSERT_EQ(farOff.size(), atOrigin.size());
+    for (std::size_t i = 0; i < atOrigin.size(); ++i) {
+      SCOPED_TRACE(atOrigin[i].name);
+      const std::vector<std::string>&a = atOrigin[i].shown, &b = farOff[i].shown;
+      std::vector<std::string> onlyAtOrigin, onlyFarOff;
+      std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyAtOrigin));
+      std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyFarOff));
+      EXPECT_EQ(onlyAtOrigin, std::vector<std::string>{}) << "drawn from the origin only";
+      EXPECT_EQ(onlyFarOff, std::vector<std::string>{}) << "drawn from the far point only";
     }
   }
 }

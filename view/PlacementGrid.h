@@ -45,9 +45,14 @@ inline bool BoxesMeet(const Box& p, const Box& q, double tol) {
   return std::min(p.x1, q.x1) - std::max(p.x0, q.x0) > tol && std::min(p.y1, q.y1) - std::max(p.y0, q.y0) > tol;
 }
 // The segment (widened by its half width) passes through the box shrunk by
-// `tol` on every side.
+// `tol` on every side.  One running along the shrunk box's edge (a label
+// laid a tolerance clear of a line) touches it and does not pass through,
+// however the last bits of the coordinates fall: the edge is taken a
+// hundred-thousandth of the tolerance further in.
+constexpr double kTouchShare = 1e-5;
 inline bool SegMeetsBox(const Seg& s, const Box& box, double tol) {
-  const Box b{box.x0 - s.half + tol, box.y0 - s.half + tol, box.x1 + s.half - tol, box.y1 + s.half - tol};
+  const double in = tol > 0.0 ? tol * (1.0 + kTouchShare) : tol;
+  const Box b{box.x0 - s.half + in, box.y0 - s.half + in, box.x1 + s.half - in, box.y1 + s.half - in};
   if (b.x0 >= b.x1 || b.y0 >= b.y1) return false;
   double t0 = 0.0, t1 = 1.0;
   const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;

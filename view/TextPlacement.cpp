@@ -319,7 +319,80 @@ TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board) {
   return out;
 }
 
+namespace {
+// A drawing's labels are placed with the drawing standing on the sheet's
+// origin, its lower left corner there, its coordinates rounded to steps of
+// 2^-21 drawing units (by a trip out to this point and back, where
+// neighbouring doubles stand that far apart, for a drawing of up to 2^30
+// units).  Every coordinate the pass reads is then the drawing's own,
+// rounded alike wherever the drawing stands on the sheet: what the sheet's
+// place adds in the last bits of a coordinate (two labels level at one
+// place and a hair's breadth apart at another, two places as near and one
+// nearer) is gone, and the pass takes the same turns, moving the same
+// labels by the same steps.  The drawing goes back to its place afterwards.
+constexpr double kRoundingPoint = 1.5 * 2147483648.0;
+
+// Moves the view's drawing by `v`: each of its entities once, and the
+// board's own copy of each it keeps one of (asked for anew: placing a
+// label takes its copy again).  An entity the board draws itself, or draws
+// as a copy made for the moment with a placement still to apply (a new one
+// each time it is asked for), moves with the entity.
+void MoveDrawing(const TankView& view, const AcadViewBoard& board, const _3dVector& v) {
+  EntityKindPairs kinds;
+  view.ListEntityKinds(kinds);
+  EntityList shapes;
+  shapes.reserve(kinds.size());
+  for (const auto& [e, kind] : kinds) {
+    if (!e) continue;
+    shapes.push_back(e);
+    if (!board.HoldsEntity(e)) continue;
+    const EntityPtr drawn = board.GetDrawnShape(e);
+    if (drawn.get() != e.get() && board.GetDrawnShape(e).get() == drawn.get()) shapes.push_back(drawn);
+  }
+  const auto byAddress = [](const EntityPtr& a, const EntityPtr& b) { return a.get() < b.get(); };
+  std::sort(shapes.begin(), shapes.end(), byAddress);
+  shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
+  for (const EntityPtr& e : shapes) e->Move(v);
+}
+
+TextPlacementOutcome PlaceLabelsOf(TankView& view, AcadViewBoard& board);
+}  // namespace
+
 TextPlacementOutcome PlaceViewTexts(TankView& view, AcadViewBoard& board) {
+  // A wall section's labels are placed where the section stands: taken to
+  // the origin, its labels took other places in their lanes, more of them
+  // beyond the reach a reader looks in and over other labels' leaders.
+  const Extents all = view.GetExtent(kKindMaskAll);
+  if (all.IsEmpty() || view.LevelledLabelsInLanes()) return PlaceLabelsOf(view, board);
+  // The corner to the origin, then out and back: three moves, so that the
+  // rounding applies to the drawing's own coordinates.  Back to its place
+  // once the labels stand, whatever the pass throws.
+  const _3dVector corner(all.minX, all.minY, 0.0), rounding(kRoundingPoint, kRoundingPoint, 0.0);
+  MoveDrawing(view, board, corner * -1.0);
+  MoveDrawing(view, board, rounding);
+  MoveDrawing(view, board, rounding * -1.0);
+  struct Back {
+    const TankView& view;
+    const AcadViewBoard& board;
+    const _3dVector corner;
+    ~Back() { MoveDrawing(view, board, corner); }
+  };
+  TextPlacementOutcome out;
+  {
+    const Back back{view, board, corner};
+    out = PlaceLabelsOf(view, board);
+  }
+  // The leaders still to be drawn go back with the drawing.
+  const _2dVector toCorner(corner.x, corner.y);
+  for (BarLabelLeader& l : out.leaders) {
+    l.from = l.from + toCorner;
+    l.to = l.to + toCorner;
+  }
+  return out;
+}
+
+namespace {
+TextPlacementOutcome PlaceLabelsOf(TankView& view, AcadViewBoard& board) {
   EntityKindPairs kinds;
   view.ListEntityKinds(kinds);
   // Each face's labels in their lane first (a wall plan whose faces' labels
@@ -358,6 +431,7 @@ TextPlacementOutcome PlaceViewTexts(TankView& view, AcadViewBoard& board) {
                                   view.GetBarSideLabels(), view.LevelledLabelsInLanes());
   return out;
 }
+}  // namespace
 
 void DrawLabelLeaders(TankView& view, const TextPlacementOutcome& placed) {
   // A slab-plan label that found no place along its bar is led to it.
