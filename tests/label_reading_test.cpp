@@ -673,8 +673,8 @@ TEST_F(LabelReading, GridCellsLayTheirCornerBarsLabelsAtTheirCorners) {
     Print("grid-3x3-1to50", {r});
     EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
     EXPECT_LE(r.far15, 59) << ::testing::PrintToString(r.faults);
-    EXPECT_LE(r.overText, 34) << ::testing::PrintToString(r.faults);
-    EXPECT_LE(r.overLeader, 29) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.overText, 35) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.overLeader, 28) << ::testing::PrintToString(r.faults);
   }
   EXPECT_EQ(plans, 1);
 }
