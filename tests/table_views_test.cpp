@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -726,14 +727,20 @@ TEST_F(Tables, ExportOfATableViewWritesTheTable) {
 }
 
 // A table record naming an entity or a model object outside the lists
-// filed before it is a damaged file, never a pick at random.
+// filed before it, or a schedule cell in no column, is a damaged file,
+// never a pick at random.
 TEST_F(Tables, DamagedTableRecordIsRefused) {
   struct Case {
     int tablePosition, zonePosition;
+    std::optional<int> cellColumn;  // the column of the row's one cell
     const char* what;
   };
-  const Case cases[] = {{3, 0, "table entity position 3"}, {0, 7, "rebar zone position 7"},
-                        {0, 1, "rebar zone expected"}};
+  const Case cases[] = {{3, 0, std::nullopt, "table entity position 3"},
+                        {0, 7, std::nullopt, "rebar zone position 7"},
+                        {0, 1, std::nullopt, "rebar zone expected"},
+                        {0, 0, 0, "schedule cell column 0"},
+                        {0, 0, 8, "schedule cell column 8"},
+                        {0, 0, -134217728, "schedule cell column -134217728"}};
   const ObjectList objects = {boost::make_shared<ReinZone>(), boost::make_shared<Board>()};
   for (const Case& c : cases) {
     std::ostringstream out;
@@ -744,7 +751,9 @@ TEST_F(Tables, DamagedTableRecordIsRefused) {
       ar.WriteInt(1).WriteInt(c.tablePosition);  // the table entities
       ar << _3dPoint(0, 0, 0);                    // where the table stands
       ar.WriteInt(0);                             // no stray row entities
-      ar.WriteInt(1).WriteInt(c.zonePosition).WriteInt(0);  // one row
+      ar.WriteInt(1).WriteInt(c.zonePosition);  // one row
+      if (c.cellColumn) ar.WriteInt(1).WriteInt(*c.cellColumn).WriteInt(0);
+      else ar.WriteInt(0);
       ar.Close();
     }
     std::istringstream in(out.str());

@@ -406,8 +406,11 @@ void ReinTableView::ReadRows(Archive& ar, const ObjectList& modelObjects, const 
     ar.ReadCount(n, 8);
     std::vector<ScheduleCell> cells;
     for (int k = 0; k < n; ++k) {
+      const std::uint64_t tagAt = ar.Tell();
       int tag = 0;
       ar.ReadInt(tag);
+      if (tag < 1 || tag > static_cast<int>(std::size(kScheduleColumns)))
+        throw ArchiveError("schedule cell column " + std::to_string(tag) + " outside the columns 1 to 7", tagAt);
       cells.push_back({EntityExtent(tag, own[static_cast<std::size_t>(ReadPosition(ar, own.size(), "schedule entity"))]), zone});
     }
     FileCells(cells);
