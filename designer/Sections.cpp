@@ -210,7 +210,17 @@ boost::shared_ptr<Section> TankDesigner::DefineSection(const _2dLine& line, cons
   _3dVector placement;
   plan->GetPlacement(placement);
   const double back = plan->GetScale() / plan->GetUnit();
-  auto toModel = [&](const _2dPoint& p) { return _2dPoint((p.x - placement.x) * back, (p.y - placement.y) * back); };
+  // The plan's place on the sheet leaves its trace in the last bits of the
+  // line's ends (a cut through x = 6000 mm read back as 5999.9999999999927
+  // from a plan drawn far out): the cut is taken to the model rounded to
+  // steps of 2^-16 mm, so that a bar laid on the cut's plane lies on it
+  // wherever the plan stands.  The step is far below anything built and
+  // far above what the sheet's place adds; whole and half millimetres are
+  // steps of it and keep their values.
+  const auto stepped = [](double mm) { return std::ldexp(std::nearbyint(std::ldexp(mm, 16)), -16); };
+  auto toModel = [&](const _2dPoint& p) {
+    return _2dPoint(stepped((p.x - placement.x) * back), stepped((p.y - placement.y) * back));
+  };
   const _2dPoint s = toModel(line.GetStartPoint()), e = toModel(line.GetEndPoint());
 
   ViewVolumn volume;

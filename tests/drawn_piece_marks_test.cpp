@@ -318,37 +318,45 @@ std::string SteppedProjectWallPlanAt(int scale) {
 // wall plan it is cut on: the sections of the tank on two floor levels
 // (whose labels took other places, and whose windows narrowed, when the
 // wall plan went from 1:100 to 1:50) drawn from another insertion point,
-// or with the wall plan at 1:50 or at 1:100, show the same entities, moved.
+// or with the wall plan at 1:50 or at 1:100, and the sections of the
+// crowded tank with a hatch and a door drawn from another insertion point
+// (whose cuts through x = 6000 mm, read back from the wall plan standing
+// far out, fell a hair's breadth off the bottom slab's bar ends, which were
+// then drawn in other pieces and as dots), show the same entities, moved.
 TEST_F(DrawnPieceMarks, ASectionReadsTheSameWhereverItStands) {
   const Case stepped{"stepped", kSteppedProject, kSteppedEdit};
-  std::vector<std::vector<std::string>> atOrigin;
-  {
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, stepped);
-    if (HasFatalFailure()) return;
-    atOrigin = SectionContents(designer);
-  }
-  ASSERT_FALSE(atOrigin.empty());
+  const Case hatchAndDoor{"hatch-and-door", kHatchAndDoorProject, ""};
   struct Other {
     const char* what;
-    Case c;
+    Case origin, c;
     std::string at;
   };
-  const Other others[] = {{"drawn from another point", stepped, "123456.789,98765.4321"},
-                          {"its wall plan at 1:50", {"stepped", SteppedProjectWallPlanAt(50), kSteppedEdit}, ""},
-                          {"its wall plan at 1:100", {"stepped", SteppedProjectWallPlanAt(100), kSteppedEdit}, ""}};
+  const Other others[] = {
+      {"the stepped tank drawn from another point", stepped, stepped, "123456.789,98765.4321"},
+      {"the stepped tank, its wall plan at 1:50", stepped, {"stepped", SteppedProjectWallPlanAt(50), kSteppedEdit}, ""},
+      {"the stepped tank, its wall plan at 1:100", stepped, {"stepped", SteppedProjectWallPlanAt(100), kSteppedEdit}, ""},
+      {"the hatch-and-door tank drawn from another point", hatchAndDoor, hatchAndDoor, "123456.789,98765.4321"}};
+  std::map<std::string, std::vector<std::vector<std::string>>> atOrigin;
   for (const Other& other : others) {
     SCOPED_TRACE(other.what);
+    auto [origin, added] = atOrigin.try_emplace(other.origin.name);
+    if (added) {
+      g_ViewBoard.Reset();
+      TankDesigner designer;
+      Draw(designer, other.origin);
+      if (HasFatalFailure()) return;
+      origin->second = SectionContents(designer);
+    }
+    ASSERT_FALSE(origin->second.empty());
     g_ViewBoard.Reset();
     TankDesigner designer;
     Draw(designer, other.c, other.at);
     if (HasFatalFailure()) return;
     const std::vector<std::vector<std::string>> moved = SectionContents(designer);
-    ASSERT_EQ(moved.size(), atOrigin.size());
+    ASSERT_EQ(moved.size(), origin->second.size());
     for (std::size_t i = 0; i < moved.size(); ++i) {
       SCOPED_TRACE("section " + std::to_string(i + 1));
-      EXPECT_EQ(moved[i], atOrigin[i]);
+      EXPECT_EQ(moved[i], origin->second[i]);
     }
   }
 }
