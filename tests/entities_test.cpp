@@ -432,6 +432,15 @@ TEST(EntityFiling, DamagedEntityRecordsRaiseArchiveError) {
          ar.WriteInt(0).WriteInt(0).WriteString("Standard").WriteString("");
          ar.WriteDouble(2.5).WriteDouble(2.5).WriteDouble(0.0);
        }},
+      {"line drawn at linetype scale NaN",
+       [](Archive& ar) {
+         ar.WriteString("_2dLine");
+         VekObject marker;
+         marker.Serialize(ar);
+         ar.WriteString("0").WriteInt(7).WriteString("CONTINUOUS");
+         ar.WriteDouble(std::numeric_limits<double>::quiet_NaN()).WriteInt(-1);
+         for (int i = 0; i < 4; ++i) ar.WriteDouble(0.0);
+       }},
       {"holes nested beyond the limit",
        [](Archive& ar) {
          ar.WriteString("_3dExtrudant");

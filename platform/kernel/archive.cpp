@@ -371,6 +371,48 @@ Archive& Archive::ReadDouble(double& value) {
   return *this;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `s[i]`, or 0 when the bytes
+// there are none (a stray continuation byte, a cut or overlong sequence, a
+// surrogate or a code point beyond U+10FFFF).
+std::size_t Utf8SequenceAt(const std::uint8_t* s, std::size_t n, std::size_t i) {
+  const std::uint8_t b = s[i];
+  if (b < 0x80) return 1;
+  std::size_t len;
+  std::uint8_t lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n - i < len) return 0;
+  if (s[i + 1] < lo || s[i + 1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if (s[i + k] < 0x80 || s[i + k] > 0xBF) return 0;
+  return len;
+}
+
+}  // namespace
+
+std::size_t FindNonUtf8(const std::string& text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = Utf8SequenceAt(s, text.size(), i);
+    if (len == 0) return i;
+    i += len;
+  }
+  return std::string::npos;
+}
+
 Archive& Archive::ReadString(std::string& value) {
   std::uint8_t b[4];
   Take(b, sizeof(b), "the 4-byte length of a string");

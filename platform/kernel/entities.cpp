@@ -66,7 +66,12 @@ void Entity::Serialize(Archive& ar) {
   File(ar, m_layer);
   File(ar, m_color);
   File(ar, m_linetype);
+  const std::uint64_t at = ar.Tell();
   File(ar, m_linetypeScale);
+  if (ar.IsLoading() && !(std::isfinite(m_linetypeScale) && m_linetypeScale > 0.0)) {
+    m_linetypeScale = 1.0;
+    throw ArchiveError("archive: expected a positive linetype scale of an entity at byte " + std::to_string(at), at);
+  }
   File(ar, m_lineWeight);
 }
 

@@ -208,6 +208,12 @@ class Archive {
   friend Archive& operator>>(Archive& ar, VekObject*& object);
 };
 
+// The first byte of `text` that is no part of a well-formed UTF-8 character
+// (a stray continuation byte, a cut or overlong sequence, a surrogate, a code
+// point beyond U+10FFFF), or npos when the whole text is UTF-8.  Texts the
+// program writes are UTF-8, so a reader of such a text refuses any other.
+std::size_t FindNonUtf8(const std::string& text);
+
 // Files an object through a pointer: its class name (an empty name for a null
 // pointer) followed by its record.  Reading creates the object through the
 // class registry and hands the caller a new object it owns (or nullptr).

@@ -69,6 +69,16 @@ struct Range {
   }
 };
 
+// The drawing options: a bit per drawing of the set, no other bit.
+struct DrawingBits {
+  std::string operator()(int bits) const {
+    int known = 0;
+    for (int key : DetailingSettings::kDrawingKeys) known |= key;
+    if ((bits & ~known) == 0) return {};
+    return fmt::format("hold bits no drawing has, got {:#x} (the drawings' bits are {:#x})", bits, known);
+  }
+};
+
 // The ranges of the kinds of field.
 const Range kLevel{-100, 100, "m", "a level"};
 const Range kMemberThickness{100, 3000, "mm", "a thickness"};
@@ -369,7 +379,7 @@ std::string Index(const std::string& path, std::size_t i) { return path + "[" + 
 //   v.IntAsBool(key, value)          an int switch, true/false in JSON
 //   v.Choice(key, value, choice)     an int code, a name in JSON
 //   v.Bit(key, bits, mask)           one bit of an int, true/false in JSON
-//   v.ArchiveOnly(value)             filed, not in JSON
+//   v.ArchiveOnly(value[, key, check]) filed, not in JSON; checked as read
 //   v.Object(key, fn)                a nested object, fn(visitor)
 //   v.List(key, items, fn, check)    a list of objects, fn(visitor, item)
 
@@ -385,8 +395,8 @@ struct JsonWriter {
     obj[key] = name ? Json(name) : Json(value);
   }
   void Bit(const char* key, const int& bits, int mask) { obj[key] = (bits & mask) != 0; }
-  template <class T>
-  void ArchiveOnly(const T&) {}
+  template <class T, class... C>
+  void ArchiveOnly(const T&, const char* = nullptr, const C&...) {}
   template <class F>
   void Object(const char* key, F fn) {
     Json sub = Json::object();
@@ -468,8 +478,8 @@ struct JsonReader {
     if (!reason.empty()) return Problem(Join(path, key), reason);
     bits = on ? (bits | mask) : (bits & ~mask);
   }
-  template <class T>
-  void ArchiveOnly(T&) {}
+  template <class T, class... C>
+  void ArchiveOnly(T&, const char* = nullptr, const C&...) {}
   template <class F>
   void Object(const char* key, F fn) {
     const Json* j = Find(key);
@@ -551,8 +561,8 @@ struct Validator {
       problems.push_back({Join(path, key), fmt::format("unknown code {} ({})", value, c.Expected())});
   }
   void Bit(const char*, const int&, int) {}
-  template <class T>
-  void ArchiveOnly(const T&) {}
+  template <class T, class... C>
+  void ArchiveOnly(const T&, const char* = nullptr, const C&...) {}
   template <class F>
   void Object(const char* key, F fn) {
     Validator sub{Join(path, key), problems};
@@ -591,8 +601,19 @@ struct Filer {
   void IntAsBool(const char*, int& value) { Value(value); }
   void Choice(const char*, int& value, const ::Choice&) { Value(value); }
   void Bit(const char*, int&, int) {}  // the whole int is filed by ArchiveOnly
-  template <class T>
-  void ArchiveOnly(T& value) { Value(value); }
+  // A filed value that has a range is refused out of it, at its place.
+  template <class T, class... C>
+  void ArchiveOnly(T& value, const char* key = nullptr, const C&... check) {
+    const std::uint64_t at = ar.Tell();
+    Value(value);
+    if constexpr (sizeof...(C) == 1) {
+      if (ar.IsLoading()) {
+        const std::string reason = (check(value), ...);
+        if (!reason.empty())
+          throw ArchiveError(fmt::format("project settings: {} at byte {} {}", key, at, reason), at);
+      }
+    }
+  }
   template <class F>
   void Object(const char*, F fn) { fn(*this); }
   template <class Item, class F, class C>
@@ -709,7 +730,7 @@ struct SettingsFields {
       static const char* const kDrawingNames[6] = {"top_slab_plan",   "bottom_slab_plan",
                                                    "wall_plan",       "wall_section",
                                                    "opening_details", "rebar_schedule"};
-      v.ArchiveOnly(s.m_drawingOptions);
+      v.ArchiveOnly(s.m_drawingOptions, "drawing options", DrawingBits{});
       v.Object("drawings", [&s](auto& d) {
         for (int i = 0; i < 6; ++i) {
           d.Object(kDrawingNames[i], [&s, i](auto& e) {
@@ -782,7 +803,7 @@ struct SettingsFields {
     if (withThreshold) {
       v.Field("threshold_mm", e.threshold, kHaunchThreshold);
     } else {
-      v.ArchiveOnly(e.threshold);
+      v.ArchiveOnly(e.threshold, "threshold_mm", kHaunchThreshold);
     }
   }
 

@@ -50,7 +50,15 @@ void LoadTexts(Archive& ar, std::vector<std::string>& texts) {
   int count = 0;
   ar.ReadCount(count, 4);
   texts.assign(static_cast<std::size_t>(count), std::string());
-  for (std::string& text : texts) ar.ReadString(text);
+  for (std::string& text : texts) {
+    const std::uint64_t at = ar.Tell();
+    ar.ReadString(text);
+    const std::size_t bad = FindNonUtf8(text);
+    if (bad != std::string::npos)
+      throw ArchiveError("archive: expected a text in UTF-8 at byte " + std::to_string(at) + ", but its byte " +
+                             std::to_string(bad) + " is no part of a UTF-8 character",
+                         at);
+  }
 }
 
 // The bar groups of a board in filing order.

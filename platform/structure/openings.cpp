@@ -180,6 +180,11 @@ void LineLoad::SerializeValues(Archive& ar) {
 void AreaLoad::SerializeValues(Archive& ar) {
   Load::SerializeValues(ar);
   File(ar, m_region);
+  if (ar.IsLoading())
+    for (const _3dPoint& p : m_region.GetVertices())
+      for (double c : {p.x, p.y, p.z})
+        if (!std::isfinite(c) || std::abs(c) > 1e7)
+          ar.Fail("area load: outline: a corner must be a finite point within 10,000,000 mm of the plan's origin");
   File(ar, m_value);
   File(ar, m_startValue);
   File(ar, m_start);
