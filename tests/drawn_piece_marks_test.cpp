@@ -275,31 +275,38 @@ TEST_F(DrawnPieceMarks, EveryDrawnPieceIsReachedByItsLabel) {
 }
 
 namespace {
-// What each section of the designer shows: per section, every visible
-// entity as its kind, its text (a text's) and its extent measured from the
-// section's lower left corner, to a hundredth of the drawing unit, sorted.
+// Every visible entity of a view as its kind, its extent measured from
+// (x0, y0) to a hundredth of the drawing unit (a hundredth either side of
+// nought printing as nought) and its text (a text's), sorted.
+std::vector<std::string> ShownEntities(const TankView& v, double x0, double y0) {
+  const auto measured = [](double d) { return std::abs(d) < 0.005 ? 0.0 : d; };
+  EntityKindPairs kinds;
+  v.ListEntityKinds(kinds);
+  std::vector<std::string> shown;
+  for (const auto& [e, kind] : kinds) {
+    if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
+    Extents x;
+    g_ViewBoard.GetExtents(x, {e});
+    if (x.IsEmpty()) continue;
+    std::string text;
+    if (const auto t = boost::dynamic_pointer_cast<_Text>(g_ViewBoard.GetDrawnShape(e))) text = t->GetText();
+    char line[200];
+    std::snprintf(line, sizeof line, "kind 0x%x from (%.2f, %.2f) to (%.2f, %.2f) ", kind, measured(x.minX - x0),
+                  measured(x.minY - y0), measured(x.maxX - x0), measured(x.maxY - y0));
+    shown.push_back(line + text);
+  }
+  std::sort(shown.begin(), shown.end());
+  return shown;
+}
+
+// What each section of the designer shows, measured from the section's
+// lower left corner.
 std::vector<std::vector<std::string>> SectionContents(const TankDesigner& designer) {
   std::vector<std::vector<std::string>> contents;
   for (const TankViewPtr& v : designer.GetViews()) {
     if (!dynamic_cast<const TankWallReinSectionView*>(v.get())) continue;
     const Extents all = v->GetExtent(-1);
-    EntityKindPairs kinds;
-    v->ListEntityKinds(kinds);
-    std::vector<std::string> shown;
-    for (const auto& [e, kind] : kinds) {
-      if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
-      Extents x;
-      g_ViewBoard.GetExtents(x, {e});
-      if (x.IsEmpty()) continue;
-      std::string text;
-      if (const auto t = boost::dynamic_pointer_cast<_Text>(g_ViewBoard.GetDrawnShape(e))) text = t->GetText();
-      char line[200];
-      std::snprintf(line, sizeof line, "%d %.2f %.2f %.2f %.2f ", kind, x.minX - all.minX, x.minY - all.minY,
-                    x.maxX - all.minX, x.maxY - all.minY);
-      shown.push_back(line + text);
-    }
-    std::sort(shown.begin(), shown.end());
-    contents.push_back(std::move(shown));
+    contents.push_back(ShownEntities(*v, all.minX, all.minY));
   }
   return contents;
 }
@@ -376,25 +383,7 @@ std::vector<PlanContents> PlansShown(const TankDesigner& designer) {
     if (!v || (!IsSlabPlan(*v) && !dynamic_cast<const TankWallReinPlanView*>(v.get()))) continue;
     _3dVector at;
     v->GetPlacement(at);
-    EntityKindPairs kinds;
-    v->ListEntityKinds(kinds);
-    PlanContents plan{v->GetDrawingName(), {}};
-    // A hundredth either side of nought prints as nought.
-    const auto measured = [](double d) { return std::abs(d) < 0.005 ? 0.0 : d; };
-    for (const auto& [e, kind] : kinds) {
-      if (!e || !g_ViewBoard.IsEntityVisible(e)) continue;
-      Extents x;
-      g_ViewBoard.GetExtents(x, {e});
-      if (x.IsEmpty()) continue;
-      std::string text;
-      if (const auto t = boost::dynamic_pointer_cast<_Text>(g_ViewBoard.GetDrawnShape(e))) text = t->GetText();
-      char line[200];
-      std::snprintf(line, sizeof line, "kind 0x%x from (%.2f, %.2f) to (%.2f, %.2f) ", kind, measured(x.minX - at.x),
-                    measured(x.minY - at.y), measured(x.maxX - at.x), measured(x.maxY - at.y));
-      plan.shown.push_back(line + text);
-    }
-    std::sort(plan.shown.begin(), plan.shown.end());
-    plans.push_back(std::move(plan));
+    plans.push_back({v->GetDrawingName(), ShownEntities(*v, at.x, at.y)});
   }
   return plans;
 }
