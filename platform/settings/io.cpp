@@ -63,7 +63,10 @@ struct Range {
       if (x <= hi) return {};
       return fmt::format("must be at most {}, got {} ({})", hi, Num(value), span);
     }
-    if (lo >= 0 && x <= 0 && (above || *unit)) return fmt::format("must be greater than 0, got {} ({})", Num(value), span);
+    // A positive quantity below its range reads "greater than 0"; one whose
+    // range starts at 0 itself (0 taken) reads "not negative".
+    if (lo >= 0 && x <= 0 && (above || (*unit && lo > 0)))
+      return fmt::format("must be greater than 0, got {} ({})", Num(value), span);
     if (lo == 0 && x < 0) return fmt::format("must not be negative, got {} ({})", Num(value), span);
     return fmt::format("must be {} {}, got {} ({})", above ? "above" : "at least", lo, Num(value), span);
   }
