@@ -287,6 +287,44 @@ TEST(ArchiveValues, ReadCountRejectsCountsThatCannotBeInTheFile) {
   }
 }
 
+// Texts the program files are UTF-8; FindNonUtf8 names the first byte of a
+// text that is no part of a well-formed character, so that a reader can say
+// where a text is damaged.  Each sequence is taken up to the last code point
+// of its length and refused one step beyond.
+TEST(ArchiveTexts, FindNonUtf8NamesTheFirstByteOfNoCharacter) {
+  constexpr std::size_t kUtf8 = std::string::npos;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t bad;
+  };
+  const Case cases[] = {
+      {"empty", "", kUtf8},
+      {"ASCII with a NUL", std::string("a\0b", 3), kUtf8},
+      {"Chinese", "底板 配筋 Φ12@150", kUtf8},
+      {"U+0080, the first 2-byte character", "\xC2\x80", kUtf8},
+      {"U+0800, the first 3-byte character", "\xE0\xA0\x80", kUtf8},
+      {"U+D7FF, below the surrogates", "\xED\x9F\xBF", kUtf8},
+      {"U+10000, the first 4-byte character", "\xF0\x90\x80\x80", kUtf8},
+      {"U+10FFFF, the last character", "\xF4\x8F\xBF\xBF", kUtf8},
+      {"lone continuation byte", "\x80", 0},
+      {"continuation byte after a character", "水\xBF", 3},
+      {"3-byte sequence cut at the end", "ab\xE6\xB0", 2},
+      {"3-byte sequence cut by a letter", "\xE6\xB0x", 0},
+      {"2-byte sequence cut at the end", "\xC3", 0},
+      {"overlong '/' in 2 bytes", "\xC0\xAF", 0},
+      {"overlong U+007F in 2 bytes", "\xC1\xBF", 0},
+      {"overlong U+07FF in 3 bytes", "\xE0\x9F\xBF", 0},
+      {"overlong U+FFFF in 4 bytes", "\xF0\x8F\xBF\xBF", 0},
+      {"surrogate U+D800", "\xED\xA0\x80", 0},
+      {"U+110000, beyond Unicode", "\xF4\x90\x80\x80", 0},
+      {"lead byte 0xF5", "\xF5\x80\x80\x80", 0},
+      {"0xFE", "\xFE", 0},
+      {"0xFF", "ok\xFF", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindNonUtf8(c.text), c.bad) << c.name;
+}
+
 // ---------------------------------------------------------------------------
 // Objects in place
 

@@ -273,6 +273,67 @@ TEST(SettingsArchive, DamagedRecordsLeaveTheSettingsUnchanged) {
   }
 }
 
+// The two values filed in the design but kept out of the JSON form have their
+// ranges too: the overhang haunch's threshold is 0 to 10,000 mm and the
+// drawing options hold only the six drawings' bits.  A value out of range is
+// refused at the byte it was filed at, the settings read into left as they
+// were; the bounds themselves are taken.
+TEST(SettingsArchive, ArchiveOnlyValuesOutOfRangeAreRefusedAtTheirPlace) {
+  struct Case {
+    int threshold;
+    int drawingOptions;
+    const char* field;   // the field the error names; nullptr: taken
+    const char* reason;  // part of the reason
+  };
+  const Case cases[] = {
+      {-1, kDrawingAll, "threshold_mm", "must not be negative, got -1"},
+      {10001, kDrawingAll, "threshold_mm", "must be at most 10000, got 10001"},
+      {0, kDrawingAll, nullptr, nullptr},
+      {10000, kDrawingAll, nullptr, nullptr},
+      {0, kDrawingAll | 64, "drawing options", "hold bits no drawing has, got 0x7f (the drawings' bits are 0x3f)"},
+      {0, -1, "drawing options", "hold bits no drawing has"},
+      {0, 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("threshold " + std::to_string(c.threshold) + ", drawing options " +
+                 std::to_string(c.drawingOptions));
+    ProjectSettings s;
+    EarSetting outer = s.GetDetailingSettings().GetBottomSlabOuterEar();
+    outer.threshold = c.threshold;
+    s.GetDetailingSettings().SetBottomSlabOuterEar(outer);
+    s.GetDetailingSettings().SetDrawingOptions(c.drawingOptions);
+    const std::string bytes = ArchiveBytes(s);
+
+    ProjectSettings target;
+    target.GetGeometrySettings().SetWallThickness(444);
+    std::istringstream in(bytes);
+    Archive ar(in);
+    if (!c.field) {
+      target.Serialize(ar);
+      EXPECT_EQ(target.GetDetailingSettings().GetBottomSlabOuterEar().threshold, c.threshold);
+      EXPECT_EQ(target.GetDetailingSettings().GetDrawingOptions(), c.drawingOptions);
+      continue;
+    }
+    try {
+      target.Serialize(ar);
+      ADD_FAILURE() << "read";
+    } catch (const ArchiveError& e) {
+      const std::string what = e.what();
+      const std::string place =
+          std::string("project settings: ") + c.field + " at byte " + std::to_string(e.GetOffset()) + " ";
+      EXPECT_NE(what.find(place), std::string::npos) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+      // The byte named is where the value out of range was filed.
+      ASSERT_LE(e.GetOffset() + 4, bytes.size());
+      std::uint32_t filed = 0;
+      for (std::uint64_t i = 0; i < 4; ++i)
+        filed |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[e.GetOffset() + i])) << (8 * i);
+      EXPECT_EQ(static_cast<int>(filed), std::string(c.field) == "threshold_mm" ? c.threshold : c.drawingOptions);
+    }
+    EXPECT_EQ(target.GetGeometrySettings().GetWallThickness(), 444);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Strict reading
 
@@ -337,6 +398,8 @@ TEST(SettingsJson, MalformedFilesAreRejectedWithTheFieldNamed) {
        "settings.detailing.haunches.top_slab.angle_deg", "below 90"},
       {R"({"detailing": {"drawings": {"wall_section": {"scale": 0}}}})",
        "settings.detailing.drawings.wall_section.scale", "must be greater than 0"},
+      {R"({"detailing": {"haunches": {"wall_corner": {"threshold_mm": -1}}}})",
+       "settings.detailing.haunches.wall_corner.threshold_mm", "must not be negative, got -1 (a length in mm, from 0"},
       {R"({"detailing": {"wall_bar_extension_rule": "1/0"}})", "settings.detailing.wall_bar_extension_rule",
        "divides by 0"},
       {R"({"detailing": {"wall_bar_extension_rule": "10/30"}})", "settings.detailing.wall_bar_extension_rule",

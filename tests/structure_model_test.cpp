@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -509,6 +510,120 @@ TEST(StructureFiling, DamagedTankRecordsAreRejectedCleanly) {
       EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
     }
     EXPECT_EQ(fixtures::StoreTank(target.tank), before);
+  }
+}
+
+// An area load's outline lies on the plan: a corner that is no number or lies
+// farther than 10 km from the plan's origin is a damaged file (the writer
+// files what it is given, so the tank below carries it into its record).
+TEST(StructureFiling, AreaLoadOutlineOffThePlanIsRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    _3dPoint corner;  // the outline's third corner
+    bool refused;
+  };
+  const Case cases[] = {
+      {"NaN corner", _3dPoint(nan, 4000, 0), true},
+      {"infinite corner", _3dPoint(6000, inf, 0), true},
+      {"corner 1e8 mm off", _3dPoint(-1e8, 4000, 0), true},
+      {"corner just beyond 10 km", _3dPoint(6000, 1e7 + 1, 0), true},
+      {"corner off the plane", _3dPoint(6000, 4000, -2e7), true},
+      {"corner at 10 km", _3dPoint(-1e7, 1e7, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tank tank = SmallTank();
+    auto load = boost::make_shared<AreaLoad>();
+    load->SetValue(10.0);
+    load->SetRegion(_2dPolyline({{0, 0, 0}, {6000, 0, 0}, c.corner, {0, 4000, 0}}, true));
+    tank.GetBoards().front()->AddLoad(load);
+    const std::vector<std::uint8_t> bytes = fixtures::StoreTank(tank);
+
+    DesignedTank target;
+    const std::vector<std::uint8_t> before = fixtures::StoreTank(target.tank);
+    try {
+      fixtures::ReadTank(target.tank, bytes);
+      EXPECT_FALSE(c.refused) << "read";
+      ASSERT_EQ(target.tank.GetBoards().front()->GetLoads().size(), 1u);
+      const auto read = boost::dynamic_pointer_cast<AreaLoad>(target.tank.GetBoards().front()->GetLoads()[0]);
+      ASSERT_TRUE(read);
+      EXPECT_TRUE(read->GetRegion().GetVertices() == load->GetRegion().GetVertices());
+      EXPECT_EQ(read->GetValue(), 10.0);
+    } catch (const ArchiveError& e) {
+      EXPECT_TRUE(c.refused) << e.what();
+      const std::string what = e.what();
+      EXPECT_NE(what.find("area load: outline: a corner must be a finite point within 10,000,000 mm of the plan's "
+                          "origin"),
+                std::string::npos)
+          << what;
+      EXPECT_EQ(fixtures::StoreTank(target.tank), before);
+    }
+  }
+}
+
+// The calculation book's texts kept with the analysis are UTF-8 as written;
+// a text that is not is refused, the error naming the text's place in the
+// file and its first bad byte.  Each list of texts the record holds is tried.
+TEST(StructureFiling, CalculationTextsThatAreNotUtf8AreRefused) {
+  enum List { kAntiFloat, kBearing, kBottomSlab, kTopSlab };
+  struct Case {
+    const char* what;
+    List list;
+    std::string text;
+    std::size_t bad;  // npos: the text is taken
+  };
+  const Case cases[] = {
+      {"lone continuation byte", kAntiFloat, "抗浮\x80", 6},
+      {"3-byte sequence cut", kBearing, "承载力\xE6\xB0", 9},
+      {"overlong '/'", kBottomSlab, "a\xC0\xAF", 1},
+      {"byte 0xFF", kTopSlab, "\xFF顶板", 0},
+      {"sound Chinese text", kBottomSlab, "底板 1：荷载 10.0 kN/m²", std::string::npos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tank tank = SmallTank();
+    TankAnalysisRecord record;
+    record.modelFingerprint = "model";
+    record.settingsFingerprint = "settings";
+    record.antiFloatText = {"抗浮验算"};
+    record.bearingText = {"地基承载力验算"};
+    record.bottomSlabText = {{"1", "底板"}};
+    record.topSlabText = {{"2", "顶板"}};
+    switch (c.list) {
+      case kAntiFloat: record.antiFloatText.push_back(c.text); break;
+      case kBearing: record.bearingText.push_back(c.text); break;
+      case kBottomSlab: record.bottomSlabText[0].push_back(c.text); break;
+      case kTopSlab: record.topSlabText.push_back({c.text}); break;
+    }
+    tank.SetAnalysisRecord(record);
+    const std::vector<std::uint8_t> bytes = fixtures::StoreTank(tank);
+
+    DesignedTank target;
+    const std::vector<std::uint8_t> before = fixtures::StoreTank(target.tank);
+    try {
+      fixtures::ReadTank(target.tank, bytes);
+      EXPECT_EQ(c.bad, std::string::npos) << "read";
+      EXPECT_EQ(target.tank.GetAnalysisRecord(), record);
+    } catch (const ArchiveError& e) {
+      const std::string what = e.what();
+      ASSERT_NE(c.bad, std::string::npos) << what;
+      const std::uint64_t at = e.GetOffset();
+      EXPECT_NE(what.find("expected a text in UTF-8 at byte " + std::to_string(at) + ", but its byte " +
+                          std::to_string(c.bad) + " is no part of a UTF-8 character"),
+                std::string::npos)
+          << what;
+      // The offset is that of the text's record: its length, then its bytes.
+      ASSERT_LE(at + 4 + c.text.size(), bytes.size());
+      std::uint32_t length = 0;
+      for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+      EXPECT_EQ(length, c.text.size());
+      EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 + c.text.size())),
+                c.text);
+      EXPECT_EQ(fixtures::StoreTank(target.tank), before);
+    }
   }
 }
 
