@@ -22,18 +22,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool IsValidUtf8(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0 || i + static_cast<std::size_t>(n) >= s.size() + (n == 0 ? 1 : 0)) return false;
-    for (int k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += static_cast<std::size_t>(n) + 1;
-  }
-  return true;
-}
-
 // The escapes in which a DXF writer keeps the characters its code page
 // lacks (a backslash, "U+" and four hexadecimal digits: U+6C60 U+58C1 for
 // "池壁"), decoded to UTF-8.
@@ -118,7 +106,7 @@ class Reader : public DL_CreationAdapter {
   }
   std::string Layer() {
     std::string layer = getAttributes().getLayer();
-    if (m_gbk || !IsValidUtf8(layer)) layer = GbkToUtf8(layer);
+    if (m_gbk || FindNonUtf8(layer) != std::string::npos) layer = GbkToUtf8(layer);
     return DecodeUnicodeEscapes(layer);
   }
   bool Wanted(const std::string& layer) const {

@@ -1,5 +1,7 @@
 #include "app/SafeInput.h"
 
+#include "platform/kernel/utf8.h"
+
 #include <fmt/format.h>
 #include <sys/stat.h>
 
@@ -112,17 +114,8 @@ std::string PrintableMessage(std::string_view message, bool oneLine, std::size_t
       continue;
     }
     // A well-formed UTF-8 sequence (no overlong forms, no surrogates) is kept.
-    std::size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    bool ok = len > 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-    if (ok && len == 3) {
-      const unsigned char c1 = s[i + 1];
-      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-    }
-    if (ok && len == 4) {
-      const unsigned char c1 = s[i + 1];
-      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-    }
+    const std::size_t len = Utf8SequenceLength(message, i);
+    bool ok = len > 0;
     // C1 control characters (U+0080..U+009F) act as terminal controls too.
     if (ok && len == 2 && c == 0xC2 && s[i + 1] < 0xA0) ok = false;
     if (!ok) {

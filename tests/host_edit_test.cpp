@@ -531,13 +531,27 @@ TEST_F(EditCommand, FaceLinesOnTheWallLayerInEveryEncoding) {
     if (first.empty()) first = r.out;
     EXPECT_EQ(r.out, first);
   }
-  std::ofstream(Path("plan.dxf"), std::ios::binary) << FaceLinePlan("ANSI_1252", "墙体");
-  const HostRun r =
-      RunTool({"edit", kExamples + "face-lines.json", Script("build-tank-from-curves dxf " + Path("plan.dxf") + "\n")});
-  EXPECT_NE(r.code, 0);
-  EXPECT_NE((r.out + r.err).find("layers searched: \"池壁\", \"WALL\"; layers of the curves read: \"墙体\""),
-            std::string::npos)
-      << r.out << r.err;
+  // On a layer that is no wall layer the refusal names it as read: a name
+  // whose bytes are no UTF-8 is read as GBK, "来" (C0 B4) too, whose bytes
+  // have the shape of an overlong two-byte UTF-8 sequence.
+  struct Other {
+    const char* what;
+    std::string layer, read;
+  };
+  const Other others[] = {
+      {"UTF-8", "墙体", "墙体"},
+      {"GBK shaped like overlong UTF-8", "\xC0\xB4", "来"},
+  };
+  for (const Other& o : others) {
+    SCOPED_TRACE(o.what);
+    std::ofstream(Path("plan.dxf"), std::ios::binary) << FaceLinePlan("ANSI_1252", o.layer);
+    const HostRun r = RunTool(
+        {"edit", kExamples + "face-lines.json", Script("build-tank-from-curves dxf " + Path("plan.dxf") + "\n")});
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE((r.out + r.err).find("layers searched: \"池壁\", \"WALL\"; layers of the curves read: \"" + o.read + "\""),
+              std::string::npos)
+        << r.out << r.err;
+  }
 }
 
 // plan=top on a line that picks by point picks on the top plan; lowering

@@ -6,6 +6,7 @@
 // handed out, and checks every read against the end of the payload, so that a
 // damaged or foreign file can only ever end in an ArchiveError.
 #include "platform/kernel/object.h"
+#include "platform/kernel/utf8.h"
 
 #include <zlib.h>
 
@@ -371,12 +372,9 @@ Archive& Archive::ReadDouble(double& value) {
   return *this;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at `s[i]`, or 0 when the bytes
-// there are none (a stray continuation byte, a cut or overlong sequence, a
-// surrogate or a code point beyond U+10FFFF).
-std::size_t Utf8SequenceAt(const std::uint8_t* s, std::size_t n, std::size_t i) {
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t n = text.size();
   const std::uint8_t b = s[i];
   if (b < 0x80) return 1;
   std::size_t len;
@@ -401,12 +399,9 @@ std::size_t Utf8SequenceAt(const std::uint8_t* s, std::size_t n, std::size_t i) 
   return len;
 }
 
-}  // namespace
-
 std::size_t FindNonUtf8(const std::string& text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = Utf8SequenceAt(s, text.size(), i);
+    const std::size_t len = Utf8SequenceLength(text, i);
     if (len == 0) return i;
     i += len;
   }

@@ -1,6 +1,7 @@
 // View board: the text encoding of the drawings (UTF-8 in memory, GBK in
 // the DXF) and the symbol codes of the drawing standard.
 #include "platform/ViewBoard.h"
+#include "platform/kernel/utf8.h"
 
 #include <iconv.h>
 
@@ -53,28 +54,12 @@ Converter& FromGbk() {
 // Decodes one UTF-8 sequence at s[i]; returns its length (0 for an invalid
 // sequence) and the code point.
 std::size_t DecodeUtf8(const std::string& s, std::size_t i, char32_t& cp) {
+  const std::size_t n = Utf8SequenceLength(s, i);
+  if (n == 0) return 0;
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  std::size_t n;
-  char32_t min;
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    n = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    n = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    n = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  static constexpr unsigned char kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  cp = byte(i) & kLeadBits[n];
+  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
   return n;
 }
 
