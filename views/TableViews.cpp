@@ -410,7 +410,9 @@ void ReinTableView::ReadRows(Archive& ar, const ObjectList& modelObjects, const 
       int tag = 0;
       ar.ReadInt(tag);
       if (tag < 1 || tag > static_cast<int>(std::size(kScheduleColumns)))
-        throw ArchiveError("schedule cell column " + std::to_string(tag) + " outside the columns 1 to 7", tagAt);
+        throw ArchiveError("schedule cell column " + std::to_string(tag) + " outside the columns 1 to " +
+                               std::to_string(std::size(kScheduleColumns)),
+                           tagAt);
       cells.push_back({EntityExtent(tag, own[static_cast<std::size_t>(ReadPosition(ar, own.size(), "schedule entity"))]), zone});
     }
     FileCells(cells);
