@@ -514,6 +514,7 @@ TEST_F(EditCommand, FaceLinesOnTheWallLayerInEveryEncoding) {
   struct Case {
     const char* what;
     std::string codepage, layer;
+    std::string read = {};  // a layer that is no wall layer: its name as read
   };
   const Case cases[] = {
       {"UTF-8", "ANSI_1252", "池壁"},
@@ -534,17 +535,13 @@ TEST_F(EditCommand, FaceLinesOnTheWallLayerInEveryEncoding) {
   // On a layer that is no wall layer the refusal names it as read: a name
   // whose bytes are no UTF-8 is read as GBK, "来" (C0 B4) too, whose bytes
   // have the shape of an overlong two-byte UTF-8 sequence.
-  struct Other {
-    const char* what;
-    std::string layer, read;
+  const Case others[] = {
+      {"UTF-8", "ANSI_1252", "墙体", "墙体"},
+      {"GBK shaped like overlong UTF-8", "ANSI_1252", "\xC0\xB4", "来"},
   };
-  const Other others[] = {
-      {"UTF-8", "墙体", "墙体"},
-      {"GBK shaped like overlong UTF-8", "\xC0\xB4", "来"},
-  };
-  for (const Other& o : others) {
+  for (const Case& o : others) {
     SCOPED_TRACE(o.what);
-    std::ofstream(Path("plan.dxf"), std::ios::binary) << FaceLinePlan("ANSI_1252", o.layer);
+    std::ofstream(Path("plan.dxf"), std::ios::binary) << FaceLinePlan(o.codepage, o.layer);
     const HostRun r = RunTool(
         {"edit", kExamples + "face-lines.json", Script("build-tank-from-curves dxf " + Path("plan.dxf") + "\n")});
     EXPECT_NE(r.code, 0);
