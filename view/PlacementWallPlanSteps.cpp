@@ -304,7 +304,10 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
     blockers = Blockers();
     // The places of its lanes, the nearest first: a step along its bar
     // counts a third of a step away from it; beyond the chains it slides
-    // no further than a few text heights.
+    // no further than a few text heights, and may reach past the tank's
+    // end as far as its lane stands out from the face (the corner beyond
+    // the chains holds no wall's labels, and a label standing there keeps
+    // the first lane rather than going a lane further out).
     struct Place {
       double cost, lane, slide;
     };
@@ -315,7 +318,8 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
       const int slides = k < near ? reach : std::min(reach, cellsFirst ? kStaircaseSlides : kBeyondSlides);
       for (int j = -slides; j <= slides; ++j) {
         const double slide = j * s.step;
-        if (f.lo + slide < s.lo - d.tol || f.hi + slide > s.hi + d.tol) continue;
+        const double past = k < near ? 0.0 : std::abs(lane - s.line);
+        if (f.lo + slide < s.lo - past - d.tol || f.hi + slide > s.hi + past + d.tol) continue;
         const bool follows =
             f.single && !f.crossed &&
             std::abs(f.anchor + slide - std::clamp(f.anchor + slide, f.sharedLo, f.sharedHi)) <= d.tol;
