@@ -622,7 +622,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", {4, 0, 2}},         {"open-single-cell-1to50", {4, 0, 2}},
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
-      {"hatch-and-door", {31, 9, 11}},         {"two-cell-manhole", {1, 0, 0}},
+      {"hatch-and-door", {31, 8, 10}},         {"two-cell-manhole", {1, 0, 0}},
       {"grid-3x3", {121, 483, 1057}},
   };
   for (const Case& c : ReadingCases()) {
@@ -885,6 +885,54 @@ TEST_F(LabelReading, AnOuterFaceLabelStandsBesideItsWallBeforeTheInnerFaceLabels
   EXPECT_LT(l.box.y1, bottom);
   EXPECT_GT(l.box.y0, chain);
   EXPECT_LT(l.start.y - l.box.y0, 15.0 * u);
+  for (const PlanLabel& o : all) {
+    if (&o == &l) continue;
+    for (const Seg& a : l.leader)
+      for (const Seg& b : o.leader) EXPECT_FALSE(placement::SegsCross(a, b, 0.2 * u)) << "mark " << o.mark;
+  }
+}
+
+// The covered 2 x 2 tank with a hatch and a door, worked by hand: the
+// corner bars at the plan's bottom right corner (mark 27, leader from the
+// corner) find no place between the bottom wall and its first chain, nor
+// beside their corner in the first lane beyond the chains within the
+// tank's length (the other labels of the bottom wall's outer face stand
+// there).  They stand in that first lane all the same, reaching past the
+// tank's end, where the corner beyond the chains holds no wall's labels,
+// not lanes further out behind the other labels' leaders; their leader
+// crosses no other label's.
+TEST_F(LabelReading, ACornerLabelBeyondTheChainsKeepsTheFirstLanePastTheTanksEnd) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kHatchAndDoorProject, "hatch-and-door");
+  if (HasFatalFailure()) return;
+  const TankView* plan = WallPlanOf(designer);
+  ASSERT_NE(plan, nullptr);
+  const double u = std::max(1, GetDrawingUnit());
+  const std::vector<PlanLabel> all = PlanLabels(*plan);
+  const Box bars = BarsExtent(*plan);
+  // How far down the chains below the plan reach: their lines, extension
+  // lines and figures (the dot rows' range dimensions aside).
+  EntityKindPairs kinds;
+  plan->ListEntityKinds(kinds);
+  double lowest = 1e300;
+  for (const auto& [e, kind] : kinds) {
+    const auto d = e ? boost::dynamic_pointer_cast<_2dAlignedDimension>(g_ViewBoard.GetDrawnShape(e)) : nullptr;
+    if (!d || kind == kKindRangeDimension) continue;
+    const placement::DimensionShape s = placement::ShapeOf(*d, d->GetLinePoint(), g_ViewBoard);
+    if (!s.valid || std::abs(s.line.a.y - s.line.b.y) > 1e-6 || s.line.a.y > bars.y0 - 2.0 * u) continue;
+    lowest = std::min({lowest, s.line.a.y, s.first.a.y, s.first.b.y, s.second.a.y, s.second.b.y, s.text.y0});
+  }
+  ASSERT_LT(lowest, 1e300);
+  std::vector<const PlanLabel*> corner;
+  for (const PlanLabel& l : all)
+    if (l.mark == 27 && l.start.y < bars.y0 + 8.0 * u && l.start.x > bars.x1 - 8.0 * u) corner.push_back(&l);
+  ASSERT_EQ(corner.size(), 1u);
+  const PlanLabel& l = *corner.front();
+  // Beyond the chains, in the first lane: its top within a text height of
+  // the chains' lowest point.
+  EXPECT_LT(l.box.y1, lowest);
+  EXPECT_GT(l.box.y1, lowest - 4.0 * u);
   for (const PlanLabel& o : all) {
     if (&o == &l) continue;
     for (const Seg& a : l.leader)
