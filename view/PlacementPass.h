@@ -83,6 +83,11 @@ struct Pass {
   // Places the label `m` in its turn; sets the move it took and whether it
   // stands clear.
   void PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear);
+  // Of a label the face lanes laid beyond its face's own lane: where its
+  // slot is still clear, the place about where the view drew it nearest
+  // its bar (nearer than the slot) that is clear and whose leaders cross
+  // nothing, else the slot (`taken`); false where its slot is taken.
+  bool NearerThanLane(std::size_t m, Try& taken);
 
   // Labels settled nearer their bars once every label stands
   // (PlacementSettle.cpp).

@@ -174,9 +174,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
   std::vector<const Entity*> stackedLaid, shifted, sent, standing, covered;
+  std::vector<std::pair<const Entity*, _2dVector>> lanePlaces;
   if (lanes && levelledLanes)
     stacked = StackSectionLanes(Sort(entities, board, {}, runs, levelledLanes), board, &stackedLaid, &shifted, &sent,
-                                &standing, &covered);
+                                &standing, &covered, &lanePlaces);
   std::sort(sent.begin(), sent.end());
   // Without labels brought level, and nothing moved since, the drawing as
   // sorted is the one the lanes read.
@@ -216,6 +217,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   else if (stacked) d = Sort(entities, board, together, runs, levelledLanes);
   const bool crowdedSection = levelledLanes && (LabelShare(d) > kCrowdedShare ||
                                                 LabelShare(d, {kKindBoardOutline, kKindReinLine}) > kOverfullShare);
+  // A label the lanes laid beyond its face's own lane knows the move that
+  // took it there: in its turn it looks for a place nearer its bar.
+  for (Movable& mv : d.movables)
+    for (const auto& [e, v] : lanePlaces)
+      if (!mv.dim && std::any_of(mv.bodies.begin(), mv.bodies.end(), [e = e](const EntityPtr& b) { return b.get() == e; })) {
+        mv.lanePlace = v;
+        mv.hasLanePlace = true;
+      }
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell, d.origin);
   FileFixed(d, grid);
