@@ -22,6 +22,9 @@ constexpr double kLedFar = 13.0;
 // Beyond that only on a plan so crowded that nothing nearer lies on no
 // text: never on a text or a figure, however far.
 constexpr double kLedLast = 40.0;
+// How far (paper mm) from its bar a section's label may stand and still be
+// read as its bar's at a glance.
+constexpr double kSectionReaderReach = 15.0;
 
 struct Pass {
   Pass(Drawing& drawing, CellGrid& cells, AcadViewBoard& b, TextPlacementOutcome& o);
@@ -92,6 +95,13 @@ struct Pass {
   // Labels settled nearer their bars once every label stands
   // (PlacementSettle.cpp).
   void SettleFarLabels();
+  // A section's label standing further from its bar than a reader looks
+  // (its text or bubble from the pieces of bar its leaders start on) tries
+  // its places once more when every label stands where it stays: the
+  // places held in its turn for labels that went elsewhere are free.  It
+  // takes the nearest clear place nearer its bar, on no longer a leader,
+  // whose leaders cross nothing.
+  void SettleFarSectionLabels();
 
  private:
   void Unfile(std::size_t m);
