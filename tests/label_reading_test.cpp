@@ -1064,11 +1064,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 8, 11, 9},          {"open-single-cell-1to50", 8, 11, 9},
-      {"buried-two-cell", 11, 13, 21},         {"buried-two-cell-1to50", 11, 13, 21},
+      {"open-single-cell", 6, 11, 9},          {"open-single-cell-1to50", 6, 11, 9},
+      {"buried-two-cell", 10, 13, 21},         {"buried-two-cell-1to50", 10, 13, 21},
       {"grid-3x2", 33, 19, 16},                {"grid-3x2-1to50", 33, 19, 16},
-      {"hatch-and-door", 30, 33, 48},          {"two-cell-manhole", 9, 12, 24},
-      {"grid-3x3", 177, 120, 330}};
+      {"hatch-and-door", 27, 29, 40},          {"two-cell-manhole", 8, 12, 24},
+      {"grid-3x3", 172, 120, 327}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -1153,6 +1153,61 @@ TEST_F(LabelReading, SectionLabelPastACrowdedStretchStandsWithinReach) {
       }
       EXPECT_EQ(fault.find("the leaders of mark 5 "), std::string::npos) << fault;
       EXPECT_EQ(fault.find(" and mark 5 cross"), std::string::npos) << fault;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+// A face whose nearer lanes are taken lays a label in a lane further out,
+// its leader running past the labels of those lanes; the slot standing
+// clear, the places by its bar where the view drew it were never weighed.
+// The label keeps such a slot only where no place nearer its bar is clear,
+// its leaders crossing nothing: on the sections of the tank with a hatch
+// and a door the label of mark 14 so laid crossed the leaders of the
+// labels beside it and ran over the text of another; it now stands by its
+// bar, crossing none.
+TEST_F(LabelReading, SectionLabelLaidFarOutTakesAClearPlaceNearItsBar) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, kHatchAndDoorProject, "hatch-and-door");
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> sections{"3-3 ", "6-6 ", "9-9 ", "12-12 "};
+  int found = 0;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSection(*v)) continue;
+    const Reading r = Read(*v);
+    if (std::none_of(sections.begin(), sections.end(), [&](const std::string& s) { return r.drawing.rfind(s, 0) == 0; }))
+      continue;
+    ++found;
+    for (const std::string& fault : r.faults) {
+      EXPECT_EQ(fault.find("the leaders of mark 14 "), std::string::npos) << r.drawing << ": " << fault;
+      EXPECT_EQ(fault.find(" and mark 14 cross"), std::string::npos) << r.drawing << ": " << fault;
+      EXPECT_EQ(fault.find("a leader crosses \"%%13110@120\""), std::string::npos) << r.drawing << ": " << fault;
+    }
+  }
+  EXPECT_EQ(found, static_cast<int>(sections.size()));
+}
+
+// A label placed early finds its places near its bar held for the labels
+// still to come, and goes far; those labels, placed, often stand elsewhere.
+// Once every label stands, a section's label left beyond the 15 mm a
+// reader looks in takes the nearest clear place nearer its bar, its
+// leaders crossing nothing: on open-single-cell's section 1-1 the label of
+// the bottom slab's mark 2 no longer stands past the dimension chains.
+TEST_F(LabelReading, SectionLabelLeftFarSettlesNearerOnceEveryLabelStands) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("open-single-cell"), "open-single-cell");
+  if (HasFatalFailure()) return;
+  bool found = false;
+  for (const TankViewPtr& v : designer.GetViews()) {
+    if (!v || !IsSection(*v)) continue;
+    const Reading r = Read(*v);
+    if (r.drawing.rfind("1-1 ", 0) != 0) continue;
+    found = true;
+    for (const std::string& fault : r.faults) {
+      if (fault.find(" mm from its bar") == std::string::npos) continue;
+      EXPECT_EQ(fault.find("(mark 2)"), std::string::npos) << fault;
     }
   }
   EXPECT_TRUE(found);

@@ -125,6 +125,11 @@ struct Movable {
   EntityPtr besideBar;         // its bar as the view drew it
   bool led = false;            // led to its bar from a place off it: it stays there
   bool laid = false;           // laid in its face's lane: it stays there where that is clear
+  // A section label the face lanes laid in a lane beyond its face's own:
+  // the move that took it from where the view drew it to its slot.  In its
+  // turn it keeps the slot only where no place nearer its bar is clear.
+  _2dVector lanePlace;
+  bool hasLanePlace = false;
   double step = 0.0;
   std::string name;
 };
@@ -414,10 +419,12 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
 // afterwards, not with their levelled partners, as are those left to the
 // pass for their slots lying far along their face), `sent` of those;
 // `standing` of every label standing clear where the view drew it,
-// `covered` of every other label.
+// `covered` of every other label; `lanePlaces` takes each label laid in a
+// lane beyond its face's own, its entities and the move to its slot.
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid = nullptr,
                        std::vector<const Entity*>* shifted = nullptr, std::vector<const Entity*>* sent = nullptr,
-                       std::vector<const Entity*>* standing = nullptr, std::vector<const Entity*>* covered = nullptr);
+                       std::vector<const Entity*>* standing = nullptr, std::vector<const Entity*>* covered = nullptr,
+                       std::vector<std::pair<const Entity*, _2dVector>>* lanePlaces = nullptr);
 
 // Slides of the labels of one lane (in the order of their bars, each
 // taking the stretch [lo, hi] along it) such that each stands clear of the

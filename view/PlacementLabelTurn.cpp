@@ -38,6 +38,59 @@ void Pass::Hold() {
   }
 }
 
+bool Pass::NearerThanLane(std::size_t m, Try& taken) {
+  const Movable& mv = d.movables[m];
+  const std::size_t carriers = mv.lines.size() - mv.legs.size();
+  const std::vector<Seg> carrierLines(mv.lines.begin(), mv.lines.begin() + static_cast<std::ptrdiff_t>(carriers));
+  // Its slot first: one taken since by a label placed before it leaves the
+  // label to look for a place about its slot, as any label does.
+  if (!Check(grid, mv.boxes, carrierLines, {}, d.tol, LegsWanted::kNever).hard) return false;
+  taken = Try(_2dVector(0.0, 0.0));
+  // The places about where the view drew it, each a move of the label from
+  // there: from its slot, that move less the lane's.
+  const _2dVector lane = mv.lanePlace;
+  Movable drawn = mv;
+  for (Item& b : drawn.boxes) b = MovedItem(b, lane * -1.0);
+  for (Seg& l : drawn.lines) {
+    l.a = l.a - lane;
+    l.b = l.b - lane;
+  }
+  for (Leg& leg : drawn.legs) leg.drawn = LegAfter(leg, Try(lane * -1.0));
+  std::vector<Try> around;
+  Offsets(drawn, 1.0, around);
+  // How far a place stands from its bar: its longest leg.  The nearest
+  // place clear, its leaders crossing nothing, wins.
+  const auto reach = [&](const Try& t) {
+    double most = 0.0;
+    for (const Leg& leg : mv.legs) {
+      const Seg s = LegAfter(leg, t);
+      most = std::max(most, (s.b - s.a).GetLength());
+    }
+    return most;
+  };
+  double nearest = reach(taken);
+  std::vector<Item> boxes;
+  std::vector<Seg> lines, legs;
+  Blockers blockers;
+  for (const Try& t : around) {
+    const Try from(t.v - lane, t.end, t.start);
+    const double length = reach(from);
+    if (length >= nearest - d.tol) continue;
+    boxes.clear();
+    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, from.v));
+    if (OnBlocker(grid, boxes, d.tol, blockers)) continue;
+    lines.clear();
+    for (const Seg& l : carrierLines) lines.push_back({l.a + from.v, l.b + from.v, 0.0});
+    legs.clear();
+    for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, from));
+    const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kWhereClear, &blockers, true);
+    if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) continue;
+    taken = from;
+    nearest = length;
+  }
+  return true;
+}
+
 void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
   Movable& mv = d.movables[m];
   const int group = static_cast<int>(m);
@@ -65,9 +118,15 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
   std::vector<Seg> lines, legs;
   Blockers blockers;  // nothing is filed until the label's place is chosen
   Seg led;  // a label beside its bar led to it from a place off it
+  // A label the face lanes laid beyond its face's own lane (the nearer
+  // lanes taken) keeps its slot only where no place nearer its bar is
+  // clear: the places about where the view drew it, by its bar, were
+  // never weighed, the slot standing clear.
+  if (mv.hasLanePlace && NearerThanLane(m, taken)) clear = true;
   // Where every place is taken by a text or a bar, the same pattern of
   // places at twice the stride, reaching twice as far.
   for (const double stride : {1.0, 2.0}) {
+    if (clear) break;
     // A label already led to its bar stays at its leader's end; one
     // that found no clear place by its bar keeps the place it took.
     if (mv.led && !mv.laid) {

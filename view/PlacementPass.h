@@ -22,6 +22,9 @@ constexpr double kLedFar = 13.0;
 // Beyond that only on a plan so crowded that nothing nearer lies on no
 // text: never on a text or a figure, however far.
 constexpr double kLedLast = 40.0;
+// How far (paper mm) from its bar a section's label may stand and still be
+// read as its bar's at a glance.
+constexpr double kSectionReaderReach = 15.0;
 
 struct Pass {
   Pass(Drawing& drawing, CellGrid& cells, AcadViewBoard& b, TextPlacementOutcome& o);
@@ -83,10 +86,22 @@ struct Pass {
   // Places the label `m` in its turn; sets the move it took and whether it
   // stands clear.
   void PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear);
+  // Of a label the face lanes laid beyond its face's own lane: where its
+  // slot is still clear, the place about where the view drew it nearest
+  // its bar (nearer than the slot) that is clear and whose leaders cross
+  // nothing, else the slot (`taken`); false where its slot is taken.
+  bool NearerThanLane(std::size_t m, Try& taken);
 
   // Labels settled nearer their bars once every label stands
   // (PlacementSettle.cpp).
   void SettleFarLabels();
+  // A section's label standing further from its bar than a reader looks
+  // (its text or bubble from the pieces of bar its leaders start on) tries
+  // its places once more when every label stands where it stays: the
+  // places held in its turn for labels that went elsewhere are free.  It
+  // takes the nearest clear place nearer its bar, on no longer a leader,
+  // whose leaders cross nothing.
+  void SettleFarSectionLabels();
 
  private:
   void Unfile(std::size_t m);

@@ -45,6 +45,10 @@ constexpr int kSlideTries = 48;
 constexpr double kReach = 4.0;
 // How many lanes a face has, its own included.
 constexpr int kLanes = 4;
+// How many lanes (the face's own first) a label's slot may stand in and
+// be kept without more ado; a label laid further out keeps its slot only
+// where the pass finds no clear place nearer its bar (see Movable::lanePlace).
+constexpr int kNearLanes = 1;
 // How far along the face, in lengths of its label, a label may slide: a
 // slot further along leaves its leader running beside the face past the
 // places other labels need.
@@ -77,6 +81,8 @@ struct LaneOutcome {
   std::vector<std::pair<int, _2dVector>> moves;
   std::vector<int> sent;
   std::vector<std::pair<std::size_t, bool>> standing;
+  // Of the labels laid beyond the face's own lane, the moves to their slots.
+  std::vector<std::pair<int, _2dVector>> lanePlaces;
 };
 
 // Lays out the faces of `labels`, their leaders led across range lines
@@ -477,6 +483,7 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       const _2dVector v = cost < 0.0 ? _2dVector(0.0, 0.0) : offset(lane, slide);
       file(static_cast<std::size_t>(l.movable), v, Try(v));
       slots.emplace_back(l.movable, v);
+      if (lane >= kNearLanes) result.lanePlaces.emplace_back(l.movable, v);
     }
     for (const auto& [m, v] : slots)
       if (v.GetLength() > d.tol) result.moves.emplace_back(m, v);
@@ -509,7 +516,8 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
 
 bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid,
                        std::vector<const Entity*>* shifted, std::vector<const Entity*>* sent,
-                       std::vector<const Entity*>* standing, std::vector<const Entity*>* covered) {
+                       std::vector<const Entity*>* standing, std::vector<const Entity*>* covered,
+                       std::vector<std::pair<const Entity*, _2dVector>>* lanePlaces) {
   // The bars' pieces, where the leaders start.
   CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
@@ -598,6 +606,9 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
       if (sent) sent->push_back(e.get());
       if (shifted) shifted->push_back(e.get());
     }
+  if (lanePlaces)
+    for (const auto& [m, v] : laidOut.lanePlaces)
+      for (const EntityPtr& e : bodies(m)) lanePlaces->emplace_back(e.get(), v);
   bool moved = false;
   for (const auto& [m, v] : laidOut.moves) {
     Movable moving = d.movables[static_cast<std::size_t>(m)];

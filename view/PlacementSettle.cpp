@@ -7,10 +7,14 @@
 // takes no label's own place from it.  Where every such place is taken, a
 // label already moved off its own place that stands in the way gives way,
 // where it finds another place near its own bar: both then stand near
-// their bars.
+// their bars.  On a section, a label left beyond the reach a reader looks
+// in (its near places held, in its turn, for labels that went elsewhere)
+// looks about where it was drawn and where it stands once more, every
+// label standing where it stays.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace placement {
 
@@ -174,6 +178,158 @@ void Pass::SettleFarLabels() {
     if (gap <= nearReach + d.tol) continue;
     Unfile(m);
     if (!Settle(m, nearReach, nearReach) && !(gap > farReach + d.tol && Settle(m, farReach, farReach))) Refile(m);
+  }
+}
+
+namespace {
+// How many times a section's label left far off moves nearer its bar, at
+// most, each time looking about the place it came to.
+constexpr int kSettleRounds = 16;
+
+// The label as the pass reads it standing at the place `t`: its texts,
+// label lines and legs there, its way out along its leg.
+Movable StandingAt(const Movable& mv, const Try& t) {
+  Movable at = mv;
+  for (Item& b : at.boxes) b = MovedItem(b, t.v);
+  for (Leg& leg : at.legs) leg.drawn = LegAfter(leg, t);
+  const std::size_t carriers = mv.lines.size() - mv.legs.size();
+  for (std::size_t i = 0; i < at.lines.size(); ++i)
+    at.lines[i] = i < carriers ? Seg{mv.lines[i].a + t.v, mv.lines[i].b + t.v, 0.0} : at.legs[i - carriers].drawn;
+  const Leg& leg = at.legs.front();
+  const _2dVector v = leg.endMoves ? leg.drawn.b - leg.drawn.a : leg.drawn.a - leg.drawn.b;
+  if (v.GetLength() > 0.0) at.out = v * (1.0 / v.GetLength());
+  if (at.runs) {
+    const _2dVector c = at.lines.front().b - at.lines.front().a;
+    at.along = std::abs(c.x * at.out.y - c.y * at.out.x) <= 1e-6 * c.GetLength() ? std::abs(c.Dot(at.out)) : 0.0;
+  }
+  return at;
+}
+
+// How far a text or bubble stands from a straight piece of bar.
+double ItemSegGap(const Item& it, const Seg& s) {
+  if (it.round) return std::max(0.0, PointSegDistance(it.centre, s.a, s.b) - it.radius);
+  const Box& b = it.box;
+  if (SegMeetsBox(s, b, 0.0)) return 0.0;
+  const _2dPoint c[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+  double best = 1e300;
+  for (int k = 0; k < 4; ++k) {
+    best = std::min(best, PointSegDistance(c[k], s.a, s.b));
+    best = std::min({best, PointSegDistance(s.a, c[k], c[(k + 1) % 4]), PointSegDistance(s.b, c[k], c[(k + 1) % 4])});
+  }
+  return best;
+}
+}  // namespace
+
+void Pass::SettleFarSectionLabels() {
+  const double readerReach = kSectionReaderReach * d.unit;
+  CellGrid bars = BarPieces(d);
+  std::vector<Try> around, fromThere;
+  std::vector<Item> boxes;
+  std::vector<Seg> lines, legs, pieces;
+  // How far a place stands from its bar, as a reader sees it: its text or
+  // bubble, whichever is nearer, from the pieces of bar its leaders start on.
+  const auto reach = [&](const Movable& mv, const Try& t) {
+    double least = 1e300;
+    for (const Item& b : mv.boxes)
+      for (const Seg& piece : pieces) least = std::min(least, ItemSegGap(MovedItem(b, t.v), piece));
+    return least;
+  };
+  // And how long its longest leg is there: a place nearer the bar on a
+  // longer leader is no nearer to the reader's eye.
+  const auto legOf = [](const Movable& mv, const Try& t) {
+    double most = 0.0;
+    for (const Leg& leg : mv.legs) {
+      const Seg s = LegAfter(leg, t);
+      most = std::max(most, (s.b - s.a).GetLength());
+    }
+    return most;
+  };
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    if (mv.dim || mv.rank != 2 || mv.legs.empty() || !mv.hasOut || mv.beside || mv.led || !clearOf[m]) continue;
+    // One label, not a levelled pair (moved as one here, on its own in a
+    // second pass).
+    if (std::count_if(mv.bodies.begin(), mv.bodies.end(), [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; }) > 1)
+      continue;
+    pieces.clear();
+    for (const Leg& leg : mv.legs) {
+      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
+        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= d.tol) pieces.push_back(bar.seg);
+        return false;
+      });
+    }
+    if (pieces.empty()) continue;
+    double nearest = reach(mv, takenOf[m]);
+    if (nearest <= readerReach + d.tol) continue;
+    double longest = legOf(mv, takenOf[m]);
+    Unfile(m);
+    const std::size_t carriers = mv.lines.size() - mv.legs.size();
+    Try best = takenOf[m];
+    // The places about where the view drew it and about where it stands;
+    // then about each place it comes to, until none nearer is clear: a
+    // second pass, looking about where it stands, finds none.
+    for (int round = 0; round < kSettleRounds; ++round) {
+      around.clear();
+      if (round == 0) Offsets(mv, 1.0, around);
+      Offsets(StandingAt(mv, best), 1.0, fromThere);
+      for (const Try& t : fromThere) around.emplace_back(best.v + t.v, best.end + t.end, best.start + t.start);
+      Blockers blockers;
+      bool found = false;
+      for (const Try& t : around) {
+        const double length = reach(mv, t);
+        if (length >= nearest - d.tol || legOf(mv, t) > longest + d.tol) continue;
+        boxes.clear();
+        for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, t.v));
+        if (OnBlocker(grid, boxes, d.tol, blockers)) continue;
+        lines.clear();
+        for (std::size_t i = 0; i < carriers; ++i) lines.push_back({mv.lines[i].a + t.v, mv.lines[i].b + t.v, 0.0});
+        legs.clear();
+        for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
+        const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kWhereClear, &blockers, true);
+        if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) continue;
+        best = t;
+        nearest = length;
+        longest = legOf(mv, t);
+        found = true;
+      }
+      if (!found) break;
+    }
+    if (best.v.x == takenOf[m].v.x && best.v.y == takenOf[m].v.y) {
+      Refile(m);
+      continue;
+    }
+    // Its texts, bubble and label lines moved there, its legs drawn from
+    // its bar.
+    const _2dVector by = best.v - takenOf[m].v;
+    for (const EntityPtr& e : mv.bodies) {
+      e->Move(_3dVector(by.x, by.y, 0.0));
+      board.UpdateEntity(e);
+    }
+    for (const Leg& leg : mv.legs) {
+      const Seg sg = LegAfter(leg, best);
+      leg.source->SetStartPoint(sg.a);
+      leg.source->SetEndPoint(sg.b);
+      board.UpdateEntity(leg.source);
+    }
+    filedOf[m].clear();
+    for (const Item& b : mv.boxes) {
+      Item item = MovedItem(b, best.v);
+      item.group = static_cast<int>(m);
+      filedOf[m].push_back(grid.Add(item));
+    }
+    for (std::size_t i = 0; i < mv.lines.size(); ++i) {
+      Item item;
+      item.line = true;
+      item.seg = i < carriers ? Seg{mv.lines[i].a + best.v, mv.lines[i].b + best.v, 0.0} : LegAfter(mv.legs[i - carriers], best);
+      item.box = item.seg.Bounds();
+      item.hard = false;
+      item.leader = true;
+      item.group = static_cast<int>(m);
+      filedOf[m].push_back(grid.Add(item));
+    }
+    takenOf[m] = best;
+    movedOf[m] = true;
   }
 }
 

@@ -174,9 +174,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // A section's faces first stack their labels in lanes.
   bool stacked = false;
   std::vector<const Entity*> stackedLaid, shifted, sent, standing, covered;
+  std::vector<std::pair<const Entity*, _2dVector>> lanePlaces;
   if (lanes && levelledLanes)
     stacked = StackSectionLanes(Sort(entities, board, {}, runs, levelledLanes), board, &stackedLaid, &shifted, &sent,
-                                &standing, &covered);
+                                &standing, &covered, &lanePlaces);
   std::sort(sent.begin(), sent.end());
   // Without labels brought level, and nothing moved since, the drawing as
   // sorted is the one the lanes read.
@@ -216,6 +217,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   else if (stacked) d = Sort(entities, board, together, runs, levelledLanes);
   const bool crowdedSection = levelledLanes && (LabelShare(d) > kCrowdedShare ||
                                                 LabelShare(d, {kKindBoardOutline, kKindReinLine}) > kOverfullShare);
+  // A label the lanes laid beyond its face's own lane knows the move that
+  // took it there: in its turn it looks for a place nearer its bar.
+  for (Movable& mv : d.movables)
+    for (const auto& [e, v] : lanePlaces)
+      if (!mv.dim && std::any_of(mv.bodies.begin(), mv.bodies.end(), [e = e](const EntityPtr& b) { return b.get() == e; })) {
+        mv.lanePlace = v;
+        mv.hasLanePlace = true;
+      }
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell, d.origin);
   FileFixed(d, grid);
@@ -283,6 +292,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   if (levelledLanes)
     for (int round = 0; round < kLeadOffRounds; ++round)
       if (LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board) == 0) break;
+  // On a section the labels left beyond a reader's reach of their bars
+  // look once more, every label standing where it stays and no place held.
+  if (levelledLanes) pass.SettleFarSectionLabels();
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
   // turn went (a label kept where it was laid, a figure another item came
