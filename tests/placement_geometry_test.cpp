@@ -98,13 +98,14 @@ TEST(PlacementGeometry, ABoxStandsFromASegmentByItsNearestCornerOrSide) {
 TEST(PlacementGeometry, TheDistanceIsTheLeastOfItsCandidatesMeasured) {
   for (int k = 0; k < 200; ++k) {
     const double a = 0.01 + 0.0157 * k;
-    const Seg seg{At(10.0 + 3.0 * std::cos(a), 10.0 + 3.0 * std::sin(a)), At(10.0 + 9.0 * std::cos(a), 10.0 + 9.0 * std::sin(a))};
+    const Seg seg{At(10.0 + 3.0 * std::cos(a), 10.0 + 3.0 * std::sin(a)),
+                  At(10.0 + 9.0 * std::cos(a), 10.0 + 9.0 * std::sin(a))};
     double least = 1e300;
     const _2dPoint c[4] = {{kBox.x0, kBox.y0}, {kBox.x1, kBox.y0}, {kBox.x1, kBox.y1}, {kBox.x0, kBox.y1}};
     for (int j = 0; j < 4; ++j) {
       const _2dPoint& q = c[(j + 1) % 4];
-      least = std::min({least, placement::PointSegDistance(c[j], seg.a, seg.b), placement::PointSegDistance(seg.a, c[j], q),
-                        placement::PointSegDistance(seg.b, c[j], q)});
+      least = std::min({least, placement::PointSegDistance(c[j], seg.a, seg.b),
+                        placement::PointSegDistance(seg.a, c[j], q), placement::PointSegDistance(seg.b, c[j], q)});
     }
     EXPECT_EQ(placement::SegBoxDistance(kBox, seg), least) << "at " << a;
   }
