@@ -29,17 +29,6 @@ _2dPoint NearestInBox(const Box& b, const _2dPoint& p) {
   return {std::clamp(p.x, b.x0, b.x1), std::clamp(p.y, b.y0, b.y1)};
 }
 
-// How far the box stands from the segment (0 where they meet).
-double BoxSegGap(const Box& b, const Seg& s) {
-  if (SegMeetsBox(s, b, 0.0)) return 0.0;
-  double best = 1e300;
-  const _2dPoint c[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
-  for (int k = 0; k < 4; ++k) {
-    best = std::min(best, PointSegDistance(c[k], s.a, s.b));
-    best = std::min({best, PointSegDistance(s.a, c[k], c[(k + 1) % 4]), PointSegDistance(s.b, c[k], c[(k + 1) % 4])});
-  }
-  return best;
-}
 
 // The box grown by `gap` either way along its longer side (a text's line
 // of reading; a bubble's, level).
@@ -107,7 +96,7 @@ std::array<int, 4> StepsOver(const Box& zone, const Box& all, double step) {
 }  // namespace
 
 double BesideGap(const Movable& mv, const _2dVector& v) {
-  return mv.boxes.empty() ? 0.0 : BoxSegGap(BoundsOf(mv.boxes).Moved(v), mv.besidePart);
+  return mv.boxes.empty() ? 0.0 : SegBoxDistance(BoundsOf(mv.boxes).Moved(v), mv.besidePart);
 }
 
 bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, double reach, bool clearOfLines,
@@ -154,7 +143,7 @@ bool LedBesidePlace(CellGrid& grid, const Movable& mv, double tol, double unit, 
       boxes.clear();
       for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, v));
       if (!BoxesClear(grid, boxes, tol, clearOfLines, blockers, keepOff)) continue;
-      const double gap = BoxSegGap(all.Moved(v), part);
+      const double gap = SegBoxDistance(all.Moved(v), part);
       if (gap > reach) continue;
       places.push_back({std::round(gap / step) + 0.5 * std::hypot(ix, iy), ix, iy});
     }
@@ -222,7 +211,7 @@ std::vector<std::vector<int>> BesideBlockers(CellGrid& grid, const Movable& mv, 
     for (int iy = iy0; iy <= iy1; ++iy) {
       const _2dVector v(ix * step, iy * step);
       if (std::max(bounds.y0 - (all.y1 + v.y), (all.y0 + v.y) - bounds.y1) > beyond) continue;
-      const double gap = BoxSegGap(all.Moved(v), part);
+      const double gap = SegBoxDistance(all.Moved(v), part);
       if (gap > reach) continue;
       // What lies under the boxes there: only labels that may give way.
       std::vector<int> groups;

@@ -44,6 +44,20 @@ Box ToBox(const Extents& e);
 inline bool BoxesMeet(const Box& p, const Box& q, double tol) {
   return std::min(p.x1, q.x1) - std::max(p.x0, q.x0) > tol && std::min(p.y1, q.y1) - std::max(p.y0, q.y0) > tol;
 }
+// The segment's ends both stand beyond one side of the box, clearly: by
+// more than a billionth of the coordinates' size.  The clipping of
+// SegMeetsBox then finds no part of the segment in the box, however its
+// differences and quotients round (they are off by a few units in the last
+// place), so the answer is told without them: most segments a search
+// hands to a test stand beside the box.
+inline bool SegClearOfBox(const Seg& s, const Box& b) {
+  const double xLo = std::min(s.a.x, s.b.x), xHi = std::max(s.a.x, s.b.x);
+  const double yLo = std::min(s.a.y, s.b.y), yHi = std::max(s.a.y, s.b.y);
+  if (!(xHi < b.x0 || xLo > b.x1 || yHi < b.y0 || yLo > b.y1)) return false;
+  const double margin = 1e-9 * (std::abs(s.a.x) + std::abs(s.a.y) + std::abs(s.b.x) + std::abs(s.b.y) +
+                                std::abs(b.x0) + std::abs(b.y0) + std::abs(b.x1) + std::abs(b.y1));
+  return xHi < b.x0 - margin || xLo > b.x1 + margin || yHi < b.y0 - margin || yLo > b.y1 + margin;
+}
 // The segment (widened by its half width) passes through the box shrunk by
 // `tol` on every side.  One running along the shrunk box's edge (a label
 // laid a tolerance clear of a line) touches it and does not pass through,
@@ -54,6 +68,7 @@ inline bool SegMeetsBox(const Seg& s, const Box& box, double tol) {
   const double in = tol > 0.0 ? tol * (1.0 + kTouchShare) : tol;
   const Box b{box.x0 - s.half + in, box.y0 - s.half + in, box.x1 + s.half - in, box.y1 + s.half - in};
   if (b.x0 >= b.x1 || b.y0 >= b.y1) return false;
+  if (SegClearOfBox(s, b)) return false;
   double t0 = 0.0, t1 = 1.0;
   const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
   const auto clip = [&](double p, double q) {
@@ -71,11 +86,46 @@ inline bool SegMeetsBox(const Seg& s, const Box& box, double tol) {
   return clip(-dx, s.a.x - b.x0) && clip(dx, b.x1 - s.a.x) && clip(-dy, s.a.y - b.y0) && clip(dy, b.y1 - s.a.y) &&
          t0 <= t1;
 }
-inline double PointSegDistance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b) {
+// The way from the segment's point nearest p to p.
+inline _2dVector PointSegOffset(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b) {
   const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
   double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  return _2dVector(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+inline double PointSegDistance(const _2dPoint& p, const _2dPoint& a, const _2dPoint& b) {
+  const _2dVector e = PointSegOffset(p, a, b);
+  return std::hypot(e.x, e.y);
+}
+// How far the box stands from the segment (0 where they meet): the least
+// of the distances of the box's corners from the segment and of the
+// segment's ends from the box's sides.  The squares of the twelve tell
+// which of them can be the least (their rounding is far finer than the
+// millionth they are let be off the least square), and only those are
+// measured; the answer is the very least distance all twelve would give.
+inline double SegBoxDistance(const Box& b, const Seg& s) {
+  if (SegMeetsBox(s, b, 0.0)) return 0.0;
+  const _2dPoint c[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+  _2dVector e[12];
+  double squares[12];
+  double least = std::numeric_limits<double>::infinity();
+  bool finite = true;
+  for (int k = 0; k < 4; ++k) {
+    const _2dPoint& q = c[(k + 1) % 4];
+    e[3 * k] = PointSegOffset(c[k], s.a, s.b);
+    e[3 * k + 1] = PointSegOffset(s.a, c[k], q);
+    e[3 * k + 2] = PointSegOffset(s.b, c[k], q);
+    for (int j = 3 * k; j < 3 * k + 3; ++j) {
+      squares[j] = e[j].x * e[j].x + e[j].y * e[j].y;
+      finite = finite && std::isfinite(squares[j]);
+      least = std::min(least, squares[j]);
+    }
+  }
+  const double near = finite ? least * (1.0 + 1e-6) + 1e-280 : std::numeric_limits<double>::infinity();
+  double best = 1e300;
+  for (int j = 0; j < 12; ++j)
+    if (!(squares[j] > near)) best = std::min(best, std::hypot(e[j].x, e[j].y));
+  return best;
 }
 // Two segments cross each other, each passing the other's line by more
 // than `tol` on both sides (touching or running along is no crossing).

@@ -17,23 +17,10 @@ namespace {
 _2dPoint At(const _2dVector& v) { return _2dPoint(v.x, v.y); }
 _2dVector Of(const _2dPoint& p) { return _2dVector(p.x, p.y); }
 
-double BoxSegDistance(const Box& b, const Seg& s) {
-  if (placement::SegMeetsBox(s, b, 0.0)) return 0.0;
-  const _2dPoint corners[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
-  double best = 1e300;
-  for (int k = 0; k < 4; ++k) {
-    const _2dPoint& p = corners[k];
-    const _2dPoint& q = corners[(k + 1) % 4];
-    best = std::min({best, placement::PointSegDistance(p, s.a, s.b), placement::PointSegDistance(s.a, p, q),
-                     placement::PointSegDistance(s.b, p, q)});
-  }
-  return best;
-}
-
 bool BoxMeetsDisc(const Box& b, const _2dPoint& c, double r) {
   const double dx = std::max({b.x0 - c.x, 0.0, c.x - b.x1});
   const double dy = std::max({b.y0 - c.y, 0.0, c.y - b.y1});
-  return std::hypot(dx, dy) < r;
+  return placement::ShorterThan(dx, dy, r);
 }
 
 // How far a box reaches beyond the frame, and whether below it.
@@ -43,10 +30,40 @@ double Beyond(const Box& b, const Box& frame, bool& below) {
          std::max(0.0, b.y1 - frame.y1);
 }
 
+// Whether RunsAlong answers false, told without its lengths: the two run
+// at clearly more than the slant it lets them (its sine of 0.05, the
+// squares a millionth over it), or their boxes stand further apart than
+// the bar's points lying alongside the leader can: within `d` of the
+// leader's line where the bar crosses it, and a slant of at most 0.05 on
+// from there over the bar's length (at most the sum of its two spans),
+// with a margin for the rounding.
+bool ClearlyApart(const Seg& s, const Seg& bar, double d) {
+  const _2dVector v = s.b - s.a, w = bar.b - bar.a;
+  const double vv = v.x * v.x + v.y * v.y, ww = w.x * w.x + w.y * w.y;
+  if (vv > 1e-100 && ww > 1e-100) {
+    const double cross = v.x * w.y - v.y * w.x;
+    if (cross * cross > 0.0025 * (1.0 + 1e-6) * vv * ww) return true;
+  }
+  if (!(d > 0.0)) return false;
+  const auto apart = [&](double reach) {
+    return !(std::min(bar.a.x, bar.b.x) <= std::max(s.a.x, s.b.x) + reach &&
+             std::min(s.a.x, s.b.x) <= std::max(bar.a.x, bar.b.x) + reach &&
+             std::min(bar.a.y, bar.b.y) <= std::max(s.a.y, s.b.y) + reach &&
+             std::min(s.a.y, s.b.y) <= std::max(bar.a.y, bar.b.y) + reach);
+  };
+  // The margin for the rounding is only added where the boxes stand apart
+  // without it.
+  const double reach = 1.01 * d + 0.06 * (std::abs(w.x) + std::abs(w.y));
+  return apart(reach) &&
+         apart(reach + 1e-9 * (std::abs(s.a.x) + std::abs(s.a.y) + std::abs(s.b.x) + std::abs(s.b.y) +
+                               std::abs(bar.a.x) + std::abs(bar.a.y) + std::abs(bar.b.x) + std::abs(bar.b.y)));
+}
+
 // A leader running on a bar: nearly parallel to it, nearer than `d` and
 // alongside it for more than `d`.
 bool RunsAlong(const Seg& s, const Seg& bar, double d) {
   const _2dVector v = s.b - s.a, w = bar.b - bar.a;
+  if (ClearlyApart(s, bar, d)) return false;
   const double lv = v.GetLength(), lw = w.GetLength();
   if (lv <= 0.0 || lw <= 0.0) return false;
   const _2dVector u = v * (1.0 / lv);
@@ -174,50 +191,57 @@ class Placer {
       }
     }
     std::vector<std::pair<long, std::pair<Box, Box>>> boxes;
+    std::vector<double> upperDistances(g.bars.size());
     for (const Start& st : starts) {
       const _2dPoint outer = st.inner + st.out * st.run;
+      const Ways shelves = Shelves(st.out);
       for (const double reach : kReaches) {
         const _2dPoint bend = outer + st.out * (reach * m_u);
-        for (const _2dVector& shelf : Shelves(st.out))
-        for (const bool atBend : {true, false}) {
-          if (atBend && m_centredOnly) continue;
-          // What the place costs by its leader's shape; a place that cannot
-          // beat the best found is not looked at.
-          double base = st.cost;
-          if (std::abs(shelf.Dot(st.out) - 1.0) >= 1e-9) base += 0.5;
-          if (std::abs(shelf.x) < 0.5) base += 1.0;  // texts read upwards
-          if (!all && base >= best.cost - 1e-9) continue;
-          Tried t;
-          t.place.found = true;
-          t.place.start = st.inner;
-          t.place.bend = bend;
-          t.place.run = st.run;
-          t.place.shelf = shelf;
-          t.place.lengthAtBend = atBend;
-          t.first = Seg{st.inner, bend, 0.0};
-          t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
-          // The texts' boxes for the level line's way, made once and
-          // moved to the bend.
-          const long key = (std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6)) * 2 + (atBend ? 1 : 0);
-          auto cached = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == key; });
-          if (cached == boxes.end()) {
-            Tried at;
-            at.shelf = Seg{_2dPoint(0.0, 0.0), At(shelf * g.width), 0.0};
-            Boxes(g, at, atBend ? m_u : 0.0);
-            boxes.emplace_back(key, std::make_pair(at.upper, at.lower));
-            cached = boxes.end() - 1;
-          }
-          t.upper = cached->second.first.Moved(Of(bend));
-          t.lower = cached->second.second.Moved(Of(bend));
-          double cost = 0.0;
-          if (!Clear(g, t, placed, lax, cost, t.place.holder)) continue;
-          cost += base;
-          if (all) {
-            t.cost = cost;
-            all->push_back(t);
-          } else if (cost < best.cost - 1e-9) {
-            t.cost = cost;
-            best = t;
+        for (const _2dVector& shelf : shelves) {
+          // The two places of one shelf differ in the length text only.
+          Shared shared;
+          shared.upperDistances = &upperDistances;
+          for (const bool atBend : {true, false}) {
+            if (atBend && m_centredOnly) continue;
+            // What the place costs by its leader's shape; a place that cannot
+            // beat the best found is not looked at.
+            double base = st.cost;
+            if (std::abs(shelf.Dot(st.out) - 1.0) >= 1e-9) base += 0.5;
+            if (std::abs(shelf.x) < 0.5) base += 1.0;  // texts read upwards
+            if (!all && base >= best.cost - 1e-9) continue;
+            Tried t;
+            t.place.found = true;
+            t.place.start = st.inner;
+            t.place.bend = bend;
+            t.place.run = st.run;
+            t.place.shelf = shelf;
+            t.place.lengthAtBend = atBend;
+            t.first = Seg{st.inner, bend, 0.0};
+            t.shelf = Seg{bend, bend + shelf * g.width, 0.0};
+            // The texts' boxes for the level line's way, made once and
+            // moved to the bend.
+            const long key =
+                (std::lround(shelf.x * 1e6) * 4000003L + std::lround(shelf.y * 1e6)) * 2 + (atBend ? 1 : 0);
+            auto cached = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == key; });
+            if (cached == boxes.end()) {
+              Tried at;
+              at.shelf = Seg{_2dPoint(0.0, 0.0), At(shelf * g.width), 0.0};
+              Boxes(g, at, atBend ? m_u : 0.0);
+              boxes.emplace_back(key, std::make_pair(at.upper, at.lower));
+              cached = boxes.end() - 1;
+            }
+            t.upper = cached->second.first.Moved(Of(bend));
+            t.lower = cached->second.second.Moved(Of(bend));
+            double cost = 0.0;
+            if (!Clear(g, t, placed, lax, shared, cost, t.place.holder)) continue;
+            cost += base;
+            if (all) {
+              t.cost = cost;
+              all->push_back(t);
+            } else if (cost < best.cost - 1e-9) {
+              t.cost = cost;
+              best = t;
+            }
           }
         }
       }
@@ -252,14 +276,22 @@ class Placer {
  private:
   // The ways a level line may leave the bend: on along the leader where it
   // runs square to the sheet, or level or upright away from the bars.
-  static std::vector<_2dVector> Shelves(const _2dVector& out) {
-    std::vector<_2dVector> shelves;
+  // At most five ways, kept in place.
+  struct Ways {
+    _2dVector way[5];
+    int count = 0;
+    void Add(const _2dVector& d) { way[count++] = d; }
+    const _2dVector* begin() const { return way; }
+    const _2dVector* end() const { return way + count; }
+  };
+  static Ways Shelves(const _2dVector& out) {
+    Ways shelves;
     const bool square = std::abs(out.x) < 1e-9 || std::abs(out.y) < 1e-9;
-    if (square) shelves.push_back(out);
+    if (square) shelves.Add(out);
     for (const _2dVector& d : {_2dVector(1, 0), _2dVector(-1, 0), _2dVector(0, 1), _2dVector(0, -1)}) {
       const double dot = d.Dot(out);
       if (dot < -1e-9 || dot > 1.0 - 1e-9) continue;
-      shelves.push_back(d);
+      shelves.Add(d);
     }
     return shelves;
   }
@@ -278,36 +310,33 @@ class Placer {
     if (unit > 0.0) t.lower = t.lower.Moved(LengthTextOffset(t.lower, t.shelf.a, t.shelf.b - t.shelf.a, unit));
   }
 
-  // Whether the label stands clear; adds what it costs.
-  bool Clear(const DetailLabelGroup& g, const Tried& t, const Placed& placed, bool lax, double& cost,
+  // What the places of one shelf (the length text at the bend or centred)
+  // share: the bar text, the leader and the level line, whether they stand
+  // clear and what they cost.
+  struct Shared {
+    bool known = false, free = false;
+    double upperCost = 0.0;                        // the bar text's costs, added from nought
+    std::vector<double>* upperDistances = nullptr;  // the bar text's from each bar of the group
+    int crossings = 0, shelfOverBars = 0, beyondOverBars = 0;
+  };
+
+  // Whether the label stands clear, and what it costs.  Everything that
+  // rules the place out is looked at first, so that a place ruled out
+  // costs no distance measured; the costs are then added up in one order,
+  // the same whatever is ruled out and whatever is shared.
+  bool Clear(const DetailLabelGroup& g, const Tried& t, const Placed& placed, bool lax, Shared& shared, double& cost,
              int& holder) const {
-    const double clearance = m_height / 3.0 + 0.15 * m_u;
-    const double tol = 0.1 * m_u;
+    if (!shared.known) Share(g, t, placed, lax, shared);
+    if (!shared.free || !TextFree(t.lower, t, placed)) return false;
+    cost = shared.upperCost;
+    TextCost(t.lower, cost);
+    // The label hangs on the bar nearest its texts (the farther of the two):
+    // a bar the bar text stands no nearer than the nearest so far is passed.
     double farthest = 0.0;
-    for (const Box* text : {&t.upper, &t.lower}) {
-      const Box grown = text->Grown(clearance);
-      for (const Seg& bar : m_obstacles.bars)
-        if (placement::SegMeetsBox(bar, grown, 0.0)) return false;
-      for (const Box& o : m_obstacles.openings)
-        if (placement::BoxesMeet(grown, o, 0.0)) return false;
-      for (const auto& [c, r] : m_obstacles.discs)
-        if (BoxMeetsDisc(grown, c, r)) return false;
-      for (const Box& other : placed.texts)
-        if (placement::BoxesMeet(grown, other, 0.0)) return false;
-      for (const Seg& l : placed.leaders)
-        if (placement::SegMeetsBox(l, text->Grown(tol), 0.0)) return false;
-      // Its own leader reaches the level line, not the texts.
-      if (placement::SegMeetsBox(t.first, text->Grown(-2.0 * tol), 0.0)) return false;
-      for (const Seg& l : m_obstacles.lines)
-        if (placement::SegMeetsBox(l, *text, 0.0)) cost += 4.0;
-      bool below = false;
-      const double beyond = Beyond(*text, m_obstacles.frame, below);
-      if (beyond > 0.0)
-        cost += m_centredOnly ? 3.0 + (below ? 6.0 : 2.0) * beyond / m_u : 1.0 + (below ? 1.0 : 0.5) * beyond / m_u;
-    }
-    // The label hangs on the bar nearest its texts.
     for (std::size_t i = 0; i < g.bars.size(); ++i) {
-      const double d = std::max(BoxSegDistance(t.upper, g.bars[i]), BoxSegDistance(t.lower, g.bars[i]));
+      const double upper = (*shared.upperDistances)[i];
+      if (i > 0 && !(upper < farthest - 1e-9)) continue;
+      const double d = std::max(upper, placement::SegBoxDistance(t.lower, g.bars[i]));
       if (i == 0 || d < farthest - 1e-9) {
         farthest = d;
         holder = static_cast<int>(i);
@@ -316,31 +345,91 @@ class Placer {
     cost += farthest / m_u;
     if (farthest > 8.0 * m_u) cost += 20.0;
     if (farthest > 15.0 * m_u) cost += 100.0;
+    // The leader and the level line crossing other leaders (a lax place
+    // only), the level line crossing bars, and the leader beyond the group
+    // crossing other bars.
+    for (int k = 0; k < shared.crossings; ++k) cost += kCrossing;
+    for (int k = 0; k < shared.shelfOverBars; ++k) cost += 1.0;
+    for (int k = 0; k < shared.beyondOverBars; ++k) cost += 0.5;
+    return true;
+  }
+
+  // Fills in what the places of one shelf share.
+  void Share(const DetailLabelGroup& g, const Tried& t, const Placed& placed, bool lax, Shared& shared) const {
+    shared.known = true;
+    shared.free = TextFree(t.upper, t, placed) && LeaderFree(g, t, placed, lax);
+    if (!shared.free) return;
+    shared.upperCost = 0.0;
+    TextCost(t.upper, shared.upperCost);
+    for (std::size_t i = 0; i < g.bars.size(); ++i)
+      (*shared.upperDistances)[i] = placement::SegBoxDistance(t.upper, g.bars[i]);
+    for (const Seg* own : {&t.first, &t.shelf}) {
+      if (lax)
+        for (const Seg& l : placed.leaders)
+          if (placement::SegsCross(*own, l, 0.05 * m_u)) ++shared.crossings;
+    }
+    for (const Seg& bar : m_obstacles.bars)
+      if (placement::SegsCross(t.shelf, bar, 0.05 * m_u)) ++shared.shelfOverBars;
+    const _2dVector out = (t.first.b - t.first.a).GetUnitVector(g_DefaultTolerance);
+    const Seg beyond{t.first.a + out * t.place.run, t.first.b, 0.0};
+    for (const Seg& bar : m_obstacles.bars)
+      if (placement::SegsCross(beyond, bar, 0.05 * m_u)) ++shared.beyondOverBars;
+  }
+
+  // What a text costs: the thin lines under it, and how far it reaches
+  // beyond the outline and the bars.
+  void TextCost(const Box& text, double& cost) const {
+    for (const Seg& l : m_obstacles.lines)
+      if (placement::SegMeetsBox(l, text, 0.0)) cost += 4.0;
+    bool below = false;
+    const double beyond = Beyond(text, m_obstacles.frame, below);
+    if (beyond > 0.0)
+      cost += m_centredOnly ? 3.0 + (below ? 6.0 : 2.0) * beyond / m_u : 1.0 + (below ? 1.0 : 0.5) * beyond / m_u;
+  }
+
+  // Whether the text stands clear of the bars, the openings and the labels
+  // placed, and its own leader does not run into it.
+  bool TextFree(const Box& text, const Tried& t, const Placed& placed) const {
+    const double clearance = m_height / 3.0 + 0.15 * m_u;
+    const double tol = 0.1 * m_u;
+    const Box grown = text.Grown(clearance);
+    for (const Seg& bar : m_obstacles.bars)
+      if (placement::SegMeetsBox(bar, grown, 0.0)) return false;
+    for (const Box& o : m_obstacles.openings)
+      if (placement::BoxesMeet(grown, o, 0.0)) return false;
+    for (const auto& [c, r] : m_obstacles.discs)
+      if (BoxMeetsDisc(grown, c, r)) return false;
+    for (const Box& other : placed.texts)
+      if (placement::BoxesMeet(grown, other, 0.0)) return false;
+    const Box near = text.Grown(tol);
+    for (const Seg& l : placed.leaders)
+      if (placement::SegMeetsBox(l, near, 0.0)) return false;
+    // Its own leader reaches the level line, not the texts.
+    return !placement::SegMeetsBox(t.first, text.Grown(-2.0 * tol), 0.0);
+  }
+
+  // Whether the leader and the level line cross no other label's text,
+  // run along no bar or leader, keep off the openings and (unless `lax`)
+  // cross no other leader.
+  bool LeaderFree(const DetailLabelGroup& g, const Tried& t, const Placed& placed, bool lax) const {
+    const double tol = 0.1 * m_u;
     for (const Seg* own : {&t.first, &t.shelf}) {
       for (const Box& other : placed.texts)
         if (placement::SegMeetsBox(*own, other.Grown(tol), 0.0)) return false;
       for (const Seg& l : placed.leaders) {
         if (RunsAlong(*own, l, 1.2 * m_u)) return false;
-        if (placement::SegsCross(*own, l, 0.05 * m_u)) {
-          if (!lax) return false;
-          cost += kCrossing;
-        }
+        if (!lax && placement::SegsCross(*own, l, 0.05 * m_u)) return false;
       }
       for (const Box& o : m_obstacles.openings)
         if (placement::SegMeetsBox(*own, o, tol)) return false;
-      for (const auto& [c, r] : m_obstacles.discs)
-        if (placement::PointSegDistance(c, own->a, own->b) < r - tol) return false;
-      const double passBy = g.passBy > 0.0 ? g.passBy : 1.2 * m_u;
-      for (const Seg& bar : m_obstacles.bars) {
-        if (RunsAlong(*own, bar, passBy)) return false;
-        if (own == &t.shelf && placement::SegsCross(*own, bar, 0.05 * m_u)) cost += 1.0;
+      for (const auto& [c, r] : m_obstacles.discs) {
+        const _2dVector e = placement::PointSegOffset(c, own->a, own->b);
+        if (placement::ShorterThan(e.x, e.y, r - tol)) return false;
       }
+      const double passBy = g.passBy > 0.0 ? g.passBy : 1.2 * m_u;
+      for (const Seg& bar : m_obstacles.bars)
+        if (RunsAlong(*own, bar, passBy)) return false;
     }
-    // The leader beyond the group crosses other bars at a cost.
-    const _2dVector out = (t.first.b - t.first.a).GetUnitVector(g_DefaultTolerance);
-    const Seg beyond{t.first.a + out * t.place.run, t.first.b, 0.0};
-    for (const Seg& bar : m_obstacles.bars)
-      if (placement::SegsCross(beyond, bar, 0.05 * m_u)) cost += 0.5;
     return true;
   }
 
