@@ -378,6 +378,9 @@ inline Seg LegAfter(const Leg& leg, const Try& t) {
 }
 // Moves the item's entities by the try, its legs stretched.
 void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
+// Moves the label's texts, bubble and label lines by `by`, its legs drawn
+// from its bar as at the place `at`.
+void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBoard& board);
 // A placed label whose legs or label lines cross another label's leader
 // (on a section: a face's lane label led past it), or run over a text or
 // the title, moves to the nearest of its places within a leader's reach

@@ -320,17 +320,7 @@ void Pass::SettleFarSectionLabels() {
     }
     // Its texts, bubble and label lines moved there, its legs drawn from
     // its bar.
-    const _2dVector by = best.v - takenOf[m].v;
-    for (const EntityPtr& e : mv.bodies) {
-      e->Move(_3dVector(by.x, by.y, 0.0));
-      board.UpdateEntity(e);
-    }
-    for (const Leg& leg : mv.legs) {
-      const Seg sg = LegAfter(leg, best);
-      leg.source->SetStartPoint(sg.a);
-      leg.source->SetEndPoint(sg.b);
-      board.UpdateEntity(leg.source);
-    }
+    MoveLabel(mv, best.v - takenOf[m].v, best, board);
     filedOf[m].clear();
     for (const Item& b : mv.boxes) {
       Item item = MovedItem(b, best.v);

@@ -145,8 +145,17 @@ std::vector<Try> RingsAround(const Try& at, double step) {
   return places;
 }
 
-// Moves the label's texts, bubble and label lines by `by`, its legs drawn
-// from its bar as at the place `at`.
+// Whether any of the lines (a label's legs or label lines) crosses a
+// leader filed.
+bool CrossesLeader(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
+  for (const Seg& leg : legs)
+    if (grid.AnyAlongNear(leg, tol, [&](const Item& it) { return it.line && it.leader && SegsCross(leg, it.seg, tol); }))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBoard& board) {
   for (const EntityPtr& e : mv.bodies) {
     e->Move(_3dVector(by.x, by.y, 0.0));
@@ -159,17 +168,6 @@ void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBo
     board.UpdateEntity(leg.source);
   }
 }
-
-// Whether any of the lines (a label's legs or label lines) crosses a
-// leader filed.
-bool CrossesLeader(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
-  for (const Seg& leg : legs)
-    if (grid.AnyAlongNear(leg, tol, [&](const Item& it) { return it.line && it.leader && SegsCross(leg, it.seg, tol); }))
-      return true;
-  return false;
-}
-
-}  // namespace
 
 int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
                    const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board) {
