@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_map>
 
 using namespace placement;
 
@@ -219,12 +220,18 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
                                                 LabelShare(d, {kKindBoardOutline, kKindReinLine}) > kOverfullShare);
   // A label the lanes laid beyond its face's own lane knows the move that
   // took it there: in its turn it looks for a place nearer its bar.
-  for (Movable& mv : d.movables)
-    for (const auto& [e, v] : lanePlaces)
-      if (!mv.dim && std::any_of(mv.bodies.begin(), mv.bodies.end(), [e = e](const EntityPtr& b) { return b.get() == e; })) {
-        mv.lanePlace = v;
+  if (!lanePlaces.empty()) {
+    const std::unordered_map<const Entity*, _2dVector> laneOf(lanePlaces.begin(), lanePlaces.end());
+    for (Movable& mv : d.movables) {
+      if (mv.dim) continue;
+      for (const EntityPtr& b : mv.bodies) {
+        const auto it = laneOf.find(b.get());
+        if (it == laneOf.end()) continue;
+        mv.lanePlace = it->second;
         mv.hasLanePlace = true;
       }
+    }
+  }
   JoinBarSideLabels(d, beside);
   CellGrid grid(d.cell, d.origin);
   FileFixed(d, grid);
