@@ -29,7 +29,6 @@ _2dPoint NearestInBox(const Box& b, const _2dPoint& p) {
   return {std::clamp(p.x, b.x0, b.x1), std::clamp(p.y, b.y0, b.y1)};
 }
 
-
 // The box grown by `gap` either way along its longer side (a text's line
 // of reading; a bubble's, level).
 Box AlongReading(const Box& b, double gap) {

@@ -381,6 +381,17 @@ void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
 // Moves the label's texts, bubble and label lines by `by`, its legs drawn
 // from its bar as at the place `at`.
 void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBoard& board);
+// A label's texts and bubbles, label lines and legs at a place.
+struct LabelShape {
+  std::vector<Item> boxes;
+  std::vector<Seg> lines, legs;
+};
+LabelShape LabelShapeAt(const Movable& mv, const Try& t);
+// Files a label at a place as the pass files a placed label; answers the
+// ids.
+std::vector<int> FileLabel(CellGrid& grid, const LabelShape& s, int group);
+// How long the label's longest leg is.
+double LongestLeg(const LabelShape& s);
 // A placed label whose legs or label lines cross another label's leader
 // (on a section: a face's lane label led past it), or run over a text or
 // the title, moves to the nearest of its places within a leader's reach

@@ -40,12 +40,11 @@ void Pass::Hold() {
 
 bool Pass::NearerThanLane(std::size_t m, Try& taken) {
   const Movable& mv = d.movables[m];
-  const std::size_t carriers = mv.lines.size() - mv.legs.size();
-  const std::vector<Seg> carrierLines(mv.lines.begin(), mv.lines.begin() + static_cast<std::ptrdiff_t>(carriers));
   // Its slot first: one taken since by a label placed before it leaves the
   // label to look for a place about its slot, as any label does.
-  if (!Check(grid, mv.boxes, carrierLines, {}, d.tol, LegsWanted::kNever).hard) return false;
   taken = Try(_2dVector(0.0, 0.0));
+  const LabelShape slot = LabelShapeAt(mv, taken);
+  if (!Check(grid, slot.boxes, slot.lines, {}, d.tol, LegsWanted::kNever).hard) return false;
   // The places about where the view drew it, each a move of the label from
   // there: from its slot, that move less the lane's.
   const _2dVector lane = mv.lanePlace;
@@ -60,30 +59,15 @@ bool Pass::NearerThanLane(std::size_t m, Try& taken) {
   Offsets(drawn, 1.0, around);
   // How far a place stands from its bar: its longest leg.  The nearest
   // place clear, its leaders crossing nothing, wins.
-  const auto reach = [&](const Try& t) {
-    double most = 0.0;
-    for (const Leg& leg : mv.legs) {
-      const Seg s = LegAfter(leg, t);
-      most = std::max(most, (s.b - s.a).GetLength());
-    }
-    return most;
-  };
-  double nearest = reach(taken);
-  std::vector<Item> boxes;
-  std::vector<Seg> lines, legs;
+  double nearest = LongestLeg(slot);
   Blockers blockers;
   for (const Try& t : around) {
     const Try from(t.v - lane, t.end, t.start);
-    const double length = reach(from);
-    if (length >= nearest - d.tol) continue;
-    boxes.clear();
-    for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, from.v));
-    if (OnBlocker(grid, boxes, d.tol, blockers)) continue;
-    lines.clear();
-    for (const Seg& l : carrierLines) lines.push_back({l.a + from.v, l.b + from.v, 0.0});
-    legs.clear();
-    for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, from));
-    const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kWhereClear, &blockers, true);
+    const LabelShape there = LabelShapeAt(mv, from);
+    const double length = LongestLeg(there);
+    if (length >= nearest - d.tol || OnBlocker(grid, there.boxes, d.tol, blockers)) continue;
+    const Verdict verdict =
+        Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kWhereClear, &blockers, true);
     if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) continue;
     taken = from;
     nearest = length;

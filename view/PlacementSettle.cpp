@@ -208,15 +208,7 @@ Movable StandingAt(const Movable& mv, const Try& t) {
 // How far a text or bubble stands from a straight piece of bar.
 double ItemSegGap(const Item& it, const Seg& s) {
   if (it.round) return std::max(0.0, PointSegDistance(it.centre, s.a, s.b) - it.radius);
-  const Box& b = it.box;
-  if (SegMeetsBox(s, b, 0.0)) return 0.0;
-  const _2dPoint c[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
-  double best = 1e300;
-  for (int k = 0; k < 4; ++k) {
-    best = std::min(best, PointSegDistance(c[k], s.a, s.b));
-    best = std::min({best, PointSegDistance(s.a, c[k], c[(k + 1) % 4]), PointSegDistance(s.b, c[k], c[(k + 1) % 4])});
-  }
-  return best;
+  return SegBoxDistance(it.box, s);
 }
 
 // Whether a leg runs through the label's own text or bubble: a leader
@@ -242,8 +234,7 @@ void Pass::SettleFarSectionLabels() {
   const double readerReach = kSectionReaderReach * d.unit;
   CellGrid bars = BarPieces(d);
   std::vector<Try> around, fromThere;
-  std::vector<Item> boxes;
-  std::vector<Seg> lines, legs, pieces;
+  std::vector<Seg> pieces;
   // How far a place stands from its bar, as a reader sees it: its text or
   // bubble, whichever is nearer, from the pieces of bar its leaders start on.
   const auto reach = [&](const Movable& mv, const Try& t) {
@@ -252,23 +243,13 @@ void Pass::SettleFarSectionLabels() {
       for (const Seg& piece : pieces) least = std::min(least, ItemSegGap(MovedItem(b, t.v), piece));
     return least;
   };
-  // And how long its longest leg is there: a place nearer the bar on a
-  // longer leader is no nearer to the reader's eye.
-  const auto legOf = [](const Movable& mv, const Try& t) {
-    double most = 0.0;
-    for (const Leg& leg : mv.legs) {
-      const Seg s = LegAfter(leg, t);
-      most = std::max(most, (s.b - s.a).GetLength());
-    }
-    return most;
-  };
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     if (mv.dim || mv.rank != 2 || mv.legs.empty() || !mv.hasOut || mv.beside || mv.led || !clearOf[m]) continue;
     // One label, not a levelled pair (moved as one here, on its own in a
     // second pass).
-    if (std::count_if(mv.bodies.begin(), mv.bodies.end(), [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; }) > 1)
-      continue;
+    const auto bubble = [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; };
+    if (std::count_if(mv.bodies.begin(), mv.bodies.end(), bubble) > 1) continue;
     pieces.clear();
     for (const Leg& leg : mv.legs) {
       const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
@@ -280,9 +261,10 @@ void Pass::SettleFarSectionLabels() {
     if (pieces.empty()) continue;
     double nearest = reach(mv, takenOf[m]);
     if (nearest <= readerReach + d.tol) continue;
-    double longest = legOf(mv, takenOf[m]);
+    // A place nearer the bar on a longer leader is no nearer to the
+    // reader's eye.
+    double longest = LongestLeg(LabelShapeAt(mv, takenOf[m]));
     Unfile(m);
-    const std::size_t carriers = mv.lines.size() - mv.legs.size();
     Try best = takenOf[m];
     // The places about where the view drew it and about where it stands;
     // then about each place it comes to, until none nearer is clear: a
@@ -296,20 +278,17 @@ void Pass::SettleFarSectionLabels() {
       bool found = false;
       for (const Try& t : around) {
         const double length = reach(mv, t);
-        if (length >= nearest - d.tol || legOf(mv, t) > longest + d.tol) continue;
-        boxes.clear();
-        for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, t.v));
-        if (OnBlocker(grid, boxes, d.tol, blockers)) continue;
-        lines.clear();
-        for (std::size_t i = 0; i < carriers; ++i) lines.push_back({mv.lines[i].a + t.v, mv.lines[i].b + t.v, 0.0});
-        legs.clear();
-        for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
-        if (LegsOverOwn(legs, boxes)) continue;
-        const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kWhereClear, &blockers, true);
+        if (length >= nearest - d.tol) continue;
+        const LabelShape there = LabelShapeAt(mv, t);
+        if (LongestLeg(there) > longest + d.tol || OnBlocker(grid, there.boxes, d.tol, blockers) ||
+            LegsOverOwn(there.legs, there.boxes))
+          continue;
+        const Verdict verdict =
+            Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kWhereClear, &blockers, true);
         if (!(verdict.hard && verdict.soft && verdict.crossings == 0 && !verdict.blind)) continue;
         best = t;
         nearest = length;
-        longest = legOf(mv, t);
+        longest = LongestLeg(there);
         found = true;
       }
       if (!found) break;
@@ -321,22 +300,7 @@ void Pass::SettleFarSectionLabels() {
     // Its texts, bubble and label lines moved there, its legs drawn from
     // its bar.
     MoveLabel(mv, best.v - takenOf[m].v, best, board);
-    filedOf[m].clear();
-    for (const Item& b : mv.boxes) {
-      Item item = MovedItem(b, best.v);
-      item.group = static_cast<int>(m);
-      filedOf[m].push_back(grid.Add(item));
-    }
-    for (std::size_t i = 0; i < mv.lines.size(); ++i) {
-      Item item;
-      item.line = true;
-      item.seg = i < carriers ? Seg{mv.lines[i].a + best.v, mv.lines[i].b + best.v, 0.0} : LegAfter(mv.legs[i - carriers], best);
-      item.box = item.seg.Bounds();
-      item.hard = false;
-      item.leader = true;
-      item.group = static_cast<int>(m);
-      filedOf[m].push_back(grid.Add(item));
-    }
+    filedOf[m] = FileLabel(grid, LabelShapeAt(mv, best), static_cast<int>(m));
     takenOf[m] = best;
     movedOf[m] = true;
   }

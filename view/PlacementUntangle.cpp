@@ -43,49 +43,6 @@ double LegsLength(const Movable& mv, const Try& t) {
   return length;
 }
 
-struct Shape {
-  std::vector<Item> boxes;
-  std::vector<Seg> lines, legs;
-};
-
-// The label's texts and bubbles, level lines and legs at a place.
-Shape ShapeAt(const Movable& mv, const Try& t) {
-  Shape s;
-  for (const Item& b : mv.boxes) s.boxes.push_back(MovedItem(b, t.v));
-  const std::size_t carriers = mv.lines.size() - mv.legs.size();
-  for (std::size_t i = 0; i < carriers; ++i) {
-    Seg l = mv.lines[i];
-    l.a = l.a + t.v;
-    l.b = l.b + t.v;
-    s.lines.push_back(l);
-  }
-  for (const Leg& leg : mv.legs) s.legs.push_back(LegAfter(leg, t));
-  return s;
-}
-
-// Files a label at a place as the pass files a placed label; answers the
-// ids.
-std::vector<int> File(CellGrid& grid, const Shape& s, int group) {
-  std::vector<int> ids;
-  for (const Item& b : s.boxes) {
-    Item item = b;
-    item.group = group;
-    ids.push_back(grid.Add(item));
-  }
-  for (const std::vector<Seg>* lines : {&s.lines, &s.legs})
-    for (const Seg& seg : *lines) {
-      Item item;
-      item.line = true;
-      item.seg = seg;
-      item.box = seg.Bounds();
-      item.hard = false;
-      item.leader = true;
-      item.group = group;
-      ids.push_back(grid.Add(item));
-    }
-  return ids;
-}
-
 // What a reader sees of the two labels at their places, each with the
 // other standing at its place: leaders over a label's text or bubble (or a
 // fixed text: the title, a level mark), leaders crossing other labels'
@@ -96,7 +53,7 @@ struct Seen {
   int over = 0, crossings = 0, dimensions = 0, onLines = 0;
 };
 
-bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape& b, int gb, Seen& seen) {
+bool Look(CellGrid& grid, const Drawing& d, const LabelShape& a, int ga, const LabelShape& b, int gb, Seen& seen) {
   seen = Seen();
   const auto counted = [&](const Item& it) {
     // Texts and bubbles of labels and fixed texts; not dimension figures.
@@ -107,7 +64,7 @@ bool Look(CellGrid& grid, const Drawing& d, const Shape& a, int ga, const Shape&
   };
   for (const auto& [self, other, group] : {std::tuple{&a, &b, gb}, std::tuple{&b, &a, ga}}) {
     const int mark = grid.Filed();
-    File(grid, *other, group);
+    FileLabel(grid, *other, group);
     const Verdict v = Check(grid, self->boxes, self->lines, {}, d.tol, LegsWanted::kNever);
     bool clear = v.hard;
     if (!v.soft) ++seen.onLines;
@@ -156,6 +113,47 @@ bool CrossesLeader(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
 
 }  // namespace
 
+LabelShape LabelShapeAt(const Movable& mv, const Try& t) {
+  LabelShape s;
+  for (const Item& b : mv.boxes) s.boxes.push_back(MovedItem(b, t.v));
+  const std::size_t carriers = mv.lines.size() - mv.legs.size();
+  for (std::size_t i = 0; i < carriers; ++i) {
+    Seg l = mv.lines[i];
+    l.a = l.a + t.v;
+    l.b = l.b + t.v;
+    s.lines.push_back(l);
+  }
+  for (const Leg& leg : mv.legs) s.legs.push_back(LegAfter(leg, t));
+  return s;
+}
+
+std::vector<int> FileLabel(CellGrid& grid, const LabelShape& s, int group) {
+  std::vector<int> ids;
+  for (const Item& b : s.boxes) {
+    Item item = b;
+    item.group = group;
+    ids.push_back(grid.Add(item));
+  }
+  for (const std::vector<Seg>* lines : {&s.lines, &s.legs})
+    for (const Seg& seg : *lines) {
+      Item item;
+      item.line = true;
+      item.seg = seg;
+      item.box = seg.Bounds();
+      item.hard = false;
+      item.leader = true;
+      item.group = group;
+      ids.push_back(grid.Add(item));
+    }
+  return ids;
+}
+
+double LongestLeg(const LabelShape& s) {
+  double most = 0.0;
+  for (const Seg& leg : s.legs) most = std::max(most, (leg.b - leg.a).GetLength());
+  return most;
+}
+
 void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBoard& board) {
   for (const EntityPtr& e : mv.bodies) {
     e->Move(_3dVector(by.x, by.y, 0.0));
@@ -175,7 +173,7 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     if (!Exchangeable(mv, clearOf[m])) continue;
-    const Shape here = ShapeAt(mv, takenOf[m]);
+    const LabelShape here = LabelShapeAt(mv, takenOf[m]);
     for (const int id : filedOf[m]) grid.Kill(id);
     // What its leaders cross where it stands, when one crosses a leader or
     // runs over a text or the title (a label kept where it was drawn, its
@@ -188,23 +186,18 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
     if (cost > 0) {
       // Its longest leg, which goes no further than a reader matches a
       // label to its bar, unless it stood further.
-      const auto longest = [](const Shape& s) {
-        double most = 0.0;
-        for (const Seg& leg : s.legs) most = std::max(most, (leg.b - leg.a).GetLength());
-        return most;
-      };
-      const double most = std::max(longest(here), kNearLeg * d.unit);
+      const double most = std::max(LongestLeg(here), kNearLeg * d.unit);
       // Rings of places around where it stands, nearest first: the same
       // places wherever it stood, so that a label moved finds, when placed
       // again, no place it passed over.
       for (const Try& t : RingsAround(takenOf[m], mv.step)) {
-        const Shape there = ShapeAt(mv, t);
-        if (longest(there) > most + d.tol) continue;
+        const LabelShape there = LabelShapeAt(mv, t);
+        if (LongestLeg(there) > most + d.tol) continue;
         const Verdict v = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
         if (!(v.hard && v.soft && !v.blind && v.crossings < cost) || CrossesLeader(grid, there.legs, d.tol) ||
             CrossesLeader(grid, there.lines, d.tol))
           continue;
-        filedOf[m] = File(grid, there, static_cast<int>(m));
+        filedOf[m] = FileLabel(grid, there, static_cast<int>(m));
         MoveLabel(mv, t.v - takenOf[m].v, t, board);
         takenOf[m] = t;
         movedOf[m] = true;
@@ -259,7 +252,8 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
           continue;
         for (const int id : filedOf[a]) grid.Kill(id);
         for (const int id : filedOf[b]) grid.Kill(id);
-        const Shape sa = ShapeAt(ma, ta), sb = ShapeAt(mb, tb), xa = ShapeAt(ma, na), xb = ShapeAt(mb, nb);
+        const LabelShape sa = LabelShapeAt(ma, ta), sb = LabelShapeAt(mb, tb);
+        const LabelShape xa = LabelShapeAt(ma, na), xb = LabelShapeAt(mb, nb);
         Seen before, after;
         const bool wasClear = Look(grid, d, sa, static_cast<int>(a), sb, p, before);
         // No leader brought over a text, no more dimension lines crossed,
@@ -278,8 +272,8 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
           for (const int id : filedOf[b]) grid.Revive(id);
           continue;
         }
-        filedOf[a] = File(grid, xa, static_cast<int>(a));
-        filedOf[b] = File(grid, xb, p);
+        filedOf[a] = FileLabel(grid, xa, static_cast<int>(a));
+        filedOf[b] = FileLabel(grid, xb, p);
         // Each label moved by the shift, its legs stretched from its bar.
         MoveLabel(ma, shift, na, board);
         MoveLabel(mb, _2dVector(-shift.x, -shift.y), nb, board);
