@@ -272,9 +272,9 @@ class LabelReading : public HostCommandTest {
 void Print(const std::string& tank, const std::vector<Reading>& all) {
   for (const Reading& r : all)
     std::printf("%s | %s | labels %d, >15mm %d, <=8mm %d, farthest %.1f mm, bubble>6mm %d, leader over text %d, "
-                "leader over leader %d\n",
+                "leader over leader %d, leader through own text %d\n",
                 tank.c_str(), r.drawing.c_str(), r.labels, r.far15, r.near8, r.farthest, r.bubbleApart, r.overText,
-                r.overLeader);
+                r.overLeader, r.overOwn);
 }
 
 // An example drawn with every drawing at 1:50.
