@@ -1230,6 +1230,43 @@ TEST_F(LabelReading, NoSectionLeaderRunsThroughItsOwnLabel) {
   }
 }
 
+// The same reading on the wall plans: a label's leader comes to the end of
+// its label line away from the bubble, the text standing on the line
+// beside it.  A label come to stand with its text towards its bar (an
+// inner face's label taken out past the wall's outer face, or laid on the
+// far side of its bar) has its leader struck through its own text to the
+// far end of the line.  Held per plan at what the plans reach (none on most;
+// open-single-cell's two corner bar labels of mark 11 beside the tank's
+// left end, and the crowded 3 × 3 grid at 1:100, still have one), so that
+// no plan gains one.
+TEST_F(LabelReading, WallPlanLeadersRunThroughNoOwnLabelBeyondTheirCeiling) {
+  const std::map<std::string, int> ceilings = {
+      {"open-single-cell", 2}, {"open-single-cell-1to50", 2}, {"buried-two-cell", 0}, {"buried-two-cell-1to50", 0},
+      {"grid-3x2", 0},         {"grid-3x2-1to50", 0},         {"hatch-and-door", 0},  {"two-cell-manhole", 0},
+      {"grid-3x3", 32},
+  };
+  for (const Case& c : ReadingCases()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ceilings.count(c.name));
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    int plans = 0;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !IsWallPlan(*v)) continue;
+      ++plans;
+      const Reading r = Read(*v);
+      std::vector<std::string> own;
+      for (const std::string& f : r.faults)
+        if (f.find("through its own label") != std::string::npos) own.push_back(f);
+      EXPECT_EQ(r.overOwn, static_cast<int>(own.size()));
+      EXPECT_LE(r.overOwn, ceilings.at(c.name)) << ::testing::PrintToString(own);
+    }
+    EXPECT_EQ(plans, 1);
+  }
+}
+
 // Beside a section's crowded rows (a wall's face lanes, the dimension
 // chains and level marks close outside a narrow section) the places a
 // label tries first mostly lie on texts and bars.  Counted as tries, they
