@@ -631,10 +631,10 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
     int far15, overText, overLeader;
   };
   const std::map<std::string, Ceiling> ceilings = {
-      {"open-single-cell", {4, 0, 2}},         {"open-single-cell-1to50", {4, 0, 2}},
+      {"open-single-cell", {6, 0, 0}},         {"open-single-cell-1to50", {6, 0, 0}},
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
-      {"hatch-and-door", {31, 8, 10}},         {"two-cell-manhole", {1, 0, 0}},
+      {"hatch-and-door", {29, 7, 10}},         {"two-cell-manhole", {1, 0, 0}},
       {"grid-3x3", {121, 483, 1057}},
   };
   for (const Case& c : ReadingCases()) {
@@ -1235,13 +1235,15 @@ TEST_F(LabelReading, NoSectionLeaderRunsThroughItsOwnLabel) {
 // beside it.  A label come to stand with its text towards its bar (an
 // inner face's label taken out past the wall's outer face, or laid on the
 // far side of its bar) has its leader struck through its own text to the
-// far end of the line.  Held per plan at what the plans reach (none on most;
-// open-single-cell's two corner bar labels of mark 11 beside the tank's
-// left end, and the crowded 3 × 3 grid at 1:100, still have one), so that
-// no plan gains one.
+// far end of the line.  open-single-cell's two corner bar labels of mark
+// 11 beside the tank's left end had so: the stepped lanes had laid clear
+// labels, slid along their face again afterwards and so onto each other's
+// lines, and the labels that left their place took one clear but for
+// their leaders.  Held per plan at what the plans reach (none but on the
+// crowded 3 × 3 grid at 1:100), so that no plan gains one.
 TEST_F(LabelReading, WallPlanLeadersRunThroughNoOwnLabelBeyondTheirCeiling) {
   const std::map<std::string, int> ceilings = {
-      {"open-single-cell", 2}, {"open-single-cell-1to50", 2}, {"buried-two-cell", 0}, {"buried-two-cell-1to50", 0},
+      {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 0}, {"buried-two-cell-1to50", 0},
       {"grid-3x2", 0},         {"grid-3x2-1to50", 0},         {"hatch-and-door", 0},  {"two-cell-manhole", 0},
       {"grid-3x3", 32},
   };

@@ -124,7 +124,14 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       boxes.clear();
       for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, _2dVector(0.0, 0.0)));
       lines.assign(mv.lines.begin(), mv.lines.begin() + static_cast<std::ptrdiff_t>(carriers));
-      clear = Check(grid, boxes, lines, {}, d.tol, LegsWanted::kNever).hard;
+      // Its label line runs over no text placed (the own places of the
+      // labels still to come, held for them, do not count: they move).
+      clear = Check(grid, boxes, {}, {}, d.tol, LegsWanted::kNever).hard;
+      for (const Seg& l : lines)
+        if (clear && grid.AnyAlongNear(l, d.tol, [&](const Item& it) {
+              return !it.line && it.text && it.hard && SegMeetsBox(l, it.box, d.tol);
+            }))
+          clear = false;
       if (clear) break;
       mv.led = false;
     }

@@ -147,7 +147,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
   const auto clear = [&](const Movable& mv, const Try& t) {
     shapesAfter(mv, t);
     const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever, &blockers);
-    if (!at.hard || !at.soft || !at.lead || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard)
+    if (!at.hard || !at.soft || !at.lead || !Check(figures, boxes, carriers, noSegs, d.tol, LegsWanted::kNever).hard)
       return false;
     if (LegsBlind(taken, legs, d.tol)) return false;
     legs.push_back(carriers[0]);
@@ -160,7 +160,7 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
   const auto crossings = [&](const Movable& mv, const Try& t, int most) {
     shapesAfter(mv, t);
     const Verdict at = Check(taken, boxes, carriers, noSegs, d.tol, LegsWanted::kNever, &blockers);
-    if (!at.hard || !at.soft || !Check(figures, boxes, noSegs, noSegs, d.tol, LegsWanted::kNever).hard) return -1;
+    if (!at.hard || !at.soft || !Check(figures, boxes, carriers, noSegs, d.tol, LegsWanted::kNever).hard) return -1;
     const int over = kOverText * (at.crossings + (LegsBlind(taken, legs, d.tol) ? 1 : 0));
     if (over >= most) return over;
     legs.push_back(carriers[0]);

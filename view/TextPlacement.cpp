@@ -182,7 +182,11 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   std::sort(sent.begin(), sent.end());
   // Without labels brought level, and nothing moved since, the drawing as
   // sorted is the one the lanes read.
-  if (lanes && together.empty() && !levelledLanes) stacked = SpreadLanes(d, board) || stacked;
+  // A wall plan whose labels the stepped lanes laid keeps them as laid:
+  // slid apart along one lane again, they came onto each other's lines.
+  if (lanes && together.empty() && !levelledLanes) {
+    if (laid.empty()) stacked = SpreadLanes(d, board) || stacked;
+  }
   // In a lane holding a label the face lanes left to the pass (its slots
   // far along its face) only such labels are slid: the labels the lanes
   // laid keep their places, so that a second pass, finding them clear,
