@@ -392,6 +392,12 @@ LabelShape LabelShapeAt(const Movable& mv, const Try& t);
 std::vector<int> FileLabel(CellGrid& grid, const LabelShape& s, int group);
 // How long the label's longest leg is.
 double LongestLeg(const LabelShape& s);
+// Whether a leg runs through the label's own text or bubble: a leader
+// drawn to the far end of its label line across the text it carries (the
+// text hung on the side of its line the leader comes from).  A leg ending
+// at its label line only touches the text's edge, kept out by a quarter of
+// a text height.
+bool LegsOverOwn(const std::vector<Seg>& legs, const std::vector<Item>& boxes);
 // A placed label whose legs or label lines cross another label's leader
 // (on a section: a face's lane label led past it), or run over a text or
 // the title, moves to the nearest of its places within a leader's reach

@@ -38,6 +38,39 @@ void Pass::Hold() {
   }
 }
 
+namespace {
+// The texts of a label's boxes (not its bubble).
+std::vector<Item> TextsOf(const std::vector<Item>& boxes) {
+  std::vector<Item> texts;
+  for (const Item& b : boxes)
+    if (!b.round) texts.push_back(b);
+  return texts;
+}
+}  // namespace
+
+bool Pass::TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dVector& across) const {
+  const Movable& mv = d.movables[m];
+  if (mv.legs.empty() || mv.lines.size() != mv.legs.size() + 1) return false;
+  std::size_t texts = 0;
+  for (std::size_t i = 0; i < mv.boxes.size(); ++i)
+    if (!mv.boxes[i].round) {
+      ++texts;
+      box = i;
+    }
+  text = nullptr;
+  for (const EntityPtr& e : mv.bodies)
+    if (As<_Text>(board.GetDrawnShape(e))) {
+      if (text) return false;
+      text = e;
+    }
+  const Seg& line = mv.lines.front();
+  const _2dVector along = line.b - line.a;
+  if (texts != 1 || !text || !(along.GetLength() > 0.0)) return false;
+  const _2dVector normal(-along.y / along.GetLength(), along.x / along.GetLength());
+  across = normal * (-2.0 * (mv.boxes[box].box.Centre() - line.a).Dot(normal));
+  return true;
+}
+
 bool Pass::NearerThanLane(std::size_t m, Try& taken) {
   const Movable& mv = d.movables[m];
   // Its slot first: one taken since by a label placed before it leaves the
@@ -83,6 +116,17 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
   held[m].clear();
   bool foundHard = false, foundNear = false;
   Try firstHard(_2dVector(0.0, 0.0)), best(_2dVector(0.0, 0.0)), taken(_2dVector(0.0, 0.0));
+  // On a section a place whose leg runs through the label's own text (the
+  // text hung on the side of its label line the leader comes from, the
+  // leader led to the end of the line past the text: across the bar, or
+  // turned aside) is weighed with the text hung on the other side of its
+  // line, where nothing lies on it there; the label keeps it so.
+  std::size_t textBox = 0;
+  EntityPtr text;
+  _2dVector across;
+  const bool turnable = section && TextAcrossLine(m, textBox, text, across);
+  bool acrossTaken = false, acrossBest = false, acrossFirstHard = false;
+  std::vector<Item> turned;
   int bestCost = 0;        // of the best place clear but for its leaders: what they cross
   double bestLength = 0.0;  // and how long they are
   double reach2 = 0.0;  // the square of how far a place may be once one clear but for its leaders is found
@@ -204,9 +248,22 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       }
       for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
       const LegsWanted wanted = length2 == 0.0 ? LegsWanted::kNever : LegsWanted::kWhereClear;
-      const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers, true);
+      Verdict verdict = Check(grid, boxes, lines, legs, d.tol, wanted, &blockers, true);
+      bool textAcross = false;
+      if (turnable && verdict.hard && length2 > 0.0 && LegsOverOwn(legs, TextsOf(boxes))) {
+        turned = boxes;
+        turned[textBox] = MovedItem(turned[textBox], across);
+        if (!LegsOverOwn(legs, TextsOf(turned))) {
+          const Verdict other = Check(grid, turned, lines, legs, d.tol, wanted);
+          if (other.hard) {
+            verdict = other;
+            textAcross = true;
+          }
+        }
+      }
       if (section && foundNear && verdict.hard) ++beyondNear;
       if (verdict.hard && (length2 == 0.0 || (verdict.soft && verdict.crossings == 0 && !verdict.blind))) {
+        acrossTaken = textAcross;
         taken = t;
         clear = true;
         break;
@@ -223,6 +280,7 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
         for (const Seg& l : legs) length += (l.b - l.a).GetLength();
         if (!foundNear || cost < bestCost || (cost == bestCost && length < bestLength - d.tol)) {
           best = t;
+          acrossBest = textAcross;
           bestLength2 = length2;
           bestCost = cost;
           bestLength = length;
@@ -236,6 +294,7 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       if (verdict.hard && !foundHard) {
         foundHard = true;
         firstHard = t;
+        acrossFirstHard = textAcross;
       }
     }
   }
@@ -243,7 +302,15 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
   // place no text lies on.
   if (!clear && foundHard) {
     taken = foundNear ? best : firstHard;
+    acrossTaken = foundNear ? acrossBest : acrossFirstHard;
     clear = true;
+  }
+  // The text hung on the other side of its line, and read there from now
+  // on.
+  if (acrossTaken) {
+    mv.boxes[textBox] = MovedItem(mv.boxes[textBox], across);
+    text->Move(_3dVector(across.x, across.y, 0.0));
+    board.UpdateEntity(text);
   }
   chosen = taken.v;
   Apply(mv, taken, board);

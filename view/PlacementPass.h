@@ -91,6 +91,10 @@ struct Pass {
   // its bar (nearer than the slot) that is clear and whose leaders cross
   // nothing, else the slot (`taken`); false where its slot is taken.
   bool NearerThanLane(std::size_t m, Try& taken);
+  // Of a label of one text on one label line: its text's box among the
+  // label's boxes, its entity, and the move that hangs it on the other
+  // side of the line; false for any other label.
+  bool TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dVector& across) const;
 
   // Labels settled nearer their bars once every label stands
   // (PlacementSettle.cpp).

@@ -211,23 +211,6 @@ double ItemSegGap(const Item& it, const Seg& s) {
   return SegBoxDistance(it.box, s);
 }
 
-// Whether a leg runs through the label's own text or bubble: a leader
-// drawn to the far end of its label line across the text it carries.  A
-// leg ending at its label line only touches the text's edge, kept out by a
-// quarter of a text height.
-bool LegsOverOwn(const std::vector<Seg>& legs, const std::vector<Item>& boxes) {
-  for (const Seg& leg : legs)
-    for (const Item& b : boxes) {
-      if (b.round) {
-        if (PointSegDistance(b.centre, leg.a, leg.b) < 0.75 * b.radius) return true;
-        continue;
-      }
-      const double in = 0.25 * b.height;
-      const Box core{b.box.x0 + in, b.box.y0 + in, b.box.x1 - in, b.box.y1 - in};
-      if (core.x0 < core.x1 && core.y0 < core.y1 && SegMeetsBox(leg, core, 0.0)) return true;
-    }
-  return false;
-}
 }  // namespace
 
 void Pass::SettleFarSectionLabels() {

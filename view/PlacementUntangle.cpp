@@ -154,6 +154,20 @@ double LongestLeg(const LabelShape& s) {
   return most;
 }
 
+bool LegsOverOwn(const std::vector<Seg>& legs, const std::vector<Item>& boxes) {
+  for (const Seg& leg : legs)
+    for (const Item& b : boxes) {
+      if (b.round) {
+        if (PointSegDistance(b.centre, leg.a, leg.b) < 0.75 * b.radius) return true;
+        continue;
+      }
+      const double in = 0.25 * b.height;
+      const Box core{b.box.x0 + in, b.box.y0 + in, b.box.x1 - in, b.box.y1 - in};
+      if (core.x0 < core.x1 && core.y0 < core.y1 && SegMeetsBox(leg, core, 0.0)) return true;
+    }
+  return false;
+}
+
 void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBoard& board) {
   for (const EntityPtr& e : mv.bodies) {
     e->Move(_3dVector(by.x, by.y, 0.0));
