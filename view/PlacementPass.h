@@ -102,6 +102,10 @@ struct Pass {
   // takes the nearest clear place nearer its bar, on no longer a leader,
   // whose leaders cross nothing.
   void SettleFarSectionLabels();
+  // A section's label still beyond that reach takes the nearest place
+  // within it where the one or two labels in its way give way, each to a
+  // clear place as near its own bar, their leaders crossing nothing.
+  void MakeWayForFarSectionLabels();
 
  private:
   void Unfile(std::size_t m);
