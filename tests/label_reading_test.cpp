@@ -1079,7 +1079,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", 7, 9, 8},           {"open-single-cell-1to50", 7, 9, 8},
       {"buried-two-cell", 9, 13, 21},          {"buried-two-cell-1to50", 9, 13, 21},
       {"grid-3x2", 33, 19, 16},                {"grid-3x2-1to50", 33, 19, 16},
-      {"hatch-and-door", 27, 29, 40},          {"two-cell-manhole", 7, 12, 24},
+      {"hatch-and-door", 24, 26, 35},          {"two-cell-manhole", 7, 12, 24},
       {"grid-3x3", 177, 120, 327}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -1266,13 +1266,13 @@ TEST_F(LabelReading, SectionLabelsBesideCrowdedRowsStandWithinReach) {
 
 // A section's label left beyond the 15 mm a reader looks in, every place
 // nearer its bar refused for a leader across a dimension line or for a
-// label standing there, takes the nearest place within that reach whose
-// leaders run over no text or title and cross no other label's leader nor
-// more dimension lines than where it stood; a label standing in its way
-// gives way to a clear place as near its own bar.  The labels of the table
-// stood 16 to 25 mm off (open-single-cell's mark 6 beyond the dimension
-// chains, its leader across the labels of the wall's face) and now stand
-// within reach.
+// label standing there or for a leader a little longer, takes the nearest
+// place within that reach whose leaders run over no text or title and
+// cross no other label's leader nor more dimension lines than where it
+// stood; a label standing in its way gives way to a clear place as near its
+// own bar.  The labels of the table stood 16 to 25 mm off (open-single-cell's
+// mark 6 beyond the dimension chains, its leader across the labels of the
+// wall's face) and now stand within reach.
 TEST_F(LabelReading, SectionLabelLeftFarTakesANearerPlaceAcrossADimensionLine) {
   struct Near {
     std::string tank, section, mark;
@@ -1284,6 +1284,9 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesANearerPlaceAcrossADimensionLine) {
                                 {"hatch-and-door", "1-1 ", "mark 14"},
                                 {"hatch-and-door", "4-4 ", "mark 14"},
                                 {"hatch-and-door", "8-8 ", "mark 11"},
+                                {"hatch-and-door", "3-3 ", "mark 10"},
+                                {"hatch-and-door", "6-6 ", "mark 10"},
+                                {"hatch-and-door", "9-9 ", "mark 10"},
                                 {"two-cell-manhole", "6-6 ", "mark 29"}};
   for (const Case& c : ReadingCases()) {
     if (std::none_of(cases.begin(), cases.end(), [&](const Near& n) { return n.tank == c.name; })) continue;

@@ -195,6 +195,10 @@ constexpr int kSettleRounds = 16;
 constexpr std::size_t kMakeWayMost = 2;
 constexpr double kGiveWayNear = 8.0;
 constexpr int kMakeWayTries = 64;
+// How much longer (paper mm) than where it stood the leaders of such a
+// label may run to a place within the reach: a leader a little longer to a
+// label by the bar reads better than a label lost past the chains.
+constexpr double kLongerLeg = 5.0;
 
 // The label as the pass reads it standing at the place `t`: its texts,
 // label lines and legs there, its way out along its leg.
@@ -423,7 +427,7 @@ void Pass::MakeWayForFarSectionLabels() {
       if (done || tried >= kMakeWayTries) break;
       const Try& t = places[i];
       const LabelShape there = LabelShapeAt(mv, t);
-      if (LongestLeg(there) > longest + d.tol || LegsOverOwn(there.legs, there.boxes)) continue;
+      if (LongestLeg(there) > longest + kLongerLeg * d.unit + d.tol || LegsOverOwn(there.legs, there.boxes)) continue;
       // The labels standing on or about the place that may give way.
       std::vector<int> near;
       const auto note = [&](const Item& it) {
