@@ -1076,10 +1076,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 8, 11, 9},          {"open-single-cell-1to50", 8, 11, 9},
-      {"buried-two-cell", 10, 13, 21},         {"buried-two-cell-1to50", 10, 13, 21},
+      {"open-single-cell", 7, 9, 8},           {"open-single-cell-1to50", 7, 9, 8},
+      {"buried-two-cell", 9, 13, 21},          {"buried-two-cell-1to50", 9, 13, 21},
       {"grid-3x2", 33, 19, 16},                {"grid-3x2-1to50", 33, 19, 16},
-      {"hatch-and-door", 30, 29, 40},          {"two-cell-manhole", 8, 12, 24},
+      {"hatch-and-door", 24, 26, 35},          {"two-cell-manhole", 7, 12, 24},
       {"grid-3x3", 177, 120, 327}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -1307,6 +1307,53 @@ TEST_F(LabelReading, SectionLabelsBesideCrowdedRowsStandWithinReach) {
       }
     }
     EXPECT_TRUE(found);
+  }
+}
+
+// A section's label left beyond the 15 mm a reader looks in, every place
+// nearer its bar refused for a leader across a dimension line or for a
+// label standing there or for a leader a little longer, takes the nearest
+// place within that reach whose leaders run over no text or title and
+// cross no other label's leader nor more dimension lines than where it
+// stood; a label standing in its way gives way to a clear place as near its
+// own bar.  The labels of the table stood 16 to 25 mm off (open-single-cell's
+// mark 6 beyond the dimension chains, its leader across the labels of the
+// wall's face) and now stand within reach.
+TEST_F(LabelReading, SectionLabelLeftFarTakesANearerPlaceAcrossADimensionLine) {
+  struct Near {
+    std::string tank, section, mark;
+  };
+  const std::vector<Near> cases{{"open-single-cell", "2-2 ", "mark 6"},
+                                {"open-single-cell-1to50", "2-2 ", "mark 6"},
+                                {"buried-two-cell", "6-6 ", "mark 29"},
+                                {"buried-two-cell-1to50", "6-6 ", "mark 29"},
+                                {"hatch-and-door", "1-1 ", "mark 14"},
+                                {"hatch-and-door", "4-4 ", "mark 14"},
+                                {"hatch-and-door", "8-8 ", "mark 11"},
+                                {"hatch-and-door", "3-3 ", "mark 10"},
+                                {"hatch-and-door", "6-6 ", "mark 10"},
+                                {"hatch-and-door", "9-9 ", "mark 10"},
+                                {"two-cell-manhole", "6-6 ", "mark 29"}};
+  for (const Case& c : ReadingCases()) {
+    if (std::none_of(cases.begin(), cases.end(), [&](const Near& n) { return n.tank == c.name; })) continue;
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    std::vector<Reading> sections;
+    for (const TankViewPtr& v : designer.GetViews())
+      if (v && IsSection(*v)) sections.push_back(Read(*v));
+    for (const Near& n : cases) {
+      if (n.tank != c.name) continue;
+      const auto r = std::find_if(sections.begin(), sections.end(),
+                                  [&](const Reading& x) { return x.drawing.rfind(n.section, 0) == 0; });
+      ASSERT_NE(r, sections.end()) << n.section;
+      for (const std::string& fault : r->faults) {
+        if (fault.find(" mm from its bar") == std::string::npos) continue;
+        EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+      }
+    }
   }
 }
 

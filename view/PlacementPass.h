@@ -106,6 +106,12 @@ struct Pass {
   // takes the nearest clear place nearer its bar, on no longer a leader,
   // whose leaders cross nothing.
   void SettleFarSectionLabels();
+  // A section's label still beyond that reach takes the nearest place
+  // within it, on leaders a little longer at most, that run over no text
+  // and cross no leader nor more dimension lines than where it stood; the
+  // one or two labels in its way giving way, each to a clear place as near
+  // its own bar, their leaders crossing nothing.
+  void MakeWayForFarSectionLabels();
 
  private:
   void Unfile(std::size_t m);

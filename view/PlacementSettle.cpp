@@ -10,7 +10,9 @@
 // their bars.  On a section, a label left beyond the reach a reader looks
 // in (its near places held, in its turn, for labels that went elsewhere)
 // looks about where it was drawn and where it stands once more, every
-// label standing where it stays.
+// label standing where it stays; still beyond that reach, it takes the
+// nearest place within it whose leaders run over no text and cross no
+// leader, where a label in its way gives way.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -185,6 +187,18 @@ namespace {
 // How many times a section's label left far off moves nearer its bar, at
 // most, each time looking about the place it came to.
 constexpr int kSettleRounds = 16;
+// A section's label still beyond a reader's reach of its bar may have the
+// labels standing on a place nearer it give way: at most kMakeWayMost of
+// them, each to a place no further from its own bar than it stood (or than
+// kGiveWayNear, paper mm, where it stood nearer), for at most
+// kMakeWayTries of its nearest places that such labels alone keep from it.
+constexpr std::size_t kMakeWayMost = 2;
+constexpr double kGiveWayNear = 8.0;
+constexpr int kMakeWayTries = 64;
+// How much longer (paper mm) than where it stood the leaders of such a
+// label may run to a place within the reach: a leader a little longer to a
+// label by the bar reads better than a label lost past the chains.
+constexpr double kLongerLeg = 5.0;
 
 // The label as the pass reads it standing at the place `t`: its texts,
 // label lines and legs there, its way out along its leg.
@@ -286,6 +300,208 @@ void Pass::SettleFarSectionLabels() {
     filedOf[m] = FileLabel(grid, LabelShapeAt(mv, best), static_cast<int>(m));
     takenOf[m] = best;
     movedOf[m] = true;
+  }
+}
+
+
+void Pass::MakeWayForFarSectionLabels() {
+  const double readerReach = kSectionReaderReach * d.unit;
+  const double nearReach = kGiveWayNear * d.unit;
+  CellGrid bars = BarPieces(d);
+  // The pieces of bar each label's leaders start on.
+  const auto piecesOf = [&](const Movable& mv) {
+    std::vector<Seg> pieces;
+    for (const Leg& leg : mv.legs) {
+      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
+        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= d.tol) pieces.push_back(bar.seg);
+        return false;
+      });
+    }
+    return pieces;
+  };
+  const auto reach = [&](const Movable& mv, const std::vector<Seg>& pieces, const Try& t) {
+    double least = 1e300;
+    for (const Item& b : mv.boxes)
+      for (const Seg& piece : pieces) least = std::min(least, ItemSegGap(MovedItem(b, t.v), piece));
+    return least;
+  };
+  // A single label of a section, standing clear: one that may settle or
+  // give way.
+  const auto movable = [&](std::size_t m) {
+    const Movable& mv = d.movables[m];
+    if (mv.dim || mv.rank != 2 || mv.legs.empty() || !mv.hasOut || mv.beside || !clearOf[m]) return false;
+    const auto bubble = [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; };
+    return std::count_if(mv.bodies.begin(), mv.bodies.end(), bubble) <= 1;
+  };
+  // The places about where the view drew the label and about where it
+  // stands.
+  const auto placesOf = [&](std::size_t m, std::vector<Try>& into) {
+    const Movable& mv = d.movables[m];
+    into.clear();
+    Offsets(mv, 1.0, into);
+    std::vector<Try> fromThere;
+    Offsets(StandingAt(mv, takenOf[m]), 1.0, fromThere);
+    const Try& at = takenOf[m];
+    for (const Try& t : fromThere) into.emplace_back(at.v + t.v, at.end + t.end, at.start + t.start);
+  };
+  // Whether a leg or label line runs within a clearance of a range figure:
+  // read as running through it, the figure would slide off it on a second
+  // pass.
+  double figureClearance = 0.0;
+  for (const Movable& figure : d.movables)
+    if (figure.dim && figure.rank == 1) figureClearance = std::max(figureClearance, kClearanceShare * 2.0 * figure.step);
+  const auto grazesFigure = [&](const LabelShape& there) {
+    for (const std::vector<Seg>* segs : {&there.legs, &there.lines})
+      for (const Seg& s : *segs)
+        if (grid.Any(s.Bounds().Grown(figureClearance + d.tol), [&](const Item& it) {
+              if (!it.text || it.group < 0) return false;
+              const Movable& figure = d.movables[static_cast<std::size_t>(it.group)];
+              return figure.dim && figure.rank == 1 && SegMeetsBox(s, it.box.Grown(kClearanceShare * it.height), d.tol);
+            }))
+          return true;
+    return false;
+  };
+  // Whether the label stands clear at the shape: on nothing, its leaders
+  // crossing nothing and running through no text of its own.
+  const auto clearThere = [&](const LabelShape& there) {
+    if (LegsOverOwn(there.legs, there.boxes) || grazesFigure(there)) return false;
+    const Verdict v = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kWhereClear);
+    return v.hard && v.soft && v.crossings == 0 && !v.blind;
+  };
+  // Whether the far label stands at the shape on nothing, its leaders over
+  // no text or title and across no other label's leader or label line,
+  // across no more dimension lines than `most`.
+  const auto settlesThere = [&](const LabelShape& there, int most) {
+    if (LegsOverOwn(there.legs, there.boxes) || grazesFigure(there)) return false;
+    const Verdict v = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kWhereClear);
+    if (!(v.hard && v.soft && !v.blind && v.crossings <= most)) return false;
+    for (const Seg& leg : there.legs)
+      if (grid.AnyAlong(leg, [&](const Item& it) { return it.line && it.leader && SegsCross(leg, it.seg, d.tol); }))
+        return false;
+    return true;
+  };
+  std::vector<Try> places, otherPlaces;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    if (!movable(m) || d.movables[m].led) continue;
+    Movable& mv = d.movables[m];
+    const std::vector<Seg> pieces = piecesOf(mv);
+    if (pieces.empty()) continue;
+    const double nearest = reach(mv, pieces, takenOf[m]);
+    if (nearest <= readerReach + d.tol) continue;
+    const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
+    const double longest = LongestLeg(standing);
+    placesOf(m, places);
+    // Nearest its bar first.
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      const double r = reach(mv, pieces, places[i]);
+      if (r <= readerReach && r < nearest - d.tol) order.emplace_back(r, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    Unfile(m);
+    // What its leaders cross where it stands: a nearer place crosses no
+    // more dimension lines.
+    const int crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
+    bool done = false;
+    int tried = 0;
+    for (const auto& [r, i] : order) {
+      if (done || tried >= kMakeWayTries) break;
+      const Try& t = places[i];
+      const LabelShape there = LabelShapeAt(mv, t);
+      if (LongestLeg(there) > longest + kLongerLeg * d.unit + d.tol || LegsOverOwn(there.legs, there.boxes)) continue;
+      // The labels standing on or about the place that may give way.
+      std::vector<int> near;
+      const auto note = [&](const Item& it) {
+        if (it.group < 0 || it.group == static_cast<int>(m)) return false;
+        const std::size_t o = static_cast<std::size_t>(it.group);
+        if (!movable(o) || std::find(near.begin(), near.end(), it.group) != near.end()) return false;
+        near.push_back(it.group);
+        return false;
+      };
+      for (const Item& b : there.boxes) grid.Any(b.box.Grown(kClearanceShare * b.height + d.tol), note);
+      for (const Seg& s : there.lines) grid.AnyAlong(s, note);
+      for (const Seg& s : there.legs) grid.AnyAlong(s, note);
+      if (near.empty()) {
+        if (!settlesThere(there, crossed)) continue;
+        MoveLabel(mv, t.v - takenOf[m].v, t, board);
+        filedOf[m] = FileLabel(grid, there, static_cast<int>(m));
+        takenOf[m] = t;
+        movedOf[m] = true;
+        done = true;
+        break;
+      }
+      std::sort(near.begin(), near.end());
+      for (const int o : near) Unfile(static_cast<std::size_t>(o));
+      if (!settlesThere(there, crossed)) {
+        for (const int o : near) Refile(static_cast<std::size_t>(o));
+        continue;
+      }
+      ++tried;
+      // Those not in its way stand again.
+      std::vector<int> way;
+      for (const int o : near) {
+        Refile(static_cast<std::size_t>(o));
+        if (settlesThere(there, crossed)) continue;
+        Unfile(static_cast<std::size_t>(o));
+        way.push_back(o);
+      }
+      if (way.size() > kMakeWayMost) {
+        for (const int o : way) Refile(static_cast<std::size_t>(o));
+        continue;
+      }
+      std::vector<int> ids = FileLabel(grid, there, static_cast<int>(m));
+      // Each label in its way to a place as near its own bar (within the
+      // near reach where it stood so), clear, its leaders crossing nothing
+      // and no longer than the reach a reader looks in allows.
+      std::vector<std::pair<Try, std::vector<int>>> asides;
+      for (const int o : way) {
+        const std::size_t k = static_cast<std::size_t>(o);
+        const Movable& other = d.movables[k];
+        const std::vector<Seg> own = piecesOf(other);
+        if (own.empty()) break;
+        const double was = reach(other, own, takenOf[k]);
+        const double most = std::max(was, nearReach);
+        const double otherLongest = std::max(LongestLeg(LabelShapeAt(other, takenOf[k])), readerReach);
+        placesOf(k, otherPlaces);
+        bool found = false;
+        Try best = takenOf[k];
+        double bestReach = 1e300;
+        for (const Try& u : otherPlaces) {
+          const double ru = reach(other, own, u);
+          if (ru > most + d.tol || ru >= bestReach - d.tol) continue;
+          const LabelShape aside = LabelShapeAt(other, u);
+          if (LongestLeg(aside) > otherLongest + d.tol || !clearThere(aside)) continue;
+          best = u;
+          bestReach = ru;
+          found = true;
+        }
+        if (!found) break;
+        asides.emplace_back(best, FileLabel(grid, LabelShapeAt(other, best), o));
+      }
+      if (asides.size() == way.size()) {
+        MoveLabel(mv, t.v - takenOf[m].v, t, board);
+        filedOf[m] = std::move(ids);
+        takenOf[m] = t;
+        movedOf[m] = true;
+        for (std::size_t j = 0; j < way.size(); ++j) {
+          const std::size_t k = static_cast<std::size_t>(way[j]);
+          for (const int id : filedOf[k]) grid.Kill(id);
+          MoveLabel(d.movables[k], asides[j].first.v - takenOf[k].v, asides[j].first, board);
+          filedOf[k] = std::move(asides[j].second);
+          takenOf[k] = asides[j].first;
+          movedOf[k] = true;
+        }
+        done = true;
+        break;
+      }
+      for (auto& [u, filed] : asides)
+        for (const int id : filed) grid.Kill(id);
+      for (const int id : ids) grid.Kill(id);
+      for (const int o : way) Refile(static_cast<std::size_t>(o));
+    }
+    if (!done) Refile(m);
   }
 }
 

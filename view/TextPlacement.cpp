@@ -305,7 +305,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       if (LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board) == 0) break;
   // On a section the labels left beyond a reader's reach of their bars
   // look once more, every label standing where it stays and no place held.
-  if (levelledLanes) pass.SettleFarSectionLabels();
+  if (levelledLanes) {
+    pass.SettleFarSectionLabels();
+    pass.MakeWayForFarSectionLabels();
+  }
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
   // turn went (a label kept where it was laid, a figure another item came
