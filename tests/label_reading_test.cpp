@@ -631,7 +631,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
     int far15, overText, overLeader;
   };
   const std::map<std::string, Ceiling> ceilings = {
-      {"open-single-cell", {6, 0, 0}},         {"open-single-cell-1to50", {6, 0, 0}},
+      {"open-single-cell", {5, 0, 0}},         {"open-single-cell-1to50", {5, 0, 0}},
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
       {"hatch-and-door", {29, 7, 10}},         {"two-cell-manhole", {1, 0, 0}},
@@ -658,6 +658,43 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       EXPECT_LE(r.far15, most.far15) << ::testing::PrintToString(r.faults);
       EXPECT_LE(r.overText, most.overText) << ::testing::PrintToString(r.faults);
       EXPECT_LE(r.overLeader, most.overLeader) << ::testing::PrintToString(r.faults);
+    }
+    EXPECT_EQ(plans, 1);
+  }
+}
+
+// Beside the one lanes, the labels the stepped lanes leave without a place
+// keep their own places, and the labels laid after them keep their label
+// lines and leaders off those places.  On open-single-cell's wall plan the
+// lines of the labels laid crossed the places of a corner bar label of
+// mark 13 (beside the tank's left end, outside) and of a label of mark 11
+// (below its left end), which the placement pass then took 23 to 29 mm
+// off; they now stand beside their corners.  Held per mark at the labels
+// left beyond the 15 mm a reader looks in.
+TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCorners) {
+  struct Far {
+    std::string mark;
+    int most;
+  };
+  const std::vector<Far> marks{{"mark 13", 1}, {"mark 11", 2}};
+  for (const Case& c : ReadingCases()) {
+    if (c.name.rfind("open-single-cell", 0) != 0) continue;
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    int plans = 0;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !IsWallPlan(*v)) continue;
+      ++plans;
+      const Reading r = Read(*v);
+      for (const Far& m : marks) {
+        const int far = static_cast<int>(std::count_if(r.faults.begin(), r.faults.end(), [&](const std::string& f) {
+          return f.find(" mm from its bar") != std::string::npos && f.find("(" + m.mark + ")") != std::string::npos;
+        }));
+        EXPECT_LE(far, m.most) << m.mark << ": " << ::testing::PrintToString(r.faults);
+      }
     }
     EXPECT_EQ(plans, 1);
   }

@@ -32,6 +32,10 @@ constexpr double kBeyondCost = 1e9;
 // What a leader over a text counts against one over a leader, for a label
 // no lane has a clear place for.
 constexpr int kOverText = 10;
+// How many rounds beside the one lanes lay the labels again, keeping the
+// own places of those left without a place.
+constexpr int kKeepRounds = 4;
+constexpr std::size_t kKeepMore = 1;
 
 // The reach of the box across the direction: its least and greatest.
 std::pair<double, double> Reach(const Box& b, const _2dVector& dir) {
@@ -51,6 +55,7 @@ struct Layout {
   std::vector<const Entity*> laid;
   std::vector<std::pair<int, Try>> planned;
   std::size_t unplaced = 0;
+  std::vector<int> left;  // the labels without a place
   int crossed = 0;
   bool any = false;
   bool enough = true;
@@ -489,7 +494,10 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
         if (!done[static_cast<std::size_t>(f.movable)]) place(stretches[i], lanesOf[i], 0, nearOf[i], f, true);
   for (const Stretch& s : stretches)
     for (const FaceLabel& f : s.labels)
-      if (!done[static_cast<std::size_t>(f.movable)]) ++out.unplaced;
+      if (!done[static_cast<std::size_t>(f.movable)]) {
+        ++out.unplaced;
+        out.left.push_back(f.movable);
+      }
   out.planned = std::move(planned);
   out.any = std::any_of(done.begin(), done.end(), [](bool b) { return b; });
   return out;
@@ -527,6 +535,39 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<S
                            (other.unplaced == chosen.unplaced && other.crossed < chosen.crossed)))
         chosen = std::move(other);
     }
+  // Beside the one lanes, the labels left without a place keep their own
+  // places, where the placement pass finds them: laid again with those
+  // places kept clear (as those of the labels standing), the others'
+  // label lines and leaders keep off them; a label that then finds no
+  // place keeps its own too, and so on for a few rounds, until a round
+  // leaves no other label without a place; kept so where the rounds left
+  // no more than kKeepMore labels more without a place (more left to the
+  // placement pass stand further off than the leaders kept off them gain).
+  if (standing != nullptr && chosen.enough && chosen.unplaced > 0) {
+    std::vector<std::pair<int, Try>> kept = *standing;
+    std::vector<bool> left(d.movables.size(), false);
+    std::size_t unplaced = 0;
+    std::vector<int> newly = chosen.left;
+    for (int round = 0; round < kKeepRounds && !newly.empty(); ++round) {
+      for (const int m : newly) {
+        left[static_cast<std::size_t>(m)] = true;
+        kept.push_back({m, Try(_2dVector(0.0, 0.0))});
+      }
+      unplaced += newly.size();
+      std::vector<Stretch> rest = stretches;
+      for (Stretch& s : rest)
+        s.labels.erase(std::remove_if(s.labels.begin(), s.labels.end(),
+                                      [&](const FaceLabel& f) { return left[static_cast<std::size_t>(f.movable)]; }),
+                       s.labels.end());
+      Layout other = LayOnce(d, board, rest, walls, tank, &kept, false, false);
+      if (!other.enough) break;
+      newly = other.left;
+      if (other.unplaced == 0 && unplaced <= chosen.unplaced + kKeepMore) {
+        other.unplaced = unplaced;
+        chosen = std::move(other);
+      }
+    }
+  }
   if (!chosen.enough) return false;
   for (const auto& [m, t] : chosen.planned) {
     Movable mv = d.movables[static_cast<std::size_t>(m)];
