@@ -1115,7 +1115,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 7, 9, 8},           {"open-single-cell-1to50", 7, 9, 8},
       {"buried-two-cell", 9, 13, 21},          {"buried-two-cell-1to50", 9, 13, 21},
-      {"grid-3x2", 33, 19, 16},                {"grid-3x2-1to50", 33, 19, 16},
+      {"grid-3x2", 33, 19, 12},                {"grid-3x2-1to50", 33, 19, 12},
       {"hatch-and-door", 24, 26, 35},          {"two-cell-manhole", 7, 12, 24},
       {"grid-3x3", 177, 120, 327}};
   for (const Case& c : ReadingCases()) {
@@ -1144,6 +1144,40 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
     EXPECT_LE(far15, ceiling->far15) << ::testing::PrintToString(faults);
     EXPECT_LE(overText, ceiling->overText) << ::testing::PrintToString(faults);
     EXPECT_LE(overLeader, ceiling->overLeader) << ::testing::PrintToString(faults);
+  }
+}
+
+// A label whose leader crosses another's, with no clear place within a
+// leader's reach of where it stands, looks further out for one: on the
+// grid tank's sections through the middle wall the corner bars' label
+// (mark 26) at the top slab stood with its leader across the leader of the
+// top slab's bottom face label (mark 2); it now stands beside the corner,
+// its leader running straight down to the bars.
+TEST_F(LabelReading, SectionLabelLedOffAnotherLeaderBeyondLeaderReach) {
+  struct Parted {
+    std::string section, markA, markB;
+  };
+  const std::vector<Parted> parted{{"11-11", "mark 26", "mark 2"},
+                                   {"12-12", "mark 26", "mark 2"},
+                                   {"15-15", "mark 26", "mark 2"},
+                                   {"16-16", "mark 26", "mark 2"}};
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  Draw(designer, tank::app::ExampleProject("grid-3x2"), "grid-3x2");
+  if (HasFatalFailure()) return;
+  std::vector<std::string> faults;
+  for (const TankViewPtr& v : designer.GetViews())
+    if (v && IsSection(*v)) {
+      const Reading r = Read(*v);
+      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
+    }
+  ASSERT_FALSE(faults.empty());
+  for (const Parted& p : parted) {
+    SCOPED_TRACE(p.section);
+    for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
+      const std::string crossing = p.section + " 剖面配筋图: the leaders of " + a + " and " + b + " cross";
+      EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
+    }
   }
 }
 

@@ -17,6 +17,9 @@ namespace {
 // How much longer than the longer of the two a label's leader may grow
 // when the two change places.
 constexpr double kFarther = 1.25;
+// How many steps out the rings of places a label moved off a leader tries
+// reach at first.
+constexpr int kNearReach = static_cast<int>(kLeaderReach);
 // How long (paper mm) a leg of a label moved off a leader may grow.
 constexpr double kNearLeg = 12.0;
 
@@ -91,12 +94,12 @@ bool Look(CellGrid& grid, const Drawing& d, const LabelShape& a, int ga, const L
 }
 
 // The places a label moved off a leader tries: rings of steps around the
-// place it stands at, nearest first, out to a leader's reach.
-std::vector<Try> RingsAround(const Try& at, double step) {
+// place it stands at, nearest first, out to `reach` steps.
+std::vector<Try> RingsAround(const Try& at, double step, int reach) {
   std::vector<Try> places;
-  for (int r = 1; r <= static_cast<int>(kLeaderReach); ++r)
+  for (int r = 1; r <= reach; ++r)
     for (const auto& [x, y] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
-      if (x != 0 && y != 0 && 2 * r * r > static_cast<int>(kLeaderReach * kLeaderReach)) continue;
+      if (x != 0 && y != 0 && 2 * r * r > reach * reach) continue;
       places.emplace_back(at.v + _2dVector(x * r * step, y * r * step), at.end, at.start);
     }
   return places;
@@ -204,9 +207,23 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
       // Rings of places around where it stands, nearest first: the same
       // places wherever it stood, so that a label moved finds, when placed
       // again, no place it passed over.
-      for (const Try& t : RingsAround(takenOf[m], mv.step)) {
+      // Out to a leader's reach first; then, where none there is clear,
+      // out to three times as far (a label whose leader must go round
+      // another label's to reach its bar, the face lanes' label standing
+      // between it and its bar).
+      std::vector<Try> rings = RingsAround(takenOf[m], mv.step, kNearReach);
+      const std::size_t nearRings = rings.size();
+      for (const Try& t : RingsAround(takenOf[m], mv.step, 3 * kNearReach))
+        if ((std::abs(t.v.x - takenOf[m].v.x) > kNearReach * mv.step + d.tol) ||
+            (std::abs(t.v.y - takenOf[m].v.y) > kNearReach * mv.step + d.tol))
+          rings.push_back(t);
+      for (std::size_t i = 0; i < rings.size(); ++i) {
+        const Try& t = rings[i];
         const LabelShape there = LabelShapeAt(mv, t);
         if (LongestLeg(there) > most + d.tol) continue;
+        // Beyond a leader's reach its leader runs a long way round: not
+        // through its own text.
+        if (i >= nearRings && LegsOverOwn(there.legs, there.boxes)) continue;
         const Verdict v = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
         if (!(v.hard && v.soft && !v.blind && v.crossings < cost) || CrossesLeader(grid, there.legs, d.tol) ||
             CrossesLeader(grid, there.lines, d.tol))
