@@ -225,6 +225,19 @@ double ItemSegGap(const Item& it, const Seg& s) {
   return SegBoxDistance(it.box, s);
 }
 
+// The pieces of bar a label's leaders start on.
+std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol) {
+  std::vector<Seg> pieces;
+  for (const Leg& leg : mv.legs) {
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    bars.Any(Box{fixed.x - tol, fixed.y - tol, fixed.x + tol, fixed.y + tol}, [&](const Item& bar) {
+      if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= tol) pieces.push_back(bar.seg);
+      return false;
+    });
+  }
+  return pieces;
+}
+
 }  // namespace
 
 void Pass::SettleFarSectionLabels() {
@@ -247,14 +260,7 @@ void Pass::SettleFarSectionLabels() {
     // second pass).
     const auto bubble = [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; };
     if (std::count_if(mv.bodies.begin(), mv.bodies.end(), bubble) > 1) continue;
-    pieces.clear();
-    for (const Leg& leg : mv.legs) {
-      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-      bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
-        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= d.tol) pieces.push_back(bar.seg);
-        return false;
-      });
-    }
+    pieces = PiecesLedFrom(bars, mv, d.tol);
     if (pieces.empty()) continue;
     double nearest = reach(mv, takenOf[m]);
     if (nearest <= readerReach + d.tol) continue;
@@ -308,18 +314,7 @@ void Pass::MakeWayForFarSectionLabels() {
   const double readerReach = kSectionReaderReach * d.unit;
   const double nearReach = kGiveWayNear * d.unit;
   CellGrid bars = BarPieces(d);
-  // The pieces of bar each label's leaders start on.
-  const auto piecesOf = [&](const Movable& mv) {
-    std::vector<Seg> pieces;
-    for (const Leg& leg : mv.legs) {
-      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-      bars.Any(Box{fixed.x - d.tol, fixed.y - d.tol, fixed.x + d.tol, fixed.y + d.tol}, [&](const Item& bar) {
-        if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= d.tol) pieces.push_back(bar.seg);
-        return false;
-      });
-    }
-    return pieces;
-  };
+  const auto piecesOf = [&](const Movable& mv) { return PiecesLedFrom(bars, mv, d.tol); };
   const auto reach = [&](const Movable& mv, const std::vector<Seg>& pieces, const Try& t) {
     double least = 1e300;
     for (const Item& b : mv.boxes)
