@@ -315,10 +315,25 @@ void Pass::MakeWayForFarSectionLabels() {
   const double nearReach = kGiveWayNear * d.unit;
   CellGrid bars = BarPieces(d);
   const auto piecesOf = [&](const Movable& mv) { return PiecesLedFrom(bars, mv, d.tol); };
-  const auto reach = [&](const Movable& mv, const std::vector<Seg>& pieces, const Try& t) {
+  // How far a place stands from the pieces, where that is within `within`;
+  // beyond it, some distance beyond it.  A text or bubble whose bounds
+  // stand farther from a piece's bounds than that is not measured.
+  const auto reach = [&](const Movable& mv, const std::vector<Seg>& pieces, const Try& t, double within) {
+    const double past = within + 1e-9 * (1.0 + std::abs(within));
     double least = 1e300;
-    for (const Item& b : mv.boxes)
-      for (const Seg& piece : pieces) least = std::min(least, ItemSegGap(MovedItem(b, t.v), piece));
+    for (const Item& b : mv.boxes) {
+      const Item at = MovedItem(b, t.v);
+      const Box bounds = at.round ? Box{at.centre.x - at.radius, at.centre.y - at.radius, at.centre.x + at.radius,
+                                        at.centre.y + at.radius}
+                                  : at.box;
+      for (const Seg& piece : pieces) {
+        const Box p = piece.Bounds();
+        const double gx = std::max({0.0, p.x0 - bounds.x1, bounds.x0 - p.x1});
+        const double gy = std::max({0.0, p.y0 - bounds.y1, bounds.y0 - p.y1});
+        if (gx > past || gy > past || gx * gx + gy * gy > past * past) continue;
+        least = std::min(least, ItemSegGap(at, piece));
+      }
+    }
     return least;
   };
   // A single label of a section, standing clear: one that may settle or
@@ -382,7 +397,7 @@ void Pass::MakeWayForFarSectionLabels() {
     Movable& mv = d.movables[m];
     const std::vector<Seg> pieces = piecesOf(mv);
     if (pieces.empty()) continue;
-    const double nearest = reach(mv, pieces, takenOf[m]);
+    const double nearest = reach(mv, pieces, takenOf[m], 1e300);
     if (nearest <= readerReach + d.tol) continue;
     const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
     const double longest = LongestLeg(standing);
@@ -390,7 +405,7 @@ void Pass::MakeWayForFarSectionLabels() {
     // Nearest its bar first.
     std::vector<std::pair<double, std::size_t>> order;
     for (std::size_t i = 0; i < places.size(); ++i) {
-      const double r = reach(mv, pieces, places[i]);
+      const double r = reach(mv, pieces, places[i], std::min(readerReach, nearest - d.tol));
       if (r <= readerReach && r < nearest - d.tol) order.emplace_back(r, i);
     }
     std::stable_sort(order.begin(), order.end(),
@@ -456,7 +471,7 @@ void Pass::MakeWayForFarSectionLabels() {
         const Movable& other = d.movables[k];
         const std::vector<Seg> own = piecesOf(other);
         if (own.empty()) break;
-        const double was = reach(other, own, takenOf[k]);
+        const double was = reach(other, own, takenOf[k], 1e300);
         const double most = std::max(was, nearReach);
         const double otherLongest = std::max(LongestLeg(LabelShapeAt(other, takenOf[k])), readerReach);
         placesOf(k, otherPlaces);
@@ -464,7 +479,7 @@ void Pass::MakeWayForFarSectionLabels() {
         Try best = takenOf[k];
         double bestReach = 1e300;
         for (const Try& u : otherPlaces) {
-          const double ru = reach(other, own, u);
+          const double ru = reach(other, own, u, std::min(most + d.tol, bestReach - d.tol));
           if (ru > most + d.tol || ru >= bestReach - d.tol) continue;
           const LabelShape aside = LabelShapeAt(other, u);
           if (LongestLeg(aside) > otherLongest + d.tol || !clearThere(aside)) continue;
