@@ -238,6 +238,39 @@ std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol) {
   return pieces;
 }
 
+// How far the label at the place `t` stands from its bar, as a reader sees
+// it: its text or bubble, whichever is nearer, from the pieces of bar its
+// leaders start on; where that is beyond `within`, some distance beyond it
+// (a text or bubble whose bounds stand farther from a piece's bounds is
+// not measured).
+double ReachFrom(const Movable& mv, const std::vector<Seg>& pieces, const Try& t, double within) {
+  const double past = within + 1e-9 * (1.0 + std::abs(within));
+  double least = 1e300;
+  for (const Item& b : mv.boxes) {
+    const Item at = MovedItem(b, t.v);
+    const Box bounds = at.round ? Box{at.centre.x - at.radius, at.centre.y - at.radius, at.centre.x + at.radius,
+                                      at.centre.y + at.radius}
+                                : at.box;
+    for (const Seg& piece : pieces) {
+      const Box p = piece.Bounds();
+      const double gx = std::max({0.0, p.x0 - bounds.x1, bounds.x0 - p.x1});
+      const double gy = std::max({0.0, p.y0 - bounds.y1, bounds.y0 - p.y1});
+      if (gx > past || gy > past || gx * gx + gy * gy > past * past) continue;
+      least = std::min(least, ItemSegGap(at, piece));
+    }
+  }
+  return least;
+}
+
+// A single label of a section standing clear, one that may settle nearer
+// its bar or give way: not a levelled pair (moved as one here, on its own
+// in a second pass).
+bool SingleSectionLabel(const Movable& mv, bool clear) {
+  if (mv.dim || mv.rank != 2 || mv.legs.empty() || !mv.hasOut || mv.beside || !clear) return false;
+  const auto bubble = [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; };
+  return std::count_if(mv.bodies.begin(), mv.bodies.end(), bubble) <= 1;
+}
+
 }  // namespace
 
 void Pass::SettleFarSectionLabels() {
@@ -245,21 +278,10 @@ void Pass::SettleFarSectionLabels() {
   CellGrid bars = BarPieces(d);
   std::vector<Try> around, fromThere;
   std::vector<Seg> pieces;
-  // How far a place stands from its bar, as a reader sees it: its text or
-  // bubble, whichever is nearer, from the pieces of bar its leaders start on.
-  const auto reach = [&](const Movable& mv, const Try& t) {
-    double least = 1e300;
-    for (const Item& b : mv.boxes)
-      for (const Seg& piece : pieces) least = std::min(least, ItemSegGap(MovedItem(b, t.v), piece));
-    return least;
-  };
+  const auto reach = [&](const Movable& mv, const Try& t) { return ReachFrom(mv, pieces, t, 1e300); };
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
-    if (mv.dim || mv.rank != 2 || mv.legs.empty() || !mv.hasOut || mv.beside || mv.led || !clearOf[m]) continue;
-    // One label, not a levelled pair (moved as one here, on its own in a
-    // second pass).
-    const auto bubble = [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; };
-    if (std::count_if(mv.bodies.begin(), mv.bodies.end(), bubble) > 1) continue;
+    if (mv.led || !SingleSectionLabel(mv, clearOf[m])) continue;
     pieces = PiecesLedFrom(bars, mv, d.tol);
     if (pieces.empty()) continue;
     double nearest = reach(mv, takenOf[m]);
@@ -315,35 +337,8 @@ void Pass::MakeWayForFarSectionLabels() {
   const double nearReach = kGiveWayNear * d.unit;
   CellGrid bars = BarPieces(d);
   const auto piecesOf = [&](const Movable& mv) { return PiecesLedFrom(bars, mv, d.tol); };
-  // How far a place stands from the pieces, where that is within `within`;
-  // beyond it, some distance beyond it.  A text or bubble whose bounds
-  // stand farther from a piece's bounds than that is not measured.
-  const auto reach = [&](const Movable& mv, const std::vector<Seg>& pieces, const Try& t, double within) {
-    const double past = within + 1e-9 * (1.0 + std::abs(within));
-    double least = 1e300;
-    for (const Item& b : mv.boxes) {
-      const Item at = MovedItem(b, t.v);
-      const Box bounds = at.round ? Box{at.centre.x - at.radius, at.centre.y - at.radius, at.centre.x + at.radius,
-                                        at.centre.y + at.radius}
-                                  : at.box;
-      for (const Seg& piece : pieces) {
-        const Box p = piece.Bounds();
-        const double gx = std::max({0.0, p.x0 - bounds.x1, bounds.x0 - p.x1});
-        const double gy = std::max({0.0, p.y0 - bounds.y1, bounds.y0 - p.y1});
-        if (gx > past || gy > past || gx * gx + gy * gy > past * past) continue;
-        least = std::min(least, ItemSegGap(at, piece));
-      }
-    }
-    return least;
-  };
-  // A single label of a section, standing clear: one that may settle or
-  // give way.
-  const auto movable = [&](std::size_t m) {
-    const Movable& mv = d.movables[m];
-    if (mv.dim || mv.rank != 2 || mv.legs.empty() || !mv.hasOut || mv.beside || !clearOf[m]) return false;
-    const auto bubble = [](const EntityPtr& e) { return As<Ordinal>(e) != nullptr; };
-    return std::count_if(mv.bodies.begin(), mv.bodies.end(), bubble) <= 1;
-  };
+
+  const auto movable = [&](std::size_t m) { return SingleSectionLabel(d.movables[m], clearOf[m]); };
   // The places about where the view drew the label and about where it
   // stands.
   const auto placesOf = [&](std::size_t m, std::vector<Try>& into) {
@@ -397,7 +392,7 @@ void Pass::MakeWayForFarSectionLabels() {
     Movable& mv = d.movables[m];
     const std::vector<Seg> pieces = piecesOf(mv);
     if (pieces.empty()) continue;
-    const double nearest = reach(mv, pieces, takenOf[m], 1e300);
+    const double nearest = ReachFrom(mv, pieces, takenOf[m], 1e300);
     if (nearest <= readerReach + d.tol) continue;
     const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
     const double longest = LongestLeg(standing);
@@ -405,7 +400,7 @@ void Pass::MakeWayForFarSectionLabels() {
     // Nearest its bar first.
     std::vector<std::pair<double, std::size_t>> order;
     for (std::size_t i = 0; i < places.size(); ++i) {
-      const double r = reach(mv, pieces, places[i], std::min(readerReach, nearest - d.tol));
+      const double r = ReachFrom(mv, pieces, places[i], std::min(readerReach, nearest - d.tol));
       if (r <= readerReach && r < nearest - d.tol) order.emplace_back(r, i);
     }
     std::stable_sort(order.begin(), order.end(),
@@ -471,7 +466,7 @@ void Pass::MakeWayForFarSectionLabels() {
         const Movable& other = d.movables[k];
         const std::vector<Seg> own = piecesOf(other);
         if (own.empty()) break;
-        const double was = reach(other, own, takenOf[k], 1e300);
+        const double was = ReachFrom(other, own, takenOf[k], 1e300);
         const double most = std::max(was, nearReach);
         const double otherLongest = std::max(LongestLeg(LabelShapeAt(other, takenOf[k])), readerReach);
         placesOf(k, otherPlaces);
@@ -479,7 +474,7 @@ void Pass::MakeWayForFarSectionLabels() {
         Try best = takenOf[k];
         double bestReach = 1e300;
         for (const Try& u : otherPlaces) {
-          const double ru = reach(other, own, u, std::min(most + d.tol, bestReach - d.tol));
+          const double ru = ReachFrom(other, own, u, std::min(most + d.tol, bestReach - d.tol));
           if (ru > most + d.tol || ru >= bestReach - d.tol) continue;
           const LabelShape aside = LabelShapeAt(other, u);
           if (LongestLeg(aside) > otherLongest + d.tol || !clearThere(aside)) continue;

@@ -94,10 +94,10 @@ bool Look(CellGrid& grid, const Drawing& d, const LabelShape& a, int ga, const L
 }
 
 // The places a label moved off a leader tries: rings of steps around the
-// place it stands at, nearest first, out to `reach` steps.
-std::vector<Try> RingsAround(const Try& at, double step, int reach) {
+// place it stands at, nearest first, from `first` out to `reach` steps.
+std::vector<Try> RingsAround(const Try& at, double step, int first, int reach) {
   std::vector<Try> places;
-  for (int r = 1; r <= reach; ++r)
+  for (int r = first; r <= reach; ++r)
     for (const auto& [x, y] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
       if (x != 0 && y != 0 && 2 * r * r > reach * reach) continue;
       places.emplace_back(at.v + _2dVector(x * r * step, y * r * step), at.end, at.start);
@@ -211,12 +211,9 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
       // out to three times as far (a label whose leader must go round
       // another label's to reach its bar, the face lanes' label standing
       // between it and its bar).
-      std::vector<Try> rings = RingsAround(takenOf[m], mv.step, kNearReach);
+      std::vector<Try> rings = RingsAround(takenOf[m], mv.step, 1, kNearReach);
       const std::size_t nearRings = rings.size();
-      for (const Try& t : RingsAround(takenOf[m], mv.step, 3 * kNearReach))
-        if ((std::abs(t.v.x - takenOf[m].v.x) > kNearReach * mv.step + d.tol) ||
-            (std::abs(t.v.y - takenOf[m].v.y) > kNearReach * mv.step + d.tol))
-          rings.push_back(t);
+      for (const Try& t : RingsAround(takenOf[m], mv.step, kNearReach + 1, 3 * kNearReach)) rings.push_back(t);
       for (std::size_t i = 0; i < rings.size(); ++i) {
         const Try& t = rings[i];
         const LabelShape there = LabelShapeAt(mv, t);

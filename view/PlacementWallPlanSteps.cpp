@@ -35,6 +35,8 @@ constexpr int kOverText = 10;
 // How many rounds beside the one lanes lay the labels again, keeping the
 // own places of those left without a place.
 constexpr int kKeepRounds = 4;
+// How many labels more than the one lanes left without a place those
+// rounds may leave so.
 constexpr std::size_t kKeepMore = 1;
 
 // The reach of the box across the direction: its least and greatest.
