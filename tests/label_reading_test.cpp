@@ -1113,11 +1113,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 7, 9, 8},           {"open-single-cell-1to50", 7, 9, 8},
-      {"buried-two-cell", 9, 13, 21},          {"buried-two-cell-1to50", 9, 13, 21},
-      {"grid-3x2", 33, 19, 12},                {"grid-3x2-1to50", 33, 19, 12},
-      {"hatch-and-door", 24, 26, 35},          {"two-cell-manhole", 7, 12, 24},
-      {"grid-3x3", 177, 120, 327}};
+      {"open-single-cell", 5, 8, 8},           {"open-single-cell-1to50", 5, 8, 8},
+      {"buried-two-cell", 8, 12, 20},          {"buried-two-cell-1to50", 8, 12, 20},
+      {"grid-3x2", 14, 19, 12},                {"grid-3x2-1to50", 14, 19, 12},
+      {"hatch-and-door", 13, 26, 34},          {"two-cell-manhole", 4, 12, 23},
+      {"grid-3x3", 166, 120, 327}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -1423,6 +1423,51 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesANearerPlaceAcrossADimensionLine) {
       for (const std::string& fault : r->faults) {
         if (fault.find(" mm from its bar") == std::string::npos) continue;
         EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+      }
+    }
+  }
+}
+
+// A section's label still beyond the 15 mm a reader looks in, every place
+// about where it was drawn and where it stands refused (on a text, a bar,
+// the concrete's outline, its leader over the labels about its bar), takes
+// the nearest place within that reach on a finer grid, its leader drawn
+// from another point of the line its bar lies along where the way from the
+// point it was drawn from runs over a text.  The labels of the table stood
+// 19 to 32 mm off (grid-3x2's slab labels beyond the dimension chains,
+// their leaders across the chains) and now stand within reach, their
+// leaders through no text of their own and across no other leader.
+TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar) {
+  struct Near {
+    std::string tank, section, mark;
+  };
+  const std::vector<Near> cases{{"open-single-cell", "1-1 ", "mark 6"}, {"open-single-cell", "3-3 ", "mark 6"},
+                                {"buried-two-cell", "1-1 ", "mark 4"},  {"grid-3x2", "1-1 ", "mark 3"},
+                                {"grid-3x2", "3-3 ", "mark 3"},         {"grid-3x2", "3-3 ", "mark 22"},
+                                {"grid-3x2", "11-11 ", "mark 2"},       {"grid-3x2", "13-13 ", "mark 22"},
+                                {"grid-3x2-1to50", "1-1 ", "mark 3"},   {"two-cell-manhole", "7-7 ", "mark 11"}};
+  for (const Case& c : ReadingCases()) {
+    if (std::none_of(cases.begin(), cases.end(), [&](const Near& n) { return n.tank == c.name; })) continue;
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    std::vector<Reading> sections;
+    for (const TankViewPtr& v : designer.GetViews())
+      if (v && IsSection(*v)) sections.push_back(Read(*v));
+    for (const Near& n : cases) {
+      if (n.tank != c.name) continue;
+      SCOPED_TRACE(n.section + n.mark);
+      const auto r = std::find_if(sections.begin(), sections.end(),
+                                  [&](const Reading& x) { return x.drawing.rfind(n.section, 0) == 0; });
+      ASSERT_NE(r, sections.end()) << n.section;
+      EXPECT_EQ(r->overOwn, 0) << ::testing::PrintToString(r->faults);
+      for (const std::string& fault : r->faults) {
+        if (fault.find(" mm from its bar") != std::string::npos)
+          EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+        EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
+        EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
       }
     }
   }

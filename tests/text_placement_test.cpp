@@ -671,8 +671,9 @@ TEST_F(Crowded, ALabelOfASectionDrawnSmallKeepsNearWhereItWasDrawn) {
     AddBar({0.0, 0.0}, {10.0 * u, 0.0});
     const Label label = MakeLabel({5.0 * u, 0.0}, {5.0 * u, 6.0 * u}, 6, "%%13112@200");
     Add(label);
-    // The text: some 31 long from 2.5, 3 high from 6.
-    AddCover("MMMMMMMMMMMMMM", {18.0 * u, 7.5 * u}, 3.0 * u, 3.0 * u);
+    // The text: some 73 long from -40 (over the room beside the bar as
+    // far as the lines reach), 3 high from 6.
+    AddCover("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", {-3.25 * u, 7.5 * u}, 3.0 * u, 3.0 * u);
     for (int k = 0; k < 5; ++k)
       for (const double y : {10.0 + 4.0 * k, -6.0 - 4.0 * k})
         Add(boost::make_shared<_2dLine>(_2dPoint(-40.0 * u, y * u), _2dPoint(60.0 * u, y * u)), kKindUserGeometry);

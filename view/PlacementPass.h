@@ -25,6 +25,27 @@ constexpr double kLedLast = 40.0;
 // How far (paper mm) from its bar a section's label may stand and still be
 // read as its bar's at a glance.
 constexpr double kSectionReaderReach = 15.0;
+// How much longer (paper mm) than where it stood the leaders of a section's
+// label settled within that reach may run: a leader a little longer to a
+// label by the bar reads better than a label lost past the chains.
+constexpr double kLongerLeg = 5.0;
+
+// The pieces of bar a label's leaders start on, found in `bars` (BarPieces).
+std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol);
+// How far the label at the place `t` stands from the pieces of bar, as a
+// reader sees it: its text or bubble, whichever is nearer; where that is
+// beyond `within`, some distance beyond it.
+double ReachFrom(const Movable& mv, const std::vector<Seg>& pieces, const Try& t, double within);
+// A single label of a section standing clear (`clear`), one that may settle
+// nearer its bar or give way: not a levelled pair.
+bool SingleSectionLabel(const Movable& mv, bool clear);
+// How near a label's leg or label line may run to a range figure: within
+// it, read as running through the figure, the figure would slide off it on
+// a second pass.
+double FigureClearance(const Drawing& d);
+// Whether a leg or label line of the label at the shape runs within
+// `clearance` of a range figure.
+bool GrazesFigure(const Drawing& d, CellGrid& grid, double clearance, const LabelShape& there);
 
 struct Pass {
   Pass(Drawing& drawing, CellGrid& cells, AcadViewBoard& b, TextPlacementOutcome& o);
@@ -112,6 +133,13 @@ struct Pass {
   // one or two labels in its way giving way, each to a clear place as near
   // its own bar, their leaders crossing nothing.
   void MakeWayForFarSectionLabels();
+  // A single label still beyond that reach takes the nearest place within
+  // it on a fine grid (PlacementSettleClose.cpp): on no text, bar, outline
+  // or dimension tick, its leader from the point of the line its bar lies
+  // along that leaves it shortest, over no text of its own or another's,
+  // across no leader nor more dimension lines than where it stood, a
+  // little longer at most.
+  void SettleFarSectionLabelsClosely();
 
  private:
   void Unfile(std::size_t m);

@@ -195,10 +195,6 @@ constexpr int kSettleRounds = 16;
 constexpr std::size_t kMakeWayMost = 2;
 constexpr double kGiveWayNear = 8.0;
 constexpr int kMakeWayTries = 64;
-// How much longer (paper mm) than where it stood the leaders of such a
-// label may run to a place within the reach: a leader a little longer to a
-// label by the bar reads better than a label lost past the chains.
-constexpr double kLongerLeg = 5.0;
 
 // The label as the pass reads it standing at the place `t`: its texts,
 // label lines and legs there, its way out along its leg.
@@ -224,6 +220,8 @@ double ItemSegGap(const Item& it, const Seg& s) {
   if (it.round) return std::max(0.0, PointSegDistance(it.centre, s.a, s.b) - it.radius);
   return SegBoxDistance(it.box, s);
 }
+
+}  // namespace
 
 // The pieces of bar a label's leaders start on.
 std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol) {
@@ -271,7 +269,24 @@ bool SingleSectionLabel(const Movable& mv, bool clear) {
   return std::count_if(mv.bodies.begin(), mv.bodies.end(), bubble) <= 1;
 }
 
-}  // namespace
+double FigureClearance(const Drawing& d) {
+  double clearance = 0.0;
+  for (const Movable& figure : d.movables)
+    if (figure.dim && figure.rank == 1) clearance = std::max(clearance, kClearanceShare * 2.0 * figure.step);
+  return clearance;
+}
+
+bool GrazesFigure(const Drawing& d, CellGrid& grid, double clearance, const LabelShape& there) {
+  for (const std::vector<Seg>* segs : {&there.legs, &there.lines})
+    for (const Seg& s : *segs)
+      if (grid.Any(s.Bounds().Grown(clearance + d.tol), [&](const Item& it) {
+            if (!it.text || it.group < 0) return false;
+            const Movable& figure = d.movables[static_cast<std::size_t>(it.group)];
+            return figure.dim && figure.rank == 1 && SegMeetsBox(s, it.box.Grown(kClearanceShare * it.height), d.tol);
+          }))
+        return true;
+  return false;
+}
 
 void Pass::SettleFarSectionLabels() {
   const double readerReach = kSectionReaderReach * d.unit;
@@ -350,23 +365,8 @@ void Pass::MakeWayForFarSectionLabels() {
     const Try& at = takenOf[m];
     for (const Try& t : fromThere) into.emplace_back(at.v + t.v, at.end + t.end, at.start + t.start);
   };
-  // Whether a leg or label line runs within a clearance of a range figure:
-  // read as running through it, the figure would slide off it on a second
-  // pass.
-  double figureClearance = 0.0;
-  for (const Movable& figure : d.movables)
-    if (figure.dim && figure.rank == 1) figureClearance = std::max(figureClearance, kClearanceShare * 2.0 * figure.step);
-  const auto grazesFigure = [&](const LabelShape& there) {
-    for (const std::vector<Seg>* segs : {&there.legs, &there.lines})
-      for (const Seg& s : *segs)
-        if (grid.Any(s.Bounds().Grown(figureClearance + d.tol), [&](const Item& it) {
-              if (!it.text || it.group < 0) return false;
-              const Movable& figure = d.movables[static_cast<std::size_t>(it.group)];
-              return figure.dim && figure.rank == 1 && SegMeetsBox(s, it.box.Grown(kClearanceShare * it.height), d.tol);
-            }))
-          return true;
-    return false;
-  };
+  const double figureClearance = FigureClearance(d);
+  const auto grazesFigure = [&](const LabelShape& there) { return GrazesFigure(d, grid, figureClearance, there); };
   // Whether the label stands clear at the shape: on nothing, its leaders
   // crossing nothing and running through no text of its own.
   const auto clearThere = [&](const LabelShape& there) {

@@ -1,0 +1,187 @@
+// The last settling of a section's labels: a single label still beyond the
+// reach a reader looks in (every place about where it was drawn and where
+// it stands refused, no label giving way) looks at every place within that
+// reach on a fine grid, nearest its bar first.  Its leader may then start
+// at another point of the line its bar lies along: the way from the point
+// it was drawn from runs over the texts about the bar, from a point a
+// little along the bar it runs clear.
+#include "view/PlacementPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace placement {
+
+namespace {
+// The step (paper mm) of the places tried, and how many stretches each
+// piece of the bar is cut into for the points a leader may start at.
+constexpr double kCloseStep = 0.5;
+constexpr int kStartStretches = 40;
+
+// The bar lines a label's leaders start on, each as its straight pieces:
+// where several bars lie along one line (a bar lapped on another, a bar
+// bent along a face), the label is read as any of theirs.
+std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
+  std::vector<std::vector<Seg>> bars;
+  std::vector<Seg> segs;
+  for (const Entry& en : d.entries) {
+    const auto p = As<_2dPolyline>(en.shape);
+    if (!p || en.kind != kKindReinLine) continue;
+    segs.clear();
+    PolylineSegs(*p, segs);
+    const bool led = std::any_of(mv.legs.begin(), mv.legs.end(), [&](const Leg& leg) {
+      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      return std::any_of(segs.begin(), segs.end(), [&](const Seg& s) { return PointSegDistance(fixed, s.a, s.b) <= d.tol; });
+    });
+    if (led) bars.push_back(segs);
+  }
+  return bars;
+}
+
+// How far the label at the place stands from the farthest of the bars:
+// within the reach of each, it is within the reach of its own.
+double ReachFromEach(const Movable& mv, const std::vector<std::vector<Seg>>& bars, const Try& t, double within) {
+  double most = 0.0;
+  for (const std::vector<Seg>& bar : bars) {
+    most = std::max(most, ReachFrom(mv, bar, t, within));
+    if (most > within) break;
+  }
+  return most;
+}
+
+// Whether a point lies on every one of the bars.
+bool OnEach(const _2dPoint& p, const std::vector<std::vector<Seg>>& bars, double tol) {
+  return std::all_of(bars.begin(), bars.end(), [&](const std::vector<Seg>& bar) {
+    return std::any_of(bar.begin(), bar.end(), [&](const Seg& s) { return PointSegDistance(p, s.a, s.b) <= tol; });
+  });
+}
+
+// Whether a text or bubble stands on the tick a dimension line ends in,
+// drawn past the line's end and across its extension line.
+bool OnTick(const Drawing& d, CellGrid& grid, const std::vector<Item>& boxes) {
+  double tick = 0.0;
+  for (const Movable& mv : d.movables)
+    if (mv.dim) tick = std::max(tick, std::abs(mv.dim->GetArrowSize()));
+  if (tick <= 0.0) return false;
+  for (const Item& b : boxes) {
+    const Box reach = b.box.Grown(tick);
+    const auto in = [&](const _2dPoint& p) { return p.x >= reach.x0 && p.x <= reach.x1 && p.y >= reach.y0 && p.y <= reach.y1; };
+    if (grid.Any(reach, [&](const Item& it) {
+          if (!it.line || !it.barrier || it.group < 0 || !d.movables[static_cast<std::size_t>(it.group)].dim) return false;
+          return in(it.seg.a) || in(it.seg.b);
+        }))
+      return true;
+  }
+  return false;
+}
+
+// Whether the label's leader comes to its label line over a corner of its
+// own text (hung on the side the leader comes from): stopped short of the
+// line by a quarter of a text height, it still meets the text.
+bool LegOverOwnCorner(const Movable& mv, const LabelShape& there) {
+  for (std::size_t i = 0; i < there.legs.size() && i < mv.legs.size(); ++i) {
+    const Seg& leg = there.legs[i];
+    const _2dPoint start = mv.legs[i].endMoves ? leg.a : leg.b;
+    const _2dPoint end = mv.legs[i].endMoves ? leg.b : leg.a;
+    const _2dVector along = end - start;
+    const double length = along.GetLength();
+    for (const Item& b : there.boxes) {
+      const double cut = 0.25 * b.height;
+      if (b.round || length <= cut) continue;
+      if (SegMeetsBox(Seg{start, end - along * (cut / length), 0.0}, b.box, 0.0)) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void Pass::SettleFarSectionLabelsClosely() {
+  const double readerReach = kSectionReaderReach * d.unit;
+  const double step = kCloseStep * d.unit;
+  CellGrid barGrid = BarPieces(d);
+  const double figureClearance = FigureClearance(d);
+  std::vector<std::pair<double, _2dVector>> order, starts;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) continue;
+    const std::vector<Seg> pieces = PiecesLedFrom(barGrid, mv, d.tol);
+    if (pieces.empty() || ReachFrom(mv, pieces, takenOf[m], readerReach) <= readerReach + d.tol) continue;
+    // Near any piece of a bar its leader starts on, a reader may take it
+    // for that bar's: left where it stands.
+    const std::vector<std::vector<Seg>> bars = BarsLedFrom(d, mv);
+    if (bars.empty() || std::any_of(bars.begin(), bars.end(), [&](const std::vector<Seg>& bar) {
+          return ReachFrom(mv, bar, takenOf[m], readerReach) <= readerReach + d.tol;
+        }))
+      continue;
+    const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
+    const double longest = LongestLeg(standing) + kLongerLeg * d.unit;
+    // Every place within the reach of each bar, on a fine grid over the
+    // bounds of the pieces its leader starts on, nearest first.
+    Box zone = pieces.front().Bounds();
+    for (const Seg& piece : pieces) {
+      const Box b = piece.Bounds();
+      zone = Box{std::min(zone.x0, b.x0), std::min(zone.y0, b.y0), std::max(zone.x1, b.x1), std::max(zone.y1, b.y1)};
+    }
+    const Box drawn = BoundsOf(mv.boxes);
+    const int columns = static_cast<int>(std::floor((zone.x1 - zone.x0 + drawn.x1 - drawn.x0 + 2.0 * readerReach) / step));
+    const int rows = static_cast<int>(std::floor((zone.y1 - zone.y0 + drawn.y1 - drawn.y0 + 2.0 * readerReach) / step));
+    const _2dVector corner(zone.x0 - readerReach - drawn.x1, zone.y0 - readerReach - drawn.y1);
+    order.clear();
+    for (int i = 0; i <= columns; ++i)
+      for (int j = 0; j <= rows; ++j) {
+        const _2dVector v = corner + _2dVector(i * step, j * step);
+        const double r = ReachFromEach(mv, bars, Try(v), readerReach);
+        if (r <= readerReach) order.emplace_back(r, v);
+      }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Unfile(m);
+    // What its leaders cross where it stands: a nearer place crosses no
+    // more dimension lines.
+    const int crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
+    const Leg& leg = mv.legs.front();
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+    bool done = false;
+    for (const auto& [r, v] : order) {
+      // Its texts, bubble and label lines on nothing, across no line.
+      const LabelShape at = LabelShapeAt(mv, Try(v));
+      const Verdict placed = Check(grid, at.boxes, at.lines, {}, d.tol, LegsWanted::kNever);
+      if (!(placed.hard && placed.soft && placed.crossings == 0) || OnTick(d, grid, at.boxes)) continue;
+      // Its leader from the point of the bars' line that leaves it
+      // shortest (not a piece's end, where the line may end at a break
+      // line with the others' ends): over no text, across no leader.
+      starts.clear();
+      const _2dPoint end = drawnEnd + v;
+      starts.emplace_back((end - fixed).GetLength(), _2dVector(0.0, 0.0));
+      for (const Seg& piece : pieces)
+        for (int k = 1; k < kStartStretches; ++k) {
+          const _2dPoint p = piece.a + (piece.b - piece.a) * (static_cast<double>(k) / kStartStretches);
+          if (OnEach(p, bars, d.tol)) starts.emplace_back((end - p).GetLength(), p - fixed);
+        }
+      std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [length, start] : starts) {
+        if (length > longest + d.tol) break;
+        const Try t(v, _2dVector(0.0, 0.0), start);
+        const LabelShape there = LabelShapeAt(mv, t);
+        if (LegsOverOwn(there.legs, there.boxes) || LegOverOwnCorner(mv, there) ||
+            GrazesFigure(d, grid, figureClearance, there))
+          continue;
+        const Verdict verdict = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kWhereClear);
+        if (!(verdict.hard && verdict.soft && !verdict.blind && verdict.crossings <= crossed)) continue;
+        const Seg& way = there.legs.front();
+        if (grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); }))
+          continue;
+        MoveLabel(mv, t.v - takenOf[m].v, t, board);
+        filedOf[m] = FileLabel(grid, there, static_cast<int>(m));
+        takenOf[m] = t;
+        movedOf[m] = true;
+        done = true;
+        break;
+      }
+      if (done) break;
+    }
+    if (!done) Refile(m);
+  }
+}
+
+}  // namespace placement
