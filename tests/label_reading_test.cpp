@@ -1285,7 +1285,7 @@ TEST_F(LabelReading, SectionLabelLaidFarOutTakesAClearPlaceNearItsBar) {
 // text; on the crowded tanks, where the other side of a few labels' lines
 // is taken too, no more than the few of them.
 TEST_F(LabelReading, NoSectionLeaderRunsThroughItsOwnLabel) {
-  const std::map<std::string, int> crowded{{"hatch-and-door", 3}, {"grid-3x3", 8}};
+  const std::map<std::string, int> crowded{{"hatch-and-door", 2}, {"grid-3x3", 6}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();
@@ -1305,6 +1305,41 @@ TEST_F(LabelReading, NoSectionLeaderRunsThroughItsOwnLabel) {
     EXPECT_GT(sections, 0);
     const auto most = crowded.find(c.name);
     EXPECT_LE(through, most == crowded.end() ? 0 : most->second) << ::testing::PrintToString(faults);
+  }
+}
+
+// A section's label whose leg runs through its own text where it stays,
+// the other side of its label line taken in its turn, looks again once
+// every label stands: its text hangs across its line where that side is
+// clear by then (grid-3x3's sections 7-7 and 19-19, the upper label of
+// mark 9's pair, its leader coming down to its line), else the label is
+// mirrored along its line, the leader led to the end the bubble stood at,
+// where that is clear (hatch-and-door's section 2-2, mark 10 above the
+// bottom slab, its leader coming up from the slab's bars).
+TEST_F(LabelReading, SectionLabelLeftWithItsLeaderThroughItsTextTurnsItsTextOrItself) {
+  struct Mended {
+    std::string tank, project, section, text;
+  };
+  const std::vector<Mended> mended{{"hatch-and-door", kHatchAndDoorProject, "2-2 ", "%%13116@200"},
+                                   {"grid-3x3", kGrid3x3Project, "7-7 ", "%%13112@125"},
+                                   {"grid-3x3", kGrid3x3Project, "19-19 ", "%%13112@125"}};
+  std::map<std::string, std::vector<Reading>> read;
+  for (const Mended& c : mended) {
+    SCOPED_TRACE(c.tank + " " + c.section);
+    if (!read.count(c.tank)) {
+      g_ViewBoard.Reset();
+      TankDesigner designer;
+      Draw(designer, c.project, c.tank);
+      if (HasFatalFailure()) return;
+      for (const TankViewPtr& v : designer.GetViews())
+        if (v && IsSection(*v)) read[c.tank].push_back(Read(*v));
+    }
+    const std::vector<Reading>& sections = read[c.tank];
+    const auto r = std::find_if(sections.begin(), sections.end(),
+                                [&](const Reading& s) { return s.drawing.rfind(c.section, 0) == 0; });
+    ASSERT_NE(r, sections.end());
+    const std::string through = "a leader runs through its own label \"" + c.text + "\"";
+    for (const std::string& f : r->faults) EXPECT_EQ(f.find(through), std::string::npos) << f;
   }
 }
 

@@ -308,6 +308,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   if (levelledLanes) {
     pass.SettleFarSectionLabels();
     pass.MakeWayForFarSectionLabels();
+    pass.HangOwnTextsOffLeaders();
   }
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
