@@ -4,9 +4,9 @@
 // few text heights more than the nearest place clear but for its leaders;
 // a label beside its bar (a slab plan's) along its bar, and where no place
 // along it is clear, led to it from a place near by.  What the label takes
-// is filed in the grid.  Once every label stands, a section's label whose
-// leg runs through its own text has that text hung across its line, or the
-// label mirrored along it, where that is clear.
+// is filed in the grid.  Once every label stands, a label whose leg runs
+// through its own text has that text hung across its line, or the label
+// mirrored along it, where that is clear.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
