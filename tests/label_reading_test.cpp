@@ -1285,7 +1285,7 @@ TEST_F(LabelReading, SectionLabelLaidFarOutTakesAClearPlaceNearItsBar) {
 // text; on the crowded tanks, where the other side of a few labels' lines
 // is taken too, no more than the few of them.
 TEST_F(LabelReading, NoSectionLeaderRunsThroughItsOwnLabel) {
-  const std::map<std::string, int> crowded{{"hatch-and-door", 3}, {"grid-3x3", 8}};
+  const std::map<std::string, int> crowded{{"hatch-and-door", 2}, {"grid-3x3", 6}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     g_ViewBoard.Reset();
@@ -1308,6 +1308,43 @@ TEST_F(LabelReading, NoSectionLeaderRunsThroughItsOwnLabel) {
   }
 }
 
+// A label whose leg runs through its own text where it stays looks again
+// once every label stands: its text hangs across its line where that side
+// is clear by then (grid-3x3's sections 7-7 and 19-19, the upper label of
+// mark 9's pair, its leader coming down to its line, the other side taken
+// in its turn; grid-6x6's wall plan, mark 14's label laid in its lane with
+// its three leaders coming up to its line through the text under it), else
+// the label is mirrored along its line, the leader led to the end the
+// bubble stood at, where that is clear (hatch-and-door's section 2-2, mark
+// 10 above the bottom slab, its leader coming up from the slab's bars).
+TEST_F(LabelReading, ALabelLeftWithItsLeaderThroughItsTextTurnsItsTextOrItself) {
+  struct Mended {
+    std::string tank, project, drawing, text;
+  };
+  const std::vector<Mended> mended{{"hatch-and-door", kHatchAndDoorProject, "2-2 ", "%%13116@200"},
+                                   {"grid-3x3", kGrid3x3Project, "7-7 ", "%%13112@125"},
+                                   {"grid-3x3", kGrid3x3Project, "19-19 ", "%%13112@125"},
+                                   {"grid-6x6", kGrid6x6Project, "池壁配筋图", "%%13110@120"}};
+  std::map<std::string, std::vector<Reading>> read;
+  for (const Mended& c : mended) {
+    SCOPED_TRACE(c.tank + " " + c.drawing);
+    if (!read.count(c.tank)) {
+      g_ViewBoard.Reset();
+      TankDesigner designer;
+      Draw(designer, c.project, c.tank);
+      if (HasFatalFailure()) return;
+      for (const TankViewPtr& v : designer.GetViews())
+        if (v && LabelledByLeaders(*v)) read[c.tank].push_back(Read(*v));
+    }
+    const std::vector<Reading>& drawings = read[c.tank];
+    const auto r = std::find_if(drawings.begin(), drawings.end(),
+                                [&](const Reading& s) { return s.drawing.rfind(c.drawing, 0) == 0; });
+    ASSERT_NE(r, drawings.end());
+    const std::string through = "a leader runs through its own label \"" + c.text + "\"";
+    for (const std::string& f : r->faults) EXPECT_EQ(f.find(through), std::string::npos) << f;
+  }
+}
+
 // The same reading on the wall plans: a label's leader comes to the end of
 // its label line away from the bubble, the text standing on the line
 // beside it.  A label come to stand with its text towards its bar (an
@@ -1323,7 +1360,7 @@ TEST_F(LabelReading, WallPlanLeadersRunThroughNoOwnLabelBeyondTheirCeiling) {
   const std::map<std::string, int> ceilings = {
       {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 0}, {"buried-two-cell-1to50", 0},
       {"grid-3x2", 0},         {"grid-3x2-1to50", 0},         {"hatch-and-door", 0},  {"two-cell-manhole", 0},
-      {"grid-3x3", 32},
+      {"grid-3x3", 31},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

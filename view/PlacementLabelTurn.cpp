@@ -4,7 +4,9 @@
 // few text heights more than the nearest place clear but for its leaders;
 // a label beside its bar (a slab plan's) along its bar, and where no place
 // along it is clear, led to it from a place near by.  What the label takes
-// is filed in the grid.
+// is filed in the grid.  Once every label stands, a label whose leg runs
+// through its own text has that text hung across its line, or the label
+// mirrored along it, where that is clear.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -69,6 +71,161 @@ bool Pass::TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dV
   const _2dVector normal(-along.y / along.GetLength(), along.x / along.GetLength());
   across = normal * (-2.0 * (mv.boxes[box].box.Centre() - line.a).Dot(normal));
   return true;
+}
+
+namespace {
+// How many filed leaders (of other labels) the lines cross.
+int LeadersCrossed(CellGrid& grid, const std::vector<Seg>& lines, double tol) {
+  int crossed = 0;
+  for (const Seg& s : lines)
+    grid.AnyAlongNear(s, tol, [&](const Item& it) {
+      if (it.line && it.leader && SegsCross(s, it.seg, tol)) ++crossed;
+      return false;
+    });
+  return crossed;
+}
+}  // namespace
+
+bool Pass::MirrorOffOwnLeader(std::size_t m) {
+  Movable& mv = d.movables[m];
+  if (mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.size() != 2) return false;
+  const LabelShape here = LabelShapeAt(mv, takenOf[m]);
+  const Seg& line = mv.lines.front();
+  const _2dVector along = line.b - line.a;
+  if (!(along.GetLength() > 0.0)) return false;
+  const _2dVector u = along * (1.0 / along.GetLength());
+  // The stretch of the label along its line, bubble, text and line; each
+  // part mirrored about its middle.
+  double lo = 1e300, hi = -1e300;
+  const auto take = [&](const _2dPoint& p) {
+    lo = std::min(lo, (p - line.a).Dot(u));
+    hi = std::max(hi, (p - line.a).Dot(u));
+  };
+  for (const Item& b : mv.boxes) {
+    const double half = 0.5 * (std::abs(u.x) * (b.box.x1 - b.box.x0) + std::abs(u.y) * (b.box.y1 - b.box.y0));
+    take(b.box.Centre() - u * half);
+    take(b.box.Centre() + u * half);
+  }
+  take(line.a);
+  take(line.b);
+  const auto mirrored = [&](const _2dPoint& p) { return u * (lo + hi - 2.0 * (p - line.a).Dot(u)); };
+  // The end of the line its leg meets.
+  const Leg& leg = mv.legs.front();
+  const _2dPoint reached = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+  Movable turned = mv;
+  for (Item& b : turned.boxes) b = MovedItem(b, mirrored(b.box.Centre()));
+  // The label line moves so that its ends change places.
+  const _2dVector carrier = u * (lo + hi - (line.b - line.a).Dot(u));
+  turned.lines.front().a = turned.lines.front().a + carrier;
+  turned.lines.front().b = turned.lines.front().b + carrier;
+  const _2dVector endMove = mirrored(reached);
+  (turned.legs.front().endMoves ? turned.legs.front().drawn.b : turned.legs.front().drawn.a) = reached + endMove;
+  turned.lines.back() = turned.legs.front().drawn;
+  // Its leg clear of its text and of its bubble; the label on no text, bar
+  // or line, its leaders crossing no more than where it stood.
+  const LabelShape there = LabelShapeAt(turned, takenOf[m]);
+  if (LegsOverOwn(there.legs, there.boxes)) return false;
+  for (const Item& b : there.boxes)
+    if (b.round && PointSegDistance(b.centre, there.legs.front().a, there.legs.front().b) < b.radius) return false;
+  for (const int id : filedOf[m]) grid.Kill(id);
+  const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
+  const Verdict after = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
+  const bool better = after.hard && after.soft && (!after.blind || before.blind) && after.crossings <= before.crossings &&
+                      LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol) <=
+                          LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol);
+  for (const int id : filedOf[m]) grid.Revive(id);
+  if (!better) return false;
+  // Each part moved to its mirrored place, the leg drawn to the other end.
+  for (const EntityPtr& e : mv.bodies) {
+    const EntityPtr shape = board.GetDrawnShape(e);
+    _2dVector by;
+    const bool text = As<_Text>(shape) != nullptr;
+    if (text || As<Ordinal>(shape)) {
+      for (const Item& b : mv.boxes)
+        if (b.round != text) by = mirrored(b.box.Centre());
+    } else if (As<_2dLine>(shape)) by = carrier;
+    else continue;
+    e->Move(_3dVector(by.x, by.y, 0.0));
+    board.UpdateEntity(e);
+  }
+  mv.boxes = turned.boxes;
+  mv.lines = turned.lines;
+  mv.legs = turned.legs;
+  const Seg s = LegAfter(mv.legs.front(), takenOf[m]);
+  mv.legs.front().source->SetStartPoint(s.a);
+  mv.legs.front().source->SetEndPoint(s.b);
+  board.UpdateEntity(mv.legs.front().source);
+  return true;
+}
+
+void Pass::HangOwnTextsOffLeaders() {
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    Movable& mv = d.movables[m];
+    const std::size_t carriers = mv.lines.size() - mv.legs.size();
+    if (mv.dim || mv.legs.empty() || carriers == 0) continue;
+    LabelShape shape = LabelShapeAt(mv, takenOf[m]);
+    if (!LegsOverOwn(shape.legs, TextsOf(shape.boxes))) continue;
+    // The label's texts as drawn, each matched to its box.
+    std::vector<EntityPtr> texts;
+    for (const EntityPtr& e : mv.bodies)
+      if (As<_Text>(board.GetDrawnShape(e))) texts.push_back(e);
+    bool turned = false;
+    for (std::size_t i = 0; i < shape.boxes.size(); ++i) {
+      const Item& b = shape.boxes[i];
+      if (b.round || !LegsOverOwn(shape.legs, {b})) continue;
+      // The label line it hangs on: the nearest.
+      const Seg* line = nullptr;
+      double nearest = 0.0;
+      for (std::size_t k = 0; k < carriers; ++k) {
+        const double gap = PointSegDistance(b.box.Centre(), shape.lines[k].a, shape.lines[k].b);
+        if (!line || gap < nearest) {
+          line = &shape.lines[k];
+          nearest = gap;
+        }
+      }
+      const _2dVector along = line->b - line->a;
+      if (!(along.GetLength() > 0.0)) continue;
+      const _2dVector normal(-along.y / along.GetLength(), along.x / along.GetLength());
+      const _2dVector across = normal * (-2.0 * (b.box.Centre() - line->a).Dot(normal));
+      EntityPtr text;
+      double off = 0.0;
+      for (const EntityPtr& e : texts) {
+        const auto t = As<_Text>(board.GetDrawnShape(e));
+        const double gap = (CadTextBox(*t).Centre() - b.box.Centre()).GetLength();
+        if (!text || gap < off) {
+          text = e;
+          off = gap;
+        }
+      }
+      if (!text || off > b.height) continue;
+      const Item there = MovedItem(b, across);
+      if (LegsOverOwn(shape.legs, {there})) continue;
+      // Clear of every text, bubble, line and leader; of its own label's,
+      // of the texts and bubbles and of the leaders led to its other lines
+      // (a pair's other label).
+      for (const int id : filedOf[m]) grid.Kill(id);
+      LabelShape rest;
+      for (std::size_t k = 0; k < shape.boxes.size(); ++k)
+        if (k != i) rest.boxes.push_back(shape.boxes[k]);
+      for (const Seg& leg : shape.legs)
+        if (PointSegDistance(leg.a, line->a, line->b) > d.tol && PointSegDistance(leg.b, line->a, line->b) > d.tol)
+          rest.legs.push_back(leg);
+      const int mark = grid.Filed();
+      FileLabel(grid, rest, static_cast<int>(m));
+      const Verdict v = Check(grid, {there}, {}, {}, d.tol, LegsWanted::kNever);
+      grid.Withdraw(mark);
+      for (const int id : filedOf[m]) grid.Revive(id);
+      if (!(v.hard && v.soft && v.crossings == 0)) continue;
+      mv.boxes[i] = MovedItem(mv.boxes[i], across);
+      shape.boxes[i] = there;
+      text->Move(_3dVector(across.x, across.y, 0.0));
+      board.UpdateEntity(text);
+      turned = true;
+    }
+    if (!turned && !MirrorOffOwnLeader(m)) continue;
+    for (const int id : filedOf[m]) grid.Kill(id);
+    filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
+  }
 }
 
 bool Pass::NearerThanLane(std::size_t m, Try& taken) {

@@ -117,6 +117,22 @@ struct Pass {
   // side of the line; false for any other label.
   bool TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dVector& across) const;
 
+  // A label whose leg runs through its own text where it stays (the text
+  // hung on the side of its label line the leader comes from: a section's
+  // label, the other side taken in its turn, or a wall plan's laid in its
+  // lane so) has that text hung on the other side of its line once every
+  // label stands, where the text lies on nothing there: the places held in
+  // the label's turn, and the labels that stood there then, may have moved
+  // since.  The label's lines and leaders stay as they are.  Where that
+  // side is taken too, the label is mirrored along its line where that is
+  // clear (MirrorOffOwnLeader).
+  void HangOwnTextsOffLeaders();
+  // Of a label of one text on one label line whose leg runs through that
+  // text: the label mirrored along its line (bubble to the other end, the
+  // leg led to the end the bubble stood at), where that lies on nothing and
+  // crosses no more than it stood; false where it stays.
+  bool MirrorOffOwnLeader(std::size_t m);
+
   // Labels settled nearer their bars once every label stands
   // (PlacementSettle.cpp).
   void SettleFarLabels();

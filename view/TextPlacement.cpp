@@ -310,6 +310,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     pass.MakeWayForFarSectionLabels();
     pass.SettleFarSectionLabelsClosely();
   }
+  // A label whose leg runs through its own text, every label standing,
+  // hangs that text across its line, or is mirrored along it, where that
+  // is clear.
+  pass.HangOwnTextsOffLeaders();
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
   // turn went (a label kept where it was laid, a figure another item came
