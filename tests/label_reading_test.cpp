@@ -91,6 +91,7 @@ struct Reading {
   int overText = 0;       // leaders over another label's text or bubble, or the title
   int overLeader = 0;     // pairs of leaders of different labels crossing
   int overOwn = 0;        // leaders through their own label's text
+  int byOwnBubble = 0;    // leaders run alongside their own label, by its bubble
   std::vector<std::string> faults;
 };
 
@@ -194,8 +195,20 @@ Reading Read(const TankView& view) {
     const auto over = [&](const Shape& s) {
       if (s.owner && s.owner == l.owner) {
         // Its own text: the leader ends at the label line under it,
-        // touching the text's edge at most.
-        if (s.round) return;
+        // touching the text's edge at most.  Its own bubble stands at the
+        // far end of the label line: a leg that comes within a millimetre
+        // of it on its way (not the line ending at it) runs alongside the
+        // label, read as led to the bubble or struck through it.
+        if (s.round) {
+          const double gap = 1.0 * u;
+          const double ends = std::min(std::hypot(s.centre.x - l.seg.a.x, s.centre.y - l.seg.a.y),
+                                       std::hypot(s.centre.x - l.seg.b.x, s.centre.y - l.seg.b.y));
+          if (ends > s.radius + gap && placement::PointSegDistance(s.centre, l.seg.a, l.seg.b) < s.radius + gap) {
+            ++r.byOwnBubble;
+            r.faults.push_back(r.drawing + ": a leader runs by its own bubble (" + s.name + ")");
+          }
+          return;
+        }
         const double in = 0.25 * std::min(s.box.x1 - s.box.x0, s.box.y1 - s.box.y0);
         const Box core{s.box.x0 + in, s.box.y0 + in, s.box.x1 - in, s.box.y1 - in};
         if (placement::SegMeetsBox(l.seg, core, 0.0)) {
@@ -272,9 +285,9 @@ class LabelReading : public HostCommandTest {
 void Print(const std::string& tank, const std::vector<Reading>& all) {
   for (const Reading& r : all)
     std::printf("%s | %s | labels %d, >15mm %d, <=8mm %d, farthest %.1f mm, bubble>6mm %d, leader over text %d, "
-                "leader over leader %d, leader through own text %d\n",
+                "leader over leader %d, leader through own text %d, leader by own bubble %d\n",
                 tank.c_str(), r.drawing.c_str(), r.labels, r.far15, r.near8, r.farthest, r.bubbleApart, r.overText,
-                r.overLeader, r.overOwn);
+                r.overLeader, r.overOwn, r.byOwnBubble);
 }
 
 // An example drawn with every drawing at 1:50.
