@@ -635,7 +635,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
       {"hatch-and-door", {29, 7, 10}},         {"two-cell-manhole", {1, 0, 0}},
-      {"grid-3x3", {121, 483, 1057}},
+      {"grid-3x3", {121, 476, 1052}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -1116,8 +1116,8 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", 7, 9, 8},           {"open-single-cell-1to50", 7, 9, 8},
       {"buried-two-cell", 9, 13, 21},          {"buried-two-cell-1to50", 9, 13, 21},
       {"grid-3x2", 33, 19, 12},                {"grid-3x2-1to50", 33, 19, 12},
-      {"hatch-and-door", 24, 26, 35},          {"two-cell-manhole", 7, 12, 24},
-      {"grid-3x3", 177, 120, 327}};
+      {"hatch-and-door", 24, 26, 31},          {"two-cell-manhole", 7, 11, 23},
+      {"grid-3x3", 177, 111, 297}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -1177,6 +1177,58 @@ TEST_F(LabelReading, SectionLabelLedOffAnotherLeaderBeyondLeaderReach) {
     for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
       const std::string crossing = p.section + " 剖面配筋图: the leaders of " + a + " and " + b + " cross";
       EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
+    }
+  }
+}
+
+// Two labels whose leaders cross change places; where the places
+// exchanged are not clear (a label hung the other way, its bubble at the
+// end of its line the other's leader reaches, lies on a text or a line
+// there), each label line takes the middle of the other's, or a step or
+// two about it.  On the two-cell tank's 7-7 the haunch label (mark 34)
+// stood below the bottom slab, its leader across the bottom slab's label
+// (mark 16) and its text; on the 3 × 3 grid's sections through a middle
+// wall the top slab's label and a wall's label crossed each other's
+// leaders.  Their leaders now cross no more.
+TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeaders) {
+  struct Parted {
+    std::string section, markA, markB;
+  };
+  struct Tank {
+    std::string name, project;
+    std::vector<Parted> parted;
+  };
+  const std::vector<Tank> tanks{
+      {"two-cell-manhole", kTwoCellManholeProject, {{"7-7", "mark 34", "mark 16"}}},
+      {"grid-3x3",
+       kGrid3x3Project,
+       {{"12-12", "mark 15", "mark 22"},
+        {"16-16", "mark 15", "mark 14"},
+        {"16-16", "mark 16", "mark 14"},
+        {"20-20", "mark 15", "mark 20"},
+        {"20-20", "mark 16", "mark 20"}}}};
+  for (const Tank& t : tanks) {
+    SCOPED_TRACE(t.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, t.project, t.name);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> faults;
+    std::vector<std::string> sections;
+    for (const TankViewPtr& v : designer.GetViews())
+      if (v && IsSection(*v)) {
+        const Reading r = Read(*v);
+        sections.push_back(r.drawing);
+        faults.insert(faults.end(), r.faults.begin(), r.faults.end());
+      }
+    for (const Parted& p : t.parted) {
+      SCOPED_TRACE(p.section);
+      const std::string drawing = p.section + " 剖面配筋图";
+      ASSERT_NE(std::find(sections.begin(), sections.end(), drawing), sections.end());
+      for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
+        const std::string crossing = drawing + ": the leaders of " + a + " and " + b + " cross";
+        EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
+      }
     }
   }
 }

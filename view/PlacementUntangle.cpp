@@ -22,6 +22,9 @@ constexpr double kFarther = 1.25;
 constexpr int kNearReach = static_cast<int>(kLeaderReach);
 // How long (paper mm) a leg of a label moved off a leader may grow.
 constexpr double kNearLeg = 12.0;
+// How many steps about the places two labels exchanged take they may
+// stand, where those places are not clear.
+constexpr int kAboutReach = 2;
 
 // A label hung on leaders that may change places: one placed clear, on
 // legs from its bar, not a label standing beside its bar.
@@ -34,6 +37,12 @@ bool Exchangeable(const Movable& mv, bool clear) {
 _2dPoint Reached(const Movable& mv, const Try& t) {
   const Seg s = LegAfter(mv.legs.front(), t);
   return mv.legs.front().endMoves ? s.b : s.a;
+}
+
+// The middle of a label's first label line at a place.
+_2dPoint LineMiddle(const Movable& mv, const Try& t) {
+  const Seg& l = mv.lines.front();
+  return _2dPoint(0.5 * (l.a.x + l.b.x) + t.v.x, 0.5 * (l.a.y + l.b.y) + t.v.y);
 }
 
 // How long a label's legs are at a place.
@@ -268,21 +277,27 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         if (!Exchangeable(mb, clearOf[b])) continue;
         const Try& ta = takenOf[a];
         const Try& tb = takenOf[b];
+        // The places exchanged: each label's leader reaching where the
+        // other's did; or, for two labels hung the other way (the one's
+        // leader at the end of its line the other's bubble stands at),
+        // each label line over the middle of the other's.
         const _2dVector shift = Reached(mb, tb) - Reached(ma, ta);
         if (!(shift.GetLength() > d.tol)) continue;
-        const Try na(ta.v + shift, ta.end, ta.start), nb(tb.v - shift, tb.end, tb.start);
+        const _2dVector middles = LineMiddle(mb, tb) - LineMiddle(ma, ta);
         // Two crossing leaders exchanged are shorter together (a pair that
         // is not, leaders that bend, keeps its places), and neither label
         // goes much farther from its bar than the farther of the two stood.
         const double wasA = LegsLength(ma, ta), wasB = LegsLength(mb, tb);
-        const double nowA = LegsLength(ma, na), nowB = LegsLength(mb, nb);
-        if (nowA + nowB > wasA + wasB + d.tol || std::max(nowA, nowB) > kFarther * std::max(wasA, wasB) + d.tol)
-          continue;
+        const auto nearEnough = [&](const Try& ya, const Try& yb) {
+          const double nowA = LegsLength(ma, ya), nowB = LegsLength(mb, yb);
+          return nowA + nowB <= wasA + wasB + d.tol && std::max(nowA, nowB) <= kFarther * std::max(wasA, wasB) + d.tol;
+        };
+        const Try na(ta.v + shift, ta.end, ta.start), nb(tb.v - shift, tb.end, tb.start);
+        if (!nearEnough(na, nb)) continue;
         for (const int id : filedOf[a]) grid.Kill(id);
         for (const int id : filedOf[b]) grid.Kill(id);
         const LabelShape sa = LabelShapeAt(ma, ta), sb = LabelShapeAt(mb, tb);
-        const LabelShape xa = LabelShapeAt(ma, na), xb = LabelShapeAt(mb, nb);
-        Seen before, after;
+        Seen before;
         const bool wasClear = Look(grid, d, sa, static_cast<int>(a), sb, p, before);
         // No leader brought over a text, no more dimension lines crossed,
         // and fewer leaders crossing (or fewer over a text).  The two
@@ -291,22 +306,54 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         // from its label line lies across the concrete's outline, and the
         // face lanes, finding it there, would lay it out again.
         const bool oneMark = ma.name == mb.name;
-        const bool better = Look(grid, d, xa, static_cast<int>(a), xb, p, after) && wasClear &&
-                            after.over <= before.over && after.dimensions <= before.dimensions &&
-                            (!oneMark || after.onLines <= before.onLines) &&
-                            (after.over < before.over || after.crossings < before.crossings);
-        if (!better) {
+        const auto better = [&](const LabelShape& xa, const LabelShape& xb) {
+          Seen after;
+          return Look(grid, d, xa, static_cast<int>(a), xb, p, after) && wasClear && after.over <= before.over &&
+                 after.dimensions <= before.dimensions && (!oneMark || after.onLines <= before.onLines) &&
+                 (after.over < before.over || after.crossings < before.crossings);
+        };
+        Try ya = na, yb = nb;
+        LabelShape xa = LabelShapeAt(ma, na), xb = LabelShapeAt(mb, nb);
+        bool found = better(xa, xb);
+        // Where the places exchanged so are not clear, the places of the
+        // labels hung the other way, their lines over each other's middle,
+        // and a step or two about them: the nearest pair clear, neither
+        // leader through its own label.
+        const Try ma2(ta.v + middles, ta.end, ta.start), mb2(tb.v - middles, tb.end, tb.start);
+        if (!found && wasClear && (middles - shift).GetLength() > d.tol) {
+          std::vector<Try> aboutA{ma2}, aboutB{mb2};
+          for (const Try& t : RingsAround(ma2, ma.step, 1, kAboutReach)) aboutA.push_back(t);
+          for (const Try& t : RingsAround(mb2, mb.step, 1, kAboutReach)) aboutB.push_back(t);
+          std::vector<LabelShape> shapesB;
+          for (const Try& t : aboutB) shapesB.push_back(LabelShapeAt(mb, t));
+          for (std::size_t i = 0; i < aboutA.size() && !found; ++i) {
+            const LabelShape ca = LabelShapeAt(ma, aboutA[i]);
+            if (LegsOverOwn(ca.legs, ca.boxes)) continue;
+            for (std::size_t j = 0; j < aboutB.size() && !found; ++j) {
+              if (!nearEnough(aboutA[i], aboutB[j]) || LegsOverOwn(shapesB[j].legs, shapesB[j].boxes) ||
+                  !better(ca, shapesB[j]))
+                continue;
+              ya = aboutA[i];
+              yb = aboutB[j];
+              xa = ca;
+              xb = shapesB[j];
+              found = true;
+            }
+          }
+        }
+        if (!found) {
           for (const int id : filedOf[a]) grid.Revive(id);
           for (const int id : filedOf[b]) grid.Revive(id);
           continue;
         }
         filedOf[a] = FileLabel(grid, xa, static_cast<int>(a));
         filedOf[b] = FileLabel(grid, xb, p);
-        // Each label moved by the shift, its legs stretched from its bar.
-        MoveLabel(ma, shift, na, board);
-        MoveLabel(mb, _2dVector(-shift.x, -shift.y), nb, board);
-        takenOf[a] = na;
-        takenOf[b] = nb;
+        // Each label moved to the other's place, its legs stretched from its
+        // bar.
+        MoveLabel(ma, ya.v - ta.v, ya, board);
+        MoveLabel(mb, yb.v - tb.v, yb, board);
+        takenOf[a] = ya;
+        takenOf[b] = yb;
         movedOf[a] = movedOf[b] = true;
         ++exchanged;
         changed = true;
