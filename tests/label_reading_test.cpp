@@ -635,7 +635,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
       {"hatch-and-door", {29, 7, 10}},         {"two-cell-manhole", {1, 0, 0}},
-      {"grid-3x3", {121, 476, 1052}},
+      {"grid-3x3", {120, 476, 1051}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -1113,10 +1113,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 7, 9, 8},           {"open-single-cell-1to50", 7, 9, 8},
+      {"open-single-cell", 6, 9, 4},           {"open-single-cell-1to50", 6, 9, 4},
       {"buried-two-cell", 9, 13, 21},          {"buried-two-cell-1to50", 9, 13, 21},
       {"grid-3x2", 33, 19, 12},                {"grid-3x2-1to50", 33, 19, 12},
-      {"hatch-and-door", 24, 26, 31},          {"two-cell-manhole", 7, 11, 23},
+      {"hatch-and-door", 24, 26, 29},          {"two-cell-manhole", 7, 11, 23},
       {"grid-3x3", 177, 111, 297}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -1184,12 +1184,14 @@ TEST_F(LabelReading, SectionLabelLedOffAnotherLeaderBeyondLeaderReach) {
 // Two labels whose leaders cross change places; where the places
 // exchanged are not clear (a label hung the other way, its bubble at the
 // end of its line the other's leader reaches, lies on a text or a line
-// there), each label line takes the middle of the other's, or a step or
-// two about it.  On the two-cell tank's 7-7 the haunch label (mark 34)
-// stood below the bottom slab, its leader across the bottom slab's label
-// (mark 16) and its text; on the 3 × 3 grid's sections through a middle
-// wall the top slab's label and a wall's label crossed each other's
-// leaders.  Their leaders now cross no more.
+// there), each label line takes the middle of the other's, or a place a
+// few steps about it.  On the two-cell tank's 7-7 the haunch label (mark
+// 34) stood below the bottom slab, its leader across the bottom slab's
+// label (mark 16) and its text; on the 3 × 3 grid's sections through a
+// middle wall the top slab's label and a wall's label crossed each other's
+// leaders; on open-single-cell's 1-1 and 3-3 the wall's inner face label
+// (mark 12) led down across the bottom slab's label.  Their leaders now
+// cross no more.
 TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeaders) {
   struct Parted {
     std::string section, markA, markB;
@@ -1200,6 +1202,9 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
   };
   const std::vector<Tank> tanks{
       {"two-cell-manhole", kTwoCellManholeProject, {{"7-7", "mark 34", "mark 16"}}},
+      {"open-single-cell",
+       tank::app::ExampleProject("open-single-cell"),
+       {{"1-1", "mark 12", "mark 4"}, {"3-3", "mark 12", "mark 3"}}},
       {"grid-3x3",
        kGrid3x3Project,
        {{"12-12", "mark 15", "mark 22"},
