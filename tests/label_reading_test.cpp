@@ -648,7 +648,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
       {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
       {"hatch-and-door", {29, 7, 10}},         {"two-cell-manhole", {1, 0, 0}},
-      {"grid-3x3", {121, 483, 1057}},
+      {"grid-3x3", {120, 476, 1051}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -1126,11 +1126,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 5, 8, 8},           {"open-single-cell-1to50", 5, 8, 8},
+      {"open-single-cell", 5, 8, 4},           {"open-single-cell-1to50", 5, 8, 4},
       {"buried-two-cell", 8, 12, 20},          {"buried-two-cell-1to50", 8, 12, 20},
       {"grid-3x2", 14, 19, 12},                {"grid-3x2-1to50", 14, 19, 12},
-      {"hatch-and-door", 13, 26, 34},          {"two-cell-manhole", 4, 12, 23},
-      {"grid-3x3", 166, 120, 327}};
+      {"hatch-and-door", 13, 26, 29},          {"two-cell-manhole", 4, 11, 23},
+      {"grid-3x3", 166, 111, 297}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -1190,6 +1190,63 @@ TEST_F(LabelReading, SectionLabelLedOffAnotherLeaderBeyondLeaderReach) {
     for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
       const std::string crossing = p.section + " 剖面配筋图: the leaders of " + a + " and " + b + " cross";
       EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
+    }
+  }
+}
+
+// Two labels whose leaders cross change places; where the places
+// exchanged are not clear (a label hung the other way, its bubble at the
+// end of its line the other's leader reaches, lies on a text or a line
+// there), each label line takes the middle of the other's, or a place a
+// few steps about it.  On the two-cell tank's 7-7 the haunch label (mark
+// 34) stood below the bottom slab, its leader across the bottom slab's
+// label (mark 16) and its text; on the 3 × 3 grid's sections through a
+// middle wall the top slab's label and a wall's label crossed each other's
+// leaders; on open-single-cell's 1-1 and 3-3 the wall's inner face label
+// (mark 12) led down across the bottom slab's label.  Their leaders now
+// cross no more.
+TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeaders) {
+  struct Parted {
+    std::string section, markA, markB;
+  };
+  struct Tank {
+    std::string name, project;
+    std::vector<Parted> parted;
+  };
+  const std::vector<Tank> tanks{
+      {"two-cell-manhole", kTwoCellManholeProject, {{"7-7", "mark 34", "mark 16"}}},
+      {"open-single-cell",
+       tank::app::ExampleProject("open-single-cell"),
+       {{"1-1", "mark 12", "mark 4"}, {"3-3", "mark 12", "mark 3"}}},
+      {"grid-3x3",
+       kGrid3x3Project,
+       {{"12-12", "mark 15", "mark 22"},
+        {"16-16", "mark 15", "mark 14"},
+        {"16-16", "mark 16", "mark 14"},
+        {"20-20", "mark 15", "mark 20"},
+        {"20-20", "mark 16", "mark 20"}}}};
+  for (const Tank& t : tanks) {
+    SCOPED_TRACE(t.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, t.project, t.name);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> faults;
+    std::vector<std::string> sections;
+    for (const TankViewPtr& v : designer.GetViews())
+      if (v && IsSection(*v)) {
+        const Reading r = Read(*v);
+        sections.push_back(r.drawing);
+        faults.insert(faults.end(), r.faults.begin(), r.faults.end());
+      }
+    for (const Parted& p : t.parted) {
+      SCOPED_TRACE(p.section);
+      const std::string drawing = p.section + " 剖面配筋图";
+      ASSERT_NE(std::find(sections.begin(), sections.end(), drawing), sections.end());
+      for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
+        const std::string crossing = drawing + ": the leaders of " + a + " and " + b + " cross";
+        EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
+      }
     }
   }
 }

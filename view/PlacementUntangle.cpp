@@ -5,9 +5,11 @@
 // own bar.  Exchanged, each label stands where the other stood, its leader
 // stretched from its own bar, and the two leaders no longer cross.
 #include "view/PlacementDrawing.h"
+#include "view/PlacementPass.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 
 namespace placement {
@@ -22,6 +24,12 @@ constexpr double kFarther = 1.25;
 constexpr int kNearReach = static_cast<int>(kLeaderReach);
 // How long (paper mm) a leg of a label moved off a leader may grow.
 constexpr double kNearLeg = 12.0;
+// How many steps about the places two labels exchanged take they may
+// stand, where those places are not clear: a step or two in every round,
+// and further (neither label going beyond a reader's reach of its bar)
+// once no pair changes places so.
+constexpr int kNearAbout = 2;
+constexpr int kAboutReach = 4;
 
 // A label hung on leaders that may change places: one placed clear, on
 // legs from its bar, not a label standing beside its bar.
@@ -34,6 +42,38 @@ bool Exchangeable(const Movable& mv, bool clear) {
 _2dPoint Reached(const Movable& mv, const Try& t) {
   const Seg s = LegAfter(mv.legs.front(), t);
   return mv.legs.front().endMoves ? s.b : s.a;
+}
+
+// The middle of a label's first label line at a place.
+_2dPoint LineMiddle(const Movable& mv, const Try& t) {
+  const Seg& l = mv.lines.front();
+  return _2dPoint(0.5 * (l.a.x + l.b.x) + t.v.x, 0.5 * (l.a.y + l.b.y) + t.v.y);
+}
+
+// The pieces of bar a label's leaders start on; for a leader from a dot,
+// the dot's centre.
+std::vector<Seg> PiecesUnder(CellGrid& bars, const Movable& mv, double tol) {
+  std::vector<Seg> pieces;
+  for (const Leg& leg : mv.legs) {
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    const std::size_t had = pieces.size();
+    bars.Any(Box{fixed.x - tol, fixed.y - tol, fixed.x + tol, fixed.y + tol}, [&](const Item& bar) {
+      if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= tol) pieces.push_back(bar.seg);
+      return false;
+    });
+    if (pieces.size() == had) pieces.push_back({fixed, fixed, 0.0});
+  }
+  return pieces;
+}
+
+// How far a label's nearest text or bubble stands from those pieces.
+double GapFrom(const LabelShape& s, const std::vector<Seg>& pieces) {
+  double least = 1e300;
+  for (const Item& b : s.boxes)
+    for (const Seg& piece : pieces)
+      least = std::min(least, b.round ? std::max(0.0, PointSegDistance(b.centre, piece.a, piece.b) - b.radius)
+                                      : SegBoxDistance(b.box, piece));
+  return least;
 }
 
 // How long a label's legs are at a place.
@@ -243,8 +283,12 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
 int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
                     const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board) {
   int exchanged = 0;
+  std::unique_ptr<CellGrid> bars;  // the bars' pieces, made on first asking
   // Each exchange leaves fewer leaders crossing or over a text, none more:
-  // the rounds end.
+  // the rounds end.  The places further about those exchanged are tried
+  // once no pair changes places without them: taken early, they kept a
+  // label from the place a nearer exchange gave it.
+  bool wider = false;
   for (int round = 0; round < 16; ++round) {
     bool changed = false;
     for (std::size_t a = 0; a < d.movables.size(); ++a) {
@@ -268,21 +312,27 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         if (!Exchangeable(mb, clearOf[b])) continue;
         const Try& ta = takenOf[a];
         const Try& tb = takenOf[b];
+        // The places exchanged: each label's leader reaching where the
+        // other's did; or, for two labels hung the other way (the one's
+        // leader at the end of its line the other's bubble stands at),
+        // each label line over the middle of the other's.
         const _2dVector shift = Reached(mb, tb) - Reached(ma, ta);
         if (!(shift.GetLength() > d.tol)) continue;
-        const Try na(ta.v + shift, ta.end, ta.start), nb(tb.v - shift, tb.end, tb.start);
+        const _2dVector middles = LineMiddle(mb, tb) - LineMiddle(ma, ta);
         // Two crossing leaders exchanged are shorter together (a pair that
         // is not, leaders that bend, keeps its places), and neither label
         // goes much farther from its bar than the farther of the two stood.
         const double wasA = LegsLength(ma, ta), wasB = LegsLength(mb, tb);
-        const double nowA = LegsLength(ma, na), nowB = LegsLength(mb, nb);
-        if (nowA + nowB > wasA + wasB + d.tol || std::max(nowA, nowB) > kFarther * std::max(wasA, wasB) + d.tol)
-          continue;
+        const auto nearEnough = [&](const Try& ya, const Try& yb) {
+          const double nowA = LegsLength(ma, ya), nowB = LegsLength(mb, yb);
+          return nowA + nowB <= wasA + wasB + d.tol && std::max(nowA, nowB) <= kFarther * std::max(wasA, wasB) + d.tol;
+        };
+        const Try na(ta.v + shift, ta.end, ta.start), nb(tb.v - shift, tb.end, tb.start);
+        if (!nearEnough(na, nb)) continue;
         for (const int id : filedOf[a]) grid.Kill(id);
         for (const int id : filedOf[b]) grid.Kill(id);
         const LabelShape sa = LabelShapeAt(ma, ta), sb = LabelShapeAt(mb, tb);
-        const LabelShape xa = LabelShapeAt(ma, na), xb = LabelShapeAt(mb, nb);
-        Seen before, after;
+        Seen before;
         const bool wasClear = Look(grid, d, sa, static_cast<int>(a), sb, p, before);
         // No leader brought over a text, no more dimension lines crossed,
         // and fewer leaders crossing (or fewer over a text).  The two
@@ -291,29 +341,80 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         // from its label line lies across the concrete's outline, and the
         // face lanes, finding it there, would lay it out again.
         const bool oneMark = ma.name == mb.name;
-        const bool better = Look(grid, d, xa, static_cast<int>(a), xb, p, after) && wasClear &&
-                            after.over <= before.over && after.dimensions <= before.dimensions &&
-                            (!oneMark || after.onLines <= before.onLines) &&
-                            (after.over < before.over || after.crossings < before.crossings);
-        if (!better) {
+        const auto better = [&](const LabelShape& xa, const LabelShape& xb) {
+          Seen after;
+          return Look(grid, d, xa, static_cast<int>(a), xb, p, after) && wasClear && after.over <= before.over &&
+                 after.dimensions <= before.dimensions && (!oneMark || after.onLines <= before.onLines) &&
+                 (after.over < before.over || after.crossings < before.crossings);
+        };
+        Try ya = na, yb = nb;
+        LabelShape xa = LabelShapeAt(ma, na), xb = LabelShapeAt(mb, nb);
+        bool found = better(xa, xb);
+        // Where the places exchanged so are not clear, the places of the
+        // labels hung the other way, their lines over each other's middle,
+        // and a step or two about them: the nearest pair clear, neither
+        // leader through its own label.
+        const Try ma2(ta.v + middles, ta.end, ta.start), mb2(tb.v - middles, tb.end, tb.start);
+        if (!found && wasClear && (middles - shift).GetLength() > d.tol) {
+          // Neither label taken beyond the reach a reader looks in from
+          // its bar, nor, standing beyond it, farther.
+          if (!bars) bars = std::make_unique<CellGrid>(BarPieces(d));
+          const std::vector<Seg> piecesA = PiecesUnder(*bars, ma, d.tol), piecesB = PiecesUnder(*bars, mb, d.tol);
+          const double reachA = std::max(GapFrom(sa, piecesA), kSectionReaderReach * d.unit);
+          const double reachB = std::max(GapFrom(sb, piecesB), kSectionReaderReach * d.unit);
+          std::vector<Try> aboutA{ma2}, aboutB{mb2};
+          for (const Try& t : RingsAround(ma2, ma.step, 1, kNearAbout)) aboutA.push_back(t);
+          for (const Try& t : RingsAround(mb2, mb.step, 1, kNearAbout)) aboutB.push_back(t);
+          const std::size_t nearA = aboutA.size(), nearB = aboutB.size();
+          for (const Try& t : RingsAround(ma2, ma.step, kNearAbout + 1, kAboutReach)) aboutA.push_back(t);
+          for (const Try& t : RingsAround(mb2, mb.step, kNearAbout + 1, kAboutReach)) aboutB.push_back(t);
+          std::vector<LabelShape> shapesB;
+          for (const Try& t : aboutB) shapesB.push_back(LabelShapeAt(mb, t));
+          // The places a step or two about first; then those further
+          // about, where neither label goes beyond the reach.
+          for (const bool further : {false, true}) {
+            if (further && !wider) break;
+            const std::size_t mostA = further ? aboutA.size() : nearA, mostB = further ? aboutB.size() : nearB;
+            for (std::size_t i = 0; i < mostA && !found; ++i) {
+              const LabelShape ca = LabelShapeAt(ma, aboutA[i]);
+              if (LegsOverOwn(ca.legs, ca.boxes) || (further && GapFrom(ca, piecesA) > reachA + d.tol)) continue;
+              for (std::size_t j = 0; j < mostB && !found; ++j) {
+                if ((further && i < nearA && j < nearB) || !nearEnough(aboutA[i], aboutB[j]) ||
+                    LegsOverOwn(shapesB[j].legs, shapesB[j].boxes) ||
+                    (further && GapFrom(shapesB[j], piecesB) > reachB + d.tol) || !better(ca, shapesB[j]))
+                  continue;
+                ya = aboutA[i];
+                yb = aboutB[j];
+                xa = ca;
+                xb = shapesB[j];
+                found = true;
+              }
+            }
+          }
+        }
+        if (!found) {
           for (const int id : filedOf[a]) grid.Revive(id);
           for (const int id : filedOf[b]) grid.Revive(id);
           continue;
         }
         filedOf[a] = FileLabel(grid, xa, static_cast<int>(a));
         filedOf[b] = FileLabel(grid, xb, p);
-        // Each label moved by the shift, its legs stretched from its bar.
-        MoveLabel(ma, shift, na, board);
-        MoveLabel(mb, _2dVector(-shift.x, -shift.y), nb, board);
-        takenOf[a] = na;
-        takenOf[b] = nb;
+        // Each label moved to the other's place, its legs stretched from its
+        // bar.
+        MoveLabel(ma, ya.v - ta.v, ya, board);
+        MoveLabel(mb, yb.v - tb.v, yb, board);
+        takenOf[a] = ya;
+        takenOf[b] = yb;
         movedOf[a] = movedOf[b] = true;
         ++exchanged;
         changed = true;
         break;  // this label's leaders are new: look again next round
       }
     }
-    if (!changed) break;
+    if (!changed) {
+      if (wider) break;
+      wider = true;
+    }
   }
   return exchanged;
 }
