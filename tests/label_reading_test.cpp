@@ -645,8 +645,8 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   };
   const std::map<std::string, Ceiling> ceilings = {
       {"open-single-cell", {5, 0, 0}},         {"open-single-cell-1to50", {5, 0, 0}},
-      {"buried-two-cell", {3, 1, 1}},          {"buried-two-cell-1to50", {3, 1, 1}},
-      {"grid-3x2", {4, 3, 1}},                 {"grid-3x2-1to50", {4, 3, 1}},
+      {"buried-two-cell", {2, 0, 1}},          {"buried-two-cell-1to50", {2, 0, 1}},
+      {"grid-3x2", {3, 2, 1}},                 {"grid-3x2-1to50", {3, 2, 1}},
       {"hatch-and-door", {29, 7, 10}},         {"two-cell-manhole", {1, 0, 0}},
       {"grid-3x3", {120, 476, 1051}},
   };
@@ -710,6 +710,40 @@ TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCor
       }
     }
     EXPECT_EQ(plans, 1);
+  }
+}
+
+// On the examples' wall plans no leader runs over another bar label's text
+// or bubble.  The last strip of an outer face beside a corner (the bottom
+// face's right end on buried-two-cell and grid-3x2) has no room for the
+// label of the face's outer bars once the corner bar's and the others'
+// stand there; left to the placement pass, it took the nearest place the
+// pass's first tries found, inside the cell 16 mm off, its leader struck
+// through the text of the inner face's label there.  Its best place
+// standing far off, it now looks on over every place for one whose
+// leaders run over no text.
+TEST_F(LabelReading, WallPlanLeadersRunOverNoOtherBarLabel) {
+  const char* const kExamples[] = {"open-single-cell", "buried-two-cell", "grid-3x2"};
+  for (const Case& c : ReadingCases()) {
+    const bool example = std::any_of(std::begin(kExamples), std::end(kExamples),
+                                     [&](const char* name) { return c.name.rfind(name, 0) == 0; });
+    if (!example) continue;
+    SCOPED_TRACE(c.name);
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    const TankView* plan = WallPlanOf(designer);
+    ASSERT_NE(plan, nullptr);
+    std::vector<std::string> over;
+    for (const std::string& f : Read(*plan).faults) {
+      const std::size_t at = f.find("a leader crosses \"");
+      if (at == std::string::npos) continue;
+      const std::string name = f.substr(at + 18);
+      // A bar label's text names its bars ("%%131..."), a bubble its mark.
+      if (name.find("%%") != std::string::npos || name.rfind("mark ", 0) == 0) over.push_back(f);
+    }
+    EXPECT_TRUE(over.empty()) << ::testing::PrintToString(over);
   }
 }
 

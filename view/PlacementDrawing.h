@@ -429,9 +429,11 @@ bool SpreadLanes(const Drawing& d, AcadViewBoard& board, bool levelled = false,
 // (PlacementWallPlanLanes.cpp).  Where most faces' labels do not fit a
 // lane (a plan at 1:100), the labels of each face stand in several lanes
 // stepped out from it where at least half of them find a clear place so,
-// and `laid` takes the entities of the labels laid so.  Answers whether the
-// labels stand in lanes.
-bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid = nullptr);
+// and `laid` takes the entities of the labels laid so; `oneLanes` tells
+// whether the faces' labels stand in one lane each, only the stretches a
+// lane cannot hold stepped.  Answers whether the labels stand in lanes.
+bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid = nullptr,
+                         bool* oneLanes = nullptr);
 // Lays out the labels of each face of a section in lanes stepped out from
 // the face, in the order of their bars (PlacementSectionLanes.cpp); answers
 // whether any label moved.  `laid` takes the entities of every label the

@@ -455,6 +455,33 @@ void Pass::PlaceLabelTurn(std::size_t m, _2dVector& chosen, bool& clear) {
       }
     }
   }
+  // On a wall plan whose faces' labels stand in one lane each, a label
+  // whose best place stands beyond a reader's reach and runs a leader over
+  // a text (one the lanes left without a place, beside a corner whose
+  // strip holds no room for it) looks on, over every place of both
+  // strides, for the one whose leaders cross the fewest and run over no
+  // text, the first of the pattern where several do: its best place stands
+  // far off already, and a leader struck through another label's text
+  // misleads a reader more than one crossing a leader.
+  if (!clear && oneLanes && foundNear && bestCost >= kBlindCost && bestLength2 > readerReach2)
+    for (const double stride : {1.0, 2.0}) {
+      Offsets(mv, stride, places);
+      Blockers far;
+      for (const Try& t : places) {
+        boxes.clear();
+        for (const Item& b : mv.boxes) boxes.push_back(MovedItem(b, t.v));
+        if (OnBlocker(grid, boxes, d.tol, far)) continue;
+        lines.clear();
+        legs.clear();
+        for (std::size_t i = 0; i < carriers; ++i) lines.push_back({mv.lines[i].a + t.v, mv.lines[i].b + t.v, 0.0});
+        for (const Leg& leg : mv.legs) legs.push_back(LegAfter(leg, t));
+        const Verdict verdict = Check(grid, boxes, lines, legs, d.tol, LegsWanted::kWhereClear, &far, true);
+        if (!verdict.hard || !verdict.soft || verdict.blind || verdict.crossings >= bestCost) continue;
+        best = t;
+        bestCost = verdict.crossings;
+        acrossBest = false;
+      }
+    }
   // Else the best place clear but for its leaders; else the first
   // place no text lies on.
   if (!clear && foundHard) {

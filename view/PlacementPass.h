@@ -60,6 +60,11 @@ struct Pass {
   // A section: once a label has a usable place, only the places no text
   // or bar lies on count against the further tries it makes.
   bool section = false;
+  // A wall plan whose faces' labels stand in one lane each (only the
+  // stretches a lane cannot hold stepped): a label the lanes left without a
+  // place whose best place, beyond a reader's reach, runs a leader over a
+  // text looks on over every place for one whose leaders run over none.
+  bool oneLanes = false;
 
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).

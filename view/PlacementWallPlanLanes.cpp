@@ -57,7 +57,7 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
 
 using namespace wallplan;
 
-bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid) {
+bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<const Entity*>* laid, bool* oneLanes) {
   // The bars' straight pieces, where a leader starts.
   CellGrid bars = BarPieces(d);
   std::vector<FaceLabel> labels;
@@ -322,6 +322,7 @@ bool SpreadWallPlanLanes(const Drawing& d, AcadViewBoard& board, std::vector<con
   // hold them, keeps them where the drawing put them): the few in one lane
   // would only push the rest further off.
   if (3 * inLanes < labels.size()) return LayStackedLanes(d, board, parts, walls, tank, laid);
+  if (oneLanes) *oneLanes = true;
   // A stretch whose labels do not fit one lane lays them in lanes stepped
   // out from its face, about the labels of the one lanes and those
   // standing in their own places.

@@ -160,7 +160,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs,
                                        const std::vector<BarSideLabel>& beside, bool levelledLanes,
-                                       const std::vector<const Entity*>& laid) {
+                                       const std::vector<const Entity*>& laid, bool oneLanes) {
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs, levelledLanes);
   if (FitLabels(d, board)) d = Sort(entities, board, together, runs, levelledLanes);
@@ -243,6 +243,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   Pass pass(d, grid, board, out);
   pass.crowdedSection = crowdedSection;
   pass.section = levelledLanes;
+  pass.oneLanes = oneLanes && !laid.empty();
   // Every dimension line stands from the start, so that no figure placed
   // before it settles on it; a dimension moved files its lines anew.
   pass.FileDimensionLines();
@@ -431,7 +432,7 @@ TextPlacementOutcome PlaceLabelsOf(TankView& view, AcadViewBoard& board) {
   // on its own.
   // A plan whose labels a first pass laid in stacked lanes keeps them
   // there: laid again they would read the lanes off their own places.
-  bool inLanes = false;
+  bool inLanes = false, oneLanes = false;
   std::vector<const Entity*> laid;  // sorted
   const auto isLaid = [&laid](const EntityPtr& e) { return std::binary_search(laid.begin(), laid.end(), e.get()); };
   if (!view.GetLaidLabels().empty()) {
@@ -441,7 +442,7 @@ TextPlacementOutcome PlaceLabelsOf(TankView& view, AcadViewBoard& board) {
   } else if (view.LabelsInFaceLanes()) {
     Drawing d = Sort(kinds, board, {}, view.GetLeaderRuns());
     if (FitLabels(d, board)) d = Sort(kinds, board, {}, view.GetLeaderRuns());
-    inLanes = SpreadWallPlanLanes(d, board, &laid);
+    inLanes = SpreadWallPlanLanes(d, board, &laid, &oneLanes);
     std::sort(laid.begin(), laid.end());
     if (!laid.empty()) {
       EntityList kept;
@@ -457,7 +458,8 @@ TextPlacementOutcome PlaceLabelsOf(TankView& view, AcadViewBoard& board) {
     for (const EntityList& list : view.GetLevelLabelPairs())
       if (std::none_of(list.begin(), list.end(), isLaid)) pairs.push_back(list);
   TextPlacementOutcome out =
-      inLanes ? PlaceDrawingTexts(kinds, pairs, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false, laid)
+      inLanes ? PlaceDrawingTexts(kinds, pairs, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false, laid,
+                                  oneLanes)
               : PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(),
                                   view.GetBarSideLabels(), view.LevelledLabelsInLanes());
   return out;

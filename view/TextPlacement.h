@@ -49,12 +49,16 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 // labels of `laid` (sorted; laid out in lanes before the pass: a wall plan
 // whose every face label stands in a lane) are placed before the other labels,
 // so that no label left where the drawing put it takes a laid label's
-// place.
+// place.  With `oneLanes` (a wall plan whose faces' labels stand in one
+// lane each, only the stretches a lane cannot hold stepped) a label the
+// lanes left without a place, whose best place stands beyond a reader's
+// reach with a leader over a text, looks on for one whose leaders run over
+// none.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board,
                                        const std::vector<std::pair<EntityPtr, double>>& runs = {},
                                        const std::vector<BarSideLabel>& beside = {}, bool levelledLanes = false,
-                                       const std::vector<const Entity*>& laid = {});
+                                       const std::vector<const Entity*>& laid = {}, bool oneLanes = false);
 // A view's drawing; the leaders its labels beside their bars take are
 // drawn in the view, under their bars' owners.
 TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board);
