@@ -244,6 +244,33 @@ Reading Read(const TankView& view) {
   return r;
 }
 
+// An example drawn with every drawing at 1:50.
+std::string AtFifty(const std::string& project) {
+  nlohmann::json j = nlohmann::json::parse(project);
+  for (const char* drawing : {"top_slab_plan", "bottom_slab_plan", "wall_plan", "wall_section", "opening_details"})
+    j["settings"]["detailing"]["drawings"][drawing]["scale"] = 50;
+  return j.dump();
+}
+
+struct Case {
+  std::string name, project;
+};
+
+// The examples at their own scales and at 1:50, and the crowded tanks.
+std::vector<Case> ReadingCases() {
+  std::vector<Case> cases;
+  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
+    cases.push_back({name, tank::app::ExampleProject(name)});
+    cases.push_back({name + "-1to50", AtFifty(tank::app::ExampleProject(name))});
+  }
+  cases.push_back({"hatch-and-door", kHatchAndDoorProject});
+  cases.push_back({"two-cell-manhole", kTwoCellManholeProject});
+  cases.push_back({"grid-3x3", kGrid3x3Project});
+  return cases;
+}
+
+bool IsSection(const TankView& view);
+
 class LabelReading : public HostCommandTest {
  protected:
   void Draw(TankDesigner& designer, const std::string& project, const std::string& name) {
@@ -271,12 +298,57 @@ class LabelReading : public HostCommandTest {
     tank::app::HostStreams io{out, err};
     tank::app::DrawAndWriteSet(designer, options, Path(folder), io);
   }
-  std::vector<Reading> ReadAll(const TankDesigner& designer) {
-    std::vector<Reading> all;
+  // The tank drawn afresh: the board emptied first, the designer kept
+  // until the next tank is drawn.
+  TankDesigner& DrawAfresh(const std::string& project, const std::string& name) {
+    return DrawAfresh(project, name, name);
+  }
+  TankDesigner& DrawAfresh(const std::string& project, const std::string& name, const std::string& folder,
+                           double planScale = 0.0) {
+    designer_.reset();
+    g_ViewBoard.Reset();
+    designer_ = std::make_unique<TankDesigner>();
+    Draw(*designer_, project, name, folder, planScale);
+    return *designer_;
+  }
+  // The designer's drawings of one kind, in the order drawn.
+  template <class Kind>
+  static std::vector<TankView*> ViewsOf(const TankDesigner& designer, Kind kind) {
+    std::vector<TankView*> views;
     for (const TankViewPtr& v : designer.GetViews())
-      if (v) all.push_back(Read(*v));
+      if (v && kind(*v)) views.push_back(v.get());
+    return views;
+  }
+  template <class Kind>
+  static std::vector<Reading> ReadAll(const TankDesigner& designer, Kind kind) {
+    std::vector<Reading> all;
+    for (TankView* v : ViewsOf(designer, kind)) all.push_back(Read(*v));
     return all;
   }
+  // A table of section labels, rows of (tank, section, mark): each tank of
+  // the reading cases it names drawn once, and each of its rows handed to
+  // `look` with the reading of its section (named by its title's start).
+  template <class Row, class Look>
+  void ReadSectionRows(const std::vector<Row>& rows, Look look) {
+    for (const Case& c : ReadingCases()) {
+      if (std::none_of(rows.begin(), rows.end(), [&](const Row& n) { return n.tank == c.name; })) continue;
+      SCOPED_TRACE(c.name);
+      TankDesigner& designer = DrawAfresh(c.project, c.name);
+      if (HasFatalFailure()) return;
+      const std::vector<Reading> sections = ReadAll(designer, IsSection);
+      for (const Row& n : rows) {
+        if (n.tank != c.name) continue;
+        SCOPED_TRACE(n.section + n.mark);
+        const auto r = std::find_if(sections.begin(), sections.end(),
+                                    [&](const Reading& x) { return x.drawing.rfind(n.section, 0) == 0; });
+        ASSERT_NE(r, sections.end()) << n.section;
+        look(n, *r);
+      }
+    }
+  }
+
+ private:
+  std::unique_ptr<TankDesigner> designer_;
 };
 
 
@@ -288,31 +360,6 @@ void Print(const std::string& tank, const std::vector<Reading>& all) {
                 "leader over leader %d, leader through own text %d, leader by own bubble %d\n",
                 tank.c_str(), r.drawing.c_str(), r.labels, r.far15, r.near8, r.farthest, r.bubbleApart, r.overText,
                 r.overLeader, r.overOwn, r.byOwnBubble);
-}
-
-// An example drawn with every drawing at 1:50.
-std::string AtFifty(const std::string& project) {
-  nlohmann::json j = nlohmann::json::parse(project);
-  for (const char* drawing : {"top_slab_plan", "bottom_slab_plan", "wall_plan", "wall_section", "opening_details"})
-    j["settings"]["detailing"]["drawings"][drawing]["scale"] = 50;
-  return j.dump();
-}
-
-struct Case {
-  std::string name, project;
-};
-
-// The examples at their own scales and at 1:50, and the crowded tanks.
-std::vector<Case> ReadingCases() {
-  std::vector<Case> cases;
-  for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
-    cases.push_back({name, tank::app::ExampleProject(name)});
-    cases.push_back({name + "-1to50", AtFifty(tank::app::ExampleProject(name))});
-  }
-  cases.push_back({"hatch-and-door", kHatchAndDoorProject});
-  cases.push_back({"two-cell-manhole", kTwoCellManholeProject});
-  cases.push_back({"grid-3x3", kGrid3x3Project});
-  return cases;
 }
 
 // The drawings a wall's bars are labelled on by leaders: the wall plan,
@@ -334,12 +381,8 @@ bool LabelledByLeaders(const TankView& view) { return dynamic_cast<const SlabRei
 TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
-    std::vector<Reading> all;
-    for (const TankViewPtr& v : designer.GetViews())
-      if (v && LabelledByLeaders(*v)) all.push_back(Read(*v));
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
+    const std::vector<Reading> all = ReadAll(designer, LabelledByLeaders);
     Print(c.name, all);
     for (const Reading& r : all) {
       EXPECT_EQ(r.far15 + r.bubbleApart + r.overText + r.overLeader, 0) << ::testing::PrintToString(r.faults);
@@ -355,11 +398,8 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
 TEST_F(LabelReading, EveryBubbleStandsByItsText) {
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !LabelledByLeaders(*v)) continue;
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
+    for (TankView* v : ViewsOf(designer, LabelledByLeaders)) {
       const Reading r = Read(*v);
       std::vector<std::string> apart;
       for (const std::string& f : r.faults)
@@ -396,9 +436,7 @@ TEST_F(LabelReading, ATankDrawnAgainAfterAnotherWritesTheSameDrawings) {
   for (const auto& [source, folder] : {std::pair{project, std::string("first")},
                                        std::pair{tank::app::ExampleProject("grid-3x2"), std::string("between")},
                                        std::pair{project, std::string("again")}}) {
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, source, "buried-two-cell", folder);
+    TankDesigner& designer = DrawAfresh(source, "buried-two-cell", folder);
   }
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Path("first"))) {
@@ -418,12 +456,8 @@ TEST_F(LabelReading, ATankDrawnAgainAfterAnotherWritesTheSameDrawings) {
 // The figures of a 6 x 6 grid, the most crowded tank measured, for the
 // record (its drawings are not held to the targets).
 TEST_F(LabelReading, DISABLED_FiguresOfASixBySixGrid) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, kGrid6x6Project, "grid-6x6");
-  std::vector<Reading> all;
-  for (const TankViewPtr& v : designer.GetViews())
-    if (v && LabelledByLeaders(*v)) all.push_back(Read(*v));
+  TankDesigner& designer = DrawAfresh(kGrid6x6Project, "grid-6x6");
+  const std::vector<Reading> all = ReadAll(designer, LabelledByLeaders);
   Print("grid-6x6", all);
 }
 
@@ -477,14 +511,11 @@ TEST_F(LabelReading, SlabPlanLabelsStandBesideTheirBars) {
   cases.push_back({"grid-3x3 at 1:100", kSlabPlanGrid3x3Project, 100.0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
     const std::string stem = c.name.substr(0, c.name.find(' '));
-    Draw(designer, c.project, stem, stem, c.planScale);
+    TankDesigner& designer = DrawAfresh(c.project, stem, stem, c.planScale);
     if (HasFatalFailure()) return;
     int plans = 0;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsSlabPlan(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsSlabPlan)) {
       ++plans;
       const Reading r = Read(*v);
       Print(c.name + " | " + v->GetDrawingName(), {r});
@@ -528,8 +559,7 @@ TEST_F(LabelReading, LTankTopSlabPlanLabelsStandClearOfTheRangeFigures) {
   tank::app::HostStreams io{out, err};
   tank::app::DrawAndWriteSet(designer, options, Path("drawn"), io);
   int plans = 0;
-  for (const TankViewPtr& v : designer.GetViews()) {
-    if (!v || !IsSlabPlan(*v)) continue;
+  for (TankView* v : ViewsOf(designer, IsSlabPlan)) {
     ++plans;
     const Reading r = Read(*v);
     Print("l-tank", {r});
@@ -652,13 +682,10 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
     int plans = 0;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsWallPlan(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsWallPlan)) {
       ++plans;
       const Reading r = Read(*v);
       const LeaderCrossings x = CountLeaderCrossings(*v);
@@ -693,13 +720,10 @@ TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCor
   for (const Case& c : ReadingCases()) {
     if (c.name.rfind("open-single-cell", 0) != 0) continue;
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
     int plans = 0;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsWallPlan(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsWallPlan)) {
       ++plans;
       const Reading r = Read(*v);
       for (const Far& m : marks) {
@@ -729,9 +753,7 @@ TEST_F(LabelReading, WallPlanLeadersRunOverNoOtherBarLabel) {
                                      [&](const char* name) { return c.name.rfind(name, 0) == 0; });
     if (!example) continue;
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
     const TankView* plan = WallPlanOf(designer);
     ASSERT_NE(plan, nullptr);
@@ -757,13 +779,10 @@ TEST_F(LabelReading, WallPlanLeadersRunOverNoOtherBarLabel) {
 // their bar, leaders over another label's text or bubble, pairs of leaders
 // crossing).
 TEST_F(LabelReading, GridCellsLayTheirCornerBarsLabelsAtTheirCorners) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, kSlabPlanGrid3x3Project, "grid-3x3-1to50");
+  TankDesigner& designer = DrawAfresh(kSlabPlanGrid3x3Project, "grid-3x3-1to50");
   if (HasFatalFailure()) return;
   int plans = 0;
-  for (const TankViewPtr& v : designer.GetViews()) {
-    if (!v || !IsWallPlan(*v)) continue;
+  for (TankView* v : ViewsOf(designer, IsWallPlan)) {
     ++plans;
     const Reading r = Read(*v);
     Print("grid-3x3-1to50", {r});
@@ -848,9 +867,7 @@ std::vector<PlanLabel> PlanLabels(const TankView& view) {
 // in the order their bars stand along the wall from the corner to the
 // partition, each beside its bar.
 TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, AtFifty(tank::app::ExampleProject("buried-two-cell")), "buried-two-cell");
+  TankDesigner& designer = DrawAfresh(AtFifty(tank::app::ExampleProject("buried-two-cell")), "buried-two-cell");
   if (HasFatalFailure()) return;
   const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
@@ -899,9 +916,7 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
 // across the chains: every one wholly beyond the chains and within 60 mm of
 // its bar, no text on another.
 TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell", "buried-two-cell", 100.0);
+  TankDesigner& designer = DrawAfresh(tank::app::ExampleProject("buried-two-cell"), "buried-two-cell", "buried-two-cell", 100.0);
   if (HasFatalFailure()) return;
   const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
@@ -947,9 +962,7 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
 // other label's; not beyond the chains behind the leaders of the inner
 // face's labels.
 TEST_F(LabelReading, AnOuterFaceLabelStandsBesideItsWallBeforeTheInnerFaceLabelsBeyondTheChains) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, kHatchAndDoorProject, "hatch-and-door");
+  TankDesigner& designer = DrawAfresh(kHatchAndDoorProject, "hatch-and-door");
   if (HasFatalFailure()) return;
   const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
@@ -998,9 +1011,7 @@ TEST_F(LabelReading, AnOuterFaceLabelStandsBesideItsWallBeforeTheInnerFaceLabels
 // not lanes further out behind the other labels' leaders; their leader
 // crosses no other label's.
 TEST_F(LabelReading, ACornerLabelBeyondTheChainsKeepsTheFirstLanePastTheTanksEnd) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, kHatchAndDoorProject, "hatch-and-door");
+  TankDesigner& designer = DrawAfresh(kHatchAndDoorProject, "hatch-and-door");
   if (HasFatalFailure()) return;
   const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
@@ -1044,9 +1055,7 @@ TEST_F(LabelReading, ACornerLabelBeyondTheChainsKeepsTheFirstLanePastTheTanksEnd
 // chains.  Neither leader crosses another label's leader; no text or
 // bubble of the plan stands on another.
 TEST_F(LabelReading, AHaunchLabelAtOneToAHundredStandsInItsCell) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, kTwoCellManholeProject, "two-cell-manhole", "two-cell-manhole", 100.0);
+  TankDesigner& designer = DrawAfresh(kTwoCellManholeProject, "two-cell-manhole", "two-cell-manhole", 100.0);
   if (HasFatalFailure()) return;
   const TankView* plan = WallPlanOf(designer);
   ASSERT_NE(plan, nullptr);
@@ -1115,12 +1124,9 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
   int details = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !dynamic_cast<const HoleDetailView*>(v.get())) continue;
+    for (TankView* v : ViewsOf(designer, [](const TankView& x) { return dynamic_cast<const HoleDetailView*>(&x); })) {
       ++details;
       const Reading r = Read(*v);
       Print(c.name, {r});
@@ -1169,13 +1175,9 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
     ASSERT_NE(ceiling, ceilings.end());
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
-    std::vector<Reading> all;
-    for (const TankViewPtr& v : designer.GetViews())
-      if (v && IsSection(*v)) all.push_back(Read(*v));
+    const std::vector<Reading> all = ReadAll(designer, IsSection);
     Print(c.name, all);
     int far15 = 0, overText = 0, overLeader = 0, labels = 0;
     std::vector<std::string> faults;
@@ -1208,16 +1210,10 @@ TEST_F(LabelReading, SectionLabelLedOffAnotherLeaderBeyondLeaderReach) {
                                    {"12-12", "mark 26", "mark 2"},
                                    {"15-15", "mark 26", "mark 2"},
                                    {"16-16", "mark 26", "mark 2"}};
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, tank::app::ExampleProject("grid-3x2"), "grid-3x2");
+  TankDesigner& designer = DrawAfresh(tank::app::ExampleProject("grid-3x2"), "grid-3x2");
   if (HasFatalFailure()) return;
   std::vector<std::string> faults;
-  for (const TankViewPtr& v : designer.GetViews())
-    if (v && IsSection(*v)) {
-      const Reading r = Read(*v);
-      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
-    }
+  for (const Reading& r : ReadAll(designer, IsSection)) faults.insert(faults.end(), r.faults.begin(), r.faults.end());
   ASSERT_FALSE(faults.empty());
   for (const Parted& p : parted) {
     SCOPED_TRACE(p.section);
@@ -1261,18 +1257,14 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
         {"20-20", "mark 16", "mark 20"}}}};
   for (const Tank& t : tanks) {
     SCOPED_TRACE(t.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, t.project, t.name);
+    TankDesigner& designer = DrawAfresh(t.project, t.name);
     if (HasFatalFailure()) return;
     std::vector<std::string> faults;
     std::vector<std::string> sections;
-    for (const TankViewPtr& v : designer.GetViews())
-      if (v && IsSection(*v)) {
-        const Reading r = Read(*v);
-        sections.push_back(r.drawing);
-        faults.insert(faults.end(), r.faults.begin(), r.faults.end());
-      }
+    for (const Reading& r : ReadAll(designer, IsSection)) {
+      sections.push_back(r.drawing);
+      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
+    }
     for (const Parted& p : t.parted) {
       SCOPED_TRACE(p.section);
       const std::string drawing = p.section + " 剖面配筋图";
@@ -1292,13 +1284,10 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
 // is not taken round the dimension chains together: of the labels of one
 // mark in a section, at most one stands more than 15 mm from its bar.
 TEST_F(LabelReading, SectionPairOfOneMarkIsNotTakenFarTogether) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, tank::app::ExampleProject("open-single-cell"), "open-single-cell");
+  TankDesigner& designer = DrawAfresh(tank::app::ExampleProject("open-single-cell"), "open-single-cell");
   if (HasFatalFailure()) return;
   int sections = 0;
-  for (const TankViewPtr& v : designer.GetViews()) {
-    if (!v || !IsSection(*v)) continue;
+  for (TankView* v : ViewsOf(designer, IsSection)) {
     ++sections;
     const Reading r = Read(*v);
     std::map<std::string, int> far;
@@ -1321,13 +1310,10 @@ TEST_F(LabelReading, SectionPairOfOneMarkIsNotTakenFarTogether) {
 // stands at the edge of the 15 mm of its bar (not 23 mm off), its leader
 // crossing no other.
 TEST_F(LabelReading, SectionLabelPastACrowdedStretchStandsWithinReach) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
+  TankDesigner& designer = DrawAfresh(tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
   if (HasFatalFailure()) return;
   bool found = false;
-  for (const TankViewPtr& v : designer.GetViews()) {
-    if (!v || !IsSection(*v)) continue;
+  for (TankView* v : ViewsOf(designer, IsSection)) {
     const Reading r = Read(*v);
     if (r.drawing.rfind("6-6 ", 0) != 0) continue;
     found = true;
@@ -1354,14 +1340,11 @@ TEST_F(LabelReading, SectionLabelPastACrowdedStretchStandsWithinReach) {
 // labels beside it and ran over the text of another; it now stands by its
 // bar, crossing none.
 TEST_F(LabelReading, SectionLabelLaidFarOutTakesAClearPlaceNearItsBar) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, kHatchAndDoorProject, "hatch-and-door");
+  TankDesigner& designer = DrawAfresh(kHatchAndDoorProject, "hatch-and-door");
   if (HasFatalFailure()) return;
   const std::vector<std::string> sections{"3-3 ", "6-6 ", "9-9 ", "12-12 "};
   int found = 0;
-  for (const TankViewPtr& v : designer.GetViews()) {
-    if (!v || !IsSection(*v)) continue;
+  for (TankView* v : ViewsOf(designer, IsSection)) {
     const Reading r = Read(*v);
     if (std::none_of(sections.begin(), sections.end(), [&](const std::string& s) { return r.drawing.rfind(s, 0) == 0; }))
       continue;
@@ -1392,14 +1375,11 @@ TEST_F(LabelReading, NoSectionLeaderRunsThroughItsOwnLabel) {
   const std::map<std::string, int> crowded{{"hatch-and-door", 2}, {"grid-3x3", 6}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
     int sections = 0, through = 0;
     std::vector<std::string> faults;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsSection(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsSection)) {
       ++sections;
       const Reading r = Read(*v);
       through += r.overOwn;
@@ -1433,12 +1413,9 @@ TEST_F(LabelReading, ALabelLeftWithItsLeaderThroughItsTextTurnsItsTextOrItself) 
   for (const Mended& c : mended) {
     SCOPED_TRACE(c.tank + " " + c.drawing);
     if (!read.count(c.tank)) {
-      g_ViewBoard.Reset();
-      TankDesigner designer;
-      Draw(designer, c.project, c.tank);
+      TankDesigner& designer = DrawAfresh(c.project, c.tank);
       if (HasFatalFailure()) return;
-      for (const TankViewPtr& v : designer.GetViews())
-        if (v && LabelledByLeaders(*v)) read[c.tank].push_back(Read(*v));
+      read[c.tank] = ReadAll(designer, LabelledByLeaders);
     }
     const std::vector<Reading>& drawings = read[c.tank];
     const auto r = std::find_if(drawings.begin(), drawings.end(),
@@ -1469,13 +1446,10 @@ TEST_F(LabelReading, WallPlanLeadersRunThroughNoOwnLabelBeyondTheirCeiling) {
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ceilings.count(c.name));
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
     int plans = 0;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsWallPlan(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsWallPlan)) {
       ++plans;
       const Reading r = Read(*v);
       std::vector<std::string> own;
@@ -1496,9 +1470,7 @@ TEST_F(LabelReading, WallPlanLeadersRunThroughNoOwnLabelBeyondTheirCeiling) {
 // long leaders.  On buried-two-cell's sections 1-1 and 3-3 those labels
 // now stand within the 15 mm a reader looks in.
 TEST_F(LabelReading, SectionLabelsBesideCrowdedRowsStandWithinReach) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
+  TankDesigner& designer = DrawAfresh(tank::app::ExampleProject("buried-two-cell"), "buried-two-cell");
   if (HasFatalFailure()) return;
   struct Near {
     std::string section;
@@ -1508,8 +1480,7 @@ TEST_F(LabelReading, SectionLabelsBesideCrowdedRowsStandWithinReach) {
   for (const Near& c : cases) {
     SCOPED_TRACE(c.section);
     bool found = false;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsSection(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsSection)) {
       const Reading r = Read(*v);
       if (r.drawing.rfind(c.section, 0) != 0) continue;
       found = true;
@@ -1546,27 +1517,12 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesANearerPlaceAcrossADimensionLine) {
                                 {"hatch-and-door", "6-6 ", "mark 10"},
                                 {"hatch-and-door", "9-9 ", "mark 10"},
                                 {"two-cell-manhole", "6-6 ", "mark 29"}};
-  for (const Case& c : ReadingCases()) {
-    if (std::none_of(cases.begin(), cases.end(), [&](const Near& n) { return n.tank == c.name; })) continue;
-    SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
-    if (HasFatalFailure()) return;
-    std::vector<Reading> sections;
-    for (const TankViewPtr& v : designer.GetViews())
-      if (v && IsSection(*v)) sections.push_back(Read(*v));
-    for (const Near& n : cases) {
-      if (n.tank != c.name) continue;
-      const auto r = std::find_if(sections.begin(), sections.end(),
-                                  [&](const Reading& x) { return x.drawing.rfind(n.section, 0) == 0; });
-      ASSERT_NE(r, sections.end()) << n.section;
-      for (const std::string& fault : r->faults) {
-        if (fault.find(" mm from its bar") == std::string::npos) continue;
-        EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
-      }
+  ReadSectionRows(cases, [](const Near& n, const Reading& r) {
+    for (const std::string& fault : r.faults) {
+      if (fault.find(" mm from its bar") == std::string::npos) continue;
+      EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
     }
-  }
+  });
 }
 
 // A section's label still beyond the 15 mm a reader looks in, every place
@@ -1587,31 +1543,15 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar
                                 {"grid-3x2", "3-3 ", "mark 3"},         {"grid-3x2", "3-3 ", "mark 22"},
                                 {"grid-3x2", "11-11 ", "mark 2"},       {"grid-3x2", "13-13 ", "mark 22"},
                                 {"grid-3x2-1to50", "1-1 ", "mark 3"},   {"two-cell-manhole", "7-7 ", "mark 11"}};
-  for (const Case& c : ReadingCases()) {
-    if (std::none_of(cases.begin(), cases.end(), [&](const Near& n) { return n.tank == c.name; })) continue;
-    SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
-    if (HasFatalFailure()) return;
-    std::vector<Reading> sections;
-    for (const TankViewPtr& v : designer.GetViews())
-      if (v && IsSection(*v)) sections.push_back(Read(*v));
-    for (const Near& n : cases) {
-      if (n.tank != c.name) continue;
-      SCOPED_TRACE(n.section + n.mark);
-      const auto r = std::find_if(sections.begin(), sections.end(),
-                                  [&](const Reading& x) { return x.drawing.rfind(n.section, 0) == 0; });
-      ASSERT_NE(r, sections.end()) << n.section;
-      EXPECT_EQ(r->overOwn, 0) << ::testing::PrintToString(r->faults);
-      for (const std::string& fault : r->faults) {
-        if (fault.find(" mm from its bar") != std::string::npos)
-          EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
-        EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
-        EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
-      }
+  ReadSectionRows(cases, [](const Near& n, const Reading& r) {
+    EXPECT_EQ(r.overOwn, 0) << ::testing::PrintToString(r.faults);
+    for (const std::string& fault : r.faults) {
+      if (fault.find(" mm from its bar") != std::string::npos)
+        EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+      EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
+      EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
     }
-  }
+  });
 }
 
 // The two labels of one mark on a slab's two faces, exchanged to untangle
@@ -1621,13 +1561,10 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar
 // of a 6 × 6 grid (where such pairs stand at every interior wall) a second
 // pass moves nothing.
 TEST_F(LabelReading, SecondPassOverTheSectionsOfAGridMovesNothing) {
-  g_ViewBoard.Reset();
-  TankDesigner designer;
-  Draw(designer, kGrid6x6Project, "grid-6x6");
+  TankDesigner& designer = DrawAfresh(kGrid6x6Project, "grid-6x6");
   if (HasFatalFailure()) return;
   int sections = 0;
-  for (const TankViewPtr& v : designer.GetViews()) {
-    if (!v || !IsSection(*v)) continue;
+  for (TankView* v : ViewsOf(designer, IsSection)) {
     ++sections;
     const TextPlacementOutcome again = PlaceDrawingTexts(*v, g_ViewBoard);
     EXPECT_EQ(again.moved, 0) << Read(*v).drawing;
@@ -1643,13 +1580,10 @@ TEST_F(LabelReading, SecondPassOverTheSectionsOfAGridMovesNothing) {
 TEST_F(LabelReading, SectionLeadersKeepOffTheTitleAndTheLevelMarks) {
   for (const std::string name : {"open-single-cell", "buried-two-cell", "grid-3x2"}) {
     SCOPED_TRACE(name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, tank::app::ExampleProject(name), name);
+    TankDesigner& designer = DrawAfresh(tank::app::ExampleProject(name), name);
     if (HasFatalFailure()) return;
     int sections = 0;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsSection(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsSection)) {
       ++sections;
       const Reading r = Read(*v);
       for (const std::string& fault : r.faults) {
@@ -1821,12 +1755,9 @@ TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
   int ranges = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !IsSection(*v)) continue;
+    for (TankView* v : ViewsOf(designer, IsSection)) {
       const RangeReading r = ReadRanges(*v);
       std::printf("%s | %s | range dimensions %d, lines over a bar %d, figures over a bar %d, figures over a text %d, "
                   "extension lines across a bar %d, leaders over a figure %d\n",

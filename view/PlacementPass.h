@@ -167,6 +167,8 @@ struct Pass {
   void Refile(std::size_t m);
   std::vector<int> FileAt(std::size_t m, const _2dVector& place, const Seg& leader);
   void MoveTo(std::size_t m, const _2dVector& place, const Seg& leader, std::vector<int> ids);
+  // Moves the leader label to the place `t`, its items filed as `ids`.
+  void TakeLabelPlace(std::size_t m, const Try& t, std::vector<int> ids);
   bool Settle(std::size_t m, double reach, double asideReach);
   // Per item: whether it is a dimension, and whether a chain or overall
   // dimension (not a range figure's): lines a bubble moved aside keeps off.

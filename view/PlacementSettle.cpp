@@ -57,6 +57,13 @@ std::vector<int> Pass::FileAt(std::size_t m, const _2dVector& place, const Seg& 
   return ids;
 }
 
+void Pass::TakeLabelPlace(std::size_t m, const Try& t, std::vector<int> ids) {
+  MoveLabel(d.movables[m], t.v - takenOf[m].v, t, board);
+  filedOf[m] = std::move(ids);
+  takenOf[m] = t;
+  movedOf[m] = true;
+}
+
 // Moves the label to `place`, its items filed as `ids` (FileAt).
 void Pass::MoveTo(std::size_t m, const _2dVector& place, const Seg& leader, std::vector<int> ids) {
   Movable& mv = d.movables[m];
@@ -339,10 +346,7 @@ void Pass::SettleFarSectionLabels() {
     }
     // Its texts, bubble and label lines moved there, its legs drawn from
     // its bar.
-    MoveLabel(mv, best.v - takenOf[m].v, best, board);
-    filedOf[m] = FileLabel(grid, LabelShapeAt(mv, best), static_cast<int>(m));
-    takenOf[m] = best;
-    movedOf[m] = true;
+    TakeLabelPlace(m, best, FileLabel(grid, LabelShapeAt(mv, best), static_cast<int>(m)));
   }
 }
 
@@ -430,10 +434,7 @@ void Pass::MakeWayForFarSectionLabels() {
       for (const Seg& s : there.legs) grid.AnyAlong(s, note);
       if (near.empty()) {
         if (!settlesThere(there, crossed)) continue;
-        MoveLabel(mv, t.v - takenOf[m].v, t, board);
-        filedOf[m] = FileLabel(grid, there, static_cast<int>(m));
-        takenOf[m] = t;
-        movedOf[m] = true;
+        TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
         done = true;
         break;
       }
@@ -486,10 +487,7 @@ void Pass::MakeWayForFarSectionLabels() {
         asides.emplace_back(best, FileLabel(grid, LabelShapeAt(other, best), o));
       }
       if (asides.size() == way.size()) {
-        MoveLabel(mv, t.v - takenOf[m].v, t, board);
-        filedOf[m] = std::move(ids);
-        takenOf[m] = t;
-        movedOf[m] = true;
+        TakeLabelPlace(m, t, std::move(ids));
         for (std::size_t j = 0; j < way.size(); ++j) {
           const std::size_t k = static_cast<std::size_t>(way[j]);
           for (const int id : filedOf[k]) grid.Kill(id);

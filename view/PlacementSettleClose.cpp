@@ -171,10 +171,7 @@ void Pass::SettleFarSectionLabelsClosely() {
         const Seg& way = there.legs.front();
         if (grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); }))
           continue;
-        MoveLabel(mv, t.v - takenOf[m].v, t, board);
-        filedOf[m] = FileLabel(grid, there, static_cast<int>(m));
-        takenOf[m] = t;
-        movedOf[m] = true;
+        TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
         done = true;
         break;
       }
