@@ -48,6 +48,20 @@ std::vector<Item> TextsOf(const std::vector<Item>& boxes) {
     if (!b.round) texts.push_back(b);
   return texts;
 }
+
+// Whether a leg passes by a bubble of its own label (within `gap`) on its
+// way to the far end of the label line, not ending at it: read as led to
+// the bubble or struck through it.
+bool LegsByOwnBubble(const std::vector<Seg>& legs, const std::vector<Item>& boxes, double gap) {
+  for (const Item& b : boxes) {
+    if (!b.round) continue;
+    for (const Seg& leg : legs) {
+      const double ends = std::min((b.centre - leg.a).GetLength(), (b.centre - leg.b).GetLength());
+      if (ends > b.radius + gap && PointSegDistance(b.centre, leg.a, leg.b) < b.radius + gap) return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 bool Pass::TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dVector& across) const {
@@ -164,7 +178,14 @@ void Pass::HangOwnTextsOffLeaders() {
     const std::size_t carriers = mv.lines.size() - mv.legs.size();
     if (mv.dim || mv.legs.empty() || carriers == 0) continue;
     LabelShape shape = LabelShapeAt(mv, takenOf[m]);
-    if (!LegsOverOwn(shape.legs, TextsOf(shape.boxes))) continue;
+    if (!LegsOverOwn(shape.legs, TextsOf(shape.boxes))) {
+      // A leg running by its own bubble: the label mirrored along its line,
+      // bubble to the far end and the leg to the near one.
+      if (!LegsByOwnBubble(shape.legs, shape.boxes, 1.0 * d.unit) || !MirrorOffOwnLeader(m)) continue;
+      for (const int id : filedOf[m]) grid.Kill(id);
+      filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
+      continue;
+    }
     // The label's texts as drawn, each matched to its box.
     std::vector<EntityPtr> texts;
     for (const EntityPtr& e : mv.bodies)
