@@ -393,6 +393,40 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
   }
 }
 
+// A label's leader meets its label line at the end away from its bubble:
+// where the bubble stood at the end by the bar, the leg ran back alongside
+// the label, by its bubble, to the line's far end (buried-two-cell 5-5,
+// marks 20 and 12 at the bottom slab), read as led to the bubble or
+// struck through it; such a label is mirrored along its line.  Held at a
+// ceiling per tank over every drawing labelled by leaders, none on the
+// sections of the open tank; the labels left so are those whose mirrored
+// shape would meet another text, line or leader, or one of a levelled pair
+// or of a row of dots.
+TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
+  const std::map<std::string, int> ceilings = {
+      {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 3}, {"buried-two-cell-1to50", 3},
+      {"grid-3x2", 20},        {"grid-3x2-1to50", 20},        {"hatch-and-door", 15}, {"two-cell-manhole", 5},
+      {"grid-3x3", 97}};
+  for (const Case& c : ReadingCases()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ceilings.count(c.name));
+    g_ViewBoard.Reset();
+    TankDesigner designer;
+    Draw(designer, c.project, c.name);
+    if (HasFatalFailure()) return;
+    int byOwnBubble = 0;
+    std::vector<std::string> faults;
+    for (const TankViewPtr& v : designer.GetViews()) {
+      if (!v || !LabelledByLeaders(*v)) continue;
+      const Reading r = Read(*v);
+      byOwnBubble += r.byOwnBubble;
+      for (const std::string& f : r.faults)
+        if (f.find("by its own bubble") != std::string::npos) faults.push_back(f);
+    }
+    EXPECT_LE(byOwnBubble, ceilings.at(c.name)) << ::testing::PrintToString(faults);
+  }
+}
+
 // What holds of those targets on every wall plan, section and detail of
 // the same tanks: every bubble stands within 6 mm of its text.
 TEST_F(LabelReading, EveryBubbleStandsByItsText) {

@@ -6,7 +6,8 @@
 // along it is clear, led to it from a place near by.  What the label takes
 // is filed in the grid.  Once every label stands, a label whose leg runs
 // through its own text has that text hung across its line, or the label
-// mirrored along it, where that is clear.
+// mirrored along it, where that is clear; so is one whose leg runs by its
+// own bubble to the far end of its line.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -48,6 +49,20 @@ std::vector<Item> TextsOf(const std::vector<Item>& boxes) {
     if (!b.round) texts.push_back(b);
   return texts;
 }
+
+// Whether a leg passes by a bubble of its own label (within `gap`) on its
+// way to the far end of the label line, not ending at it: read as led to
+// the bubble or struck through it.
+bool LegsByOwnBubble(const std::vector<Seg>& legs, const std::vector<Item>& boxes, double gap) {
+  for (const Item& b : boxes) {
+    if (!b.round) continue;
+    for (const Seg& leg : legs) {
+      const double ends = std::min((b.centre - leg.a).GetLength(), (b.centre - leg.b).GetLength());
+      if (ends > b.radius + gap && PointSegDistance(b.centre, leg.a, leg.b) < b.radius + gap) return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 bool Pass::TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dVector& across) const {
@@ -86,7 +101,7 @@ int LeadersCrossed(CellGrid& grid, const std::vector<Seg>& lines, double tol) {
 }
 }  // namespace
 
-bool Pass::MirrorOffOwnLeader(std::size_t m) {
+bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone) {
   Movable& mv = d.movables[m];
   if (mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.size() != 2) return false;
   const LabelShape here = LabelShapeAt(mv, takenOf[m]);
@@ -126,13 +141,15 @@ bool Pass::MirrorOffOwnLeader(std::size_t m) {
   const LabelShape there = LabelShapeAt(turned, takenOf[m]);
   if (LegsOverOwn(there.legs, there.boxes)) return false;
   for (const Item& b : there.boxes)
-    if (b.round && PointSegDistance(b.centre, there.legs.front().a, there.legs.front().b) < b.radius) return false;
+    if (b.round && PointSegDistance(b.centre, there.legs.front().a, there.legs.front().b) < b.radius + bubbleGap)
+      return false;
   for (const int id : filedOf[m]) grid.Kill(id);
   const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
   const Verdict after = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
+  const int crossed = LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol);
   const bool better = after.hard && after.soft && (!after.blind || before.blind) && after.crossings <= before.crossings &&
-                      LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol) <=
-                          LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol);
+                      crossed <= LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol) &&
+                      (!crossNone || (after.crossings == 0 && crossed == 0));
   for (const int id : filedOf[m]) grid.Revive(id);
   if (!better) return false;
   // Each part moved to its mirrored place, the leg drawn to the other end.
@@ -158,13 +175,29 @@ bool Pass::MirrorOffOwnLeader(std::size_t m) {
   return true;
 }
 
+bool Pass::MirrorOffOwnBubble(std::size_t m) {
+  Movable& mv = d.movables[m];
+  if (mv.dim || mv.legs.empty()) return false;
+  // A leg running by its own bubble: the label mirrored along its line,
+  // bubble to the far end and the leg to the near one.
+  const double gap = 1.0 * d.unit;
+  const LabelShape shape = LabelShapeAt(mv, takenOf[m]);
+  if (!LegsByOwnBubble(shape.legs, shape.boxes, gap) || !MirrorOffOwnLeader(m, gap, true)) return false;
+  for (const int id : filedOf[m]) grid.Kill(id);
+  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
+  return true;
+}
+
 void Pass::HangOwnTextsOffLeaders() {
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     const std::size_t carriers = mv.lines.size() - mv.legs.size();
     if (mv.dim || mv.legs.empty() || carriers == 0) continue;
     LabelShape shape = LabelShapeAt(mv, takenOf[m]);
-    if (!LegsOverOwn(shape.legs, TextsOf(shape.boxes))) continue;
+    if (!LegsOverOwn(shape.legs, TextsOf(shape.boxes))) {
+      MirrorOffOwnBubble(m);
+      continue;
+    }
     // The label's texts as drawn, each matched to its box.
     std::vector<EntityPtr> texts;
     for (const EntityPtr& e : mv.bodies)

@@ -130,13 +130,22 @@ struct Pass {
   // the label's turn, and the labels that stood there then, may have moved
   // since.  The label's lines and leaders stay as they are.  Where that
   // side is taken too, the label is mirrored along its line where that is
-  // clear (MirrorOffOwnLeader).
+  // clear (MirrorOffOwnLeader).  So is a label whose leg runs by its own
+  // bubble to the far end of its line.
   void HangOwnTextsOffLeaders();
   // Of a label of one text on one label line whose leg runs through that
-  // text: the label mirrored along its line (bubble to the other end, the
-  // leg led to the end the bubble stood at), where that lies on nothing and
-  // crosses no more than it stood; false where it stays.
-  bool MirrorOffOwnLeader(std::size_t m);
+  // text or by its bubble: the label mirrored along its line (bubble to the
+  // other end, the leg led to the end the bubble stood at), where that lies
+  // on nothing, its leg passing its bubble by more than `bubbleGap`, and
+  // crosses no more than it stood (with `crossNone`, crosses no leader at
+  // all); false where it stays.
+  bool MirrorOffOwnLeader(std::size_t m, double bubbleGap = 0.0, bool crossNone = false);
+  // A label whose leg runs by its own bubble (within a millimetre) on its
+  // way to the far end of its line, mirrored along the line where that is
+  // clear, its leaders crossing none (mirrored across another's leader, it
+  // would be exchanged with that label on a second pass); false where it
+  // stays.
+  bool MirrorOffOwnBubble(std::size_t m);
 
   // Labels settled nearer their bars once every label stands
   // (PlacementSettle.cpp).
