@@ -410,15 +410,11 @@ TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ceilings.count(c.name));
-    g_ViewBoard.Reset();
-    TankDesigner designer;
-    Draw(designer, c.project, c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
     int byOwnBubble = 0;
     std::vector<std::string> faults;
-    for (const TankViewPtr& v : designer.GetViews()) {
-      if (!v || !LabelledByLeaders(*v)) continue;
-      const Reading r = Read(*v);
+    for (const Reading& r : ReadAll(designer, LabelledByLeaders)) {
       byOwnBubble += r.byOwnBubble;
       for (const std::string& f : r.faults)
         if (f.find("by its own bubble") != std::string::npos) faults.push_back(f);
@@ -470,7 +466,7 @@ TEST_F(LabelReading, ATankDrawnAgainAfterAnotherWritesTheSameDrawings) {
   for (const auto& [source, folder] : {std::pair{project, std::string("first")},
                                        std::pair{tank::app::ExampleProject("grid-3x2"), std::string("between")},
                                        std::pair{project, std::string("again")}}) {
-    TankDesigner& designer = DrawAfresh(source, "buried-two-cell", folder);
+    DrawAfresh(source, "buried-two-cell", folder);
   }
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Path("first"))) {
@@ -1580,8 +1576,9 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar
   ReadSectionRows(cases, [](const Near& n, const Reading& r) {
     EXPECT_EQ(r.overOwn, 0) << ::testing::PrintToString(r.faults);
     for (const std::string& fault : r.faults) {
-      if (fault.find(" mm from its bar") != std::string::npos)
+      if (fault.find(" mm from its bar") != std::string::npos) {
         EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+      }
       EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
       EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
     }
