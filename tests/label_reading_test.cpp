@@ -397,15 +397,17 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
 // where the bubble stood at the end by the bar, the leg ran back alongside
 // the label, by its bubble, to the line's far end (buried-two-cell 5-5,
 // marks 20 and 12 at the bottom slab), read as led to the bubble or
-// struck through it; such a label is mirrored along its line.  Held at a
-// ceiling per tank over every drawing labelled by leaders, none on the
-// sections of the open tank; the labels left so are those whose mirrored
-// shape would meet another text, line or leader, or one of a levelled pair
-// or of a row of dots.
+// struck through it; such a label is mirrored along its line, also where
+// its text lies on a line where it stands and would lie on one mirrored
+// (grid-3x2's mark 6 above the bottom slab on 11-11, 12-12, 15-15, 16-16).
+// Held at a ceiling per tank over every drawing labelled by leaders, none
+// on the sections of the open tank; the labels left so are those whose
+// mirrored shape would meet another text, line or leader where it stands
+// clear of them, or one of a levelled pair or of a row of dots.
 TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
   const std::map<std::string, int> ceilings = {
       {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 3}, {"buried-two-cell-1to50", 3},
-      {"grid-3x2", 20},        {"grid-3x2-1to50", 20},        {"hatch-and-door", 15}, {"two-cell-manhole", 5},
+      {"grid-3x2", 16},        {"grid-3x2-1to50", 16},        {"hatch-and-door", 15}, {"two-cell-manhole", 5},
       {"grid-3x3", 97}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

@@ -136,8 +136,9 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone) {
   const _2dVector endMove = mirrored(reached);
   (turned.legs.front().endMoves ? turned.legs.front().drawn.b : turned.legs.front().drawn.a) = reached + endMove;
   turned.lines.back() = turned.legs.front().drawn;
-  // Its leg clear of its text and of its bubble; the label on no text, bar
-  // or line, its leaders crossing no more than where it stood.
+  // Its leg clear of its text and of its bubble; the label on no text, nor
+  // on a bar or line unless it stood on one, its leaders crossing no more
+  // than where it stood.
   const LabelShape there = LabelShapeAt(turned, takenOf[m]);
   if (LegsOverOwn(there.legs, there.boxes)) return false;
   for (const Item& b : there.boxes)
@@ -147,7 +148,8 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone) {
   const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
   const Verdict after = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
   const int crossed = LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol);
-  const bool better = after.hard && after.soft && (!after.blind || before.blind) && after.crossings <= before.crossings &&
+  const bool better = after.hard && (after.soft || !before.soft) && (!after.blind || before.blind) &&
+                      after.crossings <= before.crossings &&
                       crossed <= LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol) &&
                       (!crossNone || (after.crossings == 0 && crossed == 0));
   for (const int id : filedOf[m]) grid.Revive(id);

@@ -136,7 +136,8 @@ struct Pass {
   // Of a label of one text on one label line whose leg runs through that
   // text or by its bubble: the label mirrored along its line (bubble to the
   // other end, the leg led to the end the bubble stood at), where that lies
-  // on nothing, its leg passing its bubble by more than `bubbleGap`, and
+  // on no text (nor on a line, unless it stood on one), its leg passing its
+  // bubble by more than `bubbleGap`, and
   // crosses no more than it stood (with `crossNone`, crosses no leader at
   // all); false where it stays.
   bool MirrorOffOwnLeader(std::size_t m, double bubbleGap = 0.0, bool crossNone = false);
