@@ -17,6 +17,8 @@ namespace {
 // piece of the bar is cut into for the points a leader may start at.
 constexpr double kCloseStep = 0.5;
 constexpr int kStartStretches = 40;
+// The side, in places, of the blocks of places looked over first.
+constexpr int kBlock = 4;
 
 // The bar lines a label's leaders start on, each as its straight pieces:
 // where several bars lie along one line (a bar lapped on another, a bar
@@ -101,6 +103,7 @@ void Pass::SettleFarSectionLabelsClosely() {
   CellGrid barGrid = BarPieces(d);
   const double figureClearance = FigureClearance(d);
   std::vector<std::pair<double, _2dVector>> order, starts;
+  std::vector<bool> near;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) continue;
@@ -126,9 +129,23 @@ void Pass::SettleFarSectionLabelsClosely() {
     const int columns = static_cast<int>(std::floor((zone.x1 - zone.x0 + drawn.x1 - drawn.x0 + 2.0 * readerReach) / step));
     const int rows = static_cast<int>(std::floor((zone.y1 - zone.y0 + drawn.y1 - drawn.y0 + 2.0 * readerReach) / step));
     const _2dVector corner(zone.x0 - readerReach - drawn.x1, zone.y0 - readerReach - drawn.y1);
+    // The reach changes no faster than the place moves: a block of places
+    // whose middle stands beyond the reach by more than half the block's
+    // diagonal holds none within it, and is passed over whole.
+    const int blockColumns = columns / kBlock + 1, blockRows = rows / kBlock + 1;
+    const double half = 0.5 * (kBlock - 1) * step * std::sqrt(2.0) + d.tol;
+    near.assign(static_cast<std::size_t>(blockColumns) * blockRows, false);
+    for (int bi = 0; bi < blockColumns; ++bi)
+      for (int bj = 0; bj < blockRows; ++bj) {
+        const _2dVector middle = corner + _2dVector((bi * kBlock + 0.5 * (kBlock - 1)) * step,
+                                                    (bj * kBlock + 0.5 * (kBlock - 1)) * step);
+        near[static_cast<std::size_t>(bi) * blockRows + bj] =
+            ReachFromEach(mv, bars, Try(middle), readerReach + half) <= readerReach + half;
+      }
     order.clear();
     for (int i = 0; i <= columns; ++i)
       for (int j = 0; j <= rows; ++j) {
+        if (!near[static_cast<std::size_t>(i / kBlock) * blockRows + j / kBlock]) continue;
         const _2dVector v = corner + _2dVector(i * step, j * step);
         const double r = ReachFromEach(mv, bars, Try(v), readerReach);
         if (r <= readerReach) order.emplace_back(r, v);
