@@ -174,6 +174,8 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone) {
   mv.legs.front().source->SetStartPoint(s.a);
   mv.legs.front().source->SetEndPoint(s.b);
   board.UpdateEntity(mv.legs.front().source);
+  for (const int id : filedOf[m]) grid.Kill(id);
+  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
   return true;
 }
 
@@ -184,10 +186,7 @@ bool Pass::MirrorOffOwnBubble(std::size_t m) {
   // bubble to the far end and the leg to the near one.
   const double gap = 1.0 * d.unit;
   const LabelShape shape = LabelShapeAt(mv, takenOf[m]);
-  if (!LegsByOwnBubble(shape.legs, shape.boxes, gap) || !MirrorOffOwnLeader(m, gap, true)) return false;
-  for (const int id : filedOf[m]) grid.Kill(id);
-  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
-  return true;
+  return LegsByOwnBubble(shape.legs, shape.boxes, gap) && MirrorOffOwnLeader(m, gap, true);
 }
 
 void Pass::HangOwnTextsOffLeaders() {
@@ -257,7 +256,10 @@ void Pass::HangOwnTextsOffLeaders() {
       board.UpdateEntity(text);
       turned = true;
     }
-    if (!turned && !MirrorOffOwnLeader(m)) continue;
+    if (!turned) {
+      MirrorOffOwnLeader(m);
+      continue;
+    }
     for (const int id : filedOf[m]) grid.Kill(id);
     filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
   }

@@ -30,8 +30,9 @@ constexpr double kSectionReaderReach = 15.0;
 // label by the bar reads better than a label lost past the chains.
 constexpr double kLongerLeg = 5.0;
 
-// The pieces of bar a label's leaders start on, found in `bars` (BarPieces).
-std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol);
+// The pieces of bar a label's leaders start on, found in `bars` (BarPieces);
+// with `dots`, for a leader from a dot (on no piece), the dot's centre.
+std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol, bool dots = false);
 // How far the label at the place `t` stands from the pieces of bar, as a
 // reader sees it: its text or bubble, whichever is nearer; where that is
 // beyond `within`, some distance beyond it.
@@ -139,7 +140,7 @@ struct Pass {
   // on no text (nor on a line, unless it stood on one), its leg passing its
   // bubble by more than `bubbleGap`, and
   // crosses no more than it stood (with `crossNone`, crosses no leader at
-  // all); false where it stays.
+  // all), and filed there; false where it stays.
   bool MirrorOffOwnLeader(std::size_t m, double bubbleGap = 0.0, bool crossNone = false);
   // A label whose leg runs by its own bubble (within a millimetre) on its
   // way to the far end of its line, mirrored along the line where that is

@@ -231,14 +231,16 @@ double ItemSegGap(const Item& it, const Seg& s) {
 }  // namespace
 
 // The pieces of bar a label's leaders start on.
-std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol) {
+std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol, bool dots) {
   std::vector<Seg> pieces;
   for (const Leg& leg : mv.legs) {
     const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    const std::size_t had = pieces.size();
     bars.Any(Box{fixed.x - tol, fixed.y - tol, fixed.x + tol, fixed.y + tol}, [&](const Item& bar) {
       if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= tol) pieces.push_back(bar.seg);
       return false;
     });
+    if (dots && pieces.size() == had) pieces.push_back({fixed, fixed, 0.0});
   }
   return pieces;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -48,32 +49,6 @@ _2dPoint Reached(const Movable& mv, const Try& t) {
 _2dPoint LineMiddle(const Movable& mv, const Try& t) {
   const Seg& l = mv.lines.front();
   return _2dPoint(0.5 * (l.a.x + l.b.x) + t.v.x, 0.5 * (l.a.y + l.b.y) + t.v.y);
-}
-
-// The pieces of bar a label's leaders start on; for a leader from a dot,
-// the dot's centre.
-std::vector<Seg> PiecesUnder(CellGrid& bars, const Movable& mv, double tol) {
-  std::vector<Seg> pieces;
-  for (const Leg& leg : mv.legs) {
-    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-    const std::size_t had = pieces.size();
-    bars.Any(Box{fixed.x - tol, fixed.y - tol, fixed.x + tol, fixed.y + tol}, [&](const Item& bar) {
-      if (PointSegDistance(fixed, bar.seg.a, bar.seg.b) <= tol) pieces.push_back(bar.seg);
-      return false;
-    });
-    if (pieces.size() == had) pieces.push_back({fixed, fixed, 0.0});
-  }
-  return pieces;
-}
-
-// How far a label's nearest text or bubble stands from those pieces.
-double GapFrom(const LabelShape& s, const std::vector<Seg>& pieces) {
-  double least = 1e300;
-  for (const Item& b : s.boxes)
-    for (const Seg& piece : pieces)
-      least = std::min(least, b.round ? std::max(0.0, PointSegDistance(b.centre, piece.a, piece.b) - b.radius)
-                                      : SegBoxDistance(b.box, piece));
-  return least;
 }
 
 // How long a label's legs are at a place.
@@ -359,9 +334,11 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
           // Neither label taken beyond the reach a reader looks in from
           // its bar, nor, standing beyond it, farther.
           if (!bars) bars = std::make_unique<CellGrid>(BarPieces(d));
-          const std::vector<Seg> piecesA = PiecesUnder(*bars, ma, d.tol), piecesB = PiecesUnder(*bars, mb, d.tol);
-          const double reachA = std::max(GapFrom(sa, piecesA), kSectionReaderReach * d.unit);
-          const double reachB = std::max(GapFrom(sb, piecesB), kSectionReaderReach * d.unit);
+          const std::vector<Seg> piecesA = PiecesLedFrom(*bars, ma, d.tol, true);
+          const std::vector<Seg> piecesB = PiecesLedFrom(*bars, mb, d.tol, true);
+          const double unbounded = std::numeric_limits<double>::infinity();
+          const double reachA = std::max(ReachFrom(ma, piecesA, ta, unbounded), kSectionReaderReach * d.unit);
+          const double reachB = std::max(ReachFrom(mb, piecesB, tb, unbounded), kSectionReaderReach * d.unit);
           std::vector<Try> aboutA{ma2}, aboutB{mb2};
           for (const Try& t : RingsAround(ma2, ma.step, 1, kNearAbout)) aboutA.push_back(t);
           for (const Try& t : RingsAround(mb2, mb.step, 1, kNearAbout)) aboutB.push_back(t);
@@ -377,11 +354,14 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
             const std::size_t mostA = further ? aboutA.size() : nearA, mostB = further ? aboutB.size() : nearB;
             for (std::size_t i = 0; i < mostA && !found; ++i) {
               const LabelShape ca = LabelShapeAt(ma, aboutA[i]);
-              if (LegsOverOwn(ca.legs, ca.boxes) || (further && GapFrom(ca, piecesA) > reachA + d.tol)) continue;
+              if (LegsOverOwn(ca.legs, ca.boxes) ||
+                  (further && ReachFrom(ma, piecesA, aboutA[i], reachA + d.tol) > reachA + d.tol))
+                continue;
               for (std::size_t j = 0; j < mostB && !found; ++j) {
                 if ((further && i < nearA && j < nearB) || !nearEnough(aboutA[i], aboutB[j]) ||
                     LegsOverOwn(shapesB[j].legs, shapesB[j].boxes) ||
-                    (further && GapFrom(shapesB[j], piecesB) > reachB + d.tol) || !better(ca, shapesB[j]))
+                    (further && ReachFrom(mb, piecesB, aboutB[j], reachB + d.tol) > reachB + d.tol) ||
+                    !better(ca, shapesB[j]))
                   continue;
                 ya = aboutA[i];
                 yb = aboutB[j];
