@@ -25,7 +25,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 4, 8, 4},           {"open-single-cell-1to50", 4, 8, 4},
       {"buried-two-cell", 8, 12, 20},          {"buried-two-cell-1to50", 8, 12, 20},
-      {"grid-3x2", 14, 19, 12},                {"grid-3x2-1to50", 14, 19, 12},
+      {"grid-3x2", 7, 19, 12},                 {"grid-3x2-1to50", 7, 19, 12},
       {"hatch-and-door", 13, 25, 28},          {"two-cell-manhole", 4, 11, 22},
       {"grid-3x3", 166, 111, 297}};
   for (const Case& c : ReadingCases()) {
@@ -339,6 +339,34 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar
       EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
       EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
     }
+  });
+}
+
+// A section's label beyond a reader's reach whose every place within it
+// lies on something may still find one where the only thing in its way is
+// the label of a neighbouring bar, standing within its own reach: that
+// label gives way to another clear place near its own bar (no further
+// from it than it stood, or within 8 mm), and both stand within reach.
+// grid-3x2's bottom-slab top bars (mark 3 on the sections through the
+// middle wall, mark 6 on 12-12) stood 29 to 31 mm off, beyond the chains
+// of dimensions, while the label of the wall bar beside them (mark 24 on
+// 2-2) held the only room by the slab; every label stays clear of the
+// others' texts and its leader runs through no text of its own.
+TEST_F(LabelReading, SectionLabelLeftFarHasANeighbourGiveWay) {
+  struct Near {
+    std::string tank, section, mark;
+  };
+  const std::vector<Near> cases{{"grid-3x2", "2-2 ", "mark 3"},   {"grid-3x2", "5-5 ", "mark 3"},
+                                {"grid-3x2", "8-8 ", "mark 3"},   {"grid-3x2", "11-11 ", "mark 3"},
+                                {"grid-3x2", "12-12 ", "mark 6"}, {"grid-3x2-1to50", "2-2 ", "mark 3"}};
+  ReadSectionRows(cases, [](const Near& n, const Reading& r) {
+    EXPECT_EQ(r.far15, 0) << ::testing::PrintToString(r.faults);
+    EXPECT_EQ(r.overOwn, 0) << ::testing::PrintToString(r.faults);
+    EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
+    for (const std::string& fault : r.faults)
+      if (fault.find(" mm from its bar") != std::string::npos) {
+        EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+      }
   });
 }
 

@@ -48,6 +48,17 @@ double FigureClearance(const Drawing& d);
 // `clearance` of a range figure.
 bool GrazesFigure(const Drawing& d, CellGrid& grid, double clearance, const LabelShape& there);
 
+// A section's label looking over the places within a reach of its bars on
+// a fine grid (PlacementSettleClose.cpp).
+struct CloseLook {
+  std::vector<Seg> pieces;              // the pieces of bar its leader starts on
+  std::vector<std::vector<Seg>> bars;   // the bar lines those pieces lie along
+  double longest = 0.0;                 // how long its leader may run
+  int crossed = 0;                      // the dimension lines its leaders cross where it stands
+  double figureClearance = 0.0;         // how near a range figure its leader may run
+  std::vector<std::pair<double, _2dVector>> order;  // the places within the reach, nearest first
+};
+
 struct Pass {
   Pass(Drawing& drawing, CellGrid& cells, AcadViewBoard& b, TextPlacementOutcome& o);
 
@@ -172,6 +183,32 @@ struct Pass {
   // across no leader nor more dimension lines than where it stood, a
   // little longer at most.
   void SettleFarSectionLabelsClosely();
+  // A section's label still beyond that reach, every place within it
+  // refused, takes one that only one or two labels within their own reach
+  // stand on (PlacementMakeRoom.cpp): those labels go to places on the fine
+  // grid within their reach, no further from their bars than they stood
+  // (or a near reach), on nothing, their leaders crossing no leader; the
+  // far label's leader as SettleFarSectionLabelsClosely leads it.
+  void MakeRoomForFarSectionLabels();
+
+  // The steps of that fine look (PlacementSettleClose.cpp).  Whether the
+  // label is a single section label beyond a reader's reach of each of its
+  // bars (its pieces and bars set in `look`, found in `barGrid`).
+  bool FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look);
+  // Whether the label is a single section label led from a bar (set in
+  // `look`), one that may give way to a far label.
+  bool MayMakeRoom(std::size_t m, CellGrid& barGrid, CloseLook& look);
+  // How far the label at the place stands from the farthest of its bars.
+  double BarsReach(std::size_t m, const CloseLook& look, const Try& t, double within) const;
+  // The places within `within` of each of its bars, nearest first, and
+  // how long its leader may run and what it may cross (the label taken up).
+  void LookClosely(std::size_t m, double within, CloseLook& look);
+  // Whether its texts, bubble and label lines at the place lie on nothing
+  // and cross no line, nor stand on a dimension's tick.
+  bool StandsCloseAt(std::size_t m, const _2dVector& v);
+  // Whether a leader from a point along its bar reaches the place over no
+  // text, across no leader: the place `t` and the label's shape there.
+  bool LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there);
 
  private:
   void Unfile(std::size_t m);

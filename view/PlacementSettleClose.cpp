@@ -97,102 +97,135 @@ bool LegOverOwnCorner(const Movable& mv, const LabelShape& there) {
 }
 }  // namespace
 
+bool Pass::FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look) {
+  const double readerReach = kSectionReaderReach * d.unit;
+  const Movable& mv = d.movables[m];
+  if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) return false;
+  look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
+  if (look.pieces.empty() || ReachFrom(mv, look.pieces, takenOf[m], readerReach) <= readerReach + d.tol) return false;
+  // Near any piece of a bar its leader starts on, a reader may take it
+  // for that bar's: left where it stands.
+  look.bars = BarsLedFrom(d, mv);
+  return !look.bars.empty() && std::none_of(look.bars.begin(), look.bars.end(), [&](const std::vector<Seg>& bar) {
+    return ReachFrom(mv, bar, takenOf[m], readerReach) <= readerReach + d.tol;
+  });
+}
+
+bool Pass::MayMakeRoom(std::size_t m, CellGrid& barGrid, CloseLook& look) {
+  const Movable& mv = d.movables[m];
+  if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) return false;
+  look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
+  look.bars = BarsLedFrom(d, mv);
+  return !look.pieces.empty() && !look.bars.empty();
+}
+
+double Pass::BarsReach(std::size_t m, const CloseLook& look, const Try& t, double within) const {
+  return ReachFromEach(d.movables[m], look.bars, t, within);
+}
+
+void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
+  const double step = kCloseStep * d.unit;
+  const Movable& mv = d.movables[m];
+  const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
+  look.longest = LongestLeg(standing) + kLongerLeg * d.unit;
+  look.figureClearance = FigureClearance(d);
+  // What its leaders cross where it stands: a nearer place crosses no
+  // more dimension lines.
+  look.crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
+  // Every place within the reach of each bar, on a fine grid over the
+  // bounds of the pieces its leader starts on, nearest first.
+  Box zone = look.pieces.front().Bounds();
+  for (const Seg& piece : look.pieces) {
+    const Box b = piece.Bounds();
+    zone = Box{std::min(zone.x0, b.x0), std::min(zone.y0, b.y0), std::max(zone.x1, b.x1), std::max(zone.y1, b.y1)};
+  }
+  const Box drawn = BoundsOf(mv.boxes);
+  const int columns = static_cast<int>(std::floor((zone.x1 - zone.x0 + drawn.x1 - drawn.x0 + 2.0 * within) / step));
+  const int rows = static_cast<int>(std::floor((zone.y1 - zone.y0 + drawn.y1 - drawn.y0 + 2.0 * within) / step));
+  const _2dVector corner(zone.x0 - within - drawn.x1, zone.y0 - within - drawn.y1);
+  // The reach changes no faster than the place moves: a block of places
+  // whose middle stands beyond the reach by more than half the block's
+  // diagonal holds none within it, and is passed over whole.
+  const int blockColumns = columns / kBlock + 1, blockRows = rows / kBlock + 1;
+  const double half = 0.5 * (kBlock - 1) * step * std::sqrt(2.0) + d.tol;
+  std::vector<bool> near(static_cast<std::size_t>(blockColumns) * blockRows, false);
+  for (int bi = 0; bi < blockColumns; ++bi)
+    for (int bj = 0; bj < blockRows; ++bj) {
+      const _2dVector middle = corner + _2dVector((bi * kBlock + 0.5 * (kBlock - 1)) * step,
+                                                  (bj * kBlock + 0.5 * (kBlock - 1)) * step);
+      near[static_cast<std::size_t>(bi) * blockRows + bj] =
+          ReachFromEach(mv, look.bars, Try(middle), within + half) <= within + half;
+    }
+  look.order.clear();
+  for (int i = 0; i <= columns; ++i)
+    for (int j = 0; j <= rows; ++j) {
+      if (!near[static_cast<std::size_t>(i / kBlock) * blockRows + j / kBlock]) continue;
+      const _2dVector v = corner + _2dVector(i * step, j * step);
+      const double r = ReachFromEach(mv, look.bars, Try(v), within);
+      if (r <= within) look.order.emplace_back(r, v);
+    }
+  std::stable_sort(look.order.begin(), look.order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v) {
+  // Its texts, bubble and label lines on nothing, across no line.
+  const LabelShape at = LabelShapeAt(d.movables[m], Try(v));
+  const Verdict placed = Check(grid, at.boxes, at.lines, {}, d.tol, LegsWanted::kNever);
+  return placed.hard && placed.soft && placed.crossings == 0 && !OnTick(d, grid, at.boxes);
+}
+
+bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there) {
+  const Movable& mv = d.movables[m];
+  // Its leader from the point of the bars' line that leaves it shortest
+  // (not a piece's end, where the line may end at a break line with the
+  // others' ends): over no text, across no leader.
+  const Leg& leg = mv.legs.front();
+  const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+  const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+  std::vector<std::pair<double, _2dVector>> starts;
+  const _2dPoint end = drawnEnd + v;
+  starts.emplace_back((end - fixed).GetLength(), _2dVector(0.0, 0.0));
+  for (const Seg& piece : look.pieces)
+    for (int k = 1; k < kStartStretches; ++k) {
+      const _2dPoint p = piece.a + (piece.b - piece.a) * (static_cast<double>(k) / kStartStretches);
+      if (OnEach(p, look.bars, d.tol)) starts.emplace_back((end - p).GetLength(), p - fixed);
+    }
+  std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [length, start] : starts) {
+    if (length > look.longest + d.tol) break;
+    const Try at(v, _2dVector(0.0, 0.0), start);
+    LabelShape shape = LabelShapeAt(mv, at);
+    if (LegsOverOwn(shape.legs, shape.boxes) || LegOverOwnCorner(mv, shape) ||
+        GrazesFigure(d, grid, look.figureClearance, shape))
+      continue;
+    const Verdict verdict = Check(grid, shape.boxes, shape.lines, shape.legs, d.tol, LegsWanted::kWhereClear);
+    if (!(verdict.hard && verdict.soft && !verdict.blind && verdict.crossings <= look.crossed)) continue;
+    const Seg& way = shape.legs.front();
+    if (grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); }))
+      continue;
+    t = at;
+    there = std::move(shape);
+    return true;
+  }
+  return false;
+}
+
 void Pass::SettleFarSectionLabelsClosely() {
   const double readerReach = kSectionReaderReach * d.unit;
-  const double step = kCloseStep * d.unit;
   CellGrid barGrid = BarPieces(d);
-  const double figureClearance = FigureClearance(d);
-  std::vector<std::pair<double, _2dVector>> order, starts;
-  std::vector<bool> near;
+  CloseLook look;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
-    Movable& mv = d.movables[m];
-    if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) continue;
-    const std::vector<Seg> pieces = PiecesLedFrom(barGrid, mv, d.tol);
-    if (pieces.empty() || ReachFrom(mv, pieces, takenOf[m], readerReach) <= readerReach + d.tol) continue;
-    // Near any piece of a bar its leader starts on, a reader may take it
-    // for that bar's: left where it stands.
-    const std::vector<std::vector<Seg>> bars = BarsLedFrom(d, mv);
-    if (bars.empty() || std::any_of(bars.begin(), bars.end(), [&](const std::vector<Seg>& bar) {
-          return ReachFrom(mv, bar, takenOf[m], readerReach) <= readerReach + d.tol;
-        }))
-      continue;
-    const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
-    const double longest = LongestLeg(standing) + kLongerLeg * d.unit;
-    // Every place within the reach of each bar, on a fine grid over the
-    // bounds of the pieces its leader starts on, nearest first.
-    Box zone = pieces.front().Bounds();
-    for (const Seg& piece : pieces) {
-      const Box b = piece.Bounds();
-      zone = Box{std::min(zone.x0, b.x0), std::min(zone.y0, b.y0), std::max(zone.x1, b.x1), std::max(zone.y1, b.y1)};
-    }
-    const Box drawn = BoundsOf(mv.boxes);
-    const int columns = static_cast<int>(std::floor((zone.x1 - zone.x0 + drawn.x1 - drawn.x0 + 2.0 * readerReach) / step));
-    const int rows = static_cast<int>(std::floor((zone.y1 - zone.y0 + drawn.y1 - drawn.y0 + 2.0 * readerReach) / step));
-    const _2dVector corner(zone.x0 - readerReach - drawn.x1, zone.y0 - readerReach - drawn.y1);
-    // The reach changes no faster than the place moves: a block of places
-    // whose middle stands beyond the reach by more than half the block's
-    // diagonal holds none within it, and is passed over whole.
-    const int blockColumns = columns / kBlock + 1, blockRows = rows / kBlock + 1;
-    const double half = 0.5 * (kBlock - 1) * step * std::sqrt(2.0) + d.tol;
-    near.assign(static_cast<std::size_t>(blockColumns) * blockRows, false);
-    for (int bi = 0; bi < blockColumns; ++bi)
-      for (int bj = 0; bj < blockRows; ++bj) {
-        const _2dVector middle = corner + _2dVector((bi * kBlock + 0.5 * (kBlock - 1)) * step,
-                                                    (bj * kBlock + 0.5 * (kBlock - 1)) * step);
-        near[static_cast<std::size_t>(bi) * blockRows + bj] =
-            ReachFromEach(mv, bars, Try(middle), readerReach + half) <= readerReach + half;
-      }
-    order.clear();
-    for (int i = 0; i <= columns; ++i)
-      for (int j = 0; j <= rows; ++j) {
-        if (!near[static_cast<std::size_t>(i / kBlock) * blockRows + j / kBlock]) continue;
-        const _2dVector v = corner + _2dVector(i * step, j * step);
-        const double r = ReachFromEach(mv, bars, Try(v), readerReach);
-        if (r <= readerReach) order.emplace_back(r, v);
-      }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!FarSectionLabel(m, barGrid, look)) continue;
     Unfile(m);
-    // What its leaders cross where it stands: a nearer place crosses no
-    // more dimension lines.
-    const int crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
-    const Leg& leg = mv.legs.front();
-    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-    const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+    LookClosely(m, readerReach, look);
     bool done = false;
-    for (const auto& [r, v] : order) {
-      // Its texts, bubble and label lines on nothing, across no line.
-      const LabelShape at = LabelShapeAt(mv, Try(v));
-      const Verdict placed = Check(grid, at.boxes, at.lines, {}, d.tol, LegsWanted::kNever);
-      if (!(placed.hard && placed.soft && placed.crossings == 0) || OnTick(d, grid, at.boxes)) continue;
-      // Its leader from the point of the bars' line that leaves it
-      // shortest (not a piece's end, where the line may end at a break
-      // line with the others' ends): over no text, across no leader.
-      starts.clear();
-      const _2dPoint end = drawnEnd + v;
-      starts.emplace_back((end - fixed).GetLength(), _2dVector(0.0, 0.0));
-      for (const Seg& piece : pieces)
-        for (int k = 1; k < kStartStretches; ++k) {
-          const _2dPoint p = piece.a + (piece.b - piece.a) * (static_cast<double>(k) / kStartStretches);
-          if (OnEach(p, bars, d.tol)) starts.emplace_back((end - p).GetLength(), p - fixed);
-        }
-      std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [length, start] : starts) {
-        if (length > longest + d.tol) break;
-        const Try t(v, _2dVector(0.0, 0.0), start);
-        const LabelShape there = LabelShapeAt(mv, t);
-        if (LegsOverOwn(there.legs, there.boxes) || LegOverOwnCorner(mv, there) ||
-            GrazesFigure(d, grid, figureClearance, there))
-          continue;
-        const Verdict verdict = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kWhereClear);
-        if (!(verdict.hard && verdict.soft && !verdict.blind && verdict.crossings <= crossed)) continue;
-        const Seg& way = there.legs.front();
-        if (grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); }))
-          continue;
-        TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
-        done = true;
-        break;
-      }
-      if (done) break;
+    for (const auto& [r, v] : look.order) {
+      Try t(v);
+      LabelShape there;
+      if (!StandsCloseAt(m, v) || !LedCloseAt(m, look, v, t, there)) continue;
+      TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
+      done = true;
+      break;
     }
     if (!done) Refile(m);
   }

@@ -310,6 +310,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     pass.SettleFarSectionLabels();
     pass.MakeWayForFarSectionLabels();
     pass.SettleFarSectionLabelsClosely();
+    pass.MakeRoomForFarSectionLabels();
   }
   // A label whose leg runs through its own text, every label standing,
   // hangs that text across its line, or is mirrored along it, where that

@@ -1,0 +1,121 @@
+// Room made for a section's label left beyond the reach a reader looks in
+// once every place within that reach was refused: most of those places lie
+// on a bar, a text or an outline, but some lie only on the label of a
+// neighbouring bar that stands well within its own reach and could stand
+// elsewhere within it.  For each place within reach, nearest first, on
+// which no more than two such labels stand, those labels are taken up; the
+// far label takes the place where it then stands clear and its leader runs
+// clear, and each label taken up takes the nearest clear place within its
+// own reach, no further from its bar than it stood (or than the near reach
+// most labels keep), its leader crossing no leader.  Where any of them
+// finds none, all stand as they stood.
+#include "view/PlacementPass.h"
+
+#include <algorithm>
+
+namespace placement {
+
+namespace {
+// At most kRoomMost labels give way to one far label, tried for at most
+// kRoomTries of its places (each a look over the places of those labels).
+constexpr std::size_t kRoomMost = 2;
+constexpr int kRoomTries = 32;
+// A label giving way may come to stand as far as this (paper mm) from its
+// bar where it stood nearer: within the reach most labels keep.
+constexpr double kRoomNear = 8.0;
+}  // namespace
+
+void Pass::MakeRoomForFarSectionLabels() {
+  const double readerReach = kSectionReaderReach * d.unit;
+  const double nearReach = kRoomNear * d.unit;
+  CellGrid barGrid = BarPieces(d);
+  // The labels that may give way: single labels within reach of their bars.
+  std::vector<CloseLook> looks(d.movables.size());
+  std::vector<bool> gives(d.movables.size(), false);
+  std::vector<double> was(d.movables.size(), 0.0);
+  for (std::size_t o = 0; o < d.movables.size(); ++o) {
+    if (!MayMakeRoom(o, barGrid, looks[o])) continue;
+    was[o] = BarsReach(o, looks[o], takenOf[o], 1e300);
+    gives[o] = was[o] <= readerReach + d.tol;
+  }
+  CloseLook look;
+  std::vector<int> near, way;
+  for (std::size_t m = 0; m < d.movables.size(); ++m) {
+    if (!FarSectionLabel(m, barGrid, look)) continue;
+    Movable& mv = d.movables[m];
+    Unfile(m);
+    LookClosely(m, readerReach, look);
+    bool done = false;
+    int tries = 0;
+    for (const auto& [r, v] : look.order) {
+      if (tries >= kRoomTries) break;
+      // The labels that may give way standing on or about the place.
+      const LabelShape at = LabelShapeAt(mv, Try(v));
+      near.clear();
+      const auto note = [&](const Item& it) {
+        if (it.group < 0 || it.group == static_cast<int>(m) || !gives[static_cast<std::size_t>(it.group)]) return false;
+        if (std::find(near.begin(), near.end(), it.group) == near.end()) near.push_back(it.group);
+        return false;
+      };
+      for (const Item& b : at.boxes) grid.Any(b.box.Grown(kClearanceShare * b.height + d.tol), note);
+      for (const Seg& s : at.lines) grid.AnyAlong(s, note);
+      if (near.empty()) continue;
+      std::sort(near.begin(), near.end());
+      for (const int o : near) Unfile(static_cast<std::size_t>(o));
+      if (!StandsCloseAt(m, v)) {
+        for (const int o : near) Refile(static_cast<std::size_t>(o));
+        continue;
+      }
+      // Those not in its way stand again.
+      way.clear();
+      for (const int o : near) {
+        Refile(static_cast<std::size_t>(o));
+        if (StandsCloseAt(m, v)) continue;
+        Unfile(static_cast<std::size_t>(o));
+        way.push_back(o);
+      }
+      Try t(v);
+      LabelShape there;
+      if (way.size() > kRoomMost || !LedCloseAt(m, look, v, t, there)) {
+        for (const int o : way) Refile(static_cast<std::size_t>(o));
+        continue;
+      }
+      ++tries;
+      // Each label in its way looks over its own places, taken up where it
+      // stood (what its leaders crossed there counted so).
+      for (const int o : way) {
+        const std::size_t k = static_cast<std::size_t>(o);
+        LookClosely(k, std::max(was[k], nearReach), looks[k]);
+      }
+      std::vector<int> ids = FileLabel(grid, there, static_cast<int>(m));
+      std::vector<std::pair<Try, std::vector<int>>> asides;
+      for (const int o : way) {
+        const std::size_t k = static_cast<std::size_t>(o);
+        bool found = false;
+        for (const auto& [ru, u] : looks[k].order) {
+          Try tu(u);
+          LabelShape aside;
+          if (!StandsCloseAt(k, u) || !LedCloseAt(k, looks[k], u, tu, aside)) continue;
+          asides.emplace_back(tu, FileLabel(grid, aside, o));
+          found = true;
+          break;
+        }
+        if (!found) break;
+      }
+      if (asides.size() == way.size()) {
+        TakeLabelPlace(m, t, std::move(ids));
+        for (std::size_t j = 0; j < way.size(); ++j)
+          TakeLabelPlace(static_cast<std::size_t>(way[j]), asides[j].first, std::move(asides[j].second));
+        done = true;
+        break;
+      }
+      for (const auto& [u, filed] : asides)
+        for (const int id : filed) grid.Kill(id);
+      for (const int id : ids) grid.Kill(id);
+      for (const int o : way) Refile(static_cast<std::size_t>(o));
+    }
+    if (!done) Refile(m);
+  }
+}
+
+}  // namespace placement
