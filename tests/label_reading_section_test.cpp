@@ -27,7 +27,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", 8, 12, 20},          {"buried-two-cell-1to50", 8, 12, 20},
       {"grid-3x2", 7, 19, 12},                 {"grid-3x2-1to50", 7, 19, 12},
       {"hatch-and-door", 13, 25, 28},          {"two-cell-manhole", 4, 11, 22},
-      {"grid-3x3", 166, 111, 297}};
+      {"grid-3x3", 164, 109, 297}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

@@ -3,12 +3,15 @@
 // on a bar, a text or an outline, but some lie only on the label of a
 // neighbouring bar that stands well within its own reach and could stand
 // elsewhere within it.  For each place within reach, nearest first, on
-// which no more than two such labels stand, those labels are taken up; the
-// far label takes the place where it then stands clear and its leader runs
-// clear, and each label taken up takes the nearest clear place within its
-// own reach, no further from its bar than it stood (or than the near reach
-// most labels keep), its leader crossing no leader.  Where any of them
-// finds none, all stand as they stood.
+// which no more than two such labels stand (or whose texts its leader runs
+// over, or whose leaders it crosses), those labels are taken up; the far
+// label takes the place where it then stands clear and its leader runs
+// clear, across no other label's leader or label line, and each label
+// taken up takes the nearest clear place within its own reach, no further
+// from its bar than it stood (or than the near reach most labels keep),
+// its leaders and label lines crossing nothing.  Where any of them finds
+// none, all stand as they stood.  A label led to several bars (lapped bars
+// along one line) tries its places too, its legs from where they start.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -38,10 +41,22 @@ void Pass::MakeRoomForFarSectionLabels() {
     was[o] = BarsReach(o, looks[o], takenOf[o], 1e300);
     gives[o] = was[o] <= readerReach + d.tol;
   }
+  // Whether a leg or label line of the label at the shape crosses a leg
+  // or label line of another label: a reader would follow the wrong one.
+  const auto crossesLabels = [&](const LabelShape& shape, int self) {
+    for (const std::vector<Seg>* segs : {&shape.legs, &shape.lines})
+      for (const Seg& s : *segs)
+        if (grid.AnyAlong(s, [&](const Item& it) {
+              return it.line && it.group >= 0 && it.group != self &&
+                     !d.movables[static_cast<std::size_t>(it.group)].dim && SegsCross(s, it.seg, d.tol);
+            }))
+          return true;
+    return false;
+  };
   CloseLook look;
   std::vector<int> near, way;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
-    if (!FarSectionLabel(m, barGrid, look)) continue;
+    if (!FarSectionLabel(m, barGrid, look, true)) continue;
     Movable& mv = d.movables[m];
     Unfile(m);
     LookClosely(m, readerReach, look);
@@ -76,16 +91,41 @@ void Pass::MakeRoomForFarSectionLabels() {
       }
       Try t(v);
       LabelShape there;
-      if (way.size() > kRoomMost || !LedCloseAt(m, look, v, t, there)) {
+      if (way.size() > kRoomMost) {
+        for (const int o : way) Refile(static_cast<std::size_t>(o));
+        continue;
+      }
+      if (!LedCloseAt(m, look, v, t, there)) {
+        // The labels whose texts its legs, drawn from where they start,
+        // run over, or whose leaders they cross, may give way too.
+        const std::size_t stood = way.size();
+        const auto across = [&](const Seg& leg) {
+          return [&, leg](const Item& it) {
+            if (it.group < 0 || it.group == static_cast<int>(m) || !gives[static_cast<std::size_t>(it.group)]) return false;
+            const bool meets = it.line ? it.leader && SegsCross(leg, it.seg, d.tol) : SegMeetsBox(leg, it.box, d.tol);
+            if (meets && std::find(way.begin(), way.end(), it.group) == way.end()) way.push_back(it.group);
+            return false;
+          };
+        };
+        for (const Seg& leg : at.legs) grid.AnyAlong(leg, across(leg));
+        std::sort(way.begin() + static_cast<std::ptrdiff_t>(stood), way.end());
+        for (std::size_t j = stood; j < way.size(); ++j) Unfile(static_cast<std::size_t>(way[j]));
+        if (way.size() == stood || way.size() > kRoomMost || !LedCloseAt(m, look, v, t, there)) {
+          for (const int o : way) Refile(static_cast<std::size_t>(o));
+          continue;
+        }
+      }
+      if (crossesLabels(there, static_cast<int>(m))) {
         for (const int o : way) Refile(static_cast<std::size_t>(o));
         continue;
       }
       ++tries;
       // Each label in its way looks over its own places, taken up where it
-      // stood (what its leaders crossed there counted so).
+      // stood, for one where its leaders cross nothing.
       for (const int o : way) {
         const std::size_t k = static_cast<std::size_t>(o);
         LookClosely(k, std::max(was[k], nearReach), looks[k]);
+        looks[k].crossed = 0;
       }
       std::vector<int> ids = FileLabel(grid, there, static_cast<int>(m));
       std::vector<std::pair<Try, std::vector<int>>> asides;
@@ -95,7 +135,7 @@ void Pass::MakeRoomForFarSectionLabels() {
         for (const auto& [ru, u] : looks[k].order) {
           Try tu(u);
           LabelShape aside;
-          if (!StandsCloseAt(k, u) || !LedCloseAt(k, looks[k], u, tu, aside)) continue;
+          if (!StandsCloseAt(k, u) || !LedCloseAt(k, looks[k], u, tu, aside) || crossesLabels(aside, o)) continue;
           asides.emplace_back(tu, FileLabel(grid, aside, o));
           found = true;
           break;

@@ -185,16 +185,18 @@ struct Pass {
   void SettleFarSectionLabelsClosely();
   // A section's label still beyond that reach, every place within it
   // refused, takes one that only one or two labels within their own reach
-  // stand on (PlacementMakeRoom.cpp): those labels go to places on the fine
-  // grid within their reach, no further from their bars than they stood
-  // (or a near reach), on nothing, their leaders crossing no leader; the
-  // far label's leader as SettleFarSectionLabelsClosely leads it.
+  // stand on or lie in its leader's way (PlacementMakeRoom.cpp): those
+  // labels go to places on the fine grid within their reach, no further
+  // from their bars than they stood (or a near reach), on nothing, their
+  // leaders crossing nothing; the far label's leader as
+  // SettleFarSectionLabelsClosely leads it, across no other label's lines.
   void MakeRoomForFarSectionLabels();
 
   // The steps of that fine look (PlacementSettleClose.cpp).  Whether the
   // label is a single section label beyond a reader's reach of each of its
-  // bars (its pieces and bars set in `look`, found in `barGrid`).
-  bool FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look);
+  // bars (its pieces and bars set in `look`, found in `barGrid`): led by a
+  // single leg, or with `manyLegs` by any.
+  bool FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look, bool manyLegs = false);
   // Whether the label is a single section label led from a bar (set in
   // `look`), one that may give way to a far label.
   bool MayMakeRoom(std::size_t m, CellGrid& barGrid, CloseLook& look);

@@ -97,10 +97,11 @@ bool LegOverOwnCorner(const Movable& mv, const LabelShape& there) {
 }
 }  // namespace
 
-bool Pass::FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look) {
+bool Pass::FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look, bool manyLegs) {
   const double readerReach = kSectionReaderReach * d.unit;
   const Movable& mv = d.movables[m];
-  if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) return false;
+  if (mv.led || (manyLegs ? mv.legs.empty() : mv.legs.size() != 1) || !SingleSectionLabel(mv, clearOf[m]))
+    return false;
   look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
   if (look.pieces.empty() || ReachFrom(mv, look.pieces, takenOf[m], readerReach) <= readerReach + d.tol) return false;
   // Near any piece of a bar its leader starts on, a reader may take it
@@ -113,7 +114,7 @@ bool Pass::FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look) {
 
 bool Pass::MayMakeRoom(std::size_t m, CellGrid& barGrid, CloseLook& look) {
   const Movable& mv = d.movables[m];
-  if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) return false;
+  if (mv.led || mv.legs.empty() || !SingleSectionLabel(mv, clearOf[m])) return false;
   look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
   look.bars = BarsLedFrom(d, mv);
   return !look.pieces.empty() && !look.bars.empty();
@@ -178,7 +179,8 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
   const Movable& mv = d.movables[m];
   // Its leader from the point of the bars' line that leaves it shortest
   // (not a piece's end, where the line may end at a break line with the
-  // others' ends): over no text, across no leader.
+  // others' ends): over no text, across no leader.  The legs of a label led
+  // to several bars start where they were drawn.
   const Leg& leg = mv.legs.front();
   const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
   const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
@@ -186,7 +188,7 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
   const _2dPoint end = drawnEnd + v;
   starts.emplace_back((end - fixed).GetLength(), _2dVector(0.0, 0.0));
   for (const Seg& piece : look.pieces)
-    for (int k = 1; k < kStartStretches; ++k) {
+    for (int k = 1; k < kStartStretches && mv.legs.size() == 1; ++k) {
       const _2dPoint p = piece.a + (piece.b - piece.a) * (static_cast<double>(k) / kStartStretches);
       if (OnEach(p, look.bars, d.tol)) starts.emplace_back((end - p).GetLength(), p - fixed);
     }
@@ -195,13 +197,15 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
     if (length > look.longest + d.tol) break;
     const Try at(v, _2dVector(0.0, 0.0), start);
     LabelShape shape = LabelShapeAt(mv, at);
+    if (mv.legs.size() > 1 && LongestLeg(shape) > look.longest + d.tol) continue;
     if (LegsOverOwn(shape.legs, shape.boxes) || LegOverOwnCorner(mv, shape) ||
         GrazesFigure(d, grid, look.figureClearance, shape))
       continue;
     const Verdict verdict = Check(grid, shape.boxes, shape.lines, shape.legs, d.tol, LegsWanted::kWhereClear);
     if (!(verdict.hard && verdict.soft && !verdict.blind && verdict.crossings <= look.crossed)) continue;
-    const Seg& way = shape.legs.front();
-    if (grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); }))
+    if (std::any_of(shape.legs.begin(), shape.legs.end(), [&](const Seg& way) {
+          return grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); });
+        }))
       continue;
     t = at;
     there = std::move(shape);
