@@ -4,7 +4,11 @@
 // reach on a fine grid, nearest its bar first.  Its leader may then start
 // at another point of the line its bar lies along: the way from the point
 // it was drawn from runs over the texts about the bar, from a point a
-// little along the bar it runs clear.
+// little along the bar it runs clear.  On a crowded section (one drawn
+// small against labels of their paper size) no place within that reach
+// stands clear of the concrete's outlines: there the label may stand over
+// an outline line, as long as its leader runs over no text, crosses no
+// leader and runs by its own bubble nowhere.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -95,6 +99,20 @@ bool LegOverOwnCorner(const Movable& mv, const LabelShape& there) {
   }
   return false;
 }
+
+// Whether a leg of the label runs by its own bubble: it passes within a
+// millimetre of the circle without ending at it, read as led to the bubble
+// or struck through it.
+bool LegByOwnBubble(const LabelShape& there, double unit) {
+  const double gap = 1.0 * unit;
+  for (const Seg& leg : there.legs)
+    for (const Item& b : there.boxes) {
+      if (!b.round) continue;
+      const double ends = std::min((leg.a - b.centre).GetLength(), (leg.b - b.centre).GetLength());
+      if (ends > b.radius + gap && PointSegDistance(b.centre, leg.a, leg.b) < b.radius + gap) return true;
+    }
+  return false;
+}
 }  // namespace
 
 void Pass::SettleFarSectionLabelsClosely() {
@@ -163,7 +181,8 @@ void Pass::SettleFarSectionLabelsClosely() {
       // Its texts, bubble and label lines on nothing, across no line.
       const LabelShape at = LabelShapeAt(mv, Try(v));
       const Verdict placed = Check(grid, at.boxes, at.lines, {}, d.tol, LegsWanted::kNever);
-      if (!(placed.hard && placed.soft && placed.crossings == 0) || OnTick(d, grid, at.boxes)) continue;
+      if (!(placed.hard && (placed.soft || crowdedSection) && placed.crossings == 0) || OnTick(d, grid, at.boxes))
+        continue;
       // Its leader from the point of the bars' line that leaves it
       // shortest (not a piece's end, where the line may end at a break
       // line with the others' ends): over no text, across no leader.
@@ -181,10 +200,13 @@ void Pass::SettleFarSectionLabelsClosely() {
         const Try t(v, _2dVector(0.0, 0.0), start);
         const LabelShape there = LabelShapeAt(mv, t);
         if (LegsOverOwn(there.legs, there.boxes) || LegOverOwnCorner(mv, there) ||
-            GrazesFigure(d, grid, figureClearance, there))
+            GrazesFigure(d, grid, figureClearance, there) || (crowdedSection && LegByOwnBubble(there, d.unit)))
           continue;
-        const Verdict verdict = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kWhereClear);
-        if (!(verdict.hard && verdict.soft && !verdict.blind && verdict.crossings <= crossed)) continue;
+        // Its leader read over the outlines its texts may stand on.
+        const Verdict verdict = Check(grid, there.boxes, there.lines, there.legs, d.tol,
+                                      crowdedSection ? LegsWanted::kAlways : LegsWanted::kWhereClear);
+        if (!(verdict.hard && (verdict.soft || crowdedSection) && !verdict.blind && verdict.crossings <= crossed))
+          continue;
         const Seg& way = there.legs.front();
         if (grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); }))
           continue;
