@@ -27,7 +27,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", 8, 12, 20},          {"buried-two-cell-1to50", 8, 12, 20},
       {"grid-3x2", 7, 19, 12},                 {"grid-3x2-1to50", 7, 19, 12},
       {"hatch-and-door", 13, 25, 28},          {"two-cell-manhole", 4, 11, 22},
-      {"grid-3x3", 164, 109, 297}};
+      {"grid-3x3", 151, 104, 294}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -367,6 +367,31 @@ TEST_F(LabelReading, SectionLabelLeftFarHasANeighbourGiveWay) {
       if (fault.find(" mm from its bar") != std::string::npos) {
         EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
       }
+  });
+}
+
+// On the sections of the 3 × 3 grid, drawn at 1:100, no place within the
+// 15 mm a reader looks in stands clear of the concrete's outlines: the
+// slab stubs and the cells between them are a label's length or less.  A
+// label still beyond that reach there may stand over an outline line, its
+// leader over no text, across no other leader and by its own bubble
+// nowhere.  The bottom slab's labels of the table stood 23 to 42 mm off,
+// past the level marks and the dimension chains, their leaders struck past
+// their own bubbles across the whole section; they now stand by the slab.
+TEST_F(LabelReading, CrowdedSectionLabelLeftFarStandsOverAnOutlineWithinReach) {
+  struct Near {
+    std::string tank, section, mark;
+  };
+  const std::vector<Near> cases{{"grid-3x3", "2-2 ", "mark 6"},   {"grid-3x3", "3-3 ", "mark 9"},
+                                {"grid-3x3", "6-6 ", "mark 6"},   {"grid-3x3", "13-13 ", "mark 6"},
+                                {"grid-3x3", "14-14 ", "mark 6"}, {"grid-3x3", "15-15 ", "mark 9"}};
+  ReadSectionRows(cases, [](const Near& n, const Reading& r) {
+    for (const std::string& fault : r.faults) {
+      // Far from its bar, or its leader by its own bubble.
+      EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+      EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
+      EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
+    }
   });
 }
 

@@ -47,7 +47,7 @@ TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
   const std::map<std::string, int> ceilings = {
       {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 3}, {"buried-two-cell-1to50", 3},
       {"grid-3x2", 16},        {"grid-3x2-1to50", 16},        {"hatch-and-door", 15}, {"two-cell-manhole", 5},
-      {"grid-3x3", 97}};
+      {"grid-3x3", 78}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ceilings.count(c.name));

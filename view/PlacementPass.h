@@ -206,11 +206,14 @@ struct Pass {
   // how long its leader may run and what it may cross (the label taken up).
   void LookClosely(std::size_t m, double within, CloseLook& look);
   // Whether its texts, bubble and label lines at the place lie on nothing
-  // and cross no line, nor stand on a dimension's tick.
-  bool StandsCloseAt(std::size_t m, const _2dVector& v);
+  // and cross no line, nor stand on a dimension's tick (on a crowded
+  // section, `overOutlines`, they may lie over the concrete's outlines, the
+  // leader then read over them and kept off its own bubble).
+  bool StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines = false);
   // Whether a leader from a point along its bar reaches the place over no
   // text, across no leader: the place `t` and the label's shape there.
-  bool LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there);
+  bool LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there,
+                  bool overOutlines = false);
 
  private:
   void Unfile(std::size_t m);

@@ -4,7 +4,11 @@
 // reach on a fine grid, nearest its bar first.  Its leader may then start
 // at another point of the line its bar lies along: the way from the point
 // it was drawn from runs over the texts about the bar, from a point a
-// little along the bar it runs clear.
+// little along the bar it runs clear.  On a crowded section (one drawn
+// small against labels of their paper size) no place within that reach
+// stands clear of the concrete's outlines: there the label may stand over
+// an outline line, as long as its leader runs over no text, crosses no
+// leader and runs by its own bubble nowhere.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -95,6 +99,20 @@ bool LegOverOwnCorner(const Movable& mv, const LabelShape& there) {
   }
   return false;
 }
+
+// Whether a leg of the label runs by its own bubble: it passes within a
+// millimetre of the circle without ending at it, read as led to the bubble
+// or struck through it.
+bool LegByOwnBubble(const LabelShape& there, double unit) {
+  const double gap = 1.0 * unit;
+  for (const Seg& leg : there.legs)
+    for (const Item& b : there.boxes) {
+      if (!b.round) continue;
+      const double ends = std::min((leg.a - b.centre).GetLength(), (leg.b - b.centre).GetLength());
+      if (ends > b.radius + gap && PointSegDistance(b.centre, leg.a, leg.b) < b.radius + gap) return true;
+    }
+  return false;
+}
 }  // namespace
 
 bool Pass::FarSectionLabel(std::size_t m, CellGrid& barGrid, CloseLook& look, bool manyLegs) {
@@ -168,14 +186,16 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
   std::stable_sort(look.order.begin(), look.order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v) {
-  // Its texts, bubble and label lines on nothing, across no line.
+bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines) {
+  // Its texts, bubble and label lines on nothing, across no line (over an
+  // outline only where `overOutlines`).
   const LabelShape at = LabelShapeAt(d.movables[m], Try(v));
   const Verdict placed = Check(grid, at.boxes, at.lines, {}, d.tol, LegsWanted::kNever);
-  return placed.hard && placed.soft && placed.crossings == 0 && !OnTick(d, grid, at.boxes);
+  return placed.hard && (placed.soft || overOutlines) && placed.crossings == 0 && !OnTick(d, grid, at.boxes);
 }
 
-bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there) {
+bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there,
+                      bool overOutlines) {
   const Movable& mv = d.movables[m];
   // Its leader from the point of the bars' line that leaves it shortest
   // (not a piece's end, where the line may end at a break line with the
@@ -199,10 +219,13 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
     LabelShape shape = LabelShapeAt(mv, at);
     if (mv.legs.size() > 1 && LongestLeg(shape) > look.longest + d.tol) continue;
     if (LegsOverOwn(shape.legs, shape.boxes) || LegOverOwnCorner(mv, shape) ||
-        GrazesFigure(d, grid, look.figureClearance, shape))
+        GrazesFigure(d, grid, look.figureClearance, shape) || (overOutlines && LegByOwnBubble(shape, d.unit)))
       continue;
-    const Verdict verdict = Check(grid, shape.boxes, shape.lines, shape.legs, d.tol, LegsWanted::kWhereClear);
-    if (!(verdict.hard && verdict.soft && !verdict.blind && verdict.crossings <= look.crossed)) continue;
+    // Its leader read over the outlines its texts may stand on.
+    const Verdict verdict = Check(grid, shape.boxes, shape.lines, shape.legs, d.tol,
+                                  overOutlines ? LegsWanted::kAlways : LegsWanted::kWhereClear);
+    if (!(verdict.hard && (verdict.soft || overOutlines) && !verdict.blind && verdict.crossings <= look.crossed))
+      continue;
     if (std::any_of(shape.legs.begin(), shape.legs.end(), [&](const Seg& way) {
           return grid.AnyAlong(way, [&](const Item& it) { return it.line && it.leader && SegsCross(way, it.seg, d.tol); });
         }))
@@ -226,7 +249,7 @@ void Pass::SettleFarSectionLabelsClosely() {
     for (const auto& [r, v] : look.order) {
       Try t(v);
       LabelShape there;
-      if (!StandsCloseAt(m, v) || !LedCloseAt(m, look, v, t, there)) continue;
+      if (!StandsCloseAt(m, v, crowdedSection) || !LedCloseAt(m, look, v, t, there, crowdedSection)) continue;
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
       done = true;
       break;
