@@ -102,7 +102,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", {5, 0, 0}},         {"open-single-cell-1to50", {5, 0, 0}},
       {"buried-two-cell", {2, 0, 1}},          {"buried-two-cell-1to50", {2, 0, 1}},
       {"grid-3x2", {3, 2, 1}},                 {"grid-3x2-1to50", {3, 2, 1}},
-      {"hatch-and-door", {29, 7, 10}},         {"two-cell-manhole", {1, 0, 0}},
+      {"hatch-and-door", {21, 5, 5}},          {"two-cell-manhole", {1, 0, 0}},
       {"grid-3x3", {120, 476, 1051}},
   };
   for (const Case& c : ReadingCases()) {
@@ -212,9 +212,9 @@ TEST_F(LabelReading, GridCellsLayTheirCornerBarsLabelsAtTheirCorners) {
     const Reading r = Read(*v);
     Print("grid-3x3-1to50", {r});
     EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
-    EXPECT_LE(r.far15, 59) << ::testing::PrintToString(r.faults);
-    EXPECT_LE(r.overText, 35) << ::testing::PrintToString(r.faults);
-    EXPECT_LE(r.overLeader, 28) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.far15, 50) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.overText, 16) << ::testing::PrintToString(r.faults);
+    EXPECT_LE(r.overLeader, 13) << ::testing::PrintToString(r.faults);
   }
   EXPECT_EQ(plans, 1);
 }
@@ -423,6 +423,35 @@ TEST_F(LabelReading, AnOuterFaceLabelStandsBesideItsWallBeforeTheInnerFaceLabels
     if (&o == &l) continue;
     for (const Seg& a : l.leader)
       for (const Seg& b : o.leader) EXPECT_FALSE(placement::SegsCross(a, b, 0.2 * u)) << "mark " << o.mark;
+  }
+}
+
+// The covered 2 x 2 tank with a hatch and a door: each cell's four faces
+// lay their labels in lanes stepped into the cell, the faces taken one
+// after another, so that the labels of the faces laid first took the
+// places by the corners and a later face's labels found no room in the
+// cell: the corner bars' labels (mark 22, their leaders from the bend)
+// and the labels of the bars where the partition meets a wall (mark 25)
+// went 20 to 41 mm off, beyond the chains or deep into the cell.  The
+// cells are laid again with those labels taken first (after their face's
+// dot rows), and they stand beside their corners.  Held per mark at the
+// labels left beyond the 15 mm a reader looks in.
+TEST_F(LabelReading, WallPlanCellsLayFirstTheLabelsTheyHadNoRoomFor) {
+  struct Far {
+    std::string mark;
+    int most;
+  };
+  const std::vector<Far> marks{{"mark 22", 0}, {"mark 25", 0}, {"mark 23", 3}};
+  TankDesigner& designer = DrawAfresh(kHatchAndDoorProject, "hatch-and-door");
+  if (HasFatalFailure()) return;
+  const TankView* plan = WallPlanOf(designer);
+  ASSERT_NE(plan, nullptr);
+  const Reading r = Read(*plan);
+  for (const Far& m : marks) {
+    const int far = static_cast<int>(std::count_if(r.faults.begin(), r.faults.end(), [&](const std::string& f) {
+      return f.find(" mm from its bar") != std::string::npos && f.find("(" + m.mark + ")") != std::string::npos;
+    }));
+    EXPECT_LE(far, m.most) << m.mark << ": " << ::testing::PrintToString(r.faults);
   }
 }
 

@@ -63,7 +63,9 @@ void FixedAndDimensions(const Drawing& d, const AcadViewBoard& board, CellGrid& 
 // bars' labels (their leaders from a bend, which cannot slide) taken before
 // the others of their face in the cells; the plan keeps the way that
 // leaves fewer labels without a clear place, then whose leaders cross
-// fewer.  Answers whether any label stands in a lane.
+// fewer.  Laid cells first, the cells are laid again with the labels they
+// had no room for taken first, where that leaves fewer without room.
+// Answers whether any label stands in a lane.
 bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<Stretch>& stretches, CellGrid& walls,
                      const Box& tank, std::vector<const Entity*>* laid,
                      const std::vector<std::pair<int, Try>>* standing = nullptr);

@@ -38,6 +38,9 @@ constexpr int kKeepRounds = 4;
 // How many labels more than the one lanes left without a place those
 // rounds may leave so.
 constexpr std::size_t kKeepMore = 1;
+// How many rounds lay a plan's cells again, the labels their cells had no
+// room for laid first.
+constexpr int kEarlyRounds = 2;
 
 // The reach of the box across the direction: its least and greatest.
 std::pair<double, double> Reach(const Box& b, const _2dVector& dir) {
@@ -58,6 +61,7 @@ struct Layout {
   std::vector<std::pair<int, Try>> planned;
   std::size_t unplaced = 0;
   std::vector<int> left;  // the labels without a place
+  std::vector<int> missed;  // the labels their cells had no clear place for
   int crossed = 0;
   bool any = false;
   bool enough = true;
@@ -76,9 +80,12 @@ bool FromBend(const Drawing& d, const FaceLabel& f) {
 // else the labels of the outer walls' inner faces are laid beyond the
 // chains first, leaving the cells to the inner walls' labels.
 // `bendsFirst`: in each cell the labels of the corner bars, whose leaders
-// start at a bend, are laid before the face's other labels.
+// start at a bend, are laid before the face's other labels.  `early` (with
+// `cellsFirst`): the labels laid in their cells before all others, each
+// after its face's labels of several leaders.
 Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch> stretches, CellGrid& walls,
-               const Box& tank, const std::vector<std::pair<int, Try>>* standing, bool cellsFirst, bool bendsFirst) {
+               const Box& tank, const std::vector<std::pair<int, Try>>* standing, bool cellsFirst, bool bendsFirst,
+               const std::vector<bool>* early = nullptr) {
   Layout out;
   // Beside the lanes of faces whose labels fit one: the lanes near the face
   // only, and a label no clear place there left where it stands.
@@ -410,15 +417,28 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
     return f.face - Reach(tank, LaneOut(f.direction)).first < 6.0 * s.step;
   };
   if (cellsFirst && !beside) {
-    // Each cell's labels in its lanes near their faces.
+    // Each cell's labels in its lanes near their faces: first those asked
+    // for early, each face holding one of them laying its labels of several
+    // leaders (a dot row's, which cannot slide) before them, so that the
+    // labels laid early take no place a dot row's leaders need.
     std::vector<FaceLabel> sent;
+    const auto isEarly = [&](const FaceLabel& f) { return early && (*early)[static_cast<std::size_t>(f.movable)]; };
+    for (const std::size_t i : turn) {
+      const Stretch& s = stretches[i];
+      if (acrossOf[i] >= 1e300 || std::none_of(s.labels.begin(), s.labels.end(), isEarly)) continue;
+      for (const FaceLabel& f : s.labels)
+        if (!done[static_cast<std::size_t>(f.movable)] &&
+            (isEarly(f) || d.movables[static_cast<std::size_t>(f.movable)].legs.size() > 1))
+          place(s, lanesOf[i], 0, nearOf[i], f, false);
+    }
     for (const std::size_t i : turn) {
       if (acrossOf[i] >= 1e300) continue;
       const Stretch& s = stretches[i];
-      for (const FaceLabel& f : s.labels)
-        if (!done[static_cast<std::size_t>(f.movable)] && !place(s, lanesOf[i], 0, nearOf[i], f, false) &&
-            byTheEdge(f, s))
-          sent.push_back(mirror(f));
+      for (const FaceLabel& f : s.labels) {
+        if (done[static_cast<std::size_t>(f.movable)] || place(s, lanesOf[i], 0, nearOf[i], f, false)) continue;
+        out.missed.push_back(f.movable);
+        if (byTheEdge(f, s)) sent.push_back(mirror(f));
+      }
     }
     // Then each outer face's labels and those of its wall's inner face the
     // cells had no room for, as one staircase: in the order of their bars,
@@ -522,11 +542,14 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
 // inner faces' labels beyond the chains first, or the cells first), each
 // also with the corner bars' labels taken first in the cells, the plan
 // keeps the way that leaves fewer labels without a place, then whose
-// leaders cross fewer.  Answers whether any label stands in a lane.
+// leaders cross fewer; laid cells first, the cells are laid again with the
+// labels they had no room for taken first, where that leaves fewer without
+// room.  Answers whether any label stands in a lane.
 bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<Stretch>& stretches, CellGrid& walls,
                      const Box& tank, std::vector<const Entity*>* laid,
                      const std::vector<std::pair<int, Try>>* standing) {
   Layout chosen = LayOnce(d, board, stretches, walls, tank, standing, false, false);
+  bool chosenCells = false, chosenBends = false;
   // The other ways where the first laid enough labels clear but not all:
   // the cells first, and each of the two with the labels of the corner
   // bars taken first in the cells.
@@ -534,9 +557,31 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<S
     for (const auto& [cellsFirst, bendsFirst] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
       Layout other = LayOnce(d, board, stretches, walls, tank, standing, cellsFirst, bendsFirst);
       if (other.enough && (other.unplaced < chosen.unplaced ||
-                           (other.unplaced == chosen.unplaced && other.crossed < chosen.crossed)))
+                           (other.unplaced == chosen.unplaced && other.crossed < chosen.crossed))) {
         chosen = std::move(other);
+        chosenCells = cellsFirst;
+        chosenBends = bendsFirst;
+      }
     }
+  // Laid cells first, the labels their cells had no room for (sent beyond
+  // the chains, or left to a place whose leaders cross others) are laid
+  // first in their cells in a round again, and with them those the round
+  // found no room for in the next: the labels first laid in a cell (a
+  // face's nearer the corner, laid before the face across) take the
+  // places by the corners the others have no other room for.  A round is
+  // kept where it leaves no more labels without a place and fewer without
+  // room in their cells.
+  if (standing == nullptr && chosen.enough && chosenCells && !chosen.missed.empty()) {
+    std::vector<bool> early(d.movables.size(), false);
+    std::vector<int> missed = chosen.missed;
+    for (int round = 0; round < kEarlyRounds && !missed.empty(); ++round) {
+      for (const int m : missed) early[static_cast<std::size_t>(m)] = true;
+      Layout other = LayOnce(d, board, stretches, walls, tank, standing, chosenCells, chosenBends, &early);
+      if (!other.enough) break;
+      missed = other.missed;
+      if (other.unplaced <= chosen.unplaced && other.missed.size() < chosen.missed.size()) chosen = std::move(other);
+    }
+  }
   // Beside the one lanes, the labels left without a place keep their own
   // places, where the placement pass finds them: laid again with those
   // places kept clear (as those of the labels standing), the others'
