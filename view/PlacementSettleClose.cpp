@@ -20,9 +20,8 @@ constexpr int kStartStretches = 40;
 // The side, in places, of the blocks of places looked over first.
 constexpr int kBlock = 4;
 
-// The bar lines a label's leaders start on, each as its straight pieces:
-// where several bars lie along one line (a bar lapped on another, a bar
-// bent along a face), the label is read as any of theirs.
+}  // namespace
+
 std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
   std::vector<std::vector<Seg>> bars;
   std::vector<Seg> segs;
@@ -40,6 +39,7 @@ std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
   return bars;
 }
 
+namespace {
 // How far the label at the place stands from the farthest of the bars:
 // within the reach of each, it is within the reach of its own.
 double ReachFromEach(const Movable& mv, const std::vector<std::vector<Seg>>& bars, const Try& t, double within) {
