@@ -23,10 +23,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 4, 8, 4},           {"open-single-cell-1to50", 4, 8, 4},
+      {"open-single-cell", 4, 6, 4},           {"open-single-cell-1to50", 4, 6, 4},
       {"buried-two-cell", 8, 12, 20},          {"buried-two-cell-1to50", 8, 12, 20},
-      {"grid-3x2", 14, 19, 12},                {"grid-3x2-1to50", 14, 19, 12},
-      {"hatch-and-door", 13, 25, 28},          {"two-cell-manhole", 4, 11, 22},
+      {"grid-3x2", 14, 16, 12},                {"grid-3x2-1to50", 14, 16, 12},
+      {"hatch-and-door", 13, 23, 28},          {"two-cell-manhole", 4, 10, 22},
       {"grid-3x3", 166, 111, 297}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

@@ -46,9 +46,9 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
 // another text, line or leader, or stand farther from their bars.
 TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
   const std::map<std::string, int> ceilings = {
-      {"open-single-cell", 4}, {"open-single-cell-1to50", 4}, {"buried-two-cell", 17}, {"buried-two-cell-1to50", 17},
-      {"grid-3x2", 44},        {"grid-3x2-1to50", 44},        {"hatch-and-door", 41}, {"two-cell-manhole", 17},
-      {"grid-3x3", 202}};
+      {"open-single-cell", 2}, {"open-single-cell-1to50", 2}, {"buried-two-cell", 16}, {"buried-two-cell-1to50", 16},
+      {"grid-3x2", 34},        {"grid-3x2-1to50", 34},        {"hatch-and-door", 33}, {"two-cell-manhole", 13},
+      {"grid-3x3", 181}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ceilings.count(c.name));

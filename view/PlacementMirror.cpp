@@ -19,7 +19,7 @@ constexpr double kMirroredReach = 8.0;
 // Where the mirrored place is taken, a single label may shift by this step
 // (paper mm) along its line or across it, up to this many steps each way.
 constexpr double kMirrorStep = 0.5;
-constexpr int kMirrorShifts = 4;
+constexpr int kMirrorShifts = 12;
 
 // Whether a leg passes by a bubble of its own label (within `gap`) on its
 // way to the far end of the label line, not ending at it: read as led to
