@@ -56,6 +56,7 @@ struct Shape {
 struct Line {
   const VekObject* owner = nullptr;
   Seg seg;
+  bool carrier = false;  // a label line (the text stands on it), not a leg from the bar
 };
 
 inline double BoxSegDistance(const Box& b, const Seg& s) {
@@ -125,7 +126,8 @@ inline Reading Read(const TankView& view) {
       (kind == kKindReinMark ? marks : others).push_back(s);
     } else if (const auto l = boost::dynamic_pointer_cast<_2dLine>(shape)) {
       const Seg seg{l->GetStartPoint(), l->GetEndPoint(), 0.0};
-      if (kind == kKindReinFirstLeader || kind == kKindReinSecondLeader) leaders.push_back({o, seg});
+      if (kind == kKindReinFirstLeader || kind == kKindReinSecondLeader)
+        leaders.push_back({o, seg, kind == kKindReinSecondLeader});
       else if (kind == kKindReinLine) bars.push_back({o, seg});
     } else if (const auto p = boost::dynamic_pointer_cast<_2dPolyline>(shape); p && kind == kKindReinLine) {
       const auto& v = p->GetVertices();
@@ -193,21 +195,54 @@ inline Reading Read(const TankView& view) {
   }
   // Leaders over texts, bubbles and the title not their own label's.
   const double tol = 0.2 * u;
+  // Whether a leg doubles back alongside its own label: it meets a label
+  // line of its label at the end away from the bubble, while the bubble
+  // stands at the end nearer where the leg starts, so that the leg runs
+  // along the label past its bubble, however far it passes from it.
+  const auto doublesBack = [&](const Line& leg, const Shape& bubble) {
+    if (leg.carrier) return false;
+    for (const Line& c : leaders) {
+      if (!c.carrier || c.owner != leg.owner) continue;
+      const bool bAtB = std::hypot(bubble.centre.x - c.seg.b.x, bubble.centre.y - c.seg.b.y) <
+                        std::hypot(bubble.centre.x - c.seg.a.x, bubble.centre.y - c.seg.a.y);
+      const _2dPoint nearEnd = bAtB ? c.seg.b : c.seg.a, farEnd = bAtB ? c.seg.a : c.seg.b;
+      if (std::hypot(bubble.centre.x - nearEnd.x, bubble.centre.y - nearEnd.y) > bubble.radius + 1.0 * u) continue;
+      for (const bool meetsAtB : {false, true}) {
+        const _2dPoint meet = meetsAtB ? leg.seg.b : leg.seg.a, start = meetsAtB ? leg.seg.a : leg.seg.b;
+        if (placement::PointSegDistance(meet, c.seg.a, c.seg.b) > tol) continue;
+        const auto dist = [](const _2dPoint& p, const _2dPoint& q) { return std::hypot(p.x - q.x, p.y - q.y); };
+        if (!(dist(meet, farEnd) < dist(meet, nearEnd) && dist(start, nearEnd) < dist(start, farEnd))) continue;
+        // Along the label more than across it.
+        const double length = dist(c.seg.a, c.seg.b);
+        if (!(length > 0.0)) continue;
+        const double ux = (nearEnd.x - farEnd.x) / length, uy = (nearEnd.y - farEnd.y) / length;
+        const double along = (start.x - meet.x) * ux + (start.y - meet.y) * uy;
+        const double across = std::abs((start.x - meet.x) * uy - (start.y - meet.y) * ux);
+        if (along > across) return true;
+      }
+    }
+    return false;
+  };
   for (const Line& l : leaders) {
     const auto over = [&](const Shape& s) {
       if (s.owner && s.owner == l.owner) {
         // Its own text: the leader ends at the label line under it,
         // touching the text's edge at most.  Its own bubble stands at the
         // far end of the label line: a leg that comes within a millimetre
-        // of it on its way (not the line ending at it) runs alongside the
-        // label, read as led to the bubble or struck through it.
+        // of it on its way (not the line ending at it), or that doubles
+        // back along the label past it, runs alongside the label, read as
+        // led to the bubble or struck through it.
         if (s.round) {
           const double gap = 1.0 * u;
           const double ends = std::min(std::hypot(s.centre.x - l.seg.a.x, s.centre.y - l.seg.a.y),
                                        std::hypot(s.centre.x - l.seg.b.x, s.centre.y - l.seg.b.y));
-          if (ends > s.radius + gap && placement::PointSegDistance(s.centre, l.seg.a, l.seg.b) < s.radius + gap) {
+          if ((ends > s.radius + gap && placement::PointSegDistance(s.centre, l.seg.a, l.seg.b) < s.radius + gap) ||
+              doublesBack(l, s)) {
             ++r.byOwnBubble;
-            r.faults.push_back(r.drawing + ": a leader runs by its own bubble (" + s.name + ")");
+            r.faults.push_back(r.drawing + ": a leader runs by its own bubble (" + s.name + ") from " +
+                               std::to_string(std::lround(l.seg.a.x)) + "," + std::to_string(std::lround(l.seg.a.y)) +
+                               " to " + std::to_string(std::lround(l.seg.b.x)) + "," +
+                               std::to_string(std::lround(l.seg.b.y)));
           }
           return;
         }

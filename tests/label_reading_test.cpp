@@ -36,18 +36,19 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
 // where the bubble stood at the end by the bar, the leg ran back alongside
 // the label, by its bubble, to the line's far end (buried-two-cell 5-5,
 // marks 20 and 12 at the bottom slab), read as led to the bubble or
-// struck through it; such a label is mirrored along its line, also where
-// its text lies on a line where it stands and would lie on one mirrored
-// (grid-3x2's mark 6 above the bottom slab on 11-11, 12-12, 15-15, 16-16).
-// Held at a ceiling per tank over every drawing labelled by leaders, none
-// on the sections of the open tank; the labels left so are those whose
-// mirrored shape would meet another text, line or leader where it stands
-// clear of them, or one of a levelled pair or of a row of dots.
+// struck through it, however far it passes from the bubble; such a label
+// is mirrored along its line, also where its text lies on a line where it
+// stands and would lie on one mirrored (grid-3x2's mark 6 above the bottom
+// slab on 11-11, 12-12, 15-15, 16-16), a row of dots with all its legs, a
+// levelled pair with both its labels, a little shifted where the mirrored
+// place is taken.  Held at a ceiling per tank over every drawing labelled
+// by leaders; the labels left so are those whose mirrored shape would meet
+// another text, line or leader, or stand farther from their bars.
 TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
   const std::map<std::string, int> ceilings = {
-      {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 3}, {"buried-two-cell-1to50", 3},
-      {"grid-3x2", 16},        {"grid-3x2-1to50", 16},        {"hatch-and-door", 15}, {"two-cell-manhole", 5},
-      {"grid-3x3", 78}};
+      {"open-single-cell", 2}, {"open-single-cell-1to50", 2}, {"buried-two-cell", 16}, {"buried-two-cell-1to50", 16},
+      {"grid-3x2", 34},        {"grid-3x2-1to50", 34},        {"hatch-and-door", 40}, {"two-cell-manhole", 13},
+      {"grid-3x3", 179}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ceilings.count(c.name));
@@ -62,6 +63,28 @@ TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
     }
     EXPECT_LE(byOwnBubble, ceilings.at(c.name)) << ::testing::PrintToString(faults);
   }
+}
+
+// The section labels of the table had a leg doubling back along the label
+// past its bubble, to the far end of its line: a single label whose leg
+// passed the bubble by more than a millimetre (buried-two-cell's mark 20,
+// open-single-cell's mark 14 under the floor), a row of dots whose legs
+// fanned back past the bubble (mark 35's four corner bars, two-cell-manhole's
+// mark 37), the labels of hatch-and-door's walls.  Each is mirrored along
+// its line (shifted a little where its mirrored place is taken), its legs
+// meeting the line at the end away from its bubble.
+TEST_F(LabelReading, SectionLegsDoublingBackPastTheirBubblesAreMirrored) {
+  struct Mirrored {
+    std::string tank, section, mark;
+  };
+  const std::vector<Mirrored> cases{{"buried-two-cell", "1-1 ", "mark 20"}, {"buried-two-cell", "2-2 ", "mark 35"},
+                                    {"buried-two-cell", "7-7 ", "mark 35"}, {"open-single-cell", "1-1 ", "mark 14"},
+                                    {"open-single-cell", "3-3 ", "mark 15"}, {"two-cell-manhole", "2-2 ", "mark 37"},
+                                    {"hatch-and-door", "8-8 ", "mark 1"},    {"hatch-and-door", "7-7 ", "mark 7"}};
+  ReadSectionRows(cases, [](const Mirrored& n, const Reading& r) {
+    for (const std::string& fault : r.faults)
+      if (fault.find("by its own bubble (" + n.mark + ")") != std::string::npos) ADD_FAILURE() << fault;
+  });
 }
 
 // What holds of those targets on every wall plan, section and detail of

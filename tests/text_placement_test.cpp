@@ -393,8 +393,11 @@ TEST_F(Crowded, LabelsBroughtLevelMoveAsOne) {
 // 20 and its bubble of 6) and held a half text height (1.5) from the next:
 // the labels need 27.5 between their starts where their bars give 10, so
 // the outer two slide 17.5 apart either way and the middle one stays.
-// Each leader keeps its start on the bar, and no two cross.  A second pass
-// moves nothing.
+// Each leader keeps its start on the bar, and no two cross.  The first,
+// its leg run back under its label from the bubble's end (its bar at 30,
+// its bubble from 32.5) to the far end at 12.5, is mirrored along its
+// line: its bubble first, from 12.5, its line from 18.5 to 38.5, its leg
+// led to the end by its bar.  A second pass moves nothing.
 TEST_F(Crowded, LabelsOfOneFaceStandInTheirLaneInTheOrderOfTheirBars) {
   const double u = GetDrawingUnit();
   AddBar({0.0, 0.0}, {100.0 * u, 0.0});
@@ -405,15 +408,20 @@ TEST_F(Crowded, LabelsOfOneFaceStandInTheirLaneInTheOrderOfTheirBars) {
     Add(labels.back());
   }
   PlaceDrawingTexts(pairs, {}, g_ViewBoard);
-  const double expected[3] = {12.5, 40.0, 67.5};
+  // Per label: where its label line starts, where its leg meets it, and
+  // its bubble's centre.
+  struct Expected {
+    double line, leg, bubble;
+  };
+  const Expected expected[3] = {{18.5, 38.5, 15.5}, {40.0, 40.0, 63.0}, {67.5, 67.5, 90.5}};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     const Label& l = labels[static_cast<std::size_t>(k)];
-    EXPECT_NEAR(l.carrier->GetStartPoint().x, expected[k] * u, 1e-6 * u);
+    EXPECT_NEAR(l.carrier->GetStartPoint().x, expected[k].line * u, 1e-6 * u);
     EXPECT_NEAR(l.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
     EXPECT_NEAR(l.leg->GetStartPoint().x, (30.0 + 10.0 * k) * u, 1e-6 * u);
-    EXPECT_NEAR(l.leg->GetEndPoint().x, expected[k] * u, 1e-6 * u);
-    EXPECT_NEAR(l.mark->GetCenter().x, (expected[k] + 23.0) * u, 1e-6 * u);
+    EXPECT_NEAR(l.leg->GetEndPoint().x, expected[k].leg * u, 1e-6 * u);
+    EXPECT_NEAR(l.mark->GetCenter().x, expected[k].bubble * u, 1e-6 * u);
   }
   for (int k = 0; k + 1 < 3; ++k) {
     const auto& a = *labels[static_cast<std::size_t>(k)].leg;
@@ -476,7 +484,8 @@ TEST_F(Crowded, AWallPlanLabelOnADimensionsExtensionLineSlidesOffItAlongItsBar) 
 // face's own lane (its label line at 10), sliding back along the face
 // until its 26 of label line and bubble end clear of the text, left of 25:
 // a slide of some 31, within twice its length (52).  Its leader keeps its
-// start on the bar.
+// start on the bar; run back under the label from the bubble's end, it is
+// led to that end, the label mirrored along its line (its bubble first).
 TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   const double u = GetDrawingUnit();
   const Label along = AddFaceOfTwoLabels();
@@ -484,10 +493,14 @@ TEST_F(Crowded, ASectionLabelTakesItsSlotWhereAnotherOfItsFaceFindsNone) {
   AddCover("MMMMMMMMM", {47.5 * u, 28.0 * u}, 40.0 * u, 5.0 * u);
   PlaceDrawingTexts(pairs, {}, g_ViewBoard, {}, {}, true);
   EXPECT_NEAR(along.carrier->GetStartPoint().y, 10.0 * u, 1e-6 * u);
-  EXPECT_LT(along.carrier->GetStartPoint().x + 26.0 * u, 25.0 * u);
-  EXPECT_GT(along.carrier->GetStartPoint().x, 30.0 * u - 52.0 * u);
+  // The label from its bubble's left edge to its line's far end.
+  const double from = along.mark->GetCenter().x - 3.0 * u, to = along.carrier->GetEndPoint().x;
+  EXPECT_NEAR(to - from, 26.0 * u, 1e-6 * u);
+  EXPECT_LT(to, 25.0 * u);
+  EXPECT_GT(from, 30.0 * u - 52.0 * u);
   EXPECT_NEAR(along.leg->GetStartPoint().x, 30.0 * u, 1e-6 * u);
   EXPECT_NEAR(along.leg->GetStartPoint().y, 0.0, 1e-6 * u);
+  EXPECT_NEAR(along.leg->GetEndPoint().x, to, 1e-6 * u);
 }
 
 // A section's face (a bar from 0 to 100) with a dot row's range dimension

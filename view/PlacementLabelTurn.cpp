@@ -6,8 +6,9 @@
 // along it is clear, led to it from a place near by.  What the label takes
 // is filed in the grid.  Once every label stands, a label whose leg runs
 // through its own text has that text hung across its line, or the label
-// mirrored along it, where that is clear; so is one whose leg runs by its
-// own bubble to the far end of its line.
+// mirrored along it (PlacementMirror.cpp), where that is clear; so is one
+// whose leg runs by its own bubble, or doubles back along it, to the far
+// end of its line.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -49,20 +50,6 @@ std::vector<Item> TextsOf(const std::vector<Item>& boxes) {
     if (!b.round) texts.push_back(b);
   return texts;
 }
-
-// Whether a leg passes by a bubble of its own label (within `gap`) on its
-// way to the far end of the label line, not ending at it: read as led to
-// the bubble or struck through it.
-bool LegsByOwnBubble(const std::vector<Seg>& legs, const std::vector<Item>& boxes, double gap) {
-  for (const Item& b : boxes) {
-    if (!b.round) continue;
-    for (const Seg& leg : legs) {
-      const double ends = std::min((b.centre - leg.a).GetLength(), (b.centre - leg.b).GetLength());
-      if (ends > b.radius + gap && PointSegDistance(b.centre, leg.a, leg.b) < b.radius + gap) return true;
-    }
-  }
-  return false;
-}
 }  // namespace
 
 bool Pass::TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dVector& across) const {
@@ -86,107 +73,6 @@ bool Pass::TextAcrossLine(std::size_t m, std::size_t& box, EntityPtr& text, _2dV
   const _2dVector normal(-along.y / along.GetLength(), along.x / along.GetLength());
   across = normal * (-2.0 * (mv.boxes[box].box.Centre() - line.a).Dot(normal));
   return true;
-}
-
-namespace {
-// How many filed leaders (of other labels) the lines cross.
-int LeadersCrossed(CellGrid& grid, const std::vector<Seg>& lines, double tol) {
-  int crossed = 0;
-  for (const Seg& s : lines)
-    grid.AnyAlongNear(s, tol, [&](const Item& it) {
-      if (it.line && it.leader && SegsCross(s, it.seg, tol)) ++crossed;
-      return false;
-    });
-  return crossed;
-}
-}  // namespace
-
-bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone) {
-  Movable& mv = d.movables[m];
-  if (mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.size() != 2) return false;
-  const LabelShape here = LabelShapeAt(mv, takenOf[m]);
-  const Seg& line = mv.lines.front();
-  const _2dVector along = line.b - line.a;
-  if (!(along.GetLength() > 0.0)) return false;
-  const _2dVector u = along * (1.0 / along.GetLength());
-  // The stretch of the label along its line, bubble, text and line; each
-  // part mirrored about its middle.
-  double lo = 1e300, hi = -1e300;
-  const auto take = [&](const _2dPoint& p) {
-    lo = std::min(lo, (p - line.a).Dot(u));
-    hi = std::max(hi, (p - line.a).Dot(u));
-  };
-  for (const Item& b : mv.boxes) {
-    const double half = 0.5 * (std::abs(u.x) * (b.box.x1 - b.box.x0) + std::abs(u.y) * (b.box.y1 - b.box.y0));
-    take(b.box.Centre() - u * half);
-    take(b.box.Centre() + u * half);
-  }
-  take(line.a);
-  take(line.b);
-  const auto mirrored = [&](const _2dPoint& p) { return u * (lo + hi - 2.0 * (p - line.a).Dot(u)); };
-  // The end of the line its leg meets.
-  const Leg& leg = mv.legs.front();
-  const _2dPoint reached = leg.endMoves ? leg.drawn.b : leg.drawn.a;
-  Movable turned = mv;
-  for (Item& b : turned.boxes) b = MovedItem(b, mirrored(b.box.Centre()));
-  // The label line moves so that its ends change places.
-  const _2dVector carrier = u * (lo + hi - (line.b - line.a).Dot(u));
-  turned.lines.front().a = turned.lines.front().a + carrier;
-  turned.lines.front().b = turned.lines.front().b + carrier;
-  const _2dVector endMove = mirrored(reached);
-  (turned.legs.front().endMoves ? turned.legs.front().drawn.b : turned.legs.front().drawn.a) = reached + endMove;
-  turned.lines.back() = turned.legs.front().drawn;
-  // Its leg clear of its text and of its bubble; the label on no text, nor
-  // on a bar or line unless it stood on one, its leaders crossing no more
-  // than where it stood.
-  const LabelShape there = LabelShapeAt(turned, takenOf[m]);
-  if (LegsOverOwn(there.legs, there.boxes)) return false;
-  for (const Item& b : there.boxes)
-    if (b.round && PointSegDistance(b.centre, there.legs.front().a, there.legs.front().b) < b.radius + bubbleGap)
-      return false;
-  for (const int id : filedOf[m]) grid.Kill(id);
-  const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
-  const Verdict after = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
-  const int crossed = LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol);
-  const bool better = after.hard && (after.soft || !before.soft) && (!after.blind || before.blind) &&
-                      after.crossings <= before.crossings &&
-                      crossed <= LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol) &&
-                      (!crossNone || (after.crossings == 0 && crossed == 0));
-  for (const int id : filedOf[m]) grid.Revive(id);
-  if (!better) return false;
-  // Each part moved to its mirrored place, the leg drawn to the other end.
-  for (const EntityPtr& e : mv.bodies) {
-    const EntityPtr shape = board.GetDrawnShape(e);
-    _2dVector by;
-    const bool text = As<_Text>(shape) != nullptr;
-    if (text || As<Ordinal>(shape)) {
-      for (const Item& b : mv.boxes)
-        if (b.round != text) by = mirrored(b.box.Centre());
-    } else if (As<_2dLine>(shape)) by = carrier;
-    else continue;
-    e->Move(_3dVector(by.x, by.y, 0.0));
-    board.UpdateEntity(e);
-  }
-  mv.boxes = turned.boxes;
-  mv.lines = turned.lines;
-  mv.legs = turned.legs;
-  const Seg s = LegAfter(mv.legs.front(), takenOf[m]);
-  mv.legs.front().source->SetStartPoint(s.a);
-  mv.legs.front().source->SetEndPoint(s.b);
-  board.UpdateEntity(mv.legs.front().source);
-  for (const int id : filedOf[m]) grid.Kill(id);
-  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
-  return true;
-}
-
-bool Pass::MirrorOffOwnBubble(std::size_t m) {
-  Movable& mv = d.movables[m];
-  if (mv.dim || mv.legs.empty()) return false;
-  // A leg running by its own bubble: the label mirrored along its line,
-  // bubble to the far end and the leg to the near one.
-  const double gap = 1.0 * d.unit;
-  const LabelShape shape = LabelShapeAt(mv, takenOf[m]);
-  return LegsByOwnBubble(shape.legs, shape.boxes, gap) && MirrorOffOwnLeader(m, gap, true);
 }
 
 void Pass::HangOwnTextsOffLeaders() {

@@ -33,10 +33,21 @@ constexpr double kLongerLeg = 5.0;
 // The pieces of bar a label's leaders start on, found in `bars` (BarPieces);
 // with `dots`, for a leader from a dot (on no piece), the dot's centre.
 std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol, bool dots = false);
+// The bar lines a label's leaders start on, each as its straight pieces:
+// where several bars lie along one line (a bar lapped on another, a bar
+// bent along a face), the label is read as any of theirs
+// (PlacementSettleClose.cpp).
+std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv);
 // How far the label at the place `t` stands from the pieces of bar, as a
 // reader sees it: its text or bubble, whichever is nearer; where that is
 // beyond `within`, some distance beyond it.
 double ReachFrom(const Movable& mv, const std::vector<Seg>& pieces, const Try& t, double within);
+// Whether a leg passes by a bubble of its own label (within `gap`) without
+// ending at it, and whether a leg doubles back along its own label past
+// its bubble to the far end of its line, however far from the bubble:
+// both read as led to the bubble or struck through it.
+bool LegsByOwnBubble(const std::vector<Seg>& legs, const std::vector<Item>& boxes, double gap);
+bool LegsDoubleBack(const LabelShape& s, double gap, double tol);
 // A single label of a section standing clear (`clear`), one that may settle
 // nearer its bar or give way: not a levelled pair.
 bool SingleSectionLabel(const Movable& mv, bool clear);
@@ -145,16 +156,26 @@ struct Pass {
   // clear (MirrorOffOwnLeader).  So is a label whose leg runs by its own
   // bubble to the far end of its line.
   void HangOwnTextsOffLeaders();
+  // Mirrored labels (PlacementMirror.cpp).
   // Of a label of one text on one label line whose leg runs through that
-  // text or by its bubble: the label mirrored along its line (bubble to the
-  // other end, the leg led to the end the bubble stood at), where that lies
-  // on no text (nor on a line, unless it stood on one), its leg passing its
-  // bubble by more than `bubbleGap`, and
-  // crosses no more than it stood (with `crossNone`, crosses no leader at
-  // all), and filed there; false where it stays.
-  bool MirrorOffOwnLeader(std::size_t m, double bubbleGap = 0.0, bool crossNone = false);
+  // text or by its bubble (with `anyLegs`, of any label: a dot row's legs
+  // fanning from one end of its line, a levelled pair's two labels): the
+  // label mirrored along its line (bubble to the other end, its legs led
+  // to the end the bubble stood at; each label of a pair along its own
+  // line, so that the two stay level), where that lies on no text (nor on
+  // a line, unless it stood on one), no leg passing a bubble by
+  // `bubbleGap` or less, and crosses no more than it stood (with
+  // `crossNone`, crosses no leader at all), and filed there; false where
+  // it stays.  With `anyLegs` besides: no leg doubling back along its
+  // label, the label not taken out of the 8 or 15 mm a reader looks in
+  // where it stood within them (with `noFarther` no farther from its bar
+  // at all beyond 8 mm), and a single label, where its mirrored place is
+  // taken, shifted a little along its line or across it (no farther).
+  bool MirrorOffOwnLeader(std::size_t m, double bubbleGap = 0.0, bool crossNone = false, bool anyLegs = false,
+                          bool noFarther = false);
   // A label whose leg runs by its own bubble (within a millimetre) on its
-  // way to the far end of its line, mirrored along the line where that is
+  // way to the far end of its line, or doubles back along its label past
+  // the bubble however far from it, mirrored along the line where that is
   // clear, its leaders crossing none (mirrored across another's leader, it
   // would be exchanged with that label on a second pass); false where it
   // stays.

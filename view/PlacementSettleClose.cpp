@@ -24,9 +24,8 @@ constexpr int kStartStretches = 40;
 // The side, in places, of the blocks of places looked over first.
 constexpr int kBlock = 4;
 
-// The bar lines a label's leaders start on, each as its straight pieces:
-// where several bars lie along one line (a bar lapped on another, a bar
-// bent along a face), the label is read as any of theirs.
+}  // namespace
+
 std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
   std::vector<std::vector<Seg>> bars;
   std::vector<Seg> segs;
@@ -44,6 +43,7 @@ std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
   return bars;
 }
 
+namespace {
 // How far the label at the place stands from the farthest of the bars:
 // within the reach of each, it is within the reach of its own.
 double ReachFromEach(const Movable& mv, const std::vector<std::vector<Seg>>& bars, const Try& t, double within) {
@@ -97,20 +97,6 @@ bool LegOverOwnCorner(const Movable& mv, const LabelShape& there) {
       if (SegMeetsBox(Seg{start, end - along * (cut / length), 0.0}, b.box, 0.0)) return true;
     }
   }
-  return false;
-}
-
-// Whether a leg of the label runs by its own bubble: it passes within a
-// millimetre of the circle without ending at it, read as led to the bubble
-// or struck through it.
-bool LegByOwnBubble(const LabelShape& there, double unit) {
-  const double gap = 1.0 * unit;
-  for (const Seg& leg : there.legs)
-    for (const Item& b : there.boxes) {
-      if (!b.round) continue;
-      const double ends = std::min((leg.a - b.centre).GetLength(), (leg.b - b.centre).GetLength());
-      if (ends > b.radius + gap && PointSegDistance(b.centre, leg.a, leg.b) < b.radius + gap) return true;
-    }
   return false;
 }
 }  // namespace
@@ -219,7 +205,7 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
     LabelShape shape = LabelShapeAt(mv, at);
     if (mv.legs.size() > 1 && LongestLeg(shape) > look.longest + d.tol) continue;
     if (LegsOverOwn(shape.legs, shape.boxes) || LegOverOwnCorner(mv, shape) ||
-        GrazesFigure(d, grid, look.figureClearance, shape) || (overOutlines && LegByOwnBubble(shape, d.unit)))
+        GrazesFigure(d, grid, look.figureClearance, shape) || (overOutlines && LegsByOwnBubble(shape.legs, shape.boxes, d.unit)))
       continue;
     // Its leader read over the outlines its texts may stand on.
     const Verdict verdict = Check(grid, shape.boxes, shape.lines, shape.legs, d.tol,
