@@ -13,6 +13,7 @@
 #include "designer/TankDesigner.h"
 #include "platform/ViewBoard.h"
 #include "tests/crowded_tank.h"
+#include "tests/drawn_tank.h"
 #include "tests/label_fixtures.h"
 #include "tests/host_run.h"
 #include "tests/slab_label_faults.h"
@@ -317,23 +318,7 @@ class LabelReading : public HostCommandTest {
   // instead of their drawing entries' own.
   void Draw(TankDesigner& designer, const std::string& project, const std::string& name, const std::string& folder,
             double planScale = 0.0) {
-    tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
-    if (planScale > 0.0) {
-      DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
-      for (const int key : {kDrawingTopSlabPlan, kDrawingBottomSlabPlan, kDrawingWallPlan}) {
-        DrawingEntry entry = detailing.GetDrawingEntry(key);
-        entry.scale = planScale;
-        detailing.SetDrawingEntry(key, entry);
-      }
-    }
-    ASSERT_TRUE(designer.Analyse());
-    designer.DesignRein(nullptr);
-    designer.SetReinDesigned(true);
-    tank::app::DrawOptions options;
-    options.design = name;
-    std::ostringstream out, err;
-    tank::app::HostStreams io{out, err};
-    tank::app::DrawAndWriteSet(designer, options, Path(folder), io);
+    DrawDesignedTank(designer, project, name, Path(folder), planScale);
   }
   // The tank drawn afresh: the board emptied first, the designer kept
   // until the next tank is drawn.

@@ -283,6 +283,26 @@ std::vector<PlanLabel> PlanLabels(const TankView& view) {
   return out;
 }
 
+// A wall plan read for its labels: the plan, the drawing unit, its labels
+// and the extent of its bars.
+struct WallPlanRead {
+  const TankView* plan = nullptr;
+  double u = 1.0;
+  std::vector<PlanLabel> all;
+  Box bars;
+};
+
+WallPlanRead ReadWallPlan(const TankDesigner& designer) {
+  WallPlanRead w;
+  w.plan = WallPlanOf(designer);
+  w.u = std::max(1, GetDrawingUnit());
+  if (w.plan) {
+    w.all = PlanLabels(*w.plan);
+    w.bars = BarsExtent(*w.plan);
+  }
+  return w;
+}
+
 }  // namespace
 
 // The buried two-cell tank's wall plan at 1:50, worked by hand: the first
@@ -294,10 +314,8 @@ std::vector<PlanLabel> PlanLabels(const TankView& view) {
 TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
   TankDesigner& designer = DrawAfresh(AtFifty(tank::app::ExampleProject("buried-two-cell")), "buried-two-cell");
   if (HasFatalFailure()) return;
-  const TankView* plan = WallPlanOf(designer);
+  const auto [plan, u, all, bars] = ReadWallPlan(designer);
   ASSERT_NE(plan, nullptr);
-  const double u = std::max(1, GetDrawingUnit());
-  const std::vector<PlanLabel> all = PlanLabels(*plan);
   ASSERT_FALSE(all.empty());
   // The top wall: the leaders starting near the plan's top, their labels
   // below their starts (inside the cell); the first cell: left of the
@@ -343,16 +361,14 @@ TEST_F(LabelReading, AWallInnerFaceLabelsStandInTheOrderOfTheirBars) {
 TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
   TankDesigner& designer = DrawAfresh(tank::app::ExampleProject("buried-two-cell"), "buried-two-cell", "buried-two-cell", 100.0);
   if (HasFatalFailure()) return;
-  const TankView* plan = WallPlanOf(designer);
+  const auto [plan, u, all, bars] = ReadWallPlan(designer);
   ASSERT_NE(plan, nullptr);
-  const double u = std::max(1, GetDrawingUnit());
-  const std::vector<PlanLabel> all = PlanLabels(*plan);
   ASSERT_FALSE(all.empty());
   // The top wall's outer bars: the bars' highest point; the chains above
   // the plan: the dimension lines above it, with their figures.
   EntityKindPairs kinds;
   plan->ListEntityKinds(kinds);
-  const double top = BarsExtent(*plan).y1;
+  const double top = bars.y1;
   double chains = -1e300;
   for (const auto& [e, kind] : kinds) {
     const auto d = e ? boost::dynamic_pointer_cast<_2dAlignedDimension>(g_ViewBoard.GetDrawnShape(e)) : nullptr;
@@ -389,14 +405,11 @@ TEST_F(LabelReading, AnOuterFaceLabelsAtOneToAHundredStandBeyondTheChains) {
 TEST_F(LabelReading, AnOuterFaceLabelStandsBesideItsWallBeforeTheInnerFaceLabelsBeyondTheChains) {
   TankDesigner& designer = DrawAfresh(kHatchAndDoorProject, "hatch-and-door");
   if (HasFatalFailure()) return;
-  const TankView* plan = WallPlanOf(designer);
+  const auto [plan, u, all, bars] = ReadWallPlan(designer);
   ASSERT_NE(plan, nullptr);
-  const double u = std::max(1, GetDrawingUnit());
-  const std::vector<PlanLabel> all = PlanLabels(*plan);
   ASSERT_FALSE(all.empty());
   // The tank by its bars' extents: the bottom wall's outer bars the lowest,
   // the partition across the middle.
-  const Box bars = BarsExtent(*plan);
   const double bottom = bars.y0, middle = 0.5 * (bars.x0 + bars.x1);
   // The first chain below the plan: the highest dimension line below it
   // (the dot rows' range dimensions aside).
@@ -467,11 +480,8 @@ TEST_F(LabelReading, WallPlanCellsLayFirstTheLabelsTheyHadNoRoomFor) {
 TEST_F(LabelReading, ACornerLabelBeyondTheChainsKeepsTheFirstLanePastTheTanksEnd) {
   TankDesigner& designer = DrawAfresh(kHatchAndDoorProject, "hatch-and-door");
   if (HasFatalFailure()) return;
-  const TankView* plan = WallPlanOf(designer);
+  const auto [plan, u, all, bars] = ReadWallPlan(designer);
   ASSERT_NE(plan, nullptr);
-  const double u = std::max(1, GetDrawingUnit());
-  const std::vector<PlanLabel> all = PlanLabels(*plan);
-  const Box bars = BarsExtent(*plan);
   // How far down the chains below the plan reach: their lines, extension
   // lines and figures (the dot rows' range dimensions aside).
   EntityKindPairs kinds;
@@ -511,13 +521,10 @@ TEST_F(LabelReading, ACornerLabelBeyondTheChainsKeepsTheFirstLanePastTheTanksEnd
 TEST_F(LabelReading, AHaunchLabelAtOneToAHundredStandsInItsCell) {
   TankDesigner& designer = DrawAfresh(kTwoCellManholeProject, "two-cell-manhole", "two-cell-manhole", 100.0);
   if (HasFatalFailure()) return;
-  const TankView* plan = WallPlanOf(designer);
+  const auto [plan, u, all, bars] = ReadWallPlan(designer);
   ASSERT_NE(plan, nullptr);
-  const double u = std::max(1, GetDrawingUnit());
-  const std::vector<PlanLabel> all = PlanLabels(*plan);
   ASSERT_FALSE(all.empty());
   // The tank by its bars' extents; the first cell left of its middle.
-  const Box bars = BarsExtent(*plan);
   const double left = bars.x0, right = bars.x1, bottom = bars.y0, top = bars.y1;
   const double middle = 0.5 * (left + right);
   std::vector<const PlanLabel*> haunches;

@@ -12,6 +12,7 @@
 #include "platform/ViewBoard.h"
 #include "platform/viewboard/internal.h"
 #include "tests/crowded_tank.h"
+#include "tests/drawn_tank.h"
 #include "tests/host_run.h"
 #include "tests/slab_label_faults.h"
 #include "tests/test_paths.h"
@@ -1147,25 +1148,7 @@ class DrawnSets : public HostCommandTest {
  protected:
   void Draw(TankDesigner& designer, const std::string& project, const std::string& name, int planScale = 0,
             const std::string& results = "") {
-    tank::app::BuildNewTank(designer, tank::app::ReadProject(project, name), name);
-    if (planScale > 0) {
-      DetailingSettings& detailing = designer.GetSettings().GetDetailingSettings();
-      for (const int key : {kDrawingTopSlabPlan, kDrawingBottomSlabPlan, kDrawingWallPlan}) {
-        DrawingEntry entry = detailing.GetDrawingEntry(key);
-        entry.scale = planScale;
-        detailing.SetDrawingEntry(key, entry);
-      }
-    }
-    ASSERT_TRUE(designer.Analyse());
-    designer.DesignRein(nullptr);
-    designer.SetReinDesigned(true);
-    tank::app::DrawOptions options;
-    options.design = name;
-    options.results = results;
-    std::ostringstream out, err;
-    tank::app::HostStreams io{out, err};
-    tank::app::DrawAndWriteSet(designer, options, Path(name), io);
-    log = out.str();
+    DrawDesignedTank(designer, project, name, Path(name), planScale, results, &log);
   }
   // Every fault a reader sees, per drawing: none, unless the pass named
   // what it could not place clear (strict: none at all, nothing named); a
