@@ -39,8 +39,11 @@ constexpr int kKeepRounds = 4;
 // rounds may leave so.
 constexpr std::size_t kKeepMore = 1;
 // How many rounds lay a plan's cells again, the labels their cells had no
-// room for laid first.
+// room for laid first; and how many more where none of those was kept (a
+// crowded grid's cells, 6 x 6, whose labels taken first settle by the
+// corners only after a few rounds).
 constexpr int kEarlyRounds = 2;
+constexpr int kLaterRounds = 2;
 
 // The reach of the box across the direction: its least and greatest.
 std::pair<double, double> Reach(const Box& b, const _2dVector& dir) {
@@ -570,16 +573,24 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<S
   // face's nearer the corner, laid before the face across) take the
   // places by the corners the others have no other room for.  A round is
   // kept where it leaves no more labels without a place and fewer without
-  // room in their cells.
+  // room in their cells than the best round before it.  Where none of the
+  // first kEarlyRounds was kept, the labels taken first have not settled
+  // yet and the rounds go on; where one was, the later rounds only trade
+  // labels near their bars for fewer crossings.
   if (standing == nullptr && chosen.enough && chosenCells && !chosen.missed.empty()) {
     std::vector<bool> early(d.movables.size(), false);
     std::vector<int> missed = chosen.missed;
-    for (int round = 0; round < kEarlyRounds && !missed.empty(); ++round) {
+    bool kept = false;
+    for (int round = 0; round < kEarlyRounds + kLaterRounds && !missed.empty(); ++round) {
+      if (round >= kEarlyRounds && kept) break;
       for (const int m : missed) early[static_cast<std::size_t>(m)] = true;
       Layout other = LayOnce(d, board, stretches, walls, tank, standing, chosenCells, chosenBends, &early);
       if (!other.enough) break;
       missed = other.missed;
-      if (other.unplaced <= chosen.unplaced && other.missed.size() < chosen.missed.size()) chosen = std::move(other);
+      if (other.unplaced <= chosen.unplaced && other.missed.size() < chosen.missed.size()) {
+        chosen = std::move(other);
+        kept = true;
+      }
     }
   }
   // Beside the one lanes, the labels left without a place keep their own
