@@ -24,9 +24,9 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 4, 6, 4},           {"open-single-cell-1to50", 4, 6, 4},
-      {"buried-two-cell", 8, 12, 20},          {"buried-two-cell-1to50", 8, 12, 20},
-      {"grid-3x2", 7, 16, 12},                 {"grid-3x2-1to50", 7, 16, 12},
-      {"hatch-and-door", 13, 23, 28},          {"two-cell-manhole", 4, 10, 22},
+      {"buried-two-cell", 7, 10, 18},          {"buried-two-cell-1to50", 7, 10, 18},
+      {"grid-3x2", 5, 11, 7},                  {"grid-3x2-1to50", 5, 11, 7},
+      {"hatch-and-door", 12, 18, 21},          {"two-cell-manhole", 4, 7, 17},
       {"grid-3x3", 151, 104, 294}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -90,8 +90,14 @@ TEST_F(LabelReading, SectionLabelLedOffAnotherLeaderBeyondLeaderReach) {
 // label (mark 16) and its text; on the 3 × 3 grid's sections through a
 // middle wall the top slab's label and a wall's label crossed each other's
 // leaders; on open-single-cell's 1-1 and 3-3 the wall's inner face label
-// (mark 12) led down across the bottom slab's label.  Their leaders now
-// cross no more.
+// (mark 12) led down across the bottom slab's label.  Once every label
+// stands, two labels whose leaders still cross are weighed together: each
+// staying, mirrored along its line, a few steps about its place or at the
+// other's.  The top slab's two face labels (mark 1) of grid-3x2's and
+// hatch-and-door's sections through an outer wall, the lower one's line
+// across the upper one's leader, and the bottom slab's labels of
+// buried-two-cell and two-cell-manhole were so.  Their leaders now cross
+// no more.
 TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeaders) {
   struct Parted {
     std::string section, markA, markB;
@@ -101,7 +107,22 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
     std::vector<Parted> parted;
   };
   const std::vector<Tank> tanks{
-      {"two-cell-manhole", kTwoCellManholeProject, {{"7-7", "mark 34", "mark 16"}}},
+      {"two-cell-manhole",
+       kTwoCellManholeProject,
+       {{"7-7", "mark 34", "mark 16"}, {"1-1", "mark 4", "mark 2"}, {"3-3", "mark 8", "mark 2"}}},
+      {"grid-3x2",
+       tank::app::ExampleProject("grid-3x2"),
+       {{"1-1", "mark 1", "mark 1"},
+        {"4-4", "mark 1", "mark 1"},
+        {"7-7", "mark 1", "mark 1"},
+        {"10-10", "mark 1", "mark 1"},
+        {"14-14", "mark 1", "mark 1"}}},
+      {"hatch-and-door",
+       kHatchAndDoorProject,
+       {{"1-1", "mark 1", "mark 1"}, {"5-5", "mark 26", "mark 10"}, {"12-12", "mark 24", "mark 10"}}},
+      {"buried-two-cell",
+       tank::app::ExampleProject("buried-two-cell"),
+       {{"5-5", "mark 1", "mark 3"}}},
       {"open-single-cell",
        tank::app::ExampleProject("open-single-cell"),
        {{"1-1", "mark 12", "mark 4"}, {"3-3", "mark 12", "mark 3"}}},

@@ -180,6 +180,19 @@ struct Pass {
   // would be exchanged with that label on a second pass); false where it
   // stays.
   bool MirrorOffOwnBubble(std::size_t m);
+  // Two section labels whose leaders cross, or one whose leg runs through
+  // its own text and one standing where it would stand mirrored, each
+  // stay, are mirrored along their lines, step a little about their places
+  // or take each other's, where their leaders then cross fewer leaders (or
+  // as few, neither leg through its own text), neither label going beyond
+  // the reach it stood in nor onto a text, line or leader
+  // (PlacementPartPairs.cpp).  True where a pair parted.
+  bool PartCrossingPairs();
+  // Moves the label `m` to the place `t`, arranged as `arranged` (mirrored
+  // along its line by the moves of its text, bubble and label line where
+  // `mirrored`), and files it there.
+  void ArrangeLabel(std::size_t m, const Movable& arranged, bool mirrored, const _2dVector& textBy,
+                    const _2dVector& bubbleBy, const _2dVector& lineBy, const Try& t);
 
   // Labels settled nearer their bars once every label stands
   // (PlacementSettle.cpp).

@@ -30,6 +30,9 @@ constexpr double kCrowdedShare = 0.125;
 constexpr double kOverfullShare = 1.0;
 // How many rounds a section's crossing leaders are taken away in, at most.
 constexpr int kLeadOffRounds = 8;
+// How many times, at most, pairs of a section's labels are parted and the
+// far labels settled again.
+constexpr int kPartSettleRounds = 12;
 
 // The share of the extent of the drawing's entries of `kinds` (every entry
 // where none are given) its labels' texts and bubbles cover.
@@ -316,6 +319,30 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // hangs that text across its line, or is mirrored along it, where that
   // is clear.
   pass.HangOwnTextsOffLeaders();
+  // On a section two labels whose leaders cross still (or one whose leg
+  // runs through its own text, and the label in its way) part where an
+  // arrangement of the two crosses fewer; the labels whose leaders cross
+  // a leader and those beyond a reader's reach then look again (a label
+  // parted may leave room for one), until no pair parts.
+  // A round in which no pair parts still leads off the leaders of the
+  // labels read clear anew and of those the settling left room for: a
+  // second pass, finding them so, would lead them off.
+  if (levelledLanes)
+    for (int round = 0; round < kPartSettleRounds; ++round) {
+      const bool parted = pass.PartCrossingPairs();
+      int led = UntangleLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board);
+      for (int r = 0; r < kLeadOffRounds; ++r) {
+        const int n = LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board);
+        led += n;
+        if (n == 0) break;
+      }
+      if (!parted && led == 0) break;
+      pass.SettleFarSectionLabels();
+      pass.MakeWayForFarSectionLabels();
+      pass.SettleFarSectionLabelsClosely();
+      pass.MakeRoomForFarSectionLabels();
+      pass.HangOwnTextsOffLeaders();
+    }
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
   // turn went (a label kept where it was laid, a figure another item came
