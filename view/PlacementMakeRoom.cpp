@@ -55,6 +55,9 @@ void Pass::MakeRoomForFarSectionLabels() {
   };
   CloseLook look;
   std::vector<int> near, way;
+  // A label's own places, looked over once while it stands where it
+  // stands: they hang on its bars and on where it stands only.
+  std::vector<char> looked(d.movables.size(), 0);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (!FarSectionLabel(m, barGrid, look, true)) continue;
     Movable& mv = d.movables[m];
@@ -124,8 +127,10 @@ void Pass::MakeRoomForFarSectionLabels() {
       // stood, for one where its leaders cross nothing.
       for (const int o : way) {
         const std::size_t k = static_cast<std::size_t>(o);
+        if (looked[k]) continue;
         LookClosely(k, std::max(was[k], nearReach), looks[k]);
         looks[k].crossed = 0;
+        looked[k] = 1;
       }
       std::vector<int> ids = FileLabel(grid, there, static_cast<int>(m));
       std::vector<std::pair<Try, std::vector<int>>> asides;
@@ -144,8 +149,11 @@ void Pass::MakeRoomForFarSectionLabels() {
       }
       if (asides.size() == way.size()) {
         TakeLabelPlace(m, t, std::move(ids));
-        for (std::size_t j = 0; j < way.size(); ++j)
+        looked[m] = 0;
+        for (std::size_t j = 0; j < way.size(); ++j) {
           TakeLabelPlace(static_cast<std::size_t>(way[j]), asides[j].first, std::move(asides[j].second));
+          looked[static_cast<std::size_t>(way[j])] = 0;
+        }
         done = true;
         break;
       }
