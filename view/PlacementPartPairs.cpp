@@ -84,30 +84,6 @@ bool Mirrored(const Movable& mv, Arrangement& a) {
   return true;
 }
 
-// The end of the label's leg that follows the label, and the middle of its
-// label line, with the label at the place.
-_2dPoint ReachedAt(const Movable& mv, const Try& t) {
-  const Seg s = LegAfter(mv.legs.front(), t);
-  return mv.legs.front().endMoves ? s.b : s.a;
-}
-_2dPoint MiddleAt(const Movable& mv, const Try& t) {
-  const Seg& l = mv.lines.front();
-  return _2dPoint(0.5 * (l.a.x + l.b.x) + t.v.x, 0.5 * (l.a.y + l.b.y) + t.v.y);
-}
-
-// Whether a leg passes by the label's own bubble on its way to the far end
-// of the label line (within `gap`), not ending at it.
-bool ByOwnBubble(const LabelShape& s, double gap) {
-  for (const Item& b : s.boxes) {
-    if (!b.round) continue;
-    for (const Seg& leg : s.legs) {
-      const double ends = std::min((b.centre - leg.a).GetLength(), (b.centre - leg.b).GetLength());
-      if (ends > b.radius + gap && PointSegDistance(b.centre, leg.a, leg.b) < b.radius + gap) return true;
-    }
-  }
-  return false;
-}
-
 // How many crossings there are between the leaders and label lines of two
 // labels.
 int CrossingsBetween(const LabelShape& a, const LabelShape& b, double tol) {
@@ -304,8 +280,8 @@ bool Pass::PartCrossingPairs() {
             const Movable& other = d.movables[o];
             const Try& to = takenOf[o];
             const Try& tm = takenOf[m];
-            about(Try(tm.v + (ReachedAt(other, to) - ReachedAt(am, tm)), tm.end, tm.start));
-            about(Try(tm.v + (MiddleAt(other, to) - MiddleAt(am, tm)), tm.end, tm.start));
+            about(Try(tm.v + (Reached(other, to) - Reached(am, tm)), tm.end, tm.start));
+            about(Try(tm.v + (LineMiddle(other, to) - LineMiddle(am, tm)), tm.end, tm.start));
             for (const Try& t : places) {
               Option op;
               op.arrangement = r;
@@ -314,7 +290,7 @@ bool Pass::PartCrossingPairs() {
               if (r == 0 && (t.v - tm.v).GetLength() <= d.tol) continue;  // standing: above
               // A leg doubled back along its own label a second pass would
               // read and lead off again.
-              if (LegsOverOwn(op.shape.legs, op.shape.boxes) || ByOwnBubble(op.shape, gap) ||
+              if (LegsOverOwn(op.shape.legs, op.shape.boxes) || LegsByOwnBubble(op.shape.legs, op.shape.boxes, gap) ||
                   LegsDoubleBack(op.shape, d.unit, d.tol))
                 continue;
               const double reach = ReachFrom(am, pieces, t, unbounded);

@@ -47,6 +47,10 @@ double ReachFrom(const Movable& mv, const std::vector<Seg>& pieces, const Try& t
 // its bubble to the far end of its line, however far from the bubble:
 // both read as led to the bubble or struck through it.
 bool LegsByOwnBubble(const std::vector<Seg>& legs, const std::vector<Item>& boxes, double gap);
+// Where a label's first leg reaches it, and the middle of its first label
+// line, with the label at the place.
+_2dPoint Reached(const Movable& mv, const Try& t);
+_2dPoint LineMiddle(const Movable& mv, const Try& t);
 bool LegsDoubleBack(const LabelShape& s, double gap, double tol);
 // A single label of a section standing clear (`clear`), one that may settle
 // nearer its bar or give way: not a levelled pair.

@@ -15,6 +15,19 @@
 
 namespace placement {
 
+// The end of a label's first leg that follows the label: where its leader
+// reaches it.
+_2dPoint Reached(const Movable& mv, const Try& t) {
+  const Seg s = LegAfter(mv.legs.front(), t);
+  return mv.legs.front().endMoves ? s.b : s.a;
+}
+
+// The middle of a label's first label line at a place.
+_2dPoint LineMiddle(const Movable& mv, const Try& t) {
+  const Seg& l = mv.lines.front();
+  return _2dPoint(0.5 * (l.a.x + l.b.x) + t.v.x, 0.5 * (l.a.y + l.b.y) + t.v.y);
+}
+
 namespace {
 
 // How much longer than the longer of the two a label's leader may grow
@@ -36,19 +49,6 @@ constexpr int kAboutReach = 4;
 // legs from its bar, not a label standing beside its bar.
 bool Exchangeable(const Movable& mv, bool clear) {
   return clear && !mv.dim && mv.rank == 2 && !mv.beside && !mv.led && !mv.legs.empty();
-}
-
-// The end of a label's first leg that follows the label: where its leader
-// reaches it.
-_2dPoint Reached(const Movable& mv, const Try& t) {
-  const Seg s = LegAfter(mv.legs.front(), t);
-  return mv.legs.front().endMoves ? s.b : s.a;
-}
-
-// The middle of a label's first label line at a place.
-_2dPoint LineMiddle(const Movable& mv, const Try& t) {
-  const Seg& l = mv.lines.front();
-  return _2dPoint(0.5 * (l.a.x + l.b.x) + t.v.x, 0.5 * (l.a.y + l.b.y) + t.v.y);
 }
 
 // How long a label's legs are at a place.
