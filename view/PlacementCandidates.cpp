@@ -9,23 +9,19 @@ namespace placement {
 // What the item's boxes, its level lines (`lines`: a label's leader under
 // its text, a dimension's lines) and its legs (leaders from the bar,
 // stretched as it moves) would meet at a place.
-namespace {
-// Whether a filed item lies on a box of the item placed: a line through
-// it, a text or bubble within the clearance of the two.
-bool Meets(const Item& it, const Item& b, double tol) {
+bool MeetsPlaced(const Item& it, const Item& b, double tol) {
   return it.line ? SegMeetsBox(it.seg, b.box, tol) : ShapesMeet(it, b, PairTolerance(it, b, tol));
 }
-}  // namespace
 
 bool OnBlocker(const CellGrid& grid, const std::vector<Item>& boxes, double tol, const Blockers& blockers) {
-  return blockers.Met(grid, boxes, [tol](const Item& it, const Item& b) { return Meets(it, b, tol); }, tol);
+  return blockers.Met(grid, boxes, [tol](const Item& it, const Item& b) { return MeetsPlaced(it, b, tol); }, tol);
 }
 
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
               const std::vector<Seg>& legs, double tol, LegsWanted legsWanted, Blockers* blockers,
               bool blockersAsked) {
   Verdict v;
-  const auto meets = [tol](const Item& it, const Item& b) { return Meets(it, b, tol); };
+  const auto meets = [tol](const Item& it, const Item& b) { return MeetsPlaced(it, b, tol); };
   // A box on a blocker the search would come upon: the place is not clear,
   // whatever else it meets.
   if (blockers && !blockersAsked && OnBlocker(grid, boxes, tol, *blockers)) {
@@ -89,7 +85,7 @@ bool AllClear(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
               const std::vector<Seg>& legs, double tol) {
   // Whatever a box meets (a text, a bar, a line, a leader) spoils it.
   for (const Item& b : boxes)
-    if (grid.AnyNear(b.box.Grown(kClearanceShare * b.height), tol, [&](const Item& it) { return Meets(it, b, tol); }))
+    if (grid.AnyNear(b.box.Grown(kClearanceShare * b.height), tol, [&](const Item& it) { return MeetsPlaced(it, b, tol); }))
       return false;
   for (const Seg& s : lines)
     if (grid.AnyAlongNear(s, tol, [&](const Item& it) {

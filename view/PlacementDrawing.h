@@ -318,6 +318,9 @@ struct Blockers {
   }
 };
 
+// Whether a filed item lies on a box of the item placed: a line through
+// it, a text or bubble within the clearance of the two.
+bool MeetsPlaced(const Item& it, const Item& b, double tol);
 // Whether a box of an item lies on one of the blockers a search over its
 // clearance would come upon: the place is then not clear (Check answers
 // so at once).

@@ -53,6 +53,16 @@ void Pass::MakeRoomForFarSectionLabels() {
           return true;
     return false;
   };
+  // Whether a bar, outline or other fixed line or text lies on a text or
+  // bubble of the label at the shape, as the test of a place finds it: the
+  // place is then taken whatever labels move.
+  const auto fixedOn = [&](const LabelShape& shape) {
+    for (const Item& b : shape.boxes)
+      if (grid.AnyNear(b.box.Grown(kClearanceShare * b.height), d.tol,
+                       [&](const Item& it) { return it.group < 0 && MeetsPlaced(it, b, d.tol); }))
+        return true;
+    return false;
+  };
   CloseLook look;
   std::vector<int> near, way;
   // A label's own places, looked over once while it stands where it
@@ -69,13 +79,26 @@ void Pass::MakeRoomForFarSectionLabels() {
       if (tries >= kRoomTries) break;
       // The labels that may give way standing on or about the place.
       const LabelShape at = LabelShapeAt(mv, Try(v));
+      // A text, bar or outline, or a label that cannot give way, lying on
+      // its text or bubble as the test of the place would find it, leaves
+      // the place taken whatever gives way: passed over at once.
       near.clear();
+      const Item* box = nullptr;
+      Box reach;
       const auto note = [&](const Item& it) {
-        if (it.group < 0 || it.group == static_cast<int>(m) || !gives[static_cast<std::size_t>(it.group)]) return false;
+        if (it.group < 0 || it.group == static_cast<int>(m) || !gives[static_cast<std::size_t>(it.group)])
+          return box && MeetsPlaced(it, *box, d.tol) && grid.Reaches(reach, d.tol, grid.IdOf(it));
         if (std::find(near.begin(), near.end(), it.group) == near.end()) near.push_back(it.group);
         return false;
       };
-      for (const Item& b : at.boxes) grid.Any(b.box.Grown(kClearanceShare * b.height + d.tol), note);
+      bool taken = false;
+      for (const Item& b : at.boxes) {
+        box = &b;
+        reach = b.box.Grown(kClearanceShare * b.height);
+        if ((taken = grid.Any(b.box.Grown(kClearanceShare * b.height + d.tol), note))) break;
+      }
+      box = nullptr;
+      if (taken) continue;
       for (const Seg& s : at.lines) grid.AnyAlong(s, note);
       if (near.empty()) continue;
       std::sort(near.begin(), near.end());
@@ -137,7 +160,11 @@ void Pass::MakeRoomForFarSectionLabels() {
       for (const int o : way) {
         const std::size_t k = static_cast<std::size_t>(o);
         bool found = false;
-        for (const auto& [ru, u] : looks[k].order) {
+        for (std::size_t i = 0; i < looks[k].order.size(); ++i) {
+          const _2dVector& u = looks[k].order[i].second;
+          char& fixed = looks[k].fixedTaken[i];
+          if (!fixed) fixed = fixedOn(LabelShapeAt(d.movables[k], Try(u))) ? 1 : 2;
+          if (fixed == 1) continue;
           Try tu(u);
           LabelShape aside;
           if (!StandsCloseAt(k, u) || !LedCloseAt(k, looks[k], u, tu, aside) || crossesLabels(aside, o)) continue;

@@ -72,6 +72,10 @@ struct CloseLook {
   int crossed = 0;                      // the dimension lines its leaders cross where it stands
   double figureClearance = 0.0;         // how near a range figure its leader may run
   std::vector<std::pair<double, _2dVector>> order;  // the places within the reach, nearest first
+  // For each place of the order, once looked at: 1 where a bar, outline
+  // or other fixed line or text lies on its text or bubble (the place is
+  // taken for the whole pass), 2 where none does; 0 not yet looked at.
+  std::vector<char> fixedTaken;
 };
 
 struct Pass {

@@ -170,6 +170,7 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
       if (r <= within) look.order.emplace_back(r, v);
     }
   std::stable_sort(look.order.begin(), look.order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  look.fixedTaken.assign(look.order.size(), 0);
 }
 
 bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines) {
