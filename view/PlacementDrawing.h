@@ -390,6 +390,9 @@ struct LabelShape {
   std::vector<Seg> lines, legs;
 };
 LabelShape LabelShapeAt(const Movable& mv, const Try& t);
+// The same into `into`, its storage kept: for the searches that look at
+// many places of one label in turn.
+void LabelShapeAt(const Movable& mv, const Try& t, LabelShape& into);
 // Files a label at a place as the pass files a placed label; answers the
 // ids.
 std::vector<int> FileLabel(CellGrid& grid, const LabelShape& s, int group);

@@ -64,6 +64,7 @@ void Pass::MakeRoomForFarSectionLabels() {
     return false;
   };
   CloseLook look;
+  LabelShape at, ahead;
   std::vector<int> near, way;
   // A label's own places, looked over once while it stands where it
   // stands: they hang on its bars and on where it stands only.
@@ -78,7 +79,7 @@ void Pass::MakeRoomForFarSectionLabels() {
     for (const auto& [r, v] : look.order) {
       if (tries >= kRoomTries) break;
       // The labels that may give way standing on or about the place.
-      const LabelShape at = LabelShapeAt(mv, Try(v));
+      LabelShapeAt(mv, Try(v), at);
       // A text, bar or outline, or a label that cannot give way, lying on
       // its text or bubble as the test of the place would find it, leaves
       // the place taken whatever gives way: passed over at once.
@@ -163,7 +164,10 @@ void Pass::MakeRoomForFarSectionLabels() {
         for (std::size_t i = 0; i < looks[k].order.size(); ++i) {
           const _2dVector& u = looks[k].order[i].second;
           char& fixed = looks[k].fixedTaken[i];
-          if (!fixed) fixed = fixedOn(LabelShapeAt(d.movables[k], Try(u))) ? 1 : 2;
+          if (!fixed) {
+            LabelShapeAt(d.movables[k], Try(u), ahead);
+            fixed = fixedOn(ahead) ? 1 : 2;
+          }
           if (fixed == 1) continue;
           Try tu(u);
           LabelShape aside;

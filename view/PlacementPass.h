@@ -96,6 +96,9 @@ struct Pass {
   // place whose best place, beyond a reader's reach, runs a leader over a
   // text looks on over every place for one whose leaders run over none.
   bool oneLanes = false;
+  // The shapes StandsCloseAt and LedCloseAt look at, their storage kept
+  // from one place to the next.
+  LabelShape standShape, ledShape;
 
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).

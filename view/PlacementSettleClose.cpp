@@ -176,7 +176,8 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
 bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines) {
   // Its texts, bubble and label lines on nothing, across no line (over an
   // outline only where `overOutlines`).
-  const LabelShape at = LabelShapeAt(d.movables[m], Try(v));
+  LabelShape& at = standShape;
+  LabelShapeAt(d.movables[m], Try(v), at);
   const Verdict placed = Check(grid, at.boxes, at.lines, {}, d.tol, LegsWanted::kNever);
   return placed.hard && (placed.soft || overOutlines) && placed.crossings == 0 && !OnTick(d, grid, at.boxes);
 }
@@ -203,7 +204,8 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
   for (const auto& [length, start] : starts) {
     if (length > look.longest + d.tol) break;
     const Try at(v, _2dVector(0.0, 0.0), start);
-    LabelShape shape = LabelShapeAt(mv, at);
+    LabelShape& shape = ledShape;
+    LabelShapeAt(mv, at, shape);
     if (mv.legs.size() > 1 && LongestLeg(shape) > look.longest + d.tol) continue;
     if (LegsOverOwn(shape.legs, shape.boxes) || LegOverOwnCorner(mv, shape) ||
         GrazesFigure(d, grid, look.figureClearance, shape) || (overOutlines && LegsByOwnBubble(shape.legs, shape.boxes, d.unit)))
@@ -218,7 +220,7 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
         }))
       continue;
     t = at;
-    there = std::move(shape);
+    std::swap(there, shape);
     return true;
   }
   return false;

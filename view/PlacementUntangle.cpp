@@ -131,17 +131,27 @@ bool CrossesLeader(CellGrid& grid, const std::vector<Seg>& legs, double tol) {
 
 }  // namespace
 
-LabelShape LabelShapeAt(const Movable& mv, const Try& t) {
-  LabelShape s;
+void LabelShapeAt(const Movable& mv, const Try& t, LabelShape& s) {
+  s.boxes.clear();
+  s.lines.clear();
+  s.legs.clear();
+  s.boxes.reserve(mv.boxes.size());
   for (const Item& b : mv.boxes) s.boxes.push_back(MovedItem(b, t.v));
   const std::size_t carriers = mv.lines.size() - mv.legs.size();
+  s.lines.reserve(carriers);
   for (std::size_t i = 0; i < carriers; ++i) {
     Seg l = mv.lines[i];
     l.a = l.a + t.v;
     l.b = l.b + t.v;
     s.lines.push_back(l);
   }
+  s.legs.reserve(mv.legs.size());
   for (const Leg& leg : mv.legs) s.legs.push_back(LegAfter(leg, t));
+}
+
+LabelShape LabelShapeAt(const Movable& mv, const Try& t) {
+  LabelShape s;
+  LabelShapeAt(mv, t, s);
   return s;
 }
 
