@@ -9,6 +9,7 @@
 #include "platform/ViewBoard.h"
 #include "platform/Analysis.h"
 #include "tests/docx_reader.h"
+#include "tests/source_paths.h"
 #include "tests/tank_fixtures.h"
 #include "tests/test_paths.h"
 

@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // The map of the code (docs/architecture.md) names folders and files in code
 // spans; a file renamed or split without the map following would send a
 // newcomer to nothing.  Every named path must exist in the source tree.
+#include "tests/source_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,6 +4,8 @@
 // superscript runs; tables with their cells), the pictures and the page.
 #pragma once
 
+#include "tests/source_paths.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -8,6 +8,7 @@
 #include "designer/TankDesigner.h"
 #include "tests/export_readers.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "tests/label_fixtures.h"
 #include "tests/notched_tank.h"
 #include "tests/slab_label_faults.h"
+#include "tests/source_paths.h"
 #include "view/PlacementGrid.h"
 #include "view/TankView.h"
 #include "views/HoleDetailView.h"

@@ -3,6 +3,8 @@
 // /usr/bin/python3) and the SVG preview's record groups.
 #pragma once
 
+#include "tests/source_paths.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -6,6 +6,7 @@
 // tank the design reader refuses.  The same inputs every run.
 #include "fuzz/fuzz_entries.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

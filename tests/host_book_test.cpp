@@ -7,6 +7,7 @@
 #include "modelview/TankModel2DView.h"
 #include "tests/docx_reader.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 #include "tests/tank_fixtures.h"
 
 #include <boost/make_shared.hpp>

@@ -3,6 +3,7 @@
 // the anti-floating check of the buried example against a hand calculation.
 #include "app/ProjectFile.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

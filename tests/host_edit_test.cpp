@@ -10,6 +10,7 @@
 #include "host_run.h"
 #include "tank_fixtures.h"
 #include "tank_invariants.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

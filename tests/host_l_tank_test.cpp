@@ -7,6 +7,7 @@
 // finite elements.
 #include "tests/docx_reader.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // line only.
 #include "app/OutputSet.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

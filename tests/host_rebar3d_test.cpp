@@ -5,6 +5,7 @@
 #include "modelview/CTankRein3DView.h"
 #include "tests/export_readers.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

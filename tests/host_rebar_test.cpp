@@ -6,6 +6,7 @@
 #include "rebar/DetailingRules.h"
 #include "rebar/SectionDesign.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

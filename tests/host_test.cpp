@@ -1,6 +1,7 @@
 // The command-line host: help, version, and refusal of bad input.
 #include "app/Host.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,8 @@ TEST(Host, BadInputExitsNonZeroWithAMessage) {
 
 TEST(Host, ExecutableExitCodes) {
   // The real executable, as a user runs it.
-  EXPECT_EQ(std::system(TANKDESIGN_EXE " --help >/dev/null"), 0);
-  EXPECT_NE(std::system(TANKDESIGN_EXE " frobnicate >/dev/null 2>&1"), 0);
+  EXPECT_EQ(std::system((std::string(TANKDESIGN_EXE) + " --help >/dev/null").c_str()), 0);
+  EXPECT_NE(std::system((std::string(TANKDESIGN_EXE) + " frobnicate >/dev/null 2>&1").c_str()), 0);
 }
 
 }  // namespace

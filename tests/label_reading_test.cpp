@@ -5,6 +5,7 @@
 // far a bubble stands from its text, and which leaders run over another
 // label's text or bubble, over the title, or across another label's leader.
 #include "tests/label_reading.h"
+#include "tests/source_paths.h"
 
 using namespace label_reading;
 

@@ -10,6 +10,7 @@
 #include "modelview/TankModel3DView.h"
 #include "platform/viewboard/solids.h"
 #include "tank_fixtures.h"
+#include "tests/source_paths.h"
 #include "tests/test_paths.h"
 
 #include <boost/make_shared.hpp>

@@ -19,6 +19,7 @@
 #include "tests/designed_tank.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "tests/door_grid_tank.h"
 #include "tests/notched_tank.h"
 #include "tests/section_drawing.h"
+#include "tests/source_paths.h"
 #include "views/DrawingViews.h"
 #include "views/WallSectionView.h"
 

@@ -4,6 +4,7 @@
 #include "platform/Kernel.h"
 #include "platform/Settings.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 #include "tests/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -17,6 +17,7 @@
 #include "platform/analysis/tank_analysis.h"
 #include "tank_fixtures.h"
 #include "tests/host_run.h"
+#include "tests/source_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
 #include "designer/TankDesigner.h"
+#include "tests/source_paths.h"
 #include "views/DrawingViews.h"
 #include "views/WallPlanView.h"
 #include "platform/HostServices.h"
