@@ -27,7 +27,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", 7, 10, 18},          {"buried-two-cell-1to50", 7, 10, 18},
       {"grid-3x2", 5, 11, 7},                  {"grid-3x2-1to50", 5, 11, 7},
       {"hatch-and-door", 12, 18, 21},          {"two-cell-manhole", 4, 7, 17},
-      {"grid-3x3", 151, 104, 294}};
+      {"grid-3x3", 148, 104, 294}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -341,7 +341,11 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesANearerPlaceAcrossADimensionLine) {
 // point it was drawn from runs over a text.  The labels of the table stood
 // 19 to 32 mm off (grid-3x2's slab labels beyond the dimension chains,
 // their leaders across the chains) and now stand within reach, their
-// leaders through no text of their own and across no other leader.
+// leaders through no text of their own and across no other leader.  A
+// label led to bars lapped along one line, with no place within reach of
+// every one of them, takes the nearest within reach of one (grid-3x3's
+// bottom slab label, mark 6, stood 19 mm off past the level marks and now
+// stands below the slab).
 TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar) {
   struct Near {
     std::string tank, section, mark;
@@ -350,7 +354,9 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar
                                 {"buried-two-cell", "1-1 ", "mark 4"},  {"grid-3x2", "1-1 ", "mark 3"},
                                 {"grid-3x2", "3-3 ", "mark 3"},         {"grid-3x2", "3-3 ", "mark 22"},
                                 {"grid-3x2", "11-11 ", "mark 2"},       {"grid-3x2", "13-13 ", "mark 22"},
-                                {"grid-3x2-1to50", "1-1 ", "mark 3"},   {"two-cell-manhole", "7-7 ", "mark 11"}};
+                                {"grid-3x2-1to50", "1-1 ", "mark 3"},   {"two-cell-manhole", "7-7 ", "mark 11"},
+                                {"grid-3x3", "1-1 ", "mark 6"},         {"grid-3x3", "5-5 ", "mark 6"},
+                                {"grid-3x3", "9-9 ", "mark 6"}};
   ReadSectionRows(cases, [](const Near& n, const Reading& r) {
     EXPECT_EQ(r.overOwn, 0) << ::testing::PrintToString(r.faults);
     for (const std::string& fault : r.faults) {

@@ -55,6 +55,18 @@ double ReachFromEach(const Movable& mv, const std::vector<std::vector<Seg>>& bar
   return most;
 }
 
+// How far the label at the place stands from the nearest of the bars: a
+// reader who finds it within the reach of one of them takes it for that
+// bar's.
+double ReachFromAny(const Movable& mv, const std::vector<std::vector<Seg>>& bars, const Try& t, double within) {
+  double least = 1e300;
+  for (const std::vector<Seg>& bar : bars) {
+    least = std::min(least, ReachFrom(mv, bar, t, within));
+    if (least <= within) break;
+  }
+  return least;
+}
+
 // Whether a point lies on every one of the bars.
 bool OnEach(const _2dPoint& p, const std::vector<std::vector<Seg>>& bars, double tol) {
   return std::all_of(bars.begin(), bars.end(), [&](const std::vector<Seg>& bar) {
@@ -137,8 +149,8 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
   // What its leaders cross where it stands: a nearer place crosses no
   // more dimension lines.
   look.crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
-  // Every place within the reach of each bar, on a fine grid over the
-  // bounds of the pieces its leader starts on, nearest first.
+  // Every place within the reach of a bar, on a fine grid over the bounds
+  // of the stretches of bar its leader starts on.
   Box zone = look.pieces.front().Bounds();
   for (const Seg& piece : look.pieces) {
     const Box b = piece.Bounds();
@@ -149,8 +161,8 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
   const int rows = static_cast<int>(std::floor((zone.y1 - zone.y0 + drawn.y1 - drawn.y0 + 2.0 * within) / step));
   const _2dVector corner(zone.x0 - within - drawn.x1, zone.y0 - within - drawn.y1);
   // The reach changes no faster than the place moves: a block of places
-  // whose middle stands beyond the reach by more than half the block's
-  // diagonal holds none within it, and is passed over whole.
+  // whose middle stands beyond the reach of every bar by more than half
+  // the block's diagonal holds none within it, and is passed over whole.
   const int blockColumns = columns / kBlock + 1, blockRows = rows / kBlock + 1;
   const double half = 0.5 * (kBlock - 1) * step * std::sqrt(2.0) + d.tol;
   std::vector<bool> near(static_cast<std::size_t>(blockColumns) * blockRows, false);
@@ -159,17 +171,30 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
       const _2dVector middle = corner + _2dVector((bi * kBlock + 0.5 * (kBlock - 1)) * step,
                                                   (bj * kBlock + 0.5 * (kBlock - 1)) * step);
       near[static_cast<std::size_t>(bi) * blockRows + bj] =
-          ReachFromEach(mv, look.bars, Try(middle), within + half) <= within + half;
+          ReachFromAny(mv, look.bars, Try(middle), within + half) <= within + half;
     }
+  // The places within the reach of each bar first, nearest first; then
+  // those within the reach of one of them only, nearest that one first: a
+  // label led to bars lapped along one line, or to both ends of a bar cut
+  // off by an opening, standing by one of them is still read as its own.
   look.order.clear();
+  std::vector<std::pair<double, _2dVector>> byOne;
   for (int i = 0; i <= columns; ++i)
     for (int j = 0; j <= rows; ++j) {
       if (!near[static_cast<std::size_t>(i / kBlock) * blockRows + j / kBlock]) continue;
       const _2dVector v = corner + _2dVector(i * step, j * step);
       const double r = ReachFromEach(mv, look.bars, Try(v), within);
-      if (r <= within) look.order.emplace_back(r, v);
+      if (r <= within) {
+        look.order.emplace_back(r, v);
+        continue;
+      }
+      const double one = look.bars.size() > 1 ? ReachFromAny(mv, look.bars, Try(v), within) : r;
+      if (one <= within) byOne.emplace_back(one, v);
     }
-  std::stable_sort(look.order.begin(), look.order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(look.order.begin(), look.order.end(), nearer);
+  std::stable_sort(byOne.begin(), byOne.end(), nearer);
+  look.order.insert(look.order.end(), byOne.begin(), byOne.end());
   look.fixedTaken.assign(look.order.size(), 0);
 }
 
