@@ -20,7 +20,8 @@
 // outer walls' inner faces' labels beyond the chains, whichever leaves
 // fewer without a clear place), where at least half the labels find a
 // clear place so; else the plan is left to the placement pass as a whole.  The
-// stepped lanes are laid in PlacementWallPlanSteps.cpp.
+// stepped lanes are laid in PlacementWallPlanSteps.cpp, and laid again in
+// PlacementWallPlanRelay.cpp.
 #include "view/PlacementWallPlanLanes.h"
 
 #include <algorithm>

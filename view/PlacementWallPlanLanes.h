@@ -1,7 +1,7 @@
 // The wall plan's face lanes, shared by the one lane beside each face
 // (PlacementWallPlanLanes.cpp) and the lanes stepped out from a face
-// (PlacementWallPlanSteps.cpp): a face's labels, the stretches of its lanes
-// and what the lanes keep off.
+// (PlacementWallPlanSteps.cpp, laid again in PlacementWallPlanRelay.cpp): a
+// face's labels, the stretches of its lanes and what the lanes keep off.
 #pragma once
 
 #include "view/PlacementDrawing.h"

@@ -2,7 +2,7 @@
 // its labels, they stand in lanes stepped out from the face, taken as a
 // staircase in the order of their bars (see LayStackedLanes in
 // PlacementWallPlanLanes.h).
-#include "view/PlacementWallPlanLanes.h"
+#include "view/PlacementWallPlanSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,18 +32,6 @@ constexpr double kBeyondCost = 1e9;
 // What a leader over a text counts against one over a leader, for a label
 // no lane has a clear place for.
 constexpr int kOverText = 10;
-// How many rounds beside the one lanes lay the labels again, keeping the
-// own places of those left without a place.
-constexpr int kKeepRounds = 4;
-// How many labels more than the one lanes left without a place those
-// rounds may leave so.
-constexpr std::size_t kKeepMore = 1;
-// How many rounds lay a plan's cells again, the labels their cells had no
-// room for laid first; and how many more where none of those was kept (a
-// crowded grid's cells, 6 x 6, whose labels taken first settle by the
-// corners only after a few rounds).
-constexpr int kEarlyRounds = 2;
-constexpr int kLaterRounds = 2;
 
 // The reach of the box across the direction: its least and greatest.
 std::pair<double, double> Reach(const Box& b, const _2dVector& dir) {
@@ -55,40 +43,18 @@ std::pair<double, double> Reach(const Box& b, const _2dVector& dir) {
   return {lo, hi};
 }
 
-// The labels laid one way: their entities, where each moves, how many of
-// the faces' labels found no place, and how many leaders and label lines
-// (a leader over a text counting as kOverText) those laid where none was
-// clear cross.  `enough`: at least half the labels found a clear place.
-struct Layout {
-  std::vector<const Entity*> laid;
-  std::vector<std::pair<int, Try>> planned;
-  std::size_t unplaced = 0;
-  std::vector<int> left;  // the labels without a place
-  std::vector<int> missed;  // the labels their cells had no clear place for
-  int crossed = 0;
-  bool any = false;
-  bool enough = true;
-};
-
 // Whether the label's one leader starts where a bar runs across the face (a
 // corner bar's bend), so that it cannot slide along a bar.
 bool FromBend(const Drawing& d, const FaceLabel& f) {
   return d.movables[static_cast<std::size_t>(f.movable)].legs.size() == 1 && f.crossed;
 }
 
-// Lays the stretches' labels (see LayStackedLanes) without moving them.
-// `cellsFirst`: each inner face's labels are laid in their cell first, and
-// those of an outer wall's inner face the cell has no room for join the
-// labels of the wall's outer face, beyond the chains, in one staircase;
-// else the labels of the outer walls' inner faces are laid beyond the
-// chains first, leaving the cells to the inner walls' labels.
-// `bendsFirst`: in each cell the labels of the corner bars, whose leaders
-// start at a bend, are laid before the face's other labels.  `early` (with
-// `cellsFirst`): the labels laid in their cells before all others, each
-// after its face's labels of several leaders.
+}  // namespace
+
+// Lays the stretches' labels once (see PlacementWallPlanSteps.h).
 Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch> stretches, CellGrid& walls,
                const Box& tank, const std::vector<std::pair<int, Try>>* standing, bool cellsFirst, bool bendsFirst,
-               const std::vector<bool>* early = nullptr) {
+               const std::vector<bool>* early) {
   Layout out;
   // Beside the lanes of faces whose labels fit one: the lanes near the face
   // only, and a label no clear place there left where it stands.
@@ -528,8 +494,6 @@ Layout LayOnce(const Drawing& d, const AcadViewBoard& board, std::vector<Stretch
   return out;
 }
 
-}  // namespace
-
 // A plan whose cells are too small for their faces' labels in one lane (a
 // plan at 1:100): each face's labels stand in lanes stepped out from the
 // face (into the cell for an inner face, out towards the dimension chains
@@ -566,66 +530,14 @@ bool LayStackedLanes(const Drawing& d, AcadViewBoard& board, const std::vector<S
         chosenBends = bendsFirst;
       }
     }
-  // Laid cells first, the labels their cells had no room for (sent beyond
-  // the chains, or left to a place whose leaders cross others) are laid
-  // first in their cells in a round again, and with them those the round
-  // found no room for in the next: the labels first laid in a cell (a
-  // face's nearer the corner, laid before the face across) take the
-  // places by the corners the others have no other room for.  A round is
-  // kept where it leaves no more labels without a place and fewer without
-  // room in their cells than the best round before it.  Where none of the
-  // first kEarlyRounds was kept, the labels taken first have not settled
-  // yet and the rounds go on; where one was, the later rounds only trade
-  // labels near their bars for fewer crossings.
-  if (standing == nullptr && chosen.enough && chosenCells && !chosen.missed.empty()) {
-    std::vector<bool> early(d.movables.size(), false);
-    std::vector<int> missed = chosen.missed;
-    bool kept = false;
-    for (int round = 0; round < kEarlyRounds + kLaterRounds && !missed.empty(); ++round) {
-      if (round >= kEarlyRounds && kept) break;
-      for (const int m : missed) early[static_cast<std::size_t>(m)] = true;
-      Layout other = LayOnce(d, board, stretches, walls, tank, standing, chosenCells, chosenBends, &early);
-      if (!other.enough) break;
-      missed = other.missed;
-      if (other.unplaced <= chosen.unplaced && other.missed.size() < chosen.missed.size()) {
-        chosen = std::move(other);
-        kept = true;
-      }
-    }
-  }
-  // Beside the one lanes, the labels left without a place keep their own
-  // places, where the placement pass finds them: laid again with those
-  // places kept clear (as those of the labels standing), the others'
-  // label lines and leaders keep off them; a label that then finds no
-  // place keeps its own too, and so on for a few rounds, until a round
-  // leaves no other label without a place; kept so where the rounds left
-  // no more than kKeepMore labels more without a place (more left to the
-  // placement pass stand further off than the leaders kept off them gain).
-  if (standing != nullptr && chosen.enough && chosen.unplaced > 0) {
-    std::vector<std::pair<int, Try>> kept = *standing;
-    std::vector<bool> left(d.movables.size(), false);
-    std::size_t unplaced = 0;
-    std::vector<int> newly = chosen.left;
-    for (int round = 0; round < kKeepRounds && !newly.empty(); ++round) {
-      for (const int m : newly) {
-        left[static_cast<std::size_t>(m)] = true;
-        kept.push_back({m, Try(_2dVector(0.0, 0.0))});
-      }
-      unplaced += newly.size();
-      std::vector<Stretch> rest = stretches;
-      for (Stretch& s : rest)
-        s.labels.erase(std::remove_if(s.labels.begin(), s.labels.end(),
-                                      [&](const FaceLabel& f) { return left[static_cast<std::size_t>(f.movable)]; }),
-                       s.labels.end());
-      Layout other = LayOnce(d, board, rest, walls, tank, &kept, false, false);
-      if (!other.enough) break;
-      newly = other.left;
-      if (other.unplaced == 0 && unplaced <= chosen.unplaced + kKeepMore) {
-        other.unplaced = unplaced;
-        chosen = std::move(other);
-      }
-    }
-  }
+  // Laid cells first, the cells laid again with the labels they had no
+  // room for taken first; beside the one lanes, laid again with the own
+  // places of the labels left without a place kept (see
+  // PlacementWallPlanRelay.cpp).
+  if (standing == nullptr && chosen.enough && chosenCells && !chosen.missed.empty())
+    chosen = LayCellsAgain(d, board, stretches, walls, tank, std::move(chosen), chosenBends);
+  if (standing != nullptr && chosen.enough && chosen.unplaced > 0)
+    chosen = KeepOwnPlaces(d, board, stretches, walls, tank, *standing, std::move(chosen));
   if (!chosen.enough) return false;
   for (const auto& [m, t] : chosen.planned) {
     Movable mv = d.movables[static_cast<std::size_t>(m)];
