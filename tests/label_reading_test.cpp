@@ -294,7 +294,11 @@ TEST_F(LabelReading, DetailLabelsStandBesideTheirBars) {
 // its three leaders coming up to its line through the text under it), else
 // the label is mirrored along its line, the leader led to the end the
 // bubble stood at, where that is clear (hatch-and-door's section 2-2, mark
-// 10 above the bottom slab, its leader coming up from the slab's bars).
+// 10 above the bottom slab, its leader coming up from the slab's bars);
+// else the legs led to points along its line come together at the line's
+// end away from the bubble, the text beside them (grid-3x3's wall plan,
+// mark 18's label, its two leaders led to points along its line through
+// its text, the side across taken).
 TEST_F(LabelReading, ALabelLeftWithItsLeaderThroughItsTextTurnsItsTextOrItself) {
   struct Mended {
     std::string tank, project, drawing, text;
@@ -302,6 +306,7 @@ TEST_F(LabelReading, ALabelLeftWithItsLeaderThroughItsTextTurnsItsTextOrItself) 
   const std::vector<Mended> mended{{"hatch-and-door", kHatchAndDoorProject, "2-2 ", "%%13116@200"},
                                    {"grid-3x3", kGrid3x3Project, "7-7 ", "%%13112@125"},
                                    {"grid-3x3", kGrid3x3Project, "19-19 ", "%%13112@125"},
+                                   {"grid-3x3", kGrid3x3Project, "池壁配筋图", "%%13116@200"},
                                    {"grid-6x6", kGrid6x6Project, "池壁配筋图", "%%13110@120"}};
   std::map<std::string, std::vector<Reading>> read;
   for (const Mended& c : mended) {

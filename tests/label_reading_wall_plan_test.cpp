@@ -103,7 +103,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
       {"buried-two-cell", {2, 0, 1}},          {"buried-two-cell-1to50", {2, 0, 1}},
       {"grid-3x2", {3, 2, 1}},                 {"grid-3x2-1to50", {3, 2, 1}},
       {"hatch-and-door", {21, 5, 5}},          {"two-cell-manhole", {1, 0, 0}},
-      {"grid-3x3", {120, 476, 1051}},
+      {"grid-3x3", {120, 475, 1022}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -563,7 +563,7 @@ TEST_F(LabelReading, WallPlanLeadersRunThroughNoOwnLabelBeyondTheirCeiling) {
   const std::map<std::string, int> ceilings = {
       {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 0}, {"buried-two-cell-1to50", 0},
       {"grid-3x2", 0},         {"grid-3x2-1to50", 0},         {"hatch-and-door", 0},  {"two-cell-manhole", 0},
-      {"grid-3x3", 31},
+      {"grid-3x3", 8},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

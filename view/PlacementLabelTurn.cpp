@@ -8,7 +8,9 @@
 // through its own text has that text hung across its line, or the label
 // mirrored along it (PlacementMirror.cpp), where that is clear; so is one
 // whose leg runs by its own bubble, or doubles back along it, to the far
-// end of its line.
+// end of its line.  A label whose legs, led to points along its line, run
+// through its text and that can be neither turned nor mirrored has its legs
+// led to the end of its line away from its bubble.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -143,12 +145,65 @@ void Pass::HangOwnTextsOffLeaders() {
       turned = true;
     }
     if (!turned) {
-      MirrorOffOwnLeader(m);
+      if (!MirrorOffOwnLeader(m)) GatherLegsAtLineEnd(m);
       continue;
     }
     for (const int id : filedOf[m]) grid.Kill(id);
     filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
   }
+}
+
+bool Pass::GatherLegsAtLineEnd(std::size_t m) {
+  Movable& mv = d.movables[m];
+  const std::size_t carriers = mv.lines.size() - mv.legs.size();
+  if (mv.dim || mv.legs.empty() || carriers != 1) return false;
+  const Seg& line = mv.lines.front();
+  const Item* bubble = nullptr;
+  for (const Item& b : mv.boxes)
+    if (b.round) bubble = &b;
+  if (!bubble) return false;
+  // The end of its line away from its bubble, the text between (where
+  // the place taken moves a leg's end beyond the label's move, so much
+  // before).
+  const bool atA = (bubble->centre - line.a).GetLength() > (bubble->centre - line.b).GetLength();
+  const _2dPoint end = (atA ? line.a : line.b) - takenOf[m].end;
+  Movable gathered = mv;
+  bool moved = false;
+  for (std::size_t j = 0; j < gathered.legs.size(); ++j) {
+    Leg& leg = gathered.legs[j];
+    _2dPoint& reached = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+    if ((reached - end).GetLength() > d.tol) moved = true;
+    reached = end;
+    gathered.lines[carriers + j] = leg.drawn;
+  }
+  if (!moved) return false;
+  // Its legs clear of its text and bubble, none doubling back along its
+  // label; crossing no more than where they stood, over no text or title
+  // unless one did.
+  const LabelShape here = LabelShapeAt(mv, takenOf[m]);
+  const LabelShape there = LabelShapeAt(gathered, takenOf[m]);
+  if (LegsOverOwn(there.legs, there.boxes) || LegsByOwnBubble(there.legs, there.boxes, d.unit) ||
+      LegsDoubleBack(there, d.unit, d.tol))
+    return false;
+  for (const int id : filedOf[m]) grid.Kill(id);
+  const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
+  const Verdict after = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
+  const bool clear = after.hard && (after.soft || !before.soft) && (!after.blind || before.blind) &&
+                     after.crossings <= before.crossings;
+  if (!clear) {
+    for (const int id : filedOf[m]) grid.Revive(id);
+    return false;
+  }
+  mv.legs = gathered.legs;
+  mv.lines = gathered.lines;
+  for (const Leg& leg : mv.legs) {
+    const Seg s = LegAfter(leg, takenOf[m]);
+    leg.source->SetStartPoint(s.a);
+    leg.source->SetEndPoint(s.b);
+    board.UpdateEntity(leg.source);
+  }
+  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
+  return true;
 }
 
 bool Pass::NearerThanLane(std::size_t m, Try& taken) {

@@ -191,6 +191,12 @@ struct Pass {
   // would be exchanged with that label on a second pass); false where it
   // stays.
   bool MirrorOffOwnBubble(std::size_t m);
+  // A label of one label line whose legs run through its own text: the
+  // legs led to the end of its line away from its bubble (the text lying
+  // between), where none then runs through its text, by its bubble or
+  // back along its label, nor crosses more, nor over a text where none
+  // did; false where they stay.
+  bool GatherLegsAtLineEnd(std::size_t m);
   // Two section labels whose leaders cross, or one whose leg runs through
   // its own text and one standing where it would stand mirrored, each
   // stay, are mirrored along their lines, step a little about their places
