@@ -253,10 +253,10 @@ struct Pass {
   bool MayMakeRoom(std::size_t m, CellGrid& barGrid, CloseLook& look);
   // How far the label at the place stands from the farthest of its bars.
   double BarsReach(std::size_t m, const CloseLook& look, const Try& t, double within) const;
-  // The places within `within` of each of its bars, nearest first, then
-  // those within it of one of its bars only, and how long its leader may
-  // run and what it may cross (the label taken up).
-  void LookClosely(std::size_t m, double within, CloseLook& look);
+  // The places within `within` of each of its bars, nearest first (with
+  // `byOneBar`, then those within it of one of its bars only), and how
+  // long its leader may run and what it may cross (the label taken up).
+  void LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar = false);
   // Whether its texts, bubble and label lines at the place lie on nothing
   // and cross no line, nor stand on a dimension's tick (on a crowded
   // section, `overOutlines`, they may lie over the concrete's outlines, the

@@ -140,7 +140,7 @@ double Pass::BarsReach(std::size_t m, const CloseLook& look, const Try& t, doubl
   return ReachFromEach(d.movables[m], look.bars, t, within);
 }
 
-void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
+void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar) {
   const double step = kCloseStep * d.unit;
   const Movable& mv = d.movables[m];
   const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
@@ -171,10 +171,12 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
       const _2dVector middle = corner + _2dVector((bi * kBlock + 0.5 * (kBlock - 1)) * step,
                                                   (bj * kBlock + 0.5 * (kBlock - 1)) * step);
       near[static_cast<std::size_t>(bi) * blockRows + bj] =
-          ReachFromAny(mv, look.bars, Try(middle), within + half) <= within + half;
+          (byOneBar ? ReachFromAny(mv, look.bars, Try(middle), within + half)
+                    : ReachFromEach(mv, look.bars, Try(middle), within + half)) <= within + half;
     }
-  // The places within the reach of each bar first, nearest first; then
-  // those within the reach of one of them only, nearest that one first: a
+  // The places within the reach of each bar first, nearest first; then,
+  // where asked, those within the reach of one of them only, nearest that
+  // one first (the settling step asks, not the room made for a label): a
   // label led to bars lapped along one line, or to both ends of a bar cut
   // off by an opening, standing by one of them is still read as its own.
   look.order.clear();
@@ -188,7 +190,7 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look) {
         look.order.emplace_back(r, v);
         continue;
       }
-      const double one = look.bars.size() > 1 ? ReachFromAny(mv, look.bars, Try(v), within) : r;
+      const double one = byOneBar && look.bars.size() > 1 ? ReachFromAny(mv, look.bars, Try(v), within) : r;
       if (one <= within) byOne.emplace_back(one, v);
     }
   const auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -258,7 +260,7 @@ void Pass::SettleFarSectionLabelsClosely() {
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (!FarSectionLabel(m, barGrid, look)) continue;
     Unfile(m);
-    LookClosely(m, readerReach, look);
+    LookClosely(m, readerReach, look, true);
     bool done = false;
     for (const auto& [r, v] : look.order) {
       Try t(v);
