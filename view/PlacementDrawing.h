@@ -384,6 +384,8 @@ void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
 // Moves the label's texts, bubble and label lines by `by`, its legs drawn
 // from its bar as at the place `at`.
 void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBoard& board);
+// Draws the label's legs from its bar as at the place `at`.
+void DrawLegsAt(const Movable& mv, const Try& at, AcadViewBoard& board);
 // A label's texts and bubbles, label lines and legs at a place.
 struct LabelShape {
   std::vector<Item> boxes;

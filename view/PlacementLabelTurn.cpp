@@ -196,12 +196,7 @@ bool Pass::GatherLegsAtLineEnd(std::size_t m) {
   }
   mv.legs = gathered.legs;
   mv.lines = gathered.lines;
-  for (const Leg& leg : mv.legs) {
-    const Seg s = LegAfter(leg, takenOf[m]);
-    leg.source->SetStartPoint(s.a);
-    leg.source->SetEndPoint(s.b);
-    board.UpdateEntity(leg.source);
-  }
+  DrawLegsAt(mv, takenOf[m], board);
   filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
   return true;
 }

@@ -298,12 +298,7 @@ void Apply(Movable& mv, const Try& t, AcadViewBoard& board) {
     e->Move(v3);
     board.UpdateEntity(e);
   }
-  for (Leg& leg : mv.legs) {
-    const Seg s = LegAfter(leg, t);
-    leg.source->SetStartPoint(s.a);
-    leg.source->SetEndPoint(s.b);
-    board.UpdateEntity(leg.source);
-  }
+  DrawLegsAt(mv, t, board);
   if (mv.dim) {
     mv.dim->SetLinePoint(mv.dim->GetLinePoint() + v);
     board.UpdateEntity(mv.dim);

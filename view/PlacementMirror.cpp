@@ -261,12 +261,7 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, b
   mv.lines = turned.lines;
   mv.legs = turned.legs;
   takenOf[m] = at;
-  for (Leg& leg : mv.legs) {
-    const Seg s = LegAfter(leg, takenOf[m]);
-    leg.source->SetStartPoint(s.a);
-    leg.source->SetEndPoint(s.b);
-    board.UpdateEntity(leg.source);
-  }
+  DrawLegsAt(mv, takenOf[m], board);
   for (const int id : filedOf[m]) grid.Kill(id);
   filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
   return true;

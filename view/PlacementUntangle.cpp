@@ -201,6 +201,10 @@ void MoveLabel(const Movable& mv, const _2dVector& by, const Try& at, AcadViewBo
     e->Move(_3dVector(by.x, by.y, 0.0));
     board.UpdateEntity(e);
   }
+  DrawLegsAt(mv, at, board);
+}
+
+void DrawLegsAt(const Movable& mv, const Try& at, AcadViewBoard& board) {
   for (const Leg& leg : mv.legs) {
     const Seg s = LegAfter(leg, at);
     leg.source->SetStartPoint(s.a);
