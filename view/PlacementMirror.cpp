@@ -4,7 +4,9 @@
 // doubled back along the label past its bubble; a row of dots with all its
 // legs, a levelled pair with both its labels (each along its own line, so
 // that the two stay level), a single label shifted a little where its
-// mirrored place is taken.
+// mirrored place is taken.  A row of dots' label whose leg from its first
+// dot runs aslant to the far end of its line slides along the line so
+// that leg meets it as the others do, or has that leg alone so led.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -287,8 +289,10 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   Movable& mv = d.movables[m];
   if (mv.dim || mv.legs.size() < 2 || mv.lines.size() != mv.legs.size() + 1) return false;
   // The label at a place slid along its line until its aslant leg meets
-  // it the others' way: false where it has no such leg there.
-  const auto slideAt = [&](const Try& at, Movable& slid, _2dVector& by) {
+  // it the others' way (or, not `slides`, standing as it stands, that leg
+  // led the others' way to the line, which runs on past it): false where
+  // it has no such leg there.
+  const auto slideAt = [&](const Try& at, Movable& slid, _2dVector& by, bool slides) {
     const LabelShape s = LabelShapeAt(mv, at);
     const Seg& line = s.lines.front();
     const double length = (line.b - line.a).GetLength();
@@ -327,8 +331,8 @@ bool Pass::StraightenRowLeg(std::size_t m) {
     const _2dPoint fixed = mv.legs[aslant].endMoves ? leg.a : leg.b;
     const _2dPoint reached = fixed + way * ((farEnd - fixed).Dot(n) / way.Dot(n));
     const double slide = (reached - farEnd).Dot(u);
-    if (!(slide > d.tol)) return false;
-    by = u * slide;
+    if (!(slide > d.tol) || (!slides && !(slide < length - d.tol))) return false;
+    by = slides ? u * slide : _2dVector(0.0, 0.0);
     slid = mv;
     for (Item& b : slid.boxes) b = MovedItem(b, by);
     slid.lines.front().a = slid.lines.front().a + by;
@@ -341,9 +345,10 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   };
   Movable slid;
   _2dVector by;
-  if (!slideAt(takenOf[m], slid, by)) return false;
+  if (!slideAt(takenOf[m], slid, by, true)) return false;
   // Slid, and where that is taken shifted a little along its line or
-  // across it, the label crosses fewer leaders or runs over no text where
+  // across it (where no place slid is clear, its aslant leg led the
+  // others' way to where it stands, shifted so), the label crosses fewer leaders or runs over no text where
   // it did, and nowhere worse; it stays within the reach it stood in, and
   // shifted comes no farther from its bar beyond the reach most keep.
   const LabelShape here = LabelShapeAt(mv, takenOf[m]);
@@ -362,9 +367,10 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   const int crossedBefore = LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol);
   Try at = takenOf[m];
   bool found = false;
-  for (const _2dVector& shift : shifts) {
+  for (std::size_t k = 0; k < 2 * shifts.size() && !found; ++k) {
+    const _2dVector& shift = shifts[k % shifts.size()];
     at = Try(takenOf[m].v + shift, takenOf[m].end, takenOf[m].start);
-    if (!slideAt(at, slid, by)) continue;
+    if (!slideAt(at, slid, by, k < shifts.size())) continue;
     const double reachAfter = ReachFrom(slid, bars, at, 1e300);
     bool out = false;
     for (const double reach : {kMirroredReach, kSectionReaderReach})
@@ -382,8 +388,7 @@ bool Pass::StraightenRowLeg(std::size_t m) {
       continue;
     const int crossedAfter = LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol);
     if (crossedAfter > crossedBefore) continue;
-    if ((found = (before.blind && !after.blind) || after.crossings < before.crossings || crossedAfter < crossedBefore))
-      break;
+    found = (before.blind && !after.blind) || after.crossings < before.crossings || crossedAfter < crossedBefore;
   }
   for (const int id : filedOf[m]) grid.Revive(id);
   if (!found) return false;

@@ -200,9 +200,10 @@ struct Pass {
   // A row of dots' label whose leg from its first dot runs aslant to the
   // far end of its line (the line lengthened there for its text), slid
   // along its line towards its bubble until that leg meets the line the
-  // way the other legs do, where its leaders then cross fewer leaders or
-  // run over no text where one did, and nothing worse; false where it
-  // stays (PlacementMirror.cpp).
+  // way the other legs do (where no place so is clear, that leg alone led
+  // so, the line running on past it), where its leaders then cross fewer
+  // leaders or run over no text where one did, and nothing worse; false
+  // where it stays (PlacementMirror.cpp).
   bool StraightenRowLeg(std::size_t m);
   // Every row of dots' label of a section so.
   void StraightenRowLegs();
