@@ -4,7 +4,9 @@
 // doubled back along the label past its bubble; a row of dots with all its
 // legs, a levelled pair with both its labels (each along its own line, so
 // that the two stay level), a single label shifted a little where its
-// mirrored place is taken.
+// mirrored place is taken.  A row of dots' label whose leg from its first
+// dot runs aslant to the far end of its line slides along the line so
+// that leg meets it as the others do, or has that leg alone so led.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -277,6 +279,139 @@ bool Pass::MirrorOffOwnBubble(std::size_t m) {
   const LabelShape shape = LabelShapeAt(mv, takenOf[m]);
   const bool byBubble = LegsByOwnBubble(shape.legs, shape.boxes, gap);
   return (byBubble || LegsDoubleBack(shape, d.unit, d.tol)) && MirrorOffOwnLeader(m, gap, true, true, !byBubble);
+}
+
+}  // namespace placement
+
+namespace placement {
+
+bool Pass::StraightenRowLeg(std::size_t m) {
+  Movable& mv = d.movables[m];
+  if (mv.dim || mv.legs.size() < 2 || mv.lines.size() != mv.legs.size() + 1) return false;
+  // The label at a place slid along its line until its aslant leg meets
+  // it the others' way (or, not `slides`, standing as it stands, that leg
+  // led the others' way to the line, which runs on past it): false where
+  // it has no such leg there.
+  const auto slideAt = [&](const Try& at, Movable& slid, _2dVector& by, bool slides) {
+    const LabelShape s = LabelShapeAt(mv, at);
+    const Seg& line = s.lines.front();
+    const double length = (line.b - line.a).GetLength();
+    if (!(length > 0.0)) return false;
+    // The bubble at one end of the line; the far end the other.
+    const Item* bubble = nullptr;
+    for (const Item& b : s.boxes)
+      if (b.round) bubble = &b;
+    if (!bubble) return false;
+    const bool atB = (bubble->centre - line.b).GetLength() < (bubble->centre - line.a).GetLength();
+    const _2dPoint farEnd = atB ? line.a : line.b;
+    const _2dVector u = ((atB ? line.b : line.a) - farEnd) * (1.0 / length);  // towards the bubble
+    const _2dVector n(-u.y, u.x);
+    // Every leg from a dot meets the line; those meeting it along the way
+    // run one way, the one meeting its far end aslant of them.
+    std::size_t aslant = mv.legs.size();
+    _2dVector way(0.0, 0.0);
+    for (std::size_t j = 0; j < mv.legs.size(); ++j) {
+      const Seg& leg = s.legs[j];
+      const bool endMoves = mv.legs[j].endMoves;
+      const _2dPoint reached = endMoves ? leg.b : leg.a, fixed = endMoves ? leg.a : leg.b;
+      if (PointSegDistance(reached, line.a, line.b) > d.tol) return false;
+      const _2dVector run = reached - fixed;
+      if (!(run.GetLength() > d.tol)) return false;
+      if ((reached - farEnd).GetLength() <= d.tol) {
+        if (aslant != mv.legs.size()) return false;
+        aslant = j;
+      } else if (way.GetLength() == 0.0) {
+        way = run * (1.0 / run.GetLength());
+      }
+    }
+    if (aslant == mv.legs.size() || way.GetLength() == 0.0 || std::abs(way.Dot(n)) < 1e-3) return false;
+    // The aslant leg led the others' way from its dot: where it meets the
+    // line, the line's far end once the label slides towards its bubble.
+    const Seg& leg = s.legs[aslant];
+    const _2dPoint fixed = mv.legs[aslant].endMoves ? leg.a : leg.b;
+    const _2dPoint reached = fixed + way * ((farEnd - fixed).Dot(n) / way.Dot(n));
+    const double slide = (reached - farEnd).Dot(u);
+    if (!(slide > d.tol) || (!slides && !(slide < length - d.tol))) return false;
+    by = slides ? u * slide : _2dVector(0.0, 0.0);
+    slid = mv;
+    for (Item& b : slid.boxes) b = MovedItem(b, by);
+    slid.lines.front().a = slid.lines.front().a + by;
+    slid.lines.front().b = slid.lines.front().b + by;
+    Leg& moved = slid.legs[aslant];
+    _2dPoint& end = moved.endMoves ? moved.drawn.b : moved.drawn.a;
+    end = end + (reached - farEnd);
+    slid.lines[1 + aslant] = moved.drawn;
+    return true;
+  };
+  Movable slid;
+  _2dVector by;
+  if (!slideAt(takenOf[m], slid, by, true)) return false;
+  // Slid, and where that is taken shifted a little along its line or
+  // across it (where no place slid is clear, its aslant leg led the
+  // others' way to where it stands, shifted so), the label crosses fewer leaders or runs over no text where
+  // it did, and nowhere worse; it stays within the reach it stood in, and
+  // shifted comes no farther from its bar beyond the reach most keep.
+  const LabelShape here = LabelShapeAt(mv, takenOf[m]);
+  const std::vector<Seg> bars = PiecesOfBarsLedFrom(d, mv);
+  const double reachBefore = ReachFrom(mv, bars, takenOf[m], 1e300);
+  const _2dVector u = by * (1.0 / by.GetLength());
+  const _2dVector n(-u.y, u.x);
+  std::vector<_2dVector> shifts(1, _2dVector(0.0, 0.0));
+  for (int i = -kMirrorShifts; i <= kMirrorShifts; ++i)
+    for (int j = -kMirrorShifts; j <= kMirrorShifts; ++j)
+      if (i != 0 || j != 0) shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
+  std::stable_sort(shifts.begin(), shifts.end(),
+                   [](const _2dVector& p, const _2dVector& q) { return p.GetLength() < q.GetLength(); });
+  for (const int id : filedOf[m]) grid.Kill(id);
+  const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
+  const int crossedBefore = LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol);
+  Try at = takenOf[m];
+  bool found = false;
+  for (std::size_t k = 0; k < 2 * shifts.size() && !found; ++k) {
+    const _2dVector& shift = shifts[k % shifts.size()];
+    at = Try(takenOf[m].v + shift, takenOf[m].end, takenOf[m].start);
+    if (!slideAt(at, slid, by, k < shifts.size())) continue;
+    const double reachAfter = ReachFrom(slid, bars, at, 1e300);
+    bool out = false;
+    for (const double reach : {kMirroredReach, kSectionReaderReach})
+      out = out || (reachBefore <= reach * d.unit && reachAfter > reach * d.unit - d.tol);
+    if (out || (shift.GetLength() > 0.0 && reachAfter > reachBefore + d.tol &&
+                reachAfter > kMirroredReach * d.unit - d.tol))
+      continue;
+    const LabelShape there = LabelShapeAt(slid, at);
+    if (LegsOverOwn(there.legs, there.boxes) || LegsByOwnBubble(there.legs, there.boxes, d.unit) ||
+        LegsDoubleBack(there, d.unit, d.tol))
+      continue;
+    const Verdict after = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
+    if (!after.hard || (!after.soft && before.soft) || (after.blind && !before.blind) ||
+        after.crossings > before.crossings)
+      continue;
+    const int crossedAfter = LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol);
+    if (crossedAfter > crossedBefore) continue;
+    found = (before.blind && !after.blind) || after.crossings < before.crossings || crossedAfter < crossedBefore;
+  }
+  for (const int id : filedOf[m]) grid.Revive(id);
+  if (!found) return false;
+  const _2dVector move = by + (at.v - takenOf[m].v);
+  for (const EntityPtr& e : mv.bodies) {
+    const EntityPtr shape = board.GetDrawnShape(e);
+    if (!As<_Text>(shape) && !As<Ordinal>(shape) && !As<_2dLine>(shape)) continue;
+    e->Move(_3dVector(move.x, move.y, 0.0));
+    board.UpdateEntity(e);
+  }
+  mv.boxes = slid.boxes;
+  mv.lines = slid.lines;
+  mv.legs = slid.legs;
+  takenOf[m] = at;
+  DrawLegsAt(mv, takenOf[m], board);
+  for (const int id : filedOf[m]) grid.Kill(id);
+  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
+  movedOf[m] = true;
+  return true;
+}
+
+void Pass::StraightenRowLegs() {
+  for (std::size_t m = 0; m < d.movables.size(); ++m) StraightenRowLeg(m);
 }
 
 }  // namespace placement

@@ -197,6 +197,16 @@ struct Pass {
   // back along its label, nor crosses more, nor over a text where none
   // did; false where they stay.
   bool GatherLegsAtLineEnd(std::size_t m);
+  // A row of dots' label whose leg from its first dot runs aslant to the
+  // far end of its line (the line lengthened there for its text), slid
+  // along its line towards its bubble until that leg meets the line the
+  // way the other legs do (where no place so is clear, that leg alone led
+  // so, the line running on past it), where its leaders then cross fewer
+  // leaders or run over no text where one did, and nothing worse; false
+  // where it stays (PlacementMirror.cpp).
+  bool StraightenRowLeg(std::size_t m);
+  // Every row of dots' label of a section so.
+  void StraightenRowLegs();
   // Two section labels whose leaders cross, or one whose leg runs through
   // its own text and one standing where it would stand mirrored, each
   // stay, are mirrored along their lines, step a little about their places

@@ -319,6 +319,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // hangs that text across its line, or is mirrored along it, where that
   // is clear.
   pass.HangOwnTextsOffLeaders();
+  if (levelledLanes) pass.StraightenRowLegs();
   // On a section two labels whose leaders cross still (or one whose leg
   // runs through its own text, and the label in its way) part where an
   // arrangement of the two crosses fewer; the labels whose leaders cross
@@ -342,6 +343,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       pass.SettleFarSectionLabelsClosely();
       pass.MakeRoomForFarSectionLabels();
       pass.HangOwnTextsOffLeaders();
+      pass.StraightenRowLegs();
     }
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
