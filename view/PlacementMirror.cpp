@@ -204,7 +204,8 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, b
     const _2dVector n(-u.y, u.x);
     for (int i = -kMirrorShifts; i <= kMirrorShifts; ++i)
       for (int j = -kMirrorShifts; j <= kMirrorShifts; ++j)
-        if (i != 0 || j != 0) shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
+        if (i != 0 || j != 0)
+        shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
     std::stable_sort(shifts.begin(), shifts.end(),
                      [](const _2dVector& p, const _2dVector& q) { return p.GetLength() < q.GetLength(); });
   }
@@ -281,10 +282,6 @@ bool Pass::MirrorOffOwnBubble(std::size_t m) {
   return (byBubble || LegsDoubleBack(shape, d.unit, d.tol)) && MirrorOffOwnLeader(m, gap, true, true, !byBubble);
 }
 
-}  // namespace placement
-
-namespace placement {
-
 bool Pass::StraightenRowLeg(std::size_t m) {
   Movable& mv = d.movables[m];
   if (mv.dim || mv.legs.size() < 2 || mv.lines.size() != mv.legs.size() + 1) return false;
@@ -348,9 +345,10 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   if (!slideAt(takenOf[m], slid, by, true)) return false;
   // Slid, and where that is taken shifted a little along its line or
   // across it (where no place slid is clear, its aslant leg led the
-  // others' way to where it stands, shifted so), the label crosses fewer leaders or runs over no text where
-  // it did, and nowhere worse; it stays within the reach it stood in, and
-  // shifted comes no farther from its bar beyond the reach most keep.
+  // others' way to where it stands, shifted so), the label crosses fewer
+  // leaders or runs over no text where it did, and nowhere worse; it stays
+  // within the reach it stood in, and shifted comes no farther from its bar
+  // beyond the reach most keep.
   const LabelShape here = LabelShapeAt(mv, takenOf[m]);
   const std::vector<Seg> bars = PiecesOfBarsLedFrom(d, mv);
   const double reachBefore = ReachFrom(mv, bars, takenOf[m], 1e300);
@@ -359,7 +357,8 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   std::vector<_2dVector> shifts(1, _2dVector(0.0, 0.0));
   for (int i = -kMirrorShifts; i <= kMirrorShifts; ++i)
     for (int j = -kMirrorShifts; j <= kMirrorShifts; ++j)
-      if (i != 0 || j != 0) shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
+      if (i != 0 || j != 0)
+        shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
   std::stable_sort(shifts.begin(), shifts.end(),
                    [](const _2dVector& p, const _2dVector& q) { return p.GetLength() < q.GetLength(); });
   for (const int id : filedOf[m]) grid.Kill(id);
