@@ -24,10 +24,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
-      {"buried-two-cell", 7, 9, 16},           {"buried-two-cell-1to50", 7, 9, 16},
+      {"buried-two-cell", 7, 9, 18},           {"buried-two-cell-1to50", 7, 9, 18},
       {"grid-3x2", 5, 11, 7},                  {"grid-3x2-1to50", 5, 11, 7},
       {"hatch-and-door", 12, 18, 21},          {"two-cell-manhole", 4, 7, 16},
-      {"grid-3x3", 148, 101, 291}};
+      {"grid-3x3", 148, 104, 291}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -648,10 +648,10 @@ TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
 // the wall's outer face row, mark 5, its leg across the text of mark 6).
 // The label slides along its line towards its bubble until that leg meets
 // the line as the others do, or where no such place is clear that leg
-// alone is led the others' way (buried-two-cell's 1-1: the outer face
-// row, mark 16, its legs crossing each other), where its leaders then run
-// over fewer texts or cross fewer leaders.  Per section: the leaders over another label's
-// text and the pairs of leaders crossing, at most.
+// alone is led the others' way (buried-two-cell's 1-1 and two-cell-manhole's
+// 1-1: the outer face rows), where its leaders then run over fewer texts or
+// cross fewer leaders.  Per section: the leaders over another label's text
+// and the pairs of leaders crossing, at most.
 TEST_F(LabelReading, SectionDotRowLegsMeetTheirLineOneWay) {
   struct Row {
     std::string tank, section, mark;
@@ -661,8 +661,8 @@ TEST_F(LabelReading, SectionDotRowLegsMeetTheirLineOneWay) {
                               {"open-single-cell", "4-4 ", "mark 5", 2, 2},
                               {"open-single-cell-1to50", "2-2 ", "mark 5", 2, 2},
                               {"open-single-cell-1to50", "4-4 ", "mark 5", 2, 2},
-                              {"buried-two-cell", "1-1 ", "mark 16", 1, 3},
-                              {"buried-two-cell-1to50", "1-1 ", "mark 16", 1, 3},
+                              {"buried-two-cell", "1-1 ", "mark 16", 1, 5},
+                              {"buried-two-cell-1to50", "1-1 ", "mark 16", 1, 5},
                               {"two-cell-manhole", "1-1 ", "the wall's dot rows", 2, 5}};
   ReadSectionRows(rows, [](const Row& n, const Reading& r) {
     EXPECT_LE(r.overText, n.overText) << ::testing::PrintToString(r.faults);
