@@ -364,6 +364,8 @@ class CellGrid {
   void Kill(int id) { m_slots[static_cast<std::size_t>(id)].stamp = kDead; }
   // It stands where it was filed again.
   void Revive(int id) { m_slots[static_cast<std::size_t>(id)].stamp = 0; }
+  // Whether the item stands where it was filed (not killed).
+  bool Stands(int id) const { return m_slots[static_cast<std::size_t>(id)].stamp != kDead; }
 
   // Room for `count` items in all, filed without moving those filed before.
   void Reserve(std::size_t count) {

@@ -169,9 +169,13 @@ void Pass::MakeRoomForFarSectionLabels() {
             fixed = fixedOn(ahead) ? 1 : 2;
           }
           if (fixed == 1) continue;
+          // Still taken while what was found on it stands.
+          int& taker = looks[k].takers[i];
+          if (taker >= 0 && grid.Stands(taker)) continue;
           Try tu(u);
           LabelShape aside;
-          if (!StandsCloseAt(k, u) || !LedCloseAt(k, looks[k], u, tu, aside) || crossesLabels(aside, o)) continue;
+          if (!StandsCloseAt(k, u, false, &taker) || !LedCloseAt(k, looks[k], u, tu, aside) || crossesLabels(aside, o))
+            continue;
           asides.emplace_back(tu, FileLabel(grid, aside, o));
           found = true;
           break;

@@ -72,10 +72,17 @@ struct CloseLook {
   int crossed = 0;                      // the dimension lines its leaders cross where it stands
   double figureClearance = 0.0;         // how near a range figure its leader may run
   std::vector<std::pair<double, _2dVector>> order;  // the places within the reach, nearest first
+  // The points along its pieces, on each of its bars, a single leader may
+  // start at besides the point it was drawn from (the same at every place).
+  std::vector<_2dPoint> starts;
   // For each place of the order, once looked at: 1 where a bar, outline
   // or other fixed line or text lies on its text or bubble (the place is
   // taken for the whole pass), 2 where none does; 0 not yet looked at.
   std::vector<char> fixedTaken;
+  // For each place of the order, the filed item last found on its text,
+  // bubble or label lines (-1: none yet): while that item stands the place
+  // is still taken.
+  std::vector<int> takers;
 };
 
 struct Pass {
@@ -99,6 +106,7 @@ struct Pass {
   // The shapes StandsCloseAt and LedCloseAt look at, their storage kept
   // from one place to the next.
   LabelShape standShape, ledShape;
+  std::vector<std::pair<double, _2dVector>> ledStarts;
 
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).
@@ -271,7 +279,9 @@ struct Pass {
   // and cross no line, nor stand on a dimension's tick (on a crowded
   // section, `overOutlines`, they may lie over the concrete's outlines, the
   // leader then read over them and kept off its own bubble).
-  bool StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines = false);
+  // Off the outlines, `taker` (where given) is set to the item found on
+  // them, or -1.
+  bool StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines = false, int* taker = nullptr);
   // Whether a leader from a point along its bar reaches the place over no
   // text, across no leader: the place `t` and the label's shape there.
   bool LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there,

@@ -222,12 +222,6 @@ Movable StandingAt(const Movable& mv, const Try& t) {
   return at;
 }
 
-// How far a text or bubble stands from a straight piece of bar.
-double ItemSegGap(const Item& it, const Seg& s) {
-  if (it.round) return std::max(0.0, PointSegDistance(it.centre, s.a, s.b) - it.radius);
-  return SegBoxDistance(it.box, s);
-}
-
 }  // namespace
 
 // The pieces of bar a label's leaders start on.
@@ -254,16 +248,19 @@ double ReachFrom(const Movable& mv, const std::vector<Seg>& pieces, const Try& t
   const double past = within + 1e-9 * (1.0 + std::abs(within));
   double least = 1e300;
   for (const Item& b : mv.boxes) {
-    const Item at = MovedItem(b, t.v);
-    const Box bounds = at.round ? Box{at.centre.x - at.radius, at.centre.y - at.radius, at.centre.x + at.radius,
-                                      at.centre.y + at.radius}
-                                : at.box;
+    // Only its box, or its bubble's centre, moved (as MovedItem moves them):
+    // this is asked at every place of a fine grid.
+    const _2dPoint centre = b.centre + t.v;
+    const Box bounds = b.round ? Box{centre.x - b.radius, centre.y - b.radius, centre.x + b.radius, centre.y + b.radius}
+                               : b.box.Moved(t.v);
     for (const Seg& piece : pieces) {
       const Box p = piece.Bounds();
       const double gx = std::max({0.0, p.x0 - bounds.x1, bounds.x0 - p.x1});
       const double gy = std::max({0.0, p.y0 - bounds.y1, bounds.y0 - p.y1});
       if (gx > past || gy > past || gx * gx + gy * gy > past * past) continue;
-      least = std::min(least, ItemSegGap(at, piece));
+      // How far the text or bubble stands from the straight piece.
+      least = std::min(least, b.round ? std::max(0.0, PointSegDistance(centre, piece.a, piece.b) - b.radius)
+                                      : SegBoxDistance(bounds, piece));
     }
   }
   return least;

@@ -93,6 +93,27 @@ bool OnTick(const Drawing& d, CellGrid& grid, const std::vector<Item>& boxes) {
   return false;
 }
 
+// The first filed item a text or bubble meets, or a label line runs over
+// or across (AllClear's tests, without legs), or -1 where none does.
+int FirstMet(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines, double tol) {
+  int met = -1;
+  for (const Item& b : boxes)
+    if (grid.AnyNear(b.box.Grown(kClearanceShare * b.height), tol, [&](const Item& it) {
+          if (!MeetsPlaced(it, b, tol)) return false;
+          met = grid.IdOf(it);
+          return true;
+        }))
+      return met;
+  for (const Seg& s : lines)
+    if (grid.AnyAlongNear(s, tol, [&](const Item& it) {
+          if (!(it.line ? it.barrier && SegsCross(s, it.seg, tol) : it.text && SegMeetsBox(s, it.box, tol))) return false;
+          met = grid.IdOf(it);
+          return true;
+        }))
+      return met;
+  return -1;
+}
+
 // Whether the label's leader comes to its label line over a corner of its
 // own text (hung on the side the leader comes from): stopped short of the
 // line by a quarter of a text height, it still meets the text.
@@ -198,15 +219,33 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
   std::stable_sort(byOne.begin(), byOne.end(), nearer);
   look.order.insert(look.order.end(), byOne.begin(), byOne.end());
   look.fixedTaken.assign(look.order.size(), 0);
+  look.takers.assign(look.order.size(), -1);
+  // The points a single leader may start at: every stretch's end along a
+  // piece that lies on each of its bars (not a piece's end, where the line
+  // may end at a break line with the others' ends).
+  look.starts.clear();
+  for (const Seg& piece : look.pieces)
+    for (int k = 1; k < kStartStretches && mv.legs.size() == 1; ++k) {
+      const _2dPoint p = piece.a + (piece.b - piece.a) * (static_cast<double>(k) / kStartStretches);
+      if (OnEach(p, look.bars, d.tol)) look.starts.push_back(p);
+    }
 }
 
-bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines) {
+bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines, int* taker) {
   // Its texts, bubble and label lines on nothing, across no line (over an
   // outline only where `overOutlines`).
   LabelShape& at = standShape;
   LabelShapeAt(d.movables[m], Try(v), at);
+  // Off the outlines, whatever its texts or lines meet spoils the place
+  // (as AllClear finds it): told at the first thing met, most places tried
+  // being refused.
+  if (!overOutlines) {
+    const int met = FirstMet(grid, at.boxes, at.lines, d.tol);
+    if (taker) *taker = met;
+    return met < 0 && !OnTick(d, grid, at.boxes);
+  }
   const Verdict placed = Check(grid, at.boxes, at.lines, {}, d.tol, LegsWanted::kNever);
-  return placed.hard && (placed.soft || overOutlines) && placed.crossings == 0 && !OnTick(d, grid, at.boxes);
+  return placed.hard && placed.crossings == 0 && !OnTick(d, grid, at.boxes);
 }
 
 bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there,
@@ -219,14 +258,11 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
   const Leg& leg = mv.legs.front();
   const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
   const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
-  std::vector<std::pair<double, _2dVector>> starts;
+  std::vector<std::pair<double, _2dVector>>& starts = ledStarts;
+  starts.clear();
   const _2dPoint end = drawnEnd + v;
   starts.emplace_back((end - fixed).GetLength(), _2dVector(0.0, 0.0));
-  for (const Seg& piece : look.pieces)
-    for (int k = 1; k < kStartStretches && mv.legs.size() == 1; ++k) {
-      const _2dPoint p = piece.a + (piece.b - piece.a) * (static_cast<double>(k) / kStartStretches);
-      if (OnEach(p, look.bars, d.tol)) starts.emplace_back((end - p).GetLength(), p - fixed);
-    }
+  for (const _2dPoint& p : look.starts) starts.emplace_back((end - p).GetLength(), p - fixed);
   std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [length, start] : starts) {
     if (length > look.longest + d.tol) break;
