@@ -96,6 +96,8 @@ struct Reading {
   int overLeader = 0;     // pairs of leaders of different labels crossing
   int overOwn = 0;        // leaders through their own label's text
   int byOwnBubble = 0;    // leaders run alongside their own label, by its bubble
+  // Each label's bubble ("mark 7") and how far (mm) it stands from its bar.
+  std::vector<std::pair<std::string, double>> reaches;
   std::vector<std::string> faults;
 };
 
@@ -181,6 +183,7 @@ inline Reading Read(const TankView& view) {
     ++r.labels;
     r.farthest = std::max(r.farthest, reach);
     if (reach <= 8.0) ++r.near8;
+    r.reaches.emplace_back(bubble ? bubble->name : t.name, reach);
     if (reach > 15.0) {
       ++r.far15;
       const _2dPoint at = t.box.Centre();

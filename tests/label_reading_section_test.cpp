@@ -26,7 +26,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
       {"buried-two-cell", 7, 9, 18},           {"buried-two-cell-1to50", 7, 9, 18},
       {"grid-3x2", 5, 11, 7},                  {"grid-3x2-1to50", 5, 11, 7},
-      {"hatch-and-door", 12, 18, 21},          {"two-cell-manhole", 4, 7, 16},
+      {"hatch-and-door", 12, 17, 21},          {"two-cell-manhole", 4, 7, 16},
       {"grid-3x3", 148, 104, 291}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -420,6 +420,40 @@ TEST_F(LabelReading, CrowdedSectionLabelLeftFarStandsOverAnOutlineWithinReach) {
       }
       EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
       EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
+    }
+  });
+}
+
+// A section's label within a reader's reach of its bar but past the 8 mm
+// most labels keep comes within them where a place is left free once every
+// other label stands: nearest its bar first, on nothing and a millimetre
+// apart from every other label, its leader straight from a point of its
+// bar over no text and across no other leader, by its own bubble nowhere.
+// A label of each mark of the table stood 10 to 13 mm off, beyond a
+// dimension chain on a leader bent across the chain's line (the wall's
+// inner bars, mark 7 on open-single-cell's 1-1 and mark 10 on 3-3; a
+// middle wall's face bars on the grid's sections); every label of each
+// mark now stands within 8 mm of its bar.
+TEST_F(LabelReading, SectionLabelWithinReachComesWithinEightMillimetres) {
+  struct Near {
+    std::string tank, section, mark;
+  };
+  const std::vector<Near> cases{{"open-single-cell", "1-1 ", "mark 7"},  {"open-single-cell", "3-3 ", "mark 10"},
+                                {"open-single-cell-1to50", "1-1 ", "mark 7"}, {"buried-two-cell", "6-6 ", "mark 17"},
+                                {"grid-3x2", "2-2 ", "mark 10"},         {"grid-3x2", "11-11 ", "mark 10"},
+                                {"hatch-and-door", "2-2 ", "mark 12"},   {"two-cell-manhole", "6-6 ", "mark 18"}};
+  ReadSectionRows(cases, [](const Near& n, const Reading& r) {
+    int labels = 0;
+    for (const auto& [mark, reach] : r.reaches)
+      if (mark == n.mark) {
+        ++labels;
+        EXPECT_LE(reach, 8.0) << n.mark;
+      }
+    EXPECT_GT(labels, 0) << n.mark;
+    for (const std::string& fault : r.faults) {
+      EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
+      EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
+      EXPECT_EQ(fault.find("own bubble (" + n.mark + ")"), std::string::npos) << fault;
     }
   });
 }

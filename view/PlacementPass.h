@@ -25,6 +25,10 @@ constexpr double kLedLast = 40.0;
 // How far (paper mm) from its bar a section's label may stand and still be
 // read as its bar's at a glance.
 constexpr double kSectionReaderReach = 15.0;
+// How near (paper mm) its bar a section's label stands where the bar's
+// surroundings leave room: read as the bar's without a look along the
+// leader.
+constexpr double kSectionNearReach = 7.8;
 // How much longer (paper mm) than where it stood the leaders of a section's
 // label settled within that reach may run: a leader a little longer to a
 // label by the bar reads better than a label lost past the chains.
@@ -260,6 +264,15 @@ struct Pass {
   // leaders crossing nothing; the far label's leader as
   // SettleFarSectionLabelsClosely leads it, across no other label's lines.
   void MakeRoomForFarSectionLabels();
+  // A single section label within that reach but past the near reach takes
+  // the nearest place within the near reach on the fine grid, as
+  // SettleFarSectionLabelsClosely places it, its leader by its own bubble
+  // nowhere and doubled back nowhere; no other label moves
+  // (PlacementSettleNear.cpp).
+  void SettleSectionLabelsNear();
+  // Whether the label at the shape stands a little apart from every other
+  // label's text and bubble, its lines across none of their lines.
+  bool StandsApartNear(std::size_t m, const LabelShape& there);
 
   // The steps of that fine look (PlacementSettleClose.cpp).  Whether the
   // label is a single section label beyond a reader's reach of each of its

@@ -345,6 +345,10 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       pass.HangOwnTextsOffLeaders();
       pass.StraightenRowLegs();
     }
+  // On a section the labels within a reader's reach but past the near
+  // reach come nearer where a place is left free, every other label
+  // standing where it stays.
+  if (levelledLanes) pass.SettleSectionLabelsNear();
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
   // turn went (a label kept where it was laid, a figure another item came
