@@ -260,13 +260,7 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, b
     e->Move(_3dVector(by.x, by.y, 0.0));
     board.UpdateEntity(e);
   }
-  mv.boxes = turned.boxes;
-  mv.lines = turned.lines;
-  mv.legs = turned.legs;
-  takenOf[m] = at;
-  DrawLegsAt(mv, takenOf[m], board);
-  for (const int id : filedOf[m]) grid.Kill(id);
-  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
+  StandAs(m, turned, at);
   return true;
 }
 
@@ -280,6 +274,17 @@ bool Pass::MirrorOffOwnBubble(std::size_t m) {
   const LabelShape shape = LabelShapeAt(mv, takenOf[m]);
   const bool byBubble = LegsByOwnBubble(shape.legs, shape.boxes, gap);
   return (byBubble || LegsDoubleBack(shape, d.unit, d.tol)) && MirrorOffOwnLeader(m, gap, true, true, !byBubble);
+}
+
+void Pass::StandAs(std::size_t m, const Movable& shaped, const Try& at) {
+  Movable& mv = d.movables[m];
+  mv.boxes = shaped.boxes;
+  mv.lines = shaped.lines;
+  mv.legs = shaped.legs;
+  takenOf[m] = at;
+  DrawLegsAt(mv, takenOf[m], board);
+  for (const int id : filedOf[m]) grid.Kill(id);
+  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
 }
 
 bool Pass::StraightenRowLeg(std::size_t m) {
@@ -446,13 +451,7 @@ bool Pass::StraightenRowLeg(std::size_t m) {
     e->Move(_3dVector(move.x, move.y, 0.0));
     board.UpdateEntity(e);
   }
-  mv.boxes = slid.boxes;
-  mv.lines = slid.lines;
-  mv.legs = slid.legs;
-  takenOf[m] = at;
-  DrawLegsAt(mv, takenOf[m], board);
-  for (const int id : filedOf[m]) grid.Kill(id);
-  filedOf[m] = FileLabel(grid, LabelShapeAt(mv, takenOf[m]), static_cast<int>(m));
+  StandAs(m, slid, at);
   movedOf[m] = true;
   return true;
 }

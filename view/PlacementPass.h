@@ -217,6 +217,9 @@ struct Pass {
   // leaders or run over no text where one did, and nothing worse; false
   // where it stays (PlacementMirror.cpp).
   bool StraightenRowLeg(std::size_t m);
+  // The label, its entities moved, takes the texts, lines and legs of
+  // `shaped` at the place `at`: its legs drawn there, and filed anew.
+  void StandAs(std::size_t m, const Movable& shaped, const Try& at);
   // Every row of dots' label of a section so.
   void StraightenRowLegs();
   // Two section labels whose leaders cross, or one whose leg runs through
