@@ -24,10 +24,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
-      {"buried-two-cell", 7, 9, 18},           {"buried-two-cell-1to50", 7, 9, 18},
+      {"buried-two-cell", 7, 9, 16},           {"buried-two-cell-1to50", 7, 9, 16},
       {"grid-3x2", 5, 11, 7},                  {"grid-3x2-1to50", 5, 11, 7},
       {"hatch-and-door", 12, 17, 21},          {"two-cell-manhole", 4, 7, 16},
-      {"grid-3x3", 148, 104, 291}};
+      {"grid-3x3", 148, 101, 291}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -515,8 +515,10 @@ struct RangeReading {
   int figureOnBar = 0;   // figures over a bar or a dot
   int figureOnText = 0;  // figures over another text, bubble or dimension figure
   int leaderOnFigure = 0;  // label leaders over a figure
+  int textOnLine = 0;      // texts on a dimension line or nearer to it than half a millimetre
   int extensionOnBar = 0;  // extension lines (or their pieces) crossing a bar or a dot
   std::vector<std::string> faults;
+  std::vector<std::string> onLine;  // the texts on a dimension line
 };
 
 double SegSegDistance(const Seg& p, const Seg& q) {
@@ -616,6 +618,14 @@ RangeReading ReadRanges(const TankView& view) {
                            " crosses a bar");
       }
     }
+    // The texts (other than its figure) on the dimension line or so near
+    // it that a viewer's glyphs touch it.
+    for (std::size_t k = 0; k < readables.size(); ++k) {
+      const Shape& s = readables[k];
+      if (k == g.readable || s.round || !placement::SegMeetsBox(full, s.box.Grown(0.5 * u), 0.0)) continue;
+      ++r.textOnLine;
+      r.onLine.push_back(r.drawing + ": \"" + s.name + "\"" + at(s.box) + " stands on the line of \"" + g.name + "\"");
+    }
     const Box& box = g.shape.text;
     for (const Seg& l : leaders)
       if (placement::SegMeetsBox(l, box, tol)) {
@@ -652,25 +662,40 @@ RangeReading ReadRanges(const TankView& view) {
 // run out across the dimension line beside the face: the figure slides
 // along its line off them).  No extension line runs across a bar either
 // (a row ending by a haunch has the haunch bar between its end and the
-// dimension line: the extension line is broken there).  Prints per section
-// what its range dimensions stand on.
+// dimension line: the extension line is broken there).  A label's text
+// stands on a range dimension's line, or so near it (less than half a
+// millimetre on paper) that a viewer's glyphs touch it, no oftener than
+// the ceiling of its tank (open-single-cell's 2-2 and 4-4: mark 5's text,
+// shifted across its line, came onto the range dimension of its row).
+// Prints per section what its range dimensions stand on.
 TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
+  // The texts on or beside a range dimension's line, at most, per tank.
+  const std::map<std::string, int> textsOnLines = {
+      {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 1}, {"buried-two-cell-1to50", 1},
+      {"grid-3x2", 0},         {"grid-3x2-1to50", 0},         {"hatch-and-door", 2},  {"two-cell-manhole", 0},
+      {"grid-3x3", 6},         {"openings-by-the-floor", 0},  {"door-grid", 20}};
   const std::vector<Case> cases = CasesWithLowOpenings();
   int ranges = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_TRUE(textsOnLines.count(c.name));
+    int onLines = 0;
+    std::vector<std::string> onLineFaults;
     TankDesigner& designer = DrawAfresh(c.project, c.name);
     if (HasFatalFailure()) return;
     for (TankView* v : ViewsOf(designer, IsSection)) {
       const RangeReading r = ReadRanges(*v);
       std::printf("%s | %s | range dimensions %d, lines over a bar %d, figures over a bar %d, figures over a text %d, "
-                  "extension lines across a bar %d, leaders over a figure %d\n",
+                  "extension lines across a bar %d, leaders over a figure %d, texts on a line %d\n",
                   c.name.c_str(), r.drawing.c_str(), r.ranges, r.lineOnBar, r.figureOnBar, r.figureOnText,
-                  r.extensionOnBar, r.leaderOnFigure);
+                  r.extensionOnBar, r.leaderOnFigure, r.textOnLine);
       ranges += r.ranges;
       EXPECT_EQ(r.lineOnBar + r.figureOnBar + r.figureOnText + r.leaderOnFigure + r.extensionOnBar, 0)
           << ::testing::PrintToString(r.faults);
+      onLines += r.textOnLine;
+      onLineFaults.insert(onLineFaults.end(), r.onLine.begin(), r.onLine.end());
     }
+    EXPECT_LE(onLines, textsOnLines.at(c.name)) << ::testing::PrintToString(onLineFaults);
   }
   EXPECT_GT(ranges, 0);
 }
@@ -684,8 +709,12 @@ TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
 // the line as the others do, or where no such place is clear that leg
 // alone is led the others' way (buried-two-cell's 1-1 and two-cell-manhole's
 // 1-1: the outer face rows), where its leaders then run over fewer texts or
-// cross fewer leaders.  Per section: the leaders over another label's text
-// and the pairs of leaders crossing, at most.
+// cross fewer leaders.  Where no place along the line is clear, the label
+// is also shifted a little across its line (buried-two-cell's 1-1, mark 16;
+// grid-3x3's 16-16, 20-20, 24-24: the wall's inner face row, mark 12), but
+// not onto or beside a dimension line (open-single-cell's 2-2: mark 5 came
+// onto the range dimension of its row).  Per section: the leaders over
+// another label's text and the pairs of leaders crossing, at most.
 TEST_F(LabelReading, SectionDotRowLegsMeetTheirLineOneWay) {
   struct Row {
     std::string tank, section, mark;
@@ -695,9 +724,12 @@ TEST_F(LabelReading, SectionDotRowLegsMeetTheirLineOneWay) {
                               {"open-single-cell", "4-4 ", "mark 5", 2, 2},
                               {"open-single-cell-1to50", "2-2 ", "mark 5", 2, 2},
                               {"open-single-cell-1to50", "4-4 ", "mark 5", 2, 2},
-                              {"buried-two-cell", "1-1 ", "mark 16", 1, 5},
-                              {"buried-two-cell-1to50", "1-1 ", "mark 16", 1, 5},
-                              {"two-cell-manhole", "1-1 ", "the wall's dot rows", 2, 5}};
+                              {"buried-two-cell", "1-1 ", "mark 16", 1, 3},
+                              {"buried-two-cell-1to50", "1-1 ", "mark 16", 1, 3},
+                              {"two-cell-manhole", "1-1 ", "the wall's dot rows", 2, 5},
+                              {"grid-3x3", "16-16 ", "mark 12", 2, 10},
+                              {"grid-3x3", "20-20 ", "mark 12", 2, 10},
+                              {"grid-3x3", "24-24 ", "mark 12", 2, 10}};
   ReadSectionRows(rows, [](const Row& n, const Reading& r) {
     EXPECT_LE(r.overText, n.overText) << ::testing::PrintToString(r.faults);
     EXPECT_LE(r.overLeader, n.overLeader) << ::testing::PrintToString(r.faults);

@@ -348,9 +348,9 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   Movable slid;
   _2dVector by;
   if (!slideAt(takenOf[m], slid, by, true)) return false;
-  // Slid, and where that is taken shifted a little along its line (where
-  // no place slid is clear, its aslant leg led the others' way to where it
-  // stands, shifted so), the label crosses fewer
+  // Slid, and where that is taken shifted a little along its line or
+  // across it (where no place slid is clear, its aslant leg led the
+  // others' way to where it stands, shifted so), the label crosses fewer
   // leaders or runs over no text where it did, and nowhere worse; it stays
   // within the reach it stood in, and shifted comes no farther from its bar
   // beyond the reach most keep.
@@ -358,31 +358,44 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   const std::vector<Seg> bars = PiecesOfBarsLedFrom(d, mv);
   const double reachBefore = ReachFrom(mv, bars, takenOf[m], 1e300);
   const _2dVector u = by * (1.0 / by.GetLength());
-  // Shifted along its line only: across it, the label would come onto the
-  // range dimension beside its row.
+  const _2dVector n(-u.y, u.x);
   std::vector<_2dVector> shifts(1, _2dVector(0.0, 0.0));
   for (int i = -kMirrorShifts; i <= kMirrorShifts; ++i)
-    if (i != 0) shifts.push_back(u * (static_cast<double>(i) * kMirrorStep * d.unit));
+    for (int j = -kMirrorShifts; j <= kMirrorShifts; ++j)
+      if (i != 0 || j != 0)
+        shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
   std::stable_sort(shifts.begin(), shifts.end(),
                    [](const _2dVector& p, const _2dVector& q) { return p.GetLength() < q.GetLength(); });
   for (const int id : filedOf[m]) grid.Kill(id);
   const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
   const int crossedBefore = LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol);
   // The ends of the dimension lines whose ticks a text or bubble of the
-  // label stands on (ticks are not filed: they are drawn past the ends).
+  // label stands on (ticks are not filed: they are drawn past the ends),
+  // and the dimension lines it stands on or nearer than half a millimetre
+  // on paper to: the check below lets a box touch a line, and a viewer's
+  // glyphs reach past the text's height onto a line at its edge.
+  const double alongGap = 0.5 * d.unit;
   double tick = 0.0;
   for (const Movable& other : d.movables)
     if (other.dim) tick = std::max(tick, std::abs(other.dim->GetArrowSize()));
-  const auto ticksMet = [&](const std::vector<Item>& boxes) {
+  const auto dimensionsMet = [&](const std::vector<Item>& boxes) {
     std::vector<std::pair<int, int>> met;
-    if (tick <= 0.0) return met;
+    const auto ofDimension = [&](const Item& it) {
+      return it.line && it.barrier && it.group >= 0 && d.movables[static_cast<std::size_t>(it.group)].dim;
+    };
     for (const Item& b : boxes) {
+      const Box near = b.box.Grown(alongGap);
+      grid.Any(near, [&](const Item& it) {
+        if (ofDimension(it) && SegMeetsBox(it.seg, near, 0.0)) met.emplace_back(grid.IdOf(it), 2);
+        return false;
+      });
+      if (tick <= 0.0) continue;
       const Box reach = b.box.Grown(tick);
       const auto in = [&](const _2dPoint& p) {
         return p.x >= reach.x0 && p.x <= reach.x1 && p.y >= reach.y0 && p.y <= reach.y1;
       };
       grid.Any(reach, [&](const Item& it) {
-        if (!it.line || !it.barrier || it.group < 0 || !d.movables[static_cast<std::size_t>(it.group)].dim) return false;
+        if (!ofDimension(it)) return false;
         if (in(it.seg.a)) met.emplace_back(grid.IdOf(it), 0);
         if (in(it.seg.b)) met.emplace_back(grid.IdOf(it), 1);
         return false;
@@ -390,15 +403,14 @@ bool Pass::StraightenRowLeg(std::size_t m) {
     }
     return met;
   };
-  const std::vector<std::pair<int, int>> ticksBefore = ticksMet(here.boxes);
-  const auto newTick = [&](const std::vector<Item>& boxes) {
-    for (const std::pair<int, int>& t : ticksMet(boxes))
-      if (std::find(ticksBefore.begin(), ticksBefore.end(), t) == ticksBefore.end()) return true;
+  const std::vector<std::pair<int, int>> metBefore = dimensionsMet(here.boxes);
+  const auto newlyMet = [&](const std::vector<Item>& boxes) {
+    for (const std::pair<int, int>& t : dimensionsMet(boxes))
+      if (std::find(metBefore.begin(), metBefore.end(), t) == metBefore.end()) return true;
     return false;
   };
   // Whether a label line runs along a dimension line, nearer than half a
   // millimetre on paper: the two read as one.
-  const double alongGap = 0.5 * d.unit;
   const auto alongDimensionLine = [&](const Seg& line) {
     const _2dVector v = line.b - line.a;
     const double length = v.GetLength();
@@ -435,9 +447,9 @@ bool Pass::StraightenRowLeg(std::size_t m) {
     if (!after.hard || (!after.soft && before.soft) || (after.blind && !before.blind) ||
         after.crossings > before.crossings)
       continue;
-    // Nor does it come onto a dimension's tick, or lay its line along a
-    // dimension line, which the check above does not see.
-    if (newTick(there.boxes) || alongDimensionLine(there.lines.front())) continue;
+    // Nor does it come onto a dimension's tick or line, or lay its line
+    // along a dimension line, which the check above does not see.
+    if (newlyMet(there.boxes) || alongDimensionLine(there.lines.front())) continue;
     const int crossedAfter = LeadersCrossed(grid, there.lines, d.tol) + LeadersCrossed(grid, there.legs, d.tol);
     if (crossedAfter > crossedBefore) continue;
     found = (before.blind && !after.blind) || after.crossings < before.crossings || crossedAfter < crossedBefore;
