@@ -23,6 +23,19 @@ constexpr double kMirroredReach = 8.0;
 constexpr double kMirrorStep = 0.5;
 constexpr int kMirrorShifts = 12;
 
+// No shift, then the shifts along the direction `u` and across it by whole
+// steps, up to kMirrorShifts each way, the nearest first.
+std::vector<_2dVector> ShiftsAbout(const _2dVector& u, double step) {
+  const _2dVector n(-u.y, u.x);
+  std::vector<_2dVector> shifts(1, _2dVector(0.0, 0.0));
+  for (int i = -kMirrorShifts; i <= kMirrorShifts; ++i)
+    for (int j = -kMirrorShifts; j <= kMirrorShifts; ++j)
+      if (i != 0 || j != 0) shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * step);
+  std::stable_sort(shifts.begin(), shifts.end(),
+                   [](const _2dVector& p, const _2dVector& q) { return p.GetLength() < q.GetLength(); });
+  return shifts;
+}
+
 // Every piece of the bars the label's leaders start on, a dot (on no bar)
 // by its centre: what a reader measures the label's reach from.
 std::vector<Seg> PiecesOfBarsLedFrom(const Drawing& d, const Movable& mv) {
@@ -200,14 +213,7 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, b
   // shift first (a pair stays level).
   std::vector<_2dVector> shifts(1, _2dVector(0.0, 0.0));
   if (anyLegs && carriers == 1) {
-    const _2dVector& u = stretches.front().u;
-    const _2dVector n(-u.y, u.x);
-    for (int i = -kMirrorShifts; i <= kMirrorShifts; ++i)
-      for (int j = -kMirrorShifts; j <= kMirrorShifts; ++j)
-        if (i != 0 || j != 0)
-        shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
-    std::stable_sort(shifts.begin(), shifts.end(),
-                     [](const _2dVector& p, const _2dVector& q) { return p.GetLength() < q.GetLength(); });
+    shifts = ShiftsAbout(stretches.front().u, kMirrorStep * d.unit);
   }
   for (const int id : filedOf[m]) grid.Kill(id);
   before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
@@ -357,15 +363,7 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   const LabelShape here = LabelShapeAt(mv, takenOf[m]);
   const std::vector<Seg> bars = PiecesOfBarsLedFrom(d, mv);
   const double reachBefore = ReachFrom(mv, bars, takenOf[m], 1e300);
-  const _2dVector u = by * (1.0 / by.GetLength());
-  const _2dVector n(-u.y, u.x);
-  std::vector<_2dVector> shifts(1, _2dVector(0.0, 0.0));
-  for (int i = -kMirrorShifts; i <= kMirrorShifts; ++i)
-    for (int j = -kMirrorShifts; j <= kMirrorShifts; ++j)
-      if (i != 0 || j != 0)
-        shifts.push_back((u * static_cast<double>(i) + n * static_cast<double>(j)) * (kMirrorStep * d.unit));
-  std::stable_sort(shifts.begin(), shifts.end(),
-                   [](const _2dVector& p, const _2dVector& q) { return p.GetLength() < q.GetLength(); });
+  const std::vector<_2dVector> shifts = ShiftsAbout(by * (1.0 / by.GetLength()), kMirrorStep * d.unit);
   for (const int id : filedOf[m]) grid.Kill(id);
   const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
   const int crossedBefore = LeadersCrossed(grid, here.lines, d.tol) + LeadersCrossed(grid, here.legs, d.tol);
