@@ -25,9 +25,9 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
       {"buried-two-cell", 7, 9, 16},           {"buried-two-cell-1to50", 7, 9, 16},
-      {"grid-3x2", 5, 11, 7},                  {"grid-3x2-1to50", 5, 11, 7},
-      {"hatch-and-door", 12, 17, 21},          {"two-cell-manhole", 4, 7, 16},
-      {"grid-3x3", 148, 101, 291}};
+      {"grid-3x2", 5, 4, 7},                   {"grid-3x2-1to50", 5, 4, 7},
+      {"hatch-and-door", 12, 16, 21},          {"two-cell-manhole", 4, 7, 16},
+      {"grid-3x3", 142, 98, 279}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -79,6 +79,29 @@ TEST_F(LabelReading, SectionLabelLedOffAnotherLeaderBeyondLeaderReach) {
       EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
     }
   }
+}
+
+// A label whose leg runs over another label's bubble moves a step or two
+// where its leg passes clear of the bubble's circle, though still across a
+// corner of the box about it, and no farther from its bar than the reach
+// it stood in.  On grid-3x2's sections the bottom slab's lower face label
+// (mark 4; mark 7 on 12-12 and 16-16) stood in its lane with its leg down
+// across the top of the next label's bubble (mark 5): every place a step
+// or two along the lane had its leg across that bubble's box, and the
+// label stayed.
+TEST_F(LabelReading, SectionLegLedOffANeighboursBubbleByItsCircle) {
+  struct Crossed {
+    std::string tank, section, mark;
+  };
+  std::vector<Crossed> cases;
+  for (const std::string tank : {"grid-3x2", "grid-3x2-1to50"})
+    for (const std::string section : {"2-2 ", "5-5 ", "8-8 ", "11-11 ", "12-12 ", "15-15 ", "16-16 "})
+      cases.push_back({tank, section, "mark 5"});
+  ReadSectionRows(cases, [](const Crossed& n, const Reading& r) {
+    for (const std::string& fault : r.faults)
+      EXPECT_EQ(fault.find("a leader crosses \"" + n.mark + "\""), std::string::npos) << fault;
+    EXPECT_EQ(r.far15, 0) << ::testing::PrintToString(r.faults);
+  });
 }
 
 // Two labels whose leaders cross change places; where the places

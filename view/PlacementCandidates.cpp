@@ -19,7 +19,7 @@ bool OnBlocker(const CellGrid& grid, const std::vector<Item>& boxes, double tol,
 
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
               const std::vector<Seg>& legs, double tol, LegsWanted legsWanted, Blockers* blockers,
-              bool blockersAsked) {
+              bool blockersAsked, bool byCircles) {
   Verdict v;
   const auto meets = [tol](const Item& it, const Item& b) { return MeetsPlaced(it, b, tol); };
   // A box on a blocker the search would come upon: the place is not clear,
@@ -68,7 +68,7 @@ Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<
     if (v.blind || legsWanted == LegsWanted::kNever || (legsWanted == LegsWanted::kWhereClear && !v.soft)) break;
     grid.AnyAlongNear(s, tol, [&](const Item& it) {
       if (!it.line) {
-        if (it.text && SegMeetsBox(s, it.box, tol)) v.blind = true;
+        if (it.text && (byCircles ? SegMeetsShape(s, it, tol) : SegMeetsBox(s, it.box, tol))) v.blind = true;
       } else if ((it.barrier || it.leader) && SegsCross(s, it.seg, tol)) {
         ++v.crossings;
         if (it.barrier) v.lead = false;

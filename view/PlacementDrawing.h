@@ -331,9 +331,11 @@ bool OnBlocker(const CellGrid& grid, const std::vector<Item>& boxes, double tol,
 // whose box meets one of them answers at once that it is not clear (the
 // rest of the verdict then untold), and what a box meets is noted there;
 // `blockersAsked`: OnBlocker has answered no for these boxes already.
+// `byCircles`: a leg runs over a bubble only where it passes through its
+// circle, as a reader sees it (through its box elsewhere).
 Verdict Check(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
               const std::vector<Seg>& legs, double tol, LegsWanted legsWanted = LegsWanted::kAlways,
-              Blockers* blockers = nullptr, bool blockersAsked = false);
+              Blockers* blockers = nullptr, bool blockersAsked = false, bool byCircles = false);
 // Whether the item stands wholly clear at a place: Check's verdict hard and
 // soft, with no crossing and no leg blind, told at the first thing met.
 bool AllClear(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<Seg>& lines,
@@ -410,8 +412,9 @@ bool LegsOverOwn(const std::vector<Seg>& legs, const std::vector<Item>& boxes);
 // (on a section: a face's lane label led past it), or run over a text or
 // the title, moves to the nearest of its places within a leader's reach
 // where they cross no leader, run over no text, on no text, bar or label,
-// its leaders crossing fewer lines than where it stood; where none is, it
-// stays (PlacementUntangle.cpp).  Answers how many moved.
+// its leaders crossing fewer lines than where it stood, no farther from
+// its bar than the reach it stood in; where none is, it stays
+// (PlacementUntangle.cpp).  Answers how many moved.
 int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
                    const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board);
 // Two placed labels whose leaders cross change places where that leaves

@@ -178,6 +178,14 @@ struct Item {
   int owner = -1;        // the movable item of a counted text or bubble
 };
 
+// Whether a line (a leader's leg) runs over a filed text or bubble by more
+// than `tol`: a bubble by its circle, as a reader sees it, so that a leg
+// passing a corner of the bubble's box runs clear of it; a text by its box.
+inline bool SegMeetsShape(const Seg& s, const Item& it, double tol) {
+  if (!SegMeetsBox(s, it.box, tol)) return false;
+  return !it.round || PointSegDistance(it.centre, s.a, s.b) < it.radius + s.half - tol;
+}
+
 // A line filed as an item of the movable item `group` (-1 a fixed one):
 // its segment and the box it spans.
 inline Item LineItem(const Seg& seg, int group = -1) {

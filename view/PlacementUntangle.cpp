@@ -44,6 +44,8 @@ constexpr double kNearLeg = 12.0;
 // once no pair changes places so.
 constexpr int kNearAbout = 2;
 constexpr int kAboutReach = 4;
+// How near (paper mm) its bar a label stands that a reader finds at once.
+constexpr double kNearLabel = 8.0;
 
 // A label hung on leaders that may change places: one placed clear, on
 // legs from its bar, not a label standing beside its bar.
@@ -216,6 +218,7 @@ void DrawLegsAt(const Movable& mv, const Try& at, AcadViewBoard& board) {
 int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& filedOf, std::vector<Try>& takenOf,
                    const std::vector<bool>& clearOf, std::vector<bool>& movedOf, AcadViewBoard& board) {
   int moved = 0;
+  std::unique_ptr<CellGrid> bars;  // the bars' pieces, made on first asking
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     if (!Exchangeable(mv, clearOf[m])) continue;
@@ -224,12 +227,23 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
     // What its leaders cross where it stands, when one crosses a leader or
     // runs over a text or the title (a label kept where it was drawn, its
     // place clear, whose leader the view ran over another label's text).
+    // A leg runs over a bubble where it passes through its circle: one
+    // by a corner of the bubble's box reads clear of it, and a place so
+    // is one the label may take.
     int cost = 0;
     const bool crossing = CrossesLeader(grid, here.legs, d.tol) || CrossesLeader(grid, here.lines, d.tol);
-    const Verdict v = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
+    const Verdict v = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways, nullptr, false, true);
     if (v.hard && (crossing || v.blind)) cost = v.crossings + (v.blind ? kBlindCost : 0);
     bool found = false;
     if (cost > 0) {
+      // How far from its bar it may go: a label a reader finds at once
+      // stays so; one further off stays within a reader's reach, or, beyond
+      // it, within a step of where it stood.
+      if (!bars) bars = std::make_unique<CellGrid>(BarPieces(d));
+      const std::vector<Seg> pieces = PiecesLedFrom(*bars, mv, d.tol, true);
+      const double stood = ReachFrom(mv, pieces, takenOf[m], std::numeric_limits<double>::infinity());
+      const double farthest =
+          stood <= kNearLabel * d.unit ? kNearLabel * d.unit : std::max(stood + mv.step, kSectionReaderReach * d.unit);
       // Its longest leg, which goes no further than a reader matches a
       // label to its bar, unless it stood further.
       const double most = std::max(LongestLeg(here), kNearLeg * d.unit);
@@ -250,7 +264,10 @@ int LeadOffLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& fi
         // Beyond a leader's reach its leader runs a long way round: not
         // through its own text.
         if (i >= nearRings && LegsOverOwn(there.legs, there.boxes)) continue;
-        const Verdict v = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways);
+        // Nor out of the near reach it stood in, nor beyond a reader's
+        // reach, nor, standing beyond it, more than a step farther.
+        if (ReachFrom(mv, pieces, t, farthest + d.tol) > farthest + d.tol) continue;
+        const Verdict v = Check(grid, there.boxes, there.lines, there.legs, d.tol, LegsWanted::kAlways, nullptr, false, true);
         if (!(v.hard && v.soft && !v.blind && v.crossings < cost) || CrossesLeader(grid, there.legs, d.tol) ||
             CrossesLeader(grid, there.lines, d.tol))
           continue;
@@ -347,7 +364,10 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         if (!found && wasClear && (middles - shift).GetLength() > d.tol) {
           // Neither label taken beyond the reach a reader looks in from
           // its bar, nor, standing beyond it, farther.
-          if (!bars) bars = std::make_unique<CellGrid>(BarPieces(d));
+          // How far from its bar it may go: a label a reader finds at once
+      // stays so; one further off stays within a reader's reach, or, beyond
+      // it, within a step of where it stood.
+      if (!bars) bars = std::make_unique<CellGrid>(BarPieces(d));
           const std::vector<Seg> piecesA = PiecesLedFrom(*bars, ma, d.tol, true);
           const std::vector<Seg> piecesB = PiecesLedFrom(*bars, mb, d.tol, true);
           const double unbounded = std::numeric_limits<double>::infinity();
