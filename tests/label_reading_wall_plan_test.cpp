@@ -91,19 +91,23 @@ Box BarsExtent(const TankView& plan) {
 // own places and the placement pass's.  Every bubble stands by its text (the
 // target); the other figures are held at what the lanes reach, a ceiling
 // per plan (labels more than 15 mm from their bar, leaders over another
-// label's text or bubble or the title, pairs of leaders crossing).  Prints
-// per wall plan the reading figures and what the leaders cross besides
-// (other bars, dimension lines).
+// label's text or bubble or the title, pairs of leaders crossing), and a
+// floor of the labels within 8 mm of their bars: a label its lane left
+// past 8 mm (buried-two-cell's dot rows of mark 17 beside the section
+// marks 5 and 6, 9 to 14 mm off) comes nearer where the place about it is
+// free, each leg still from its bar or dot.  Prints per wall plan the reading figures
+// and what the leaders cross besides (other bars, dimension lines).
 TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
-  struct Ceiling {
-    int far15, overText, overLeader;
+  struct Held {
+    int far15, overText, overLeader;  // ceilings
+    int near8;                        // a floor
   };
-  const std::map<std::string, Ceiling> ceilings = {
-      {"open-single-cell", {5, 0, 0}},         {"open-single-cell-1to50", {5, 0, 0}},
-      {"buried-two-cell", {2, 0, 1}},          {"buried-two-cell-1to50", {2, 0, 1}},
-      {"grid-3x2", {3, 2, 1}},                 {"grid-3x2-1to50", {3, 2, 1}},
-      {"hatch-and-door", {21, 5, 5}},          {"two-cell-manhole", {1, 0, 0}},
-      {"grid-3x3", {120, 475, 1022}},
+  const std::map<std::string, Held> ceilings = {
+      {"open-single-cell", {5, 0, 0, 15}},     {"open-single-cell-1to50", {5, 0, 0, 15}},
+      {"buried-two-cell", {2, 0, 1, 34}},      {"buried-two-cell-1to50", {2, 0, 1, 34}},
+      {"grid-3x2", {3, 2, 1, 77}},             {"grid-3x2-1to50", {3, 2, 1, 77}},
+      {"hatch-and-door", {21, 5, 5, 34}},      {"two-cell-manhole", {1, 0, 0, 35}},
+      {"grid-3x3", {120, 475, 1022, 16}},
   };
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -119,10 +123,11 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
                   r.drawing.c_str(), x.bars, x.dimensionLines);
       EXPECT_EQ(r.bubbleApart, 0) << ::testing::PrintToString(r.faults);
       ASSERT_TRUE(ceilings.count(c.name));
-      const Ceiling& most = ceilings.at(c.name);
+      const Held& most = ceilings.at(c.name);
       EXPECT_LE(r.far15, most.far15) << ::testing::PrintToString(r.faults);
       EXPECT_LE(r.overText, most.overText) << ::testing::PrintToString(r.faults);
       EXPECT_LE(r.overLeader, most.overLeader) << ::testing::PrintToString(r.faults);
+      EXPECT_GE(r.near8, most.near8) << r.drawing << ": " << r.near8 << " of " << r.labels << " within 8 mm";
     }
     EXPECT_EQ(plans, 1);
   }

@@ -271,11 +271,17 @@ struct Pass {
   // the nearest place within the near reach on the fine grid, as
   // SettleFarSectionLabelsClosely places it, its leader by its own bubble
   // nowhere and doubled back nowhere; no other label moves
-  // (PlacementSettleNear.cpp).
-  void SettleSectionLabelsNear();
+  // (PlacementSettleNear.cpp).  With `wallPlan`, a wall plan's labels so,
+  // those laid in their lanes and dot rows' labels among them, each taking
+  // the place within the near reach nearest where it stands.  Answers how
+  // many labels came nearer.
+  int SettleSectionLabelsNear(bool wallPlan = false);
   // Whether the label at the shape stands a little apart from every other
   // label's text and bubble, its lines across none of their lines.
   bool StandsApartNear(std::size_t m, const LabelShape& there);
+  // Whether a label line of the label at the shape runs within a little of
+  // a text, bubble or figure not its own.
+  bool LinesNearText(std::size_t m, const LabelShape& there);
 
   // The steps of that fine look (PlacementSettleClose.cpp).  Whether the
   // label is a single section label beyond a reader's reach of each of its

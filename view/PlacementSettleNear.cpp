@@ -7,6 +7,13 @@
 // than where it stood, by its own bubble nowhere and doubled back nowhere.
 // Every other label stands where it stays: the label takes only a place
 // left free, and none gives way to it.
+// A wall plan's labels take the same last step, the labels laid in their
+// faces' lanes among them: a lane stands at one offset from its face for
+// all its labels (or steps out past what lies in it), and a label it left
+// past the near reach comes nearer where the place about it allows.  A
+// dot row's label keeps its legs at its dots; and of the places within
+// the near reach it takes the one nearest where it stands, so that it
+// keeps about its place in its lane and its legs about their slant.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -46,19 +53,35 @@ bool Pass::StandsApartNear(std::size_t m, const LabelShape& there) {
   });
 }
 
-void Pass::SettleSectionLabelsNear() {
+bool Pass::LinesNearText(std::size_t m, const LabelShape& there) {
+  const int own = static_cast<int>(m);
+  const double apart = kApart * d.unit;
+  for (const Seg& s : there.lines)
+    if (grid.AnyAlongNear(s, apart, [&](const Item& it) {
+          return it.text && it.group != own && SegMeetsBox(s, it.box.Grown(apart), 0.0);
+        }))
+      return true;
+  return false;
+}
+
+int Pass::SettleSectionLabelsNear(bool wallPlan) {
   const double nearReach = kSectionNearReach * d.unit;
   const double readerReach = kSectionReaderReach * d.unit;
   // Its leader's start slides along the bar no further than a reader's
   // reach: further on, the label reads as the bar's at another place.
   const double slide = kSectionReaderReach * d.unit;
   // On a crowded section a label keeps about where it was drawn.
-  if (crowdedSection) return;
+  if (crowdedSection) return 0;
+  int moved = 0;
   CellGrid barGrid = BarPieces(d);
   CloseLook look;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
-    if (mv.led || mv.legs.size() != 1 || !SingleSectionLabel(mv, clearOf[m])) continue;
+    // On a wall plan a label laid in its lane may come nearer too, and a
+    // dot row's label with it (each leg from its dot).
+    const bool mayMove = !mv.led || (wallPlan && mv.laid);
+    if (!mayMove || (wallPlan ? mv.legs.empty() : mv.legs.size() != 1) || !SingleSectionLabel(mv, clearOf[m]))
+      continue;
     look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
     if (look.pieces.empty()) continue;
     const double standing = ReachFrom(mv, look.pieces, takenOf[m], readerReach);
@@ -67,6 +90,12 @@ void Pass::SettleSectionLabelsNear() {
     if (look.bars.empty()) continue;
     Unfile(m);
     LookClosely(m, nearReach, look, true);
+    if (wallPlan) {
+      const _2dVector from = takenOf[m].v;
+      std::stable_sort(look.order.begin(), look.order.end(), [&from](const auto& a, const auto& b) {
+        return (a.second - from).GetLength() < (b.second - from).GetLength();
+      });
+    }
     bool done = false;
     for (const auto& [r, v] : look.order) {
       Try t(v);
@@ -75,12 +104,23 @@ void Pass::SettleSectionLabelsNear() {
       if ((t.start - takenOf[m].start).GetLength() > slide + d.tol || LegsByOwnBubble(there.legs, there.boxes, d.unit) ||
           LegsDoubleBack(there, d.unit, d.tol) || !StandsApartNear(m, there))
         continue;
+      // On a wall plan the place brings it within the near reach of the
+      // pieces its leaders start on, as it was measured where it stood: a
+      // place within that reach of a bar along them only leaves it as far
+      // from its own, and a second pass would move it again.
+      if (wallPlan && ReachFrom(mv, look.pieces, t, readerReach) > nearReach + d.tol) continue;
+      // On a wall plan its label line ends apart from every text not its
+      // own, a section mark's or a figure's too: a line ending at a text
+      // reads as led to it.
+      if (wallPlan && LinesNearText(m, there)) continue;
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
+      ++moved;
       done = true;
       break;
     }
     if (!done) Refile(m);
   }
+  return moved;
 }
 
 }  // namespace placement

@@ -33,6 +33,9 @@ constexpr int kLeadOffRounds = 8;
 // How many times, at most, pairs of a section's labels are parted and the
 // far labels settled again.
 constexpr int kPartSettleRounds = 12;
+// How many times, at most, a wall plan's labels look for places nearer
+// their bars.
+constexpr int kNearRounds = 4;
 
 // The share of the extent of the drawing's entries of `kinds` (every entry
 // where none are given) its labels' texts and bubbles cover.
@@ -348,7 +351,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // On a section the labels within a reader's reach but past the near
   // reach come nearer where a place is left free, every other label
   // standing where it stays.
+  // So do a wall plan's labels, those its lanes laid among them, until
+  // none comes nearer: a label come nearer may leave room for one looked
+  // at before it, which a second pass would bring nearer.
   if (levelledLanes) pass.SettleSectionLabelsNear();
+  else if (!laid.empty())
+    for (int round = 0; round < kNearRounds; ++round)
+      if (pass.SettleSectionLabelsNear(true) == 0) break;
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
   // turn went (a label kept where it was laid, a figure another item came
