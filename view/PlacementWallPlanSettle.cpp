@@ -44,11 +44,24 @@ int BarsCrossed(CellGrid& bars, const LabelShape& there, double tol) {
     });
   return crossed;
 }
+
+// Whether a leader of the label at the shape crosses a line of the walls'
+// concrete: led from a bar within the wall to a label off it, it leaves the
+// wall across its face.
+bool LeavesTheWall(CellGrid& walls, const LabelShape& there, double tol) {
+  for (const Seg& leg : there.legs)
+    if (walls.AnyAlong(leg, [&](const Item& it) { return SegsCross(leg, it.seg, tol); })) return true;
+  return false;
+}
 }  // namespace
 
 void Pass::SettleFarWallPlanLabels() {
   const double readerReach = kSectionReaderReach * d.unit;
   CellGrid barGrid = BarPieces(d);
+  CellGrid walls(d.cell, d.origin);
+  for (const Entry& en : d.entries)
+    if ((en.kind & kKindMaskBoardLines) != 0)
+      if (const auto l = As<_2dLine>(en.shape)) walls.Add(LineItem(SegOf(*l)));
   CloseLook look;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
@@ -59,7 +72,9 @@ void Pass::SettleFarWallPlanLabels() {
     const bool far = FarSectionLabel(m, barGrid, look);
     mv.led = led;
     if (!far) continue;
-    const int crossed = BarsCrossed(barGrid, LabelShapeAt(mv, takenOf[m]), d.tol);
+    const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
+    const int crossed = BarsCrossed(barGrid, standing, d.tol);
+    const bool leaves = LeavesTheWall(walls, standing, d.tol);
     Unfile(m);
     LookClosely(m, readerReach, look, true);
     bool done = false;
@@ -70,7 +85,9 @@ void Pass::SettleFarWallPlanLabels() {
       if (!StandsCloseAt(m, v) || !LedCloseAt(m, look, v, t, there)) continue;
       t = Try(t.v, Whole(t.end), Whole(t.start));
       LabelShapeAt(mv, t, there);
-      if (LinesCrossLeaders(grid, there, d.tol) || BarsCrossed(barGrid, there, d.tol) > crossed) continue;
+      if (LinesCrossLeaders(grid, there, d.tol) || BarsCrossed(barGrid, there, d.tol) > crossed ||
+          (leaves && !LeavesTheWall(walls, there, d.tol)))
+        continue;
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
       done = true;
       break;
