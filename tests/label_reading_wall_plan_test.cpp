@@ -103,10 +103,10 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
     int near8;                        // a floor
   };
   const std::map<std::string, Held> ceilings = {
-      {"open-single-cell", {5, 0, 0, 15}},     {"open-single-cell-1to50", {5, 0, 0, 15}},
+      {"open-single-cell", {3, 0, 0, 14}},     {"open-single-cell-1to50", {3, 0, 0, 14}},
       {"buried-two-cell", {2, 0, 1, 34}},      {"buried-two-cell-1to50", {2, 0, 1, 34}},
       {"grid-3x2", {3, 2, 1, 77}},             {"grid-3x2-1to50", {3, 2, 1, 77}},
-      {"hatch-and-door", {21, 5, 5, 34}},      {"two-cell-manhole", {1, 0, 0, 35}},
+      {"hatch-and-door", {17, 5, 5, 34}},      {"two-cell-manhole", {1, 0, 0, 35}},
       {"grid-3x3", {120, 475, 1022, 16}},
   };
   for (const Case& c : ReadingCases()) {
@@ -146,7 +146,7 @@ TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCor
     std::string mark;
     int most;
   };
-  const std::vector<Far> marks{{"mark 13", 1}, {"mark 11", 2}};
+  const std::vector<Far> marks{{"mark 13", 1}, {"mark 11", 0}};
   for (const Case& c : ReadingCases()) {
     if (c.name.rfind("open-single-cell", 0) != 0) continue;
     SCOPED_TRACE(c.name);
@@ -164,6 +164,46 @@ TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCor
       }
     }
     EXPECT_EQ(plans, 1);
+  }
+}
+
+// A label the lanes laid far out from its face (the nearer lanes taken by
+// the face's other labels and by the range dimensions' lines), or left far
+// off, takes a place within the 15 mm a reader looks in where one is free,
+// once every label stands: on open-single-cell the labels of mark 11 stood
+// 16 and 24 mm off (one in the middle of the cell on a leader slanting to
+// the corner), on hatch-and-door those of marks 11 and 13 stood 22 to 37 mm
+// off, beyond the chains.  The leader it takes crosses no more bars than
+// where it stood (led across the wall, a label reads as the bars of the
+// face beyond).  Held per mark at the labels left beyond that reach, and
+// per plan at a ceiling on the leaders across other bars.
+TEST_F(LabelReading, WallPlanLabelsLaidFarOutSettleWithinAReadersReach) {
+  struct Far {
+    std::string tank, mark;
+    int most;
+  };
+  const std::vector<Far> marks{{"open-single-cell", "mark 11", 0},
+                               {"open-single-cell-1to50", "mark 11", 0},
+                               {"hatch-and-door", "mark 11", 0},
+                               {"hatch-and-door", "mark 13", 0}};
+  const std::map<std::string, int> acrossBars = {
+      {"open-single-cell", 45}, {"open-single-cell-1to50", 45}, {"hatch-and-door", 120}};
+  for (const Case& c : ReadingCases()) {
+    if (!acrossBars.count(c.name)) continue;
+    SCOPED_TRACE(c.name);
+    TankDesigner& designer = DrawAfresh(c.project, c.name);
+    if (HasFatalFailure()) return;
+    const TankView* plan = WallPlanOf(designer);
+    ASSERT_NE(plan, nullptr);
+    const Reading r = Read(*plan);
+    for (const Far& m : marks) {
+      if (m.tank != c.name) continue;
+      const int far = static_cast<int>(std::count_if(r.faults.begin(), r.faults.end(), [&](const std::string& f) {
+        return f.find(" mm from its bar") != std::string::npos && f.find("(" + m.mark + ")") != std::string::npos;
+      }));
+      EXPECT_LE(far, m.most) << m.mark << ": " << ::testing::PrintToString(r.faults);
+    }
+    EXPECT_LE(CountLeaderCrossings(*plan).bars, acrossBars.at(c.name));
   }
 }
 

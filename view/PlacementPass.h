@@ -259,6 +259,12 @@ struct Pass {
   // across no leader nor more dimension lines than where it stood, a
   // little longer at most.
   void SettleFarSectionLabelsClosely();
+  // A wall plan's label standing beyond that reach (laid in a lane far
+  // out, or placed far off) takes the nearest place within it on the fine
+  // grid, as SettleFarSectionLabelsClosely places a section's, its label
+  // line too across no other label's leader or label line
+  // (PlacementWallPlanSettle.cpp).
+  void SettleFarWallPlanLabels();
   // A section's label still beyond that reach, every place within it
   // refused, takes one that only one or two labels within their own reach
   // stand on or lie in its leader's way (PlacementMakeRoom.cpp): those

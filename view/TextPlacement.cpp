@@ -293,6 +293,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   }
   // The labels beside their bars left far from them settle nearer.
   pass.SettleFarLabels();
+  // On a wall plan laid in lanes, a label laid far out from its face (or
+  // left far off) takes a free place within a reader's reach of its bar.
+  if (!laid.empty() && !levelledLanes) pass.SettleFarWallPlanLabels();
   // Labels whose leaders cross change places where that leaves fewer
   // crossings; not where each face's labels stand in their lane in the
   // order of their bars (the lanes keep that order).
