@@ -25,9 +25,9 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
       {"buried-two-cell", 7, 9, 16},           {"buried-two-cell-1to50", 7, 9, 16},
-      {"grid-3x2", 5, 4, 7},                   {"grid-3x2-1to50", 5, 4, 7},
-      {"hatch-and-door", 12, 16, 21},          {"two-cell-manhole", 4, 7, 16},
-      {"grid-3x3", 142, 98, 279}};
+      {"grid-3x2", 5, 4, 4},                   {"grid-3x2-1to50", 5, 4, 4},
+      {"hatch-and-door", 12, 16, 19},          {"two-cell-manhole", 4, 7, 14},
+      {"grid-3x3", 142, 96, 270}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -162,6 +162,48 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
     if (HasFatalFailure()) return;
     std::vector<std::string> faults;
     std::vector<std::string> sections;
+    for (const Reading& r : ReadAll(designer, IsSection)) {
+      sections.push_back(r.drawing);
+      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
+    }
+    for (const Parted& p : t.parted) {
+      SCOPED_TRACE(p.section);
+      const std::string drawing = p.section + " 剖面配筋图";
+      ASSERT_NE(std::find(sections.begin(), sections.end(), drawing), sections.end());
+      for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
+        const std::string crossing = drawing + ": the leaders of " + a + " and " + b + " cross";
+        EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
+      }
+    }
+  }
+}
+
+// Two labels led from about one corner (a haunch or corner bar and a
+// slab's or wall's face bar) whose leaders cross, where no other place
+// parts them, part with each label standing where it stands: one leader
+// starts further along its bar, clear of the other's and a little apart
+// from every leader.  On hatch-and-door's 2-2 the corner label (mark 26)
+// crossed the bottom slab's label (mark 7); on two-cell-manhole's 5-5 the
+// haunch label (mark 34) the wall's (mark 11); on the 3 × 3 grid's 2-2
+// and 7-7 the slab's labels the corner bars' (mark 29).
+TEST_F(LabelReading, SectionLeadersFromOneCornerPartAlongTheirBars) {
+  struct Parted {
+    std::string section, markA, markB;
+  };
+  struct Tank {
+    std::string name, project;
+    std::vector<Parted> parted;
+  };
+  const std::vector<Tank> tanks{{"hatch-and-door", kHatchAndDoorProject, {{"2-2", "mark 26", "mark 7"}}},
+                                {"two-cell-manhole", kTwoCellManholeProject, {{"5-5", "mark 34", "mark 11"}}},
+                                {"grid-3x3",
+                                 kGrid3x3Project,
+                                 {{"2-2", "mark 2", "mark 29"}, {"7-7", "mark 4", "mark 29"}}}};
+  for (const Tank& t : tanks) {
+    SCOPED_TRACE(t.name);
+    TankDesigner& designer = DrawAfresh(t.project, t.name);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> faults, sections;
     for (const Reading& r : ReadAll(designer, IsSection)) {
       sections.push_back(r.drawing);
       faults.insert(faults.end(), r.faults.begin(), r.faults.end());

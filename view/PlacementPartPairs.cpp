@@ -26,6 +26,9 @@ constexpr int kPartRounds = 4;
 // glance; a label parted off a leader goes into no farther one.
 constexpr double kNearReach = 8.0;
 constexpr double kReachMargin = 0.5;
+// How far apart (paper mm) a leader drawn from another point of its bar
+// keeps from the other leaders.
+constexpr double kLeadersApart = 1.0;
 // The room (in text heights) kept between a label parted and any text.
 constexpr double kTextGap = 0.25;
 
@@ -103,6 +106,7 @@ struct Option {
   Try at{_2dVector(0.0, 0.0)};
   LabelShape shape;
   bool stays = false;  // where and as it stands
+  bool ledAnew = false;  // where and as it stands, its leader from another point of its bar
   int crossings = 0;   // its legs and line across other labels' leaders
   int dimensions = 0;  // across dimension lines and outlines' barriers
   int ownText = 0;     // its leg through its own text
@@ -137,6 +141,27 @@ bool Clear(CellGrid& grid, const LabelShape& s, double tol) {
     if (grid.Any(kept, [&](const Item& it) {
           if (it.line) return it.leader && SegMeetsBox(it.seg, reach, tol);
           return it.text && it.box.x0 < kept.x1 && kept.x0 < it.box.x1 && it.box.y0 < kept.y1 && kept.y0 < it.box.y1;
+        }))
+      return false;
+  }
+  return true;
+}
+
+// Whether the legs of the label at the shape, its leader drawn anew from
+// another point of its bar (its texts and lines standing where they
+// stood), run over no text, bubble or title, and keep `apart` from every
+// other leader: none passes by the point they start at, and none starts
+// by them (two leaders meeting at a point on the bar read as one forked
+// leader).
+bool LegsClear(CellGrid& grid, const Movable& mv, const LabelShape& s, double apart, double tol) {
+  if (Check(grid, {}, {}, s.legs, tol, LegsWanted::kAlways).blind) return false;
+  for (std::size_t i = 0; i < s.legs.size(); ++i) {
+    const Seg& leg = s.legs[i];
+    const _2dPoint start = mv.legs[i].endMoves ? leg.a : leg.b;
+    if (grid.AnyAlongNear(leg, apart, [&](const Item& it) {
+          return it.line && it.leader &&
+                 (PointSegDistance(start, it.seg.a, it.seg.b) < apart || PointSegDistance(it.seg.a, leg.a, leg.b) < apart ||
+                  PointSegDistance(it.seg.b, leg.a, leg.b) < apart);
         }))
       return false;
   }
@@ -184,6 +209,7 @@ bool Pass::PartCrossingPairs() {
   }
   const double unbounded = std::numeric_limits<double>::infinity();
   const double gap = 1.0 * d.unit;
+  const double apart = kLeadersApart * d.unit;
   const double near = kNearReach * d.unit, glance = kSectionReaderReach * d.unit;
   CellGrid bars = BarPieces(d);
   // The reach class of a label: near its bar, at a glance, beyond; a place
@@ -249,6 +275,9 @@ bool Pass::PartCrossingPairs() {
           const Movable& mv = d.movables[m];
           const std::vector<Seg> pieces = PiecesLedFrom(bars, mv, d.tol, true);
           const double was = ReachFrom(mv, pieces, takenOf[m], unbounded);
+          const Leg& leg = mv.legs.front();
+          const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+          const std::vector<_2dPoint> starts = LeaderStarts(mv, PiecesLedFrom(bars, mv, d.tol), BarsLedFrom(d, mv), d.tol);
           const int wasClass = reachClass(was, d.tol);
           Option& st = standing[k];
           st.at = takenOf[m];
@@ -304,6 +333,25 @@ bool Pass::PartCrossingPairs() {
               options[k].push_back(std::move(op));
             }
           }
+          // Where it stands, its leader started from another point along
+          // its bar: of two labels led from about one corner, the one whose
+          // leader starts further along its bar clears the other's.  Its
+          // texts and lines stay as they stood; only the leader is new.
+          for (const _2dPoint& p : starts) {
+            Option op = st;
+            op.stays = false;
+            op.ledAnew = true;
+            op.at = Try(takenOf[m].v, takenOf[m].end, p - fixed);
+            if ((op.at.start - takenOf[m].start).GetLength() <= d.tol) continue;
+            op.shape = LabelShapeAt(mv, op.at);
+            if (LegsOverOwn(op.shape.legs, op.shape.boxes) || LegsByOwnBubble(op.shape.legs, op.shape.boxes, gap) ||
+                LegsDoubleBack(op.shape, d.unit, d.tol) || !LegsClear(grid, mv, op.shape, apart, d.tol))
+              continue;
+            Count(grid, op.shape, d.tol, op);
+            op.legs = 0.0;
+            for (const Seg& l : op.shape.legs) op.legs += (l.b - l.a).GetLength();
+            options[k].push_back(std::move(op));
+          }
         }
         const int crossedBefore = standing[0].crossings + standing[1].crossings +
                                   CrossingsBetween(standing[0].shape, standing[1].shape, d.tol);
@@ -335,7 +383,9 @@ bool Pass::PartCrossingPairs() {
           for (const auto& [self, other, g] : {std::tuple{&x, &y, p}, std::tuple{&y, &x, static_cast<int>(a)}}) {
             const int mark = grid.Filed();
             FileLabel(grid, other->shape, g);
-            clear = clear && (self->stays || Clear(grid, self->shape, d.tol));
+            const Movable& own = d.movables[self == &x ? a : b];
+            clear = clear && (self->stays || (self->ledAnew ? LegsClear(grid, own, self->shape, apart, d.tol)
+                                                            : Clear(grid, self->shape, d.tol)));
             grid.Withdraw(mark);
             if (!clear) break;
           }

@@ -51,6 +51,12 @@ double ReachFrom(const Movable& mv, const std::vector<Seg>& pieces, const Try& t
 // its bubble to the far end of its line, however far from the bubble:
 // both read as led to the bubble or struck through it.
 bool LegsByOwnBubble(const std::vector<Seg>& legs, const std::vector<Item>& boxes, double gap);
+// The points a single leader may start at besides the point it was drawn
+// from: every stretch's end along the pieces of bar it starts on that
+// lies on each of its bars (not a piece's end, where the line may end at
+// a break line with the others' ends) (PlacementSettleClose.cpp).
+std::vector<_2dPoint> LeaderStarts(const Movable& mv, const std::vector<Seg>& pieces,
+                                   const std::vector<std::vector<Seg>>& bars, double tol);
 // Where a label's first leg reaches it, and the middle of its first label
 // line, with the label at the place.
 _2dPoint Reached(const Movable& mv, const Try& t);

@@ -223,12 +223,18 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
   // The points a single leader may start at: every stretch's end along a
   // piece that lies on each of its bars (not a piece's end, where the line
   // may end at a break line with the others' ends).
-  look.starts.clear();
-  for (const Seg& piece : look.pieces)
+  look.starts = LeaderStarts(mv, look.pieces, look.bars, d.tol);
+}
+
+std::vector<_2dPoint> LeaderStarts(const Movable& mv, const std::vector<Seg>& pieces,
+                                   const std::vector<std::vector<Seg>>& bars, double tol) {
+  std::vector<_2dPoint> starts;
+  for (const Seg& piece : pieces)
     for (int k = 1; k < kStartStretches && mv.legs.size() == 1; ++k) {
       const _2dPoint p = piece.a + (piece.b - piece.a) * (static_cast<double>(k) / kStartStretches);
-      if (OnEach(p, look.bars, d.tol)) look.starts.push_back(p);
+      if (OnEach(p, bars, tol)) starts.push_back(p);
     }
+  return starts;
 }
 
 bool Pass::StandsCloseAt(std::size_t m, const _2dVector& v, bool overOutlines, int* taker) {
