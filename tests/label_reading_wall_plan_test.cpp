@@ -101,7 +101,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   const std::map<std::string, Ceiling> ceilings = {
       {"open-single-cell", {5, 0, 0}},         {"open-single-cell-1to50", {5, 0, 0}},
       {"buried-two-cell", {2, 0, 1}},          {"buried-two-cell-1to50", {2, 0, 1}},
-      {"grid-3x2", {3, 2, 1}},                 {"grid-3x2-1to50", {3, 2, 1}},
+      {"grid-3x2", {3, 0, 1}},                 {"grid-3x2-1to50", {3, 0, 1}},
       {"hatch-and-door", {21, 5, 5}},          {"two-cell-manhole", {1, 0, 0}},
       {"grid-3x3", {120, 475, 1022}},
   };
