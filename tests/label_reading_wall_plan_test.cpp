@@ -105,7 +105,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   const std::map<std::string, Held> ceilings = {
       {"open-single-cell", {3, 0, 0, 14}},     {"open-single-cell-1to50", {3, 0, 0, 14}},
       {"buried-two-cell", {2, 0, 1, 34}},      {"buried-two-cell-1to50", {2, 0, 1, 34}},
-      {"grid-3x2", {3, 2, 1, 77}},             {"grid-3x2-1to50", {3, 2, 1, 77}},
+      {"grid-3x2", {3, 0, 1, 77}},             {"grid-3x2-1to50", {3, 0, 1, 77}},
       {"hatch-and-door", {17, 5, 5, 34}},      {"two-cell-manhole", {1, 0, 0, 35}},
       {"grid-3x3", {120, 475, 1022, 16}},
   };

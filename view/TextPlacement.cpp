@@ -308,9 +308,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // led past it, placed before it) or run over a text moves to a place near
   // by where they cross none and run over none, until no label moves: each
   // move takes crossings away and brings none, so that a second pass,
-  // finding none to take away, moves nothing.  The range figures stand
+  // finding none to take away, moves nothing.  So does a wall plan's label
+  // the pass placed one by one (its two faces' labels brought level, not
+  // laid in a lane): the place its turn found may leave its leaders over a
+  // text (a section cut's number beside a wall).  The range figures stand
   // where they slid to.
-  if (levelledLanes)
+  const bool planPlacedOneByOne = !levelledLanes && !lanes && !together.empty();
+  if (levelledLanes || planPlacedOneByOne)
     for (int round = 0; round < kLeadOffRounds; ++round)
       if (LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board) == 0) break;
   // On a section the labels left beyond a reader's reach of their bars
