@@ -1,9 +1,47 @@
 // The sections read as a site engineer reads them: each face's labels
 // within reach of their bars, leaders that cross no other, and range
 // dimensions clear of the bars.
+#include <functional>
+
 #include "tests/label_reading.h"
 
 using namespace label_reading;
+
+// Pairs of labels, by section and mark, whose leaders must cross no more.
+struct PartedPair {
+  std::string section, markA, markB;
+};
+struct PartedTank {
+  std::string name, project;
+  std::vector<PartedPair> parted;
+};
+// The readings of a tank's sections, the tank drawn afresh.
+using ReadSections = std::function<std::vector<Reading>(const std::string& project, const std::string& name)>;
+
+// Draws each tank and expects no crossing of the named pairs' leaders on
+// the named sections (either mark first).
+void ExpectLeadersParted(const std::vector<PartedTank>& tanks, const ReadSections& read) {
+  for (const PartedTank& t : tanks) {
+    SCOPED_TRACE(t.name);
+    const std::vector<Reading> readings = read(t.project, t.name);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::vector<std::string> faults, sections;
+    for (const Reading& r : readings) {
+      sections.push_back(r.drawing);
+      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
+    }
+    for (const PartedPair& p : t.parted) {
+      SCOPED_TRACE(p.section);
+      const std::string drawing = p.section + " 剖面配筋图";
+      ASSERT_NE(std::find(sections.begin(), sections.end(), drawing), sections.end());
+      for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
+        const std::string crossing = drawing + ": the leaders of " + a + " and " + b + " cross";
+        EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
+      }
+    }
+  }
+}
+
 
 // On every section the labels of a face stand in lanes beside it, in the
 // order of their bars: every bubble within 6 mm of its text, and over the
@@ -122,14 +160,7 @@ TEST_F(LabelReading, SectionLegLedOffANeighboursBubbleByItsCircle) {
 // buried-two-cell and two-cell-manhole were so.  Their leaders now cross
 // no more.
 TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeaders) {
-  struct Parted {
-    std::string section, markA, markB;
-  };
-  struct Tank {
-    std::string name, project;
-    std::vector<Parted> parted;
-  };
-  const std::vector<Tank> tanks{
+  const std::vector<PartedTank> tanks{
       {"two-cell-manhole",
        kTwoCellManholeProject,
        {{"7-7", "mark 34", "mark 16"}, {"1-1", "mark 4", "mark 2"}, {"3-3", "mark 8", "mark 2"}}},
@@ -156,26 +187,10 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
         {"16-16", "mark 16", "mark 14"},
         {"20-20", "mark 15", "mark 20"},
         {"20-20", "mark 16", "mark 20"}}}};
-  for (const Tank& t : tanks) {
-    SCOPED_TRACE(t.name);
-    TankDesigner& designer = DrawAfresh(t.project, t.name);
-    if (HasFatalFailure()) return;
-    std::vector<std::string> faults;
-    std::vector<std::string> sections;
-    for (const Reading& r : ReadAll(designer, IsSection)) {
-      sections.push_back(r.drawing);
-      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
-    }
-    for (const Parted& p : t.parted) {
-      SCOPED_TRACE(p.section);
-      const std::string drawing = p.section + " 剖面配筋图";
-      ASSERT_NE(std::find(sections.begin(), sections.end(), drawing), sections.end());
-      for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
-        const std::string crossing = drawing + ": the leaders of " + a + " and " + b + " cross";
-        EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
-      }
-    }
-  }
+  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
+    TankDesigner& designer = DrawAfresh(project, name);
+    return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
+  });
 }
 
 // Two labels led from about one corner (a haunch or corner bar and a
@@ -187,37 +202,15 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
 // haunch label (mark 34) the wall's (mark 11); on the 3 × 3 grid's 2-2
 // and 7-7 the slab's labels the corner bars' (mark 29).
 TEST_F(LabelReading, SectionLeadersFromOneCornerPartAlongTheirBars) {
-  struct Parted {
-    std::string section, markA, markB;
-  };
-  struct Tank {
-    std::string name, project;
-    std::vector<Parted> parted;
-  };
-  const std::vector<Tank> tanks{{"hatch-and-door", kHatchAndDoorProject, {{"2-2", "mark 26", "mark 7"}}},
+  const std::vector<PartedTank> tanks{{"hatch-and-door", kHatchAndDoorProject, {{"2-2", "mark 26", "mark 7"}}},
                                 {"two-cell-manhole", kTwoCellManholeProject, {{"5-5", "mark 34", "mark 11"}}},
                                 {"grid-3x3",
                                  kGrid3x3Project,
                                  {{"2-2", "mark 2", "mark 29"}, {"7-7", "mark 4", "mark 29"}}}};
-  for (const Tank& t : tanks) {
-    SCOPED_TRACE(t.name);
-    TankDesigner& designer = DrawAfresh(t.project, t.name);
-    if (HasFatalFailure()) return;
-    std::vector<std::string> faults, sections;
-    for (const Reading& r : ReadAll(designer, IsSection)) {
-      sections.push_back(r.drawing);
-      faults.insert(faults.end(), r.faults.begin(), r.faults.end());
-    }
-    for (const Parted& p : t.parted) {
-      SCOPED_TRACE(p.section);
-      const std::string drawing = p.section + " 剖面配筋图";
-      ASSERT_NE(std::find(sections.begin(), sections.end(), drawing), sections.end());
-      for (const auto& [a, b] : {std::pair{p.markA, p.markB}, std::pair{p.markB, p.markA}}) {
-        const std::string crossing = drawing + ": the leaders of " + a + " and " + b + " cross";
-        EXPECT_EQ(std::count(faults.begin(), faults.end(), crossing), 0) << crossing;
-      }
-    }
-  }
+  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
+    TankDesigner& designer = DrawAfresh(project, name);
+    return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
+  });
 }
 
 // A wall's two faces with the same bars carry labels of one mark, moved
