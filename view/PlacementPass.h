@@ -42,6 +42,15 @@ std::vector<Seg> PiecesLedFrom(CellGrid& bars, const Movable& mv, double tol, bo
 // bent along a face), the label is read as any of theirs
 // (PlacementSettleClose.cpp).
 std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv);
+// The drawing's bars, each as its pieces with their bounds, read once for
+// a step that looks up the bars of many labels.
+struct DrawnBar {
+  Box bounds;
+  std::vector<Seg> segs;
+};
+std::vector<DrawnBar> DrawnBars(const Drawing& d);
+// The bars (of `drawn`, in the drawing's order) a leg of the label starts on.
+std::vector<std::vector<Seg>> BarsLedFrom(const std::vector<DrawnBar>& drawn, const Movable& mv, double tol);
 // How far the label at the place `t` stands from the pieces of bar, as a
 // reader sees it: its text or bubble, whichever is nearer; where that is
 // beyond `within`, some distance beyond it.
@@ -287,7 +296,12 @@ struct Pass {
   // those laid in their lanes and dot rows' labels among them, each taking
   // the place within the near reach nearest where it stands.  Answers how
   // many labels came nearer.
-  int SettleSectionLabelsNear(bool wallPlan = false);
+  // `movedAt` gathers where the labels that came nearer stood and stand;
+  // with `lookNear`, only the labels standing near one of those points are
+  // looked at (a round after one that moved them: elsewhere nothing
+  // changed since the label found no place).
+  int SettleSectionLabelsNear(bool wallPlan = false, std::vector<_2dVector>* movedAt = nullptr,
+                              const std::vector<_2dVector>* lookNear = nullptr);
   // Whether the label at the shape stands a little apart from every other
   // label's text and bubble, its lines across none of their lines.
   bool StandsApartNear(std::size_t m, const LabelShape& there);
@@ -308,7 +322,10 @@ struct Pass {
   // The places within `within` of each of its bars, nearest first (with
   // `byOneBar`, then those within it of one of its bars only), and how
   // long its leader may run and what it may cross (the label taken up).
-  void LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar = false);
+  // With `slide` (not negative), only the places its leader can reach
+  // from a start at most `slide` along from where it starts now: a label
+  // whose leader may slide no further passes over the rest unlooked.
+  void LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar = false, double slide = -1.0);
   // Whether its texts, bubble and label lines at the place lie on nothing
   // and cross no line, nor stand on a dimension's tick (on a crowded
   // section, `overOutlines`, they may lie over the concrete's outlines, the

@@ -43,6 +43,44 @@ std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
   return bars;
 }
 
+std::vector<DrawnBar> DrawnBars(const Drawing& d) {
+  std::vector<DrawnBar> drawn;
+  for (const Entry& en : d.entries) {
+    const auto p = As<_2dPolyline>(en.shape);
+    if (!p || en.kind != kKindReinLine) continue;
+    DrawnBar bar;
+    PolylineSegs(*p, bar.segs);
+    if (bar.segs.empty()) {
+      drawn.push_back(std::move(bar));
+      continue;
+    }
+    bar.bounds = bar.segs.front().Bounds();
+    for (const Seg& s : bar.segs) {
+      const Box b = s.Bounds();
+      bar.bounds = Box{std::min(bar.bounds.x0, b.x0), std::min(bar.bounds.y0, b.y0), std::max(bar.bounds.x1, b.x1),
+                       std::max(bar.bounds.y1, b.y1)};
+    }
+    drawn.push_back(std::move(bar));
+  }
+  return drawn;
+}
+
+std::vector<std::vector<Seg>> BarsLedFrom(const std::vector<DrawnBar>& drawn, const Movable& mv, double tol) {
+  std::vector<std::vector<Seg>> bars;
+  for (const DrawnBar& bar : drawn) {
+    if (bar.segs.empty()) continue;
+    const Box near = bar.bounds.Grown(tol);
+    const bool led = std::any_of(mv.legs.begin(), mv.legs.end(), [&](const Leg& leg) {
+      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      if (fixed.x < near.x0 || fixed.x > near.x1 || fixed.y < near.y0 || fixed.y > near.y1) return false;
+      return std::any_of(bar.segs.begin(), bar.segs.end(),
+                         [&](const Seg& s) { return PointSegDistance(fixed, s.a, s.b) <= tol; });
+    });
+    if (led) bars.push_back(bar.segs);
+  }
+  return bars;
+}
+
 namespace {
 // How far the label at the place stands from the farthest of the bars:
 // within the reach of each, it is within the reach of its own.
@@ -161,7 +199,7 @@ double Pass::BarsReach(std::size_t m, const CloseLook& look, const Try& t, doubl
   return ReachFromEach(d.movables[m], look.bars, t, within);
 }
 
-void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar) {
+void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide) {
   const double step = kCloseStep * d.unit;
   const Movable& mv = d.movables[m];
   const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
@@ -181,14 +219,29 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
   const int columns = static_cast<int>(std::floor((zone.x1 - zone.x0 + drawn.x1 - drawn.x0 + 2.0 * within) / step));
   const int rows = static_cast<int>(std::floor((zone.y1 - zone.y0 + drawn.y1 - drawn.y0 + 2.0 * within) / step));
   const _2dVector corner(zone.x0 - within - drawn.x1, zone.y0 - within - drawn.y1);
+  // The columns and rows looked at: all, or those its leader reaches
+  // (no longer than the longest it may take) from a start within `slide`
+  // of where it starts now.
+  int i0 = 0, i1 = columns, j0 = 0, j1 = rows;
+  if (slide >= 0.0) {
+    const Leg& leg = mv.legs.front();
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+    const _2dVector from = (fixed - drawnEnd) + takenOf[m].start;
+    const double reach = look.longest + slide + 2.0 * d.tol;
+    i0 = std::max(i0, static_cast<int>(std::ceil((from.x - reach - corner.x) / step)));
+    i1 = std::min(i1, static_cast<int>(std::floor((from.x + reach - corner.x) / step)));
+    j0 = std::max(j0, static_cast<int>(std::ceil((from.y - reach - corner.y) / step)));
+    j1 = std::min(j1, static_cast<int>(std::floor((from.y + reach - corner.y) / step)));
+  }
   // The reach changes no faster than the place moves: a block of places
   // whose middle stands beyond the reach of every bar by more than half
   // the block's diagonal holds none within it, and is passed over whole.
   const int blockColumns = columns / kBlock + 1, blockRows = rows / kBlock + 1;
   const double half = 0.5 * (kBlock - 1) * step * std::sqrt(2.0) + d.tol;
   std::vector<bool> near(static_cast<std::size_t>(blockColumns) * blockRows, false);
-  for (int bi = 0; bi < blockColumns; ++bi)
-    for (int bj = 0; bj < blockRows; ++bj) {
+  for (int bi = i0 / kBlock; bi <= i1 / kBlock && bi < blockColumns; ++bi)
+    for (int bj = j0 / kBlock; bj <= j1 / kBlock && bj < blockRows; ++bj) {
       const _2dVector middle = corner + _2dVector((bi * kBlock + 0.5 * (kBlock - 1)) * step,
                                                   (bj * kBlock + 0.5 * (kBlock - 1)) * step);
       near[static_cast<std::size_t>(bi) * blockRows + bj] =
@@ -202,8 +255,8 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
   // off by an opening, standing by one of them is still read as its own.
   look.order.clear();
   std::vector<std::pair<double, _2dVector>> byOne;
-  for (int i = 0; i <= columns; ++i)
-    for (int j = 0; j <= rows; ++j) {
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j) {
       if (!near[static_cast<std::size_t>(i / kBlock) * blockRows + j / kBlock]) continue;
       const _2dVector v = corner + _2dVector(i * step, j * step);
       const double r = ReachFromEach(mv, look.bars, Try(v), within);

@@ -27,6 +27,9 @@ namespace {
 constexpr double kApart = 1.0;
 // How far (paper mm) its text and bubble keep off every line not its own.
 constexpr double kOffLines = 0.5;
+// How near (paper mm) a change to the places about a label comes for the
+// label to be looked at again in the next round.
+constexpr double kChangedNear = 150.0;
 }  // namespace
 
 bool Pass::StandsApartNear(std::size_t m, const LabelShape& there) {
@@ -64,7 +67,7 @@ bool Pass::LinesNearText(std::size_t m, const LabelShape& there) {
   return false;
 }
 
-int Pass::SettleSectionLabelsNear(bool wallPlan) {
+int Pass::SettleSectionLabelsNear(bool wallPlan, std::vector<_2dVector>* movedAt, const std::vector<_2dVector>* lookNear) {
   const double nearReach = kSectionNearReach * d.unit;
   const double readerReach = kSectionReaderReach * d.unit;
   // Its leader's start slides along the bar no further than a reader's
@@ -73,7 +76,17 @@ int Pass::SettleSectionLabelsNear(bool wallPlan) {
   // On a crowded section a label keeps about where it was drawn.
   if (crowdedSection) return 0;
   int moved = 0;
+  // A label is looked at again only where a label that moved stood or
+  // stands within this distance (paper mm) of it: far beyond a label's
+  // extent, its reach and its leader's slide together, so that nothing
+  // farther off can free or take a place it looks at.
+  const double changedNear = kChangedNear * d.unit;
+  const auto nearAChange = [&](const _2dVector& v) {
+    return std::any_of(lookNear->begin(), lookNear->end(),
+                       [&](const _2dVector& c) { return (c - v).GetLength() <= changedNear; });
+  };
   CellGrid barGrid = BarPieces(d);
+  const std::vector<DrawnBar> drawnBars = DrawnBars(d);
   CloseLook look;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
@@ -82,14 +95,15 @@ int Pass::SettleSectionLabelsNear(bool wallPlan) {
     const bool mayMove = !mv.led || (wallPlan && mv.laid);
     if (!mayMove || (wallPlan ? mv.legs.empty() : mv.legs.size() != 1) || !SingleSectionLabel(mv, clearOf[m]))
       continue;
+    if (lookNear && !nearAChange(takenOf[m].v)) continue;
     look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
     if (look.pieces.empty()) continue;
     const double standing = ReachFrom(mv, look.pieces, takenOf[m], readerReach);
     if (standing <= nearReach + d.tol || standing > readerReach + d.tol) continue;
-    look.bars = BarsLedFrom(d, mv);
+    look.bars = BarsLedFrom(drawnBars, mv, d.tol);
     if (look.bars.empty()) continue;
     Unfile(m);
-    LookClosely(m, nearReach, look, true);
+    LookClosely(m, nearReach, look, true, slide);
     if (wallPlan) {
       const _2dVector from = takenOf[m].v;
       std::stable_sort(look.order.begin(), look.order.end(), [&from](const auto& a, const auto& b) {
@@ -113,6 +127,10 @@ int Pass::SettleSectionLabelsNear(bool wallPlan) {
       // own, a section mark's or a figure's too: a line ending at a text
       // reads as led to it.
       if (wallPlan && LinesNearText(m, there)) continue;
+      if (movedAt) {
+        movedAt->push_back(takenOf[m].v);
+        movedAt->push_back(t.v);
+      }
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
       ++moved;
       done = true;
