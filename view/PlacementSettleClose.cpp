@@ -26,6 +26,16 @@ constexpr int kBlock = 4;
 
 }  // namespace
 
+namespace {
+// Whether a leg of the label starts on the bar drawn as `segs`.
+bool LedFrom(const Movable& mv, const std::vector<Seg>& segs, double tol) {
+  return std::any_of(mv.legs.begin(), mv.legs.end(), [&](const Leg& leg) {
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    return std::any_of(segs.begin(), segs.end(), [&](const Seg& s) { return PointSegDistance(fixed, s.a, s.b) <= tol; });
+  });
+}
+}  // namespace
+
 std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
   std::vector<std::vector<Seg>> bars;
   std::vector<Seg> segs;
@@ -34,11 +44,7 @@ std::vector<std::vector<Seg>> BarsLedFrom(const Drawing& d, const Movable& mv) {
     if (!p || en.kind != kKindReinLine) continue;
     segs.clear();
     PolylineSegs(*p, segs);
-    const bool led = std::any_of(mv.legs.begin(), mv.legs.end(), [&](const Leg& leg) {
-      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-      return std::any_of(segs.begin(), segs.end(), [&](const Seg& s) { return PointSegDistance(fixed, s.a, s.b) <= d.tol; });
-    });
-    if (led) bars.push_back(segs);
+    if (LedFrom(mv, segs, d.tol)) bars.push_back(segs);
   }
   return bars;
 }
@@ -69,14 +75,13 @@ std::vector<std::vector<Seg>> BarsLedFrom(const std::vector<DrawnBar>& drawn, co
   std::vector<std::vector<Seg>> bars;
   for (const DrawnBar& bar : drawn) {
     if (bar.segs.empty()) continue;
+    // A leg starting off the bar's bounds starts off the bar.
     const Box near = bar.bounds.Grown(tol);
-    const bool led = std::any_of(mv.legs.begin(), mv.legs.end(), [&](const Leg& leg) {
+    const bool nearBy = std::any_of(mv.legs.begin(), mv.legs.end(), [&](const Leg& leg) {
       const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-      if (fixed.x < near.x0 || fixed.x > near.x1 || fixed.y < near.y0 || fixed.y > near.y1) return false;
-      return std::any_of(bar.segs.begin(), bar.segs.end(),
-                         [&](const Seg& s) { return PointSegDistance(fixed, s.a, s.b) <= tol; });
+      return fixed.x >= near.x0 && fixed.x <= near.x1 && fixed.y >= near.y0 && fixed.y <= near.y1;
     });
-    if (led) bars.push_back(bar.segs);
+    if (nearBy && LedFrom(mv, bar.segs, tol)) bars.push_back(bar.segs);
   }
   return bars;
 }
