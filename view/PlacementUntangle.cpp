@@ -364,10 +364,7 @@ int UntangleLeaders(Drawing& d, CellGrid& grid, std::vector<std::vector<int>>& f
         if (!found && wasClear && (middles - shift).GetLength() > d.tol) {
           // Neither label taken beyond the reach a reader looks in from
           // its bar, nor, standing beyond it, farther.
-          // How far from its bar it may go: a label a reader finds at once
-      // stays so; one further off stays within a reader's reach, or, beyond
-      // it, within a step of where it stood.
-      if (!bars) bars = std::make_unique<CellGrid>(BarPieces(d));
+          if (!bars) bars = std::make_unique<CellGrid>(BarPieces(d));
           const std::vector<Seg> piecesA = PiecesLedFrom(*bars, ma, d.tol, true);
           const std::vector<Seg> piecesB = PiecesLedFrom(*bars, mb, d.tol, true);
           const double unbounded = std::numeric_limits<double>::infinity();
