@@ -104,6 +104,14 @@ struct CloseLook {
   std::vector<int> takers;
 };
 
+// What changed in the drawing over the rounds of the near settling: the
+// bounds of each label moved, before and after, in turn; and per label,
+// how many of them there were when it last looked (0: it has not looked).
+struct NearChanges {
+  std::vector<Box> changes;
+  std::vector<std::size_t> lookedAt;
+};
+
 struct Pass {
   Pass(Drawing& drawing, CellGrid& cells, AcadViewBoard& b, TextPlacementOutcome& o);
 
@@ -296,12 +304,12 @@ struct Pass {
   // those laid in their lanes and dot rows' labels among them, each taking
   // the place within the near reach nearest where it stands.  Answers how
   // many labels came nearer.
-  // `movedAt` gathers where the labels that came nearer stood and stand;
-  // with `lookNear`, only the labels standing near one of those points are
-  // looked at (a round after one that moved them: elsewhere nothing
-  // changed since the label found no place).
-  int SettleSectionLabelsNear(bool wallPlan = false, std::vector<_2dVector>* movedAt = nullptr,
-                              const std::vector<_2dVector>* lookNear = nullptr);
+  // With `since`, the step is one of several rounds: it gathers there the
+  // bounds of each label that came nearer, where it stood and where it
+  // stands, and looks at a label only where one of those gathered since
+  // it last looked meets the ground its tries cover (elsewhere nothing
+  // changed since it found no place).
+  int SettleSectionLabelsNear(bool wallPlan = false, NearChanges* since = nullptr);
   // Whether the label at the shape stands a little apart from every other
   // label's text and bubble, its lines across none of their lines.
   bool StandsApartNear(std::size_t m, const LabelShape& there);

@@ -27,9 +27,22 @@ namespace {
 constexpr double kApart = 1.0;
 // How far (paper mm) its text and bubble keep off every line not its own.
 constexpr double kOffLines = 0.5;
-// How near (paper mm) a change to the places about a label comes for the
-// label to be looked at again in the next round.
-constexpr double kChangedNear = 150.0;
+// How far (paper mm) beyond the places a label may take, its leaders from
+// their starts to them, a change to the drawing still counts for it in the
+// next round: more than every distance the tries keep from other items.
+constexpr double kChangeMargin = 5.0;
+
+Box Joined(const Box& a, const Box& b) {
+  return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The bounds of a label's texts, bubbles, label lines and legs.
+Box ShapeBounds(const LabelShape& s) {
+  Box all = BoundsOf(s.boxes);
+  for (const std::vector<Seg>* segs : {&s.lines, &s.legs})
+    for (const Seg& g : *segs) all = Joined(all, g.Bounds());
+  return all;
+}
 }  // namespace
 
 bool Pass::StandsApartNear(std::size_t m, const LabelShape& there) {
@@ -67,7 +80,7 @@ bool Pass::LinesNearText(std::size_t m, const LabelShape& there) {
   return false;
 }
 
-int Pass::SettleSectionLabelsNear(bool wallPlan, std::vector<_2dVector>* movedAt, const std::vector<_2dVector>* lookNear) {
+int Pass::SettleSectionLabelsNear(bool wallPlan, NearChanges* since) {
   const double nearReach = kSectionNearReach * d.unit;
   const double readerReach = kSectionReaderReach * d.unit;
   // Its leader's start slides along the bar no further than a reader's
@@ -77,17 +90,44 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, std::vector<_2dVector>* movedAt
   if (crowdedSection) return 0;
   int moved = 0;
   // A label is looked at again only where a label that moved stood or
-  // stands within this distance (paper mm) of it: far beyond a label's
-  // extent, its reach and its leader's slide together, so that nothing
-  // farther off can free or take a place it looks at.
-  const double changedNear = kChangedNear * d.unit;
-  const auto nearAChange = [&](const _2dVector& v) {
-    return std::any_of(lookNear->begin(), lookNear->end(),
-                       [&](const _2dVector& c) { return (c - v).GetLength() <= changedNear; });
+  // stands on the ground its tries cover; nothing outside it can free or
+  // take a place it looks at.  Its texts and bubble stand at every place
+  // it looks at within its longest leader and its leader's slide of the
+  // place its leader would reach from where it starts now (on a wall plan,
+  // within the near reach of the pieces its leaders start on, as a place
+  // it may take must); its leaders run from there to starts within the
+  // slide of where they start now.
+  const auto meetsAChange = [&](std::size_t m, const std::vector<Seg>& pieces) {
+    const Movable& mv = d.movables[m];
+    const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
+    const double reach = LongestLeg(standing) + kLongerLeg * d.unit + slide + 2.0 * d.tol;
+    const Leg& leg = mv.legs.front();
+    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+    const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+    const _2dVector from = (fixed - drawnEnd) + takenOf[m].start;
+    const Box drawn = BoundsOf(mv.boxes);
+    Box places{drawn.x0 + from.x - reach, drawn.y0 + from.y - reach, drawn.x1 + from.x + reach,
+               drawn.y1 + from.y + reach};
+    if (wallPlan) {
+      Box led = pieces.front().Bounds();
+      for (const Seg& piece : pieces) led = Joined(led, piece.Bounds());
+      led = led.Grown(nearReach + std::max(drawn.x1 - drawn.x0, drawn.y1 - drawn.y0) + d.tol);
+      places = Box{std::max(places.x0, led.x0), std::max(places.y0, led.y0), std::min(places.x1, led.x1),
+                   std::min(places.y1, led.y1)};
+      // No place it may take: it stays where it stands.
+      if (places.x0 > places.x1 || places.y0 > places.y1) return false;
+    }
+    const Box ground =
+        Joined(places, ShapeBounds(standing).Grown(slide)).Grown(FigureClearance(d) + kChangeMargin * d.unit);
+    const std::size_t from0 = since->lookedAt[m] - 1;
+    return std::any_of(since->changes.begin() + static_cast<std::ptrdiff_t>(from0), since->changes.end(),
+                       [&](const Box& c) { return BoxesMeet(ground, c, 0.0); });
   };
   CellGrid barGrid = BarPieces(d);
   const std::vector<DrawnBar> drawnBars = DrawnBars(d);
   CloseLook look;
+  std::vector<std::pair<double, std::size_t>> byDistance;
+  std::vector<std::pair<double, _2dVector>> reordered;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
     // On a wall plan a label laid in its lane may come nearer too, and a
@@ -95,20 +135,29 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, std::vector<_2dVector>* movedAt
     const bool mayMove = !mv.led || (wallPlan && mv.laid);
     if (!mayMove || (wallPlan ? mv.legs.empty() : mv.legs.size() != 1) || !SingleSectionLabel(mv, clearOf[m]))
       continue;
-    if (lookNear && !nearAChange(takenOf[m].v)) continue;
     look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
     if (look.pieces.empty()) continue;
     const double standing = ReachFrom(mv, look.pieces, takenOf[m], readerReach);
     if (standing <= nearReach + d.tol || standing > readerReach + d.tol) continue;
     look.bars = BarsLedFrom(drawnBars, mv, d.tol);
     if (look.bars.empty()) continue;
+    if (since) {
+      if (since->lookedAt.size() < d.movables.size()) since->lookedAt.resize(d.movables.size(), 0);
+      if (since->lookedAt[m] > 0 && !meetsAChange(m, look.pieces)) continue;
+      since->lookedAt[m] = since->changes.size() + 1;
+    }
     Unfile(m);
     LookClosely(m, nearReach, look, true, slide);
     if (wallPlan) {
+      // Nearest where it stands first; of places as near, in the order the
+      // look found them.
       const _2dVector from = takenOf[m].v;
-      std::stable_sort(look.order.begin(), look.order.end(), [&from](const auto& a, const auto& b) {
-        return (a.second - from).GetLength() < (b.second - from).GetLength();
-      });
+      byDistance.resize(look.order.size());
+      for (std::size_t i = 0; i < look.order.size(); ++i) byDistance[i] = {(look.order[i].second - from).GetLength(), i};
+      std::sort(byDistance.begin(), byDistance.end());
+      reordered.resize(look.order.size());
+      for (std::size_t i = 0; i < byDistance.size(); ++i) reordered[i] = look.order[byDistance[i].second];
+      look.order.swap(reordered);
     }
     bool done = false;
     for (const auto& [r, v] : look.order) {
@@ -127,9 +176,9 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, std::vector<_2dVector>* movedAt
       // own, a section mark's or a figure's too: a line ending at a text
       // reads as led to it.
       if (wallPlan && LinesNearText(m, there)) continue;
-      if (movedAt) {
-        movedAt->push_back(takenOf[m].v);
-        movedAt->push_back(t.v);
+      if (since) {
+        since->changes.push_back(ShapeBounds(LabelShapeAt(mv, takenOf[m])));
+        since->changes.push_back(ShapeBounds(there));
       }
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
       ++moved;

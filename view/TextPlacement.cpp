@@ -363,15 +363,12 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // at before it, which a second pass would bring nearer.
   if (levelledLanes) pass.SettleSectionLabelsNear();
   else if (!laid.empty()) {
-    // Each round after the first looks again only about the labels the
-    // round before moved: elsewhere every label stands as it did when it
-    // found no place nearer.
-    std::vector<_2dVector> movedAt, lookNear;
-    for (int round = 0; round < kNearRounds; ++round) {
-      movedAt.clear();
-      if (pass.SettleSectionLabelsNear(true, &movedAt, round == 0 ? nullptr : &lookNear) == 0) break;
-      lookNear.swap(movedAt);
-    }
+    // Each round after the first looks again only at the labels a label
+    // moved since they last looked came near: elsewhere every label stands
+    // as it did when it found no place nearer.
+    NearChanges since;
+    for (int round = 0; round < kNearRounds; ++round)
+      if (pass.SettleSectionLabelsNear(true, &since) == 0) break;
   }
   // What is named is what a reader finds on another once every item
   // stands: an item left on a text, bubble or figure is named however its
