@@ -446,12 +446,15 @@ void OutputSet::RunInParallel(std::size_t count, const std::function<void(std::s
   std::mutex mutex;
   std::size_t done = 0;
   std::vector<std::exception_ptr> errors(count);
-  const auto work = [&] {
+  // A worker counts itself busy while a task is in its hands; the calling
+  // thread does not (see below).
+  const auto work = [&](bool counted) {
     for (;;) {
       const std::size_t i = next.fetch_add(1);
       if (i >= count) return;
-      ++g_writersBusy;
+      if (counted) ++g_writersBusy;
       if (g_cancelling.load()) {
+        if (!counted) return;
         --g_writersBusy;
         PauseForever();  // the process ends by the cancel
       }
@@ -460,7 +463,7 @@ void OutputSet::RunInParallel(std::size_t count, const std::function<void(std::s
       } catch (...) {
         errors[i] = std::current_exception();
       }
-      --g_writersBusy;
+      if (counted) --g_writersBusy;
       const std::lock_guard<std::mutex> lock(mutex);
       ++done;
       if (progress) progress(done);
@@ -469,10 +472,10 @@ void OutputSet::RunInParallel(std::size_t count, const std::function<void(std::s
   std::vector<std::thread> pool;
   {
     // The workers never take a cancel themselves: it comes to this thread,
-    // which only waits (or places a drawing, writing no file), so that the
+    // which only waits (or places drawings, writing no file), so that the
     // handler can wait for them.
     const BlockCancel block;
-    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work, true);
   }
   if (firstHere) {
     // This thread's task is not counted busy: it writes no file, and a
@@ -482,9 +485,14 @@ void OutputSet::RunInParallel(std::size_t count, const std::function<void(std::s
     } catch (...) {
       errors[0] = std::current_exception();
     }
-    const std::lock_guard<std::mutex> lock(mutex);
-    ++done;
-    if (progress) progress(done);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      ++done;
+      if (progress) progress(done);
+    }
+    // Its first task done, it takes the next ones as the workers do, so
+    // that no core stands idle while they finish.
+    work(false);
   }
   for (std::thread& t : pool) t.join();
   for (const std::exception_ptr& e : errors)

@@ -68,6 +68,7 @@ class OutputSet {
   // the first task itself, beside the workers: its blocks then come from
   // the heap the command has used all along, where the room the earlier
   // work left free serves them, not from a heap that grows by all of them.
+  // It then takes the next tasks as the workers do.
   static void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& task,
                             const std::function<void(std::size_t)>& progress = {}, bool firstHere = false);
 
