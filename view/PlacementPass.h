@@ -333,7 +333,8 @@ struct Pass {
   // With `slide` (not negative), only the places its leader can reach
   // from a start at most `slide` along from where it starts now: a label
   // whose leader may slide no further passes over the rest unlooked.
-  void LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar = false, double slide = -1.0);
+  void LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar = false, double slide = -1.0,
+                   const _2dVector* nearestTo = nullptr);
   // Whether its texts, bubble and label lines at the place lie on nothing
   // and cross no line, nor stand on a dimension's tick (on a crowded
   // section, `overOutlines`, they may lie over the concrete's outlines, the

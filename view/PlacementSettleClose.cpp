@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace placement {
 
@@ -204,7 +205,8 @@ double Pass::BarsReach(std::size_t m, const CloseLook& look, const Try& t, doubl
   return ReachFromEach(d.movables[m], look.bars, t, within);
 }
 
-void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide) {
+void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide,
+                       const _2dVector* nearestTo) {
   const double step = kCloseStep * d.unit;
   const Movable& mv = d.movables[m];
   const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
@@ -272,10 +274,29 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
       const double one = byOneBar && look.bars.size() > 1 ? ReachFromAny(mv, look.bars, Try(v), within) : r;
       if (one <= within) byOne.emplace_back(one, v);
     }
-  const auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
-  std::stable_sort(look.order.begin(), look.order.end(), nearer);
-  std::stable_sort(byOne.begin(), byOne.end(), nearer);
-  look.order.insert(look.order.end(), byOne.begin(), byOne.end());
+  if (nearestTo) {
+    // Nearest the place first; of places as near, in the order above: those
+    // within the reach of each bar, then of one, each nearest its bars
+    // first, then as the grid was scanned.
+    using Key = std::tuple<double, bool, double, std::size_t>;
+    std::vector<Key> keys;
+    keys.reserve(look.order.size() + byOne.size());
+    for (const auto* set : {&look.order, &byOne})
+      for (std::size_t k = 0; k < set->size(); ++k) {
+        const auto& [r, v] = (*set)[k];
+        keys.emplace_back((v - *nearestTo).GetLength(), set == &byOne, r, k);
+      }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<double, _2dVector>> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& key : keys) sorted.push_back((std::get<1>(key) ? byOne : look.order)[std::get<3>(key)]);
+    look.order.swap(sorted);
+  } else {
+    const auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(look.order.begin(), look.order.end(), nearer);
+    std::stable_sort(byOne.begin(), byOne.end(), nearer);
+    look.order.insert(look.order.end(), byOne.begin(), byOne.end());
+  }
   look.fixedTaken.assign(look.order.size(), 0);
   look.takers.assign(look.order.size(), -1);
   // The points a single leader may start at: every stretch's end along a

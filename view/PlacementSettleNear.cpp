@@ -126,8 +126,6 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, NearChanges* since) {
   CellGrid barGrid = BarPieces(d);
   const std::vector<DrawnBar> drawnBars = DrawnBars(d);
   CloseLook look;
-  std::vector<std::pair<double, std::size_t>> byDistance;
-  std::vector<std::pair<double, _2dVector>> reordered;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     const Movable& mv = d.movables[m];
     // On a wall plan a label laid in its lane may come nearer too, and a
@@ -147,18 +145,8 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, NearChanges* since) {
       since->lookedAt[m] = since->changes.size() + 1;
     }
     Unfile(m);
-    LookClosely(m, nearReach, look, true, slide);
-    if (wallPlan) {
-      // Nearest where it stands first; of places as near, in the order the
-      // look found them.
-      const _2dVector from = takenOf[m].v;
-      byDistance.resize(look.order.size());
-      for (std::size_t i = 0; i < look.order.size(); ++i) byDistance[i] = {(look.order[i].second - from).GetLength(), i};
-      std::sort(byDistance.begin(), byDistance.end());
-      reordered.resize(look.order.size());
-      for (std::size_t i = 0; i < byDistance.size(); ++i) reordered[i] = look.order[byDistance[i].second];
-      look.order.swap(reordered);
-    }
+    // On a wall plan the places nearest where it stands come first.
+    LookClosely(m, nearReach, look, true, slide, wallPlan ? &takenOf[m].v : nullptr);
     bool done = false;
     for (const auto& [r, v] : look.order) {
       Try t(v);
