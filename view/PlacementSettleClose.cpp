@@ -206,7 +206,7 @@ double Pass::BarsReach(std::size_t m, const CloseLook& look, const Try& t, doubl
 }
 
 void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide,
-                       const _2dVector* nearestTo) {
+                       const _2dVector* nearestTo, bool onlyFree) {
   const double step = kCloseStep * d.unit;
   const Movable& mv = d.movables[m];
   const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
@@ -266,6 +266,10 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
     for (int j = j0; j <= j1; ++j) {
       if (!near[static_cast<std::size_t>(i / kBlock) * blockRows + j / kBlock]) continue;
       const _2dVector v = corner + _2dVector(i * step, j * step);
+      // Where asked, a place whose text, bubble or label lines lie on
+      // something is passed over before its reach is measured: in a
+      // crowded drawing nearly every place is.
+      if (onlyFree && !StandsCloseAt(m, v)) continue;
       const double r = ReachFromEach(mv, look.bars, Try(v), within);
       if (r <= within) {
         look.order.emplace_back(r, v);

@@ -145,13 +145,14 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, NearChanges* since) {
       since->lookedAt[m] = since->changes.size() + 1;
     }
     Unfile(m);
-    // On a wall plan the places nearest where it stands come first.
-    LookClosely(m, nearReach, look, true, slide, wallPlan ? &takenOf[m].v : nullptr);
+    // On a wall plan the places nearest where it stands come first.  Only
+    // places its text, bubble and label lines stand clear at are looked at.
+    LookClosely(m, nearReach, look, true, slide, wallPlan ? &takenOf[m].v : nullptr, true);
     bool done = false;
     for (const auto& [r, v] : look.order) {
       Try t(v);
       LabelShape there;
-      if (!StandsCloseAt(m, v) || !LedCloseAt(m, look, v, t, there)) continue;
+      if (!LedCloseAt(m, look, v, t, there)) continue;
       if ((t.start - takenOf[m].start).GetLength() > slide + d.tol || LegsByOwnBubble(there.legs, there.boxes, d.unit) ||
           LegsDoubleBack(there, d.unit, d.tol) || !StandsApartNear(m, there))
         continue;
