@@ -335,9 +335,10 @@ struct Pass {
   // whose leader may slide no further passes over the rest unlooked.
   // With `nearestTo`, the places nearest that place come first (of places
   // as near, in the order above); with `onlyFree`, only the places where
-  // the label stands clear (StandsCloseAt) are kept.
+  // the label stands clear (StandsCloseAt, over outlines where
+  // `freeOverOutlines`) are kept.
   void LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar = false, double slide = -1.0,
-                   const _2dVector* nearestTo = nullptr, bool onlyFree = false);
+                   const _2dVector* nearestTo = nullptr, bool onlyFree = false, bool freeOverOutlines = false);
   // Whether its texts, bubble and label lines at the place lie on nothing
   // and cross no line, nor stand on a dimension's tick (on a crowded
   // section, `overOutlines`, they may lie over the concrete's outlines, the

@@ -206,7 +206,7 @@ double Pass::BarsReach(std::size_t m, const CloseLook& look, const Try& t, doubl
 }
 
 void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide,
-                       const _2dVector* nearestTo, bool onlyFree) {
+                       const _2dVector* nearestTo, bool onlyFree, bool freeOverOutlines) {
   const double step = kCloseStep * d.unit;
   const Movable& mv = d.movables[m];
   const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
@@ -269,7 +269,7 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
       // Where asked, a place whose text, bubble or label lines lie on
       // something is passed over before its reach is measured: in a
       // crowded drawing nearly every place is.
-      if (onlyFree && !StandsCloseAt(m, v)) continue;
+      if (onlyFree && !StandsCloseAt(m, v, freeOverOutlines)) continue;
       const double r = ReachFromEach(mv, look.bars, Try(v), within);
       if (r <= within) {
         look.order.emplace_back(r, v);
@@ -385,12 +385,12 @@ void Pass::SettleFarSectionLabelsClosely() {
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (!FarSectionLabel(m, barGrid, look)) continue;
     Unfile(m);
-    LookClosely(m, readerReach, look, true);
+    LookClosely(m, readerReach, look, true, -1.0, nullptr, true, crowdedSection);
     bool done = false;
     for (const auto& [r, v] : look.order) {
       Try t(v);
       LabelShape there;
-      if (!StandsCloseAt(m, v, crowdedSection) || !LedCloseAt(m, look, v, t, there, crowdedSection)) continue;
+      if (!LedCloseAt(m, look, v, t, there, crowdedSection)) continue;
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
       done = true;
       break;
