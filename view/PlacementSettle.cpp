@@ -258,6 +258,11 @@ double ReachFrom(const Movable& mv, const std::vector<Seg>& pieces, const Try& t
       const double gx = std::max({0.0, p.x0 - bounds.x1, bounds.x0 - p.x1});
       const double gy = std::max({0.0, p.y0 - bounds.y1, bounds.y0 - p.y1});
       if (gx > past || gy > past || gx * gx + gy * gy > past * past) continue;
+      // The bounds' gap is no more than the distance: a piece whose bounds
+      // stand well beyond the nearest found so far is passed over unmeasured
+      // (by far more than the distances' rounding, so that the least is the
+      // very one every piece measured would give).
+      if (least < 1e300 && gx * gx + gy * gy > least * least * (1.0 + 1e-9)) continue;
       // How far the text or bubble stands from the straight piece.
       least = std::min(least, b.round ? std::max(0.0, PointSegDistance(centre, piece.a, piece.b) - b.radius)
                                       : SegBoxDistance(bounds, piece));
