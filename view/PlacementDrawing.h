@@ -381,6 +381,15 @@ inline Seg LegAfter(const Leg& leg, const Try& t) {
   fixed = fixed + t.start;
   return s;
 }
+// The place the label takes for its first leg, drawn to the label as it
+// was drawn, to start at the point its bar's line was drawn from moved by
+// `start`.
+inline _2dVector PlaceLedFrom(const Movable& mv, const _2dVector& start) {
+  const Leg& leg = mv.legs.front();
+  const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+  const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
+  return (fixed - drawnEnd) + start;
+}
 // Moves the item's entities by the try, its legs stretched.
 void Apply(Movable& mv, const Try& t, AcadViewBoard& board);
 // Moves the label's texts, bubble and label lines by `by`, its legs drawn

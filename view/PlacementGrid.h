@@ -197,11 +197,20 @@ inline Item LineItem(const Seg& seg, int group = -1) {
   return item;
 }
 
+// The box two boxes span together.
+inline Box Joined(const Box& a, const Box& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
 // The box the items' boxes span together (an item of texts and a bubble).
 inline Box BoundsOf(const std::vector<Item>& items) {
   Box all{1e300, 1e300, -1e300, -1e300};
-  for (const Item& b : items)
-    all = {std::min(all.x0, b.box.x0), std::min(all.y0, b.box.y0), std::max(all.x1, b.box.x1), std::max(all.y1, b.box.y1)};
+  for (const Item& b : items) all = Joined(all, b.box);
+  return all;
+}
+// The box the lines span together (none: an empty box, its ends crossed).
+inline Box BoundsOf(const std::vector<Seg>& segs) {
+  Box all{1e300, 1e300, -1e300, -1e300};
+  for (const Seg& s : segs) all = Joined(all, s.Bounds());
   return all;
 }
 

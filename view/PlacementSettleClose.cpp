@@ -61,12 +61,7 @@ std::vector<DrawnBar> DrawnBars(const Drawing& d) {
       drawn.push_back(std::move(bar));
       continue;
     }
-    bar.bounds = bar.segs.front().Bounds();
-    for (const Seg& s : bar.segs) {
-      const Box b = s.Bounds();
-      bar.bounds = Box{std::min(bar.bounds.x0, b.x0), std::min(bar.bounds.y0, b.y0), std::max(bar.bounds.x1, b.x1),
-                       std::max(bar.bounds.y1, b.y1)};
-    }
+    bar.bounds = BoundsOf(bar.segs);
     drawn.push_back(std::move(bar));
   }
   return drawn;
@@ -217,11 +212,7 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
   look.crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
   // Every place within the reach of a bar, on a fine grid over the bounds
   // of the stretches of bar its leader starts on.
-  Box zone = look.pieces.front().Bounds();
-  for (const Seg& piece : look.pieces) {
-    const Box b = piece.Bounds();
-    zone = Box{std::min(zone.x0, b.x0), std::min(zone.y0, b.y0), std::max(zone.x1, b.x1), std::max(zone.y1, b.y1)};
-  }
+  const Box zone = BoundsOf(look.pieces);
   const Box drawn = BoundsOf(mv.boxes);
   const int columns = static_cast<int>(std::floor((zone.x1 - zone.x0 + drawn.x1 - drawn.x0 + 2.0 * within) / step));
   const int rows = static_cast<int>(std::floor((zone.y1 - zone.y0 + drawn.y1 - drawn.y0 + 2.0 * within) / step));
@@ -231,10 +222,7 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
   // of where it starts now.
   int i0 = 0, i1 = columns, j0 = 0, j1 = rows;
   if (slide >= 0.0) {
-    const Leg& leg = mv.legs.front();
-    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-    const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
-    const _2dVector from = (fixed - drawnEnd) + takenOf[m].start;
+    const _2dVector from = PlaceLedFrom(mv, takenOf[m].start);
     const double reach = look.longest + slide + 2.0 * d.tol;
     i0 = std::max(i0, static_cast<int>(std::ceil((from.x - reach - corner.x) / step)));
     i1 = std::min(i1, static_cast<int>(std::floor((from.x + reach - corner.x) / step)));

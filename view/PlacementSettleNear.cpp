@@ -32,16 +32,9 @@ constexpr double kOffLines = 0.5;
 // next round: more than every distance the tries keep from other items.
 constexpr double kChangeMargin = 5.0;
 
-Box Joined(const Box& a, const Box& b) {
-  return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 // The bounds of a label's texts, bubbles, label lines and legs.
 Box ShapeBounds(const LabelShape& s) {
-  Box all = BoundsOf(s.boxes);
-  for (const std::vector<Seg>* segs : {&s.lines, &s.legs})
-    for (const Seg& g : *segs) all = Joined(all, g.Bounds());
-  return all;
+  return Joined(BoundsOf(s.boxes), Joined(BoundsOf(s.lines), BoundsOf(s.legs)));
 }
 }  // namespace
 
@@ -101,17 +94,12 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, NearChanges* since) {
     const Movable& mv = d.movables[m];
     const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
     const double reach = LongestLeg(standing) + kLongerLeg * d.unit + slide + 2.0 * d.tol;
-    const Leg& leg = mv.legs.front();
-    const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
-    const _2dPoint drawnEnd = leg.endMoves ? leg.drawn.b : leg.drawn.a;
-    const _2dVector from = (fixed - drawnEnd) + takenOf[m].start;
+    const _2dVector from = PlaceLedFrom(mv, takenOf[m].start);
     const Box drawn = BoundsOf(mv.boxes);
     Box places{drawn.x0 + from.x - reach, drawn.y0 + from.y - reach, drawn.x1 + from.x + reach,
                drawn.y1 + from.y + reach};
     if (wallPlan) {
-      Box led = pieces.front().Bounds();
-      for (const Seg& piece : pieces) led = Joined(led, piece.Bounds());
-      led = led.Grown(nearReach + std::max(drawn.x1 - drawn.x0, drawn.y1 - drawn.y0) + d.tol);
+      const Box led = BoundsOf(pieces).Grown(nearReach + std::max(drawn.x1 - drawn.x0, drawn.y1 - drawn.y0) + d.tol);
       places = Box{std::max(places.x0, led.x0), std::max(places.y0, led.y0), std::min(places.x1, led.x1),
                    std::min(places.y1, led.y1)};
       // No place it may take: it stays where it stands.
@@ -123,6 +111,7 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, NearChanges* since) {
     return std::any_of(since->changes.begin() + static_cast<std::ptrdiff_t>(from0), since->changes.end(),
                        [&](const Box& c) { return BoxesMeet(ground, c, 0.0); });
   };
+  if (since) since->lookedAt.resize(d.movables.size(), 0);
   CellGrid barGrid = BarPieces(d);
   const std::vector<DrawnBar> drawnBars = DrawnBars(d);
   CloseLook look;
@@ -140,7 +129,6 @@ int Pass::SettleSectionLabelsNear(bool wallPlan, NearChanges* since) {
     look.bars = BarsLedFrom(drawnBars, mv, d.tol);
     if (look.bars.empty()) continue;
     if (since) {
-      if (since->lookedAt.size() < d.movables.size()) since->lookedAt.resize(d.movables.size(), 0);
       if (since->lookedAt[m] > 0 && !meetsAChange(m, look.pieces)) continue;
       since->lookedAt[m] = since->changes.size() + 1;
     }
