@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -568,19 +570,25 @@ bool HasReason(const std::string& problem) {
 // along the axes, a few reaching far out: each is drawn with its geometry
 // inside its window and every bar and dot in its concrete, or refused with
 // its reason.
-TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
-  struct Example {
-    const char* name;
-    double x0, y0, x1, y1;  // the axes' box, mm
-  };
-  const Example examples[] = {{"buried-two-cell", 0, 0, 12000, 6000},   {"open-single-cell", 0, 0, 6000, 4000},
-                              {"grid-3x2", 0, 0, 18000, 12000},         {"notched-open-tank", 0, 0, 8000, 5000},
-                              {"door-grid", 0, 0, 16000, 16000},        {"stepped-two-cell", 0, 0, 12000, 6000}};
+struct RandomCutTank {
+  const char* name;
+  double x0, y0, x1, y1;  // the axes' box, mm
+};
+const RandomCutTank kRandomCutTanks[] = {{"buried-two-cell", 0, 0, 12000, 6000},   {"open-single-cell", 0, 0, 6000, 4000},
+                                         {"grid-3x2", 0, 0, 18000, 12000},         {"notched-open-tank", 0, 0, 8000, 5000},
+                                         {"door-grid", 0, 0, 16000, 16000},        {"stepped-two-cell", 0, 0, 12000, 6000}};
+
+// The cuts over tank k: the generator runs through the random cuts of the
+// tanks before it, so that each tank is cut the same whether the tanks are
+// cut one after another or each on its own.
+std::vector<std::pair<_2dPoint, _2dPoint>> RandomCutsOver(std::size_t k) {
   std::mt19937 random(29);
-  for (const Example& ex : examples) {
+  std::vector<std::pair<_2dPoint, _2dPoint>> cuts;
+  for (std::size_t t = 0; t <= k; ++t) {
+    const RandomCutTank& ex = kRandomCutTanks[t];
     std::uniform_real_distribution<double> x(ex.x0 - 1500, ex.x1 + 1500), y(ex.y0 - 1500, ex.y1 + 1500);
     std::uniform_int_distribution<int> shape(0, 9);
-    std::vector<std::pair<_2dPoint, _2dPoint>> cuts;
+    cuts.clear();
     if (std::string(ex.name) == "notched-open-tank") cuts.push_back({{8250, -1400}, {-450, 150}});
     // Across the partition between the floors: the floor bars stop a cover
     // inside the partition.
@@ -601,43 +609,59 @@ TEST(SectionCuts, RandomCutsAreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
       if (a.x == b.x && a.y == b.y) continue;
       cuts.push_back({a, b});
     }
-    std::vector<std::string> reasons;
-    const CutRun run = DrawCuts(ex.name, cuts, &reasons);
-    int reach = 0, along = 0, noWall = 0;
-    // Every cut refused for meeting no bar of a wall meets none on the plan.
-    EXPECT_EQ(run.noBarConfirmed, run.noBar) << ex.name;
-    for (const std::string& r : reasons) {
-      EXPECT_TRUE(HasReason(r)) << r;
-      reach += r.rfind("the cut reaches ", 0) == 0;
-      along += r.rfind("the cut runs along ", 0) == 0;
-      noWall += r.rfind("the cut crosses no wall", 0) == 0;
-    }
-    EXPECT_EQ(run.outside, 0) << ex.name;
-    EXPECT_EQ(run.strayLeaders, 0) << ex.name;
-    // Every bar vertex and every dot of every drawn section lies in the
-    // drawn concrete and in the tank's, outside every cell and opening;
-    // every dot clear of the concrete's lines.
-    EXPECT_EQ(run.kinds.Total(), 0) << ex.name;
-    EXPECT_EQ(run.offConcrete, 0) << ex.name;
-    for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
-    EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
-    // The drawn concrete is the concrete as cast: its outline closes, no
-    // face or haunch of one board standing inside another's concrete.
-    EXPECT_EQ(run.openOutlines, 0) << ex.name;
-    for (const auto& [cut, found] : run.byCut)
-      if (found.looseEnds > 0) ADD_FAILURE() << ex.name << " " << cut << ": " << found.looseEnds << " loose ends of concrete lines";
-    std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
-                "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "
-                "it crosses); farthest geometry %.2f units "
-                "outside its window; %d with a bar leader off its window (farthest %.2f units); %d with bars or "
-                "dots off their concrete: %d bar vertices and %d dots outside the drawn concrete, %d dots on a "
-                "concrete line, %d bar vertices or dots in it but off the tank's concrete; %d with their concrete's "
-                "outline open (%d loose ends of concrete lines)\n",
-                ex.name, cuts.size(), run.drawn, run.outside, run.leftOut, run.refused, reach, along, noWall, run.noBar,
-                run.worst, run.strayLeaders, run.farthestLeader, run.offConcrete, run.kinds.bars, run.kinds.dots,
-                run.kinds.onLines, run.kinds.offModel, run.openOutlines, run.kinds.looseEnds);
   }
+  return cuts;
 }
+
+class RandomCuts : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RandomCuts, AreDrawnInsideTheirWindowOrRefusedWithTheirReason) {
+  const RandomCutTank& ex = kRandomCutTanks[GetParam()];
+  const std::vector<std::pair<_2dPoint, _2dPoint>> cuts = RandomCutsOver(GetParam());
+  std::vector<std::string> reasons;
+  const CutRun run = DrawCuts(ex.name, cuts, &reasons);
+  int reach = 0, along = 0, noWall = 0;
+  // Every cut refused for meeting no bar of a wall meets none on the plan.
+  EXPECT_EQ(run.noBarConfirmed, run.noBar) << ex.name;
+  for (const std::string& r : reasons) {
+    EXPECT_TRUE(HasReason(r)) << r;
+    reach += r.rfind("the cut reaches ", 0) == 0;
+    along += r.rfind("the cut runs along ", 0) == 0;
+    noWall += r.rfind("the cut crosses no wall", 0) == 0;
+  }
+  EXPECT_EQ(run.outside, 0) << ex.name;
+  EXPECT_EQ(run.strayLeaders, 0) << ex.name;
+  // Every bar vertex and every dot of every drawn section lies in the
+  // drawn concrete and in the tank's, outside every cell and opening;
+  // every dot clear of the concrete's lines.
+  EXPECT_EQ(run.kinds.Total(), 0) << ex.name;
+  EXPECT_EQ(run.offConcrete, 0) << ex.name;
+  for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
+  EXPECT_EQ(run.refused + run.drawn + run.leftOut, static_cast<int>(cuts.size())) << ex.name;
+  // The drawn concrete is the concrete as cast: its outline closes, no
+  // face or haunch of one board standing inside another's concrete.
+  EXPECT_EQ(run.openOutlines, 0) << ex.name;
+  for (const auto& [cut, found] : run.byCut)
+    if (found.looseEnds > 0) ADD_FAILURE() << ex.name << " " << cut << ": " << found.looseEnds << " loose ends of concrete lines";
+  std::printf("%s: %zu random cuts: %d drawn (%d with geometry outside the window), %d left out, %d refused "
+              "(%d reaching beyond the tank, %d along a wall, %d crossing no wall, %d meeting no bar of a wall "
+              "it crosses); farthest geometry %.2f units "
+              "outside its window; %d with a bar leader off its window (farthest %.2f units); %d with bars or "
+              "dots off their concrete: %d bar vertices and %d dots outside the drawn concrete, %d dots on a "
+              "concrete line, %d bar vertices or dots in it but off the tank's concrete; %d with their concrete's "
+              "outline open (%d loose ends of concrete lines)\n",
+              ex.name, cuts.size(), run.drawn, run.outside, run.leftOut, run.refused, reach, along, noWall, run.noBar,
+              run.worst, run.strayLeaders, run.farthestLeader, run.offConcrete, run.kinds.bars, run.kinds.dots,
+              run.kinds.onLines, run.kinds.offModel, run.openOutlines, run.kinds.looseEnds);
+}
+
+// Each tank is its own test, so that the tanks are cut side by side.
+INSTANTIATE_TEST_SUITE_P(SectionCuts, RandomCuts, ::testing::Range<std::size_t>(0, std::size(kRandomCutTanks)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           std::string name = kRandomCutTanks[info.param].name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 // A cut of the door grid running obliquely along a wall's band past a wall
 // junction (at 8000, 4000): between the crossed wall's face and the band
