@@ -116,16 +116,18 @@ std::vector<TankOpenings::Gap> TankOpenings::Gaps(const _3dPoint& a, const _3dPo
     if ((b2 - a2).GetLength() * (u1 - u0) > kShortest) {
       gap = o.corners.empty() ? CircleOpeningGap(o.centre, o.radius, cover, a2, b2, t0, t1)
                               : OpeningGap(o.corners, cover, a2, b2, t0, t1);
+      t0 = std::max(t0, u0);
+      t1 = std::min(t1, u1);
     } else {
       // The segment crosses the board: it is in the opening where it
-      // passes through it.
+      // passes through it (a slab's bar under a door sunk into the slab),
+      // and keeps a cover from the opening's sides there, the board's faces.
       const _2dPoint p = a2 + (b2 - a2) * (0.5 * (u0 + u1));
       gap = o.corners.empty() ? (p - o.centre).GetLength() < o.radius : InsideOrAlong(o.corners, p);
-      t0 = u0, t1 = u1;
+      const double widen = std::fabs(db - da) > 1e-9 ? cover / std::fabs(db - da) : 0.0;
+      t0 = std::max(0.0, u0 - widen), t1 = std::min(1.0, u1 + widen);
     }
     if (!gap) continue;
-    t0 = std::max(t0, u0);
-    t1 = std::min(t1, u1);
     if (t1 <= t0) continue;
     gaps.push_back({t0, t1, GetBarAnchorageLength(m_options, board, diameter, grade)});
   }
@@ -360,14 +362,25 @@ bool StopLastLeg(const TankOpenings& openings, const Board& board, const std::ve
     const _3dPoint a = v[v.size() - 2], b = v.back();
     const double len = (b - a).GetLength();
     if (len <= kShortest) break;
+    const bool mainRun = v.size() - 2 == main;
+    // The main run's end beyond the board's clear part, from `beyond` (mm
+    // from a) on: its straight anchorage in another board.  Only a void met
+    // there stops it; a void the run passes at its other end, beyond the
+    // clear part on a's side, is that end's (the list is walked from both).
+    // Without a clear part the run has no anchorage known, and keeps its end.
+    const double beyond = mainRun ? len - LengthBeyondClearPart(board, clear, a, b) : 0.0;
     double t0 = 2.0;
-    for (const TankOpenings::Gap& g : openings.Gaps(a, b, diameter, grade)) t0 = std::min(t0, std::max(0.0, g.t0));
+    for (const TankOpenings::Gap& g : openings.Gaps(a, b, diameter, grade))
+      if (!mainRun || g.t1 * len > beyond + kShortest) t0 = std::min(t0, std::max(0.0, g.t0));
     if (t0 * len > len - kShortest) break;  // clear, or touching the cover at its very end
     const _3dPoint stop = a + (b - a) * t0;
-    if (v.size() - 2 == main) {
+    if (mainRun) {
       // The main run: only its straight anchorage in another board is
-      // shortened; the run inside its own board was cut as it was laid.
-      if (t0 * len > kShortest && g_VekGeometryComm.PointInPolygon2d(clear, board.WorldToLocal(stop), 0.5) < 0) {
+      // shortened (the run inside its own board was cut at its openings as
+      // it was laid), a cover before the void it meets there; at a void
+      // right beyond the clear part's edge (a door of the next wall sunk
+      // into a slab) that is a cover inside the edge.
+      if (t0 * len > kShortest) {
         v.back() = stop;
         changed = true;
       }

@@ -49,7 +49,9 @@ class TankOpenings {
     double anchorage = 0.0;
   };
   // The stretches of the segment a→b inside an opening or within the cover
-  // of it, for a bar of the diameter and grade.
+  // of it, for a bar of the diameter and grade (a segment crossing the
+  // opening's board through the opening: between the board's faces and a
+  // cover either side of them).
   std::vector<Gap> Gaps(const _3dPoint& a, const _3dPoint& b, int diameter, const std::string& grade) const;
 
  private:
@@ -81,5 +83,9 @@ void CutBarsAtOpenings(Tank& tank, const ReinDesignOptions& options);
 // end needs (the joint length of its face and direction less the straight
 // embedment before the bend, as the bend at a corner takes it), the leg goes
 // and the bar ends at its bend, as a bar with no room to bend ends: straight,
-// one cover inside the concrete it reached.
+// one cover inside the concrete it reached.  A straight run (the bar's
+// longest) is stopped only in its anchorage beyond its board's clear part,
+// at a void that anchorage meets (a slab's top bar running under a door
+// whose sill is sunk into the slab ends one cover before the door's side);
+// the run keeps its place in its own board.
 void StopFaceBarLegsAtVoids(Tank& tank, const ReinDesignOptions& options);

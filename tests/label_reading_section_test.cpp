@@ -727,10 +727,12 @@ RangeReading ReadRanges(const TankView& view) {
 // shifted across its line, came onto the range dimension of its row).
 // Prints per section what its range dimensions stand on.
 TEST_F(LabelReading, SectionRangeDimensionsStandClearOfTheBars) {
-  // The texts on or beside a range dimension's line, at most, per tank.
+  // The texts on or beside a range dimension's line, at most, per tank
+  // (hatch-and-door: mark 12 on 2-2, 5-5, 8-8 and 11-11, the last two
+  // cutting the floor's top bars that run under the door sunk into it).
   const std::map<std::string, int> textsOnLines = {
       {"open-single-cell", 0}, {"open-single-cell-1to50", 0}, {"buried-two-cell", 1}, {"buried-two-cell-1to50", 1},
-      {"grid-3x2", 0},         {"grid-3x2-1to50", 0},         {"hatch-and-door", 2},  {"two-cell-manhole", 0},
+      {"grid-3x2", 0},         {"grid-3x2-1to50", 0},         {"hatch-and-door", 4},  {"two-cell-manhole", 0},
       {"grid-3x3", 6},         {"openings-by-the-floor", 0},  {"door-grid", 20}};
   const std::vector<Case> cases = CasesWithLowOpenings();
   int ranges = 0;

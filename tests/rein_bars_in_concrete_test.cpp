@@ -2,9 +2,10 @@
 // concrete of the tank's boards and keeps a cover from every opening, notch
 // and hatch, on tanks that put bars beside voids: an open tank with haunches
 // and notches cut into two wall tops, a hatch near a corner of the top slab,
-// an opening whose sill stands just above the bottom slab, the examples and
-// the edit demo.  And the bars beside a notch, a hatch and a low opening end
-// as a cover, the bar-end rules and the added-bar rules say.
+// an opening whose sill stands just above the bottom slab, a door whose sill
+// lies below it, the examples and the edit demo.  And the bars beside a
+// notch, a hatch, a low opening and a sunk door end as a cover, the bar-end
+// rules and the added-bar rules say.
 #include "app/EditScript.h"
 #include "app/NewTank.h"
 #include "app/ProjectFile.h"
@@ -16,6 +17,7 @@
 #include "rebar/ReinDesigner.h"
 #include "rebar/VoidCuts.h"
 #include "tests/export_readers.h"
+#include "tests/crowded_tank.h"
 #include "tests/designed_tank.h"
 #include "tests/host_run.h"
 #include "tests/rebar_fixtures.h"
@@ -290,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BarsCase{"notched open tank of two cells, zones merged", kNotchedMergedTank, ""},
                       BarsCase{"hatch near a corner", CoveredCell(kHatchNearCorner), ""},
                       BarsCase{"opening just above the floor", CoveredCell(kLowOpening), ""},
+                      BarsCase{"door sunk into the floor", kHatchAndDoorProject, ""},
                       BarsCase{"open-single-cell", "", kExamples + "open-single-cell.json"},
                       BarsCase{"buried-two-cell", "", kExamples + "buried-two-cell.json"},
                       BarsCase{"grid-3x2", "", kExamples + "grid-3x2.json"}),
@@ -413,6 +416,53 @@ TEST_F(BarsInConcrete, LegsBesideAHatchStopACoverBeforeItOrGo) {
   }
   // Ten bars reached the hatch (five of each wall at 120 mm spacing across its 600 mm).
   EXPECT_EQ(shortened + ended, 10);
+}
+
+// The door in partition wall 5 of the 2 × 2 tank (x 5050 to 5950, the wall
+// from y 3850 to 4150) has its sill 100 mm above the wall's foot on the
+// bottom slab's mid-plane: 100 mm below the slab's top face, under which the
+// upper bars run 35 deep.  The upper Y bars of bottom slabs 2 and 4 run across
+// the wall into the next slab; those under the door keep their run in their
+// own slab from its far end and stop a cover (35 mm, and the millimetre a bar
+// may stand off a face) before the door's side, the wall's face; the others
+// run on as laid.
+TEST_F(BarsInConcrete, UpperBarsUnderADoorSunkIntoTheFloorStopACoverBeforeIt) {
+  TankDesigner designer;
+  const Tank& tank = Design(designer, kHatchAndDoorProject);
+  struct Slab {
+    const char* name;
+    double farEnd;   // y of the end in the slab's own overhang
+    double doorSide; // y of the wall face toward the slab
+  };
+  for (const Slab& s : {Slab{"bottom slab 2", -615.0, 3850.0}, Slab{"bottom slab 4", 8615.0, 4150.0}}) {
+    SCOPED_TRACE(s.name);
+    BoardPtr slab;
+    for (const BoardPtr& b : tank.GetBottomSlabs())
+      if ("bottom slab " + std::to_string(b->GetNumber()) == s.name) slab = b;
+    ASSERT_TRUE(slab);
+    int stopped = 0, across = 0;
+    for (const ReinZonePtr& z : slab->GetUpperZones()) {
+      if (z->GetDirection() == 0) continue;  // the Y bars cross wall 5
+      for (const ReinPtr& bar : z->GetReins()) {
+        const _2dPolyline& line = bar->GetPolyline();
+        ASSERT_EQ(line.VerNums(), 2);
+        const _3dPoint a = line.GetVertexAt(0), b = line.GetVertexAt(1);
+        const _3dPoint& far = std::fabs(a.y - s.farEnd) < std::fabs(b.y - s.farEnd) ? a : b;
+        const _3dPoint& near = &far == &a ? b : a;
+        EXPECT_NEAR(far.y, s.farEnd, 0.5) << "bar at x " << a.x;
+        if (a.x > 5050.0 && a.x < 5950.0) {
+          ++stopped;
+          EXPECT_NEAR(std::fabs(near.y - s.doorSide), 36.0, 0.5) << "bar at x " << a.x;
+          EXPECT_GT((near.y - s.doorSide) * (far.y - s.doorSide), 0.0) << "bar at x " << a.x;  // on its own side
+        } else {
+          ++across;
+          EXPECT_GT(std::fabs(near.y - s.farEnd), 4500.0) << "bar at x " << a.x;
+        }
+      }
+    }
+    EXPECT_EQ(stopped, 8);  // 900 mm of door at 125 mm
+    EXPECT_GT(across, 0);
+  }
 }
 
 // Where the added bars of an opening's side go when the board's clear part

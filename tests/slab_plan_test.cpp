@@ -5,6 +5,7 @@
 #include "designer/TankDesigner.h"
 #include "drawing/ResultLabels.h"
 #include "drawing/SlabPlanBoardDrawer.h"
+#include "tests/crowded_tank.h"
 #include "tests/slab_label_faults.h"
 #include "tests/export_readers.h"
 #include "tests/test_paths.h"
@@ -949,6 +950,55 @@ TEST(SlabPlans, TheSameTankDrawsTheSamePlanWhereverItsZonesLie) {
     }
     const std::size_t perRound = records.size() / 3;
     for (std::size_t i = perRound; i < records.size(); ++i) EXPECT_EQ(records[i], records[i % perRound]) << i;
+    g_ViewBoard.Reset();
+  }
+}
+
+// The door in partition wall 5 of the hatch-and-door tank has its sill below
+// the bottom slab's top face: the upper Y bars of bottom slabs 2 and 4 under
+// it stop short of the wall.  The bottom plan still draws every zone: none
+// is reported undrawn, and with the range dimensions off each zone with bars
+// shows one bar whose straight part lies on its own slab.
+TEST(SlabPlans, ZonesWhoseBarsStopAtADoorSunkIntoTheFloorAreDrawnOnTheirSlabs) {
+  g_ViewBoard.Reset();
+  TankDesigner designer;
+  tank::app::BuildNewTank(designer, tank::app::ReadProject(kHatchAndDoorProject, "hatch-and-door"), "hatch-and-door");
+  ASSERT_TRUE(designer.Analyse());
+  designer.DesignRein(nullptr);
+  Tank& tank = designer.GetTank();
+  const std::vector<BoardPtr> slabs = tank.GetBottomSlabs();
+  for (const bool rangeDims : {true, false}) {
+    SCOPED_TRACE(rangeDims ? "range dimensions on" : "range dimensions off");
+    ViewSettings settings = designer.GetSettings().GetViewSettings();
+    settings.m_bNearRangeDims = settings.m_bFarRangeDims = rangeDims;
+    const auto view = DrawSlabPlan(designer, 1, settings);
+    ASSERT_TRUE(view);
+    for (const auto& f : view->GetZoneFailures())
+      ADD_FAILURE() << "zone " << (f.zone ? f.zone->GetNumber() : -1) << " not drawn: " << f.reason;
+    if (rangeDims) {
+      g_ViewBoard.Reset();
+      continue;
+    }
+    const double factor = view->GetDrawingFactor();
+    int zones = 0;
+    for (const BoardPtr& slab : slabs)
+      for (const ReinZonePtr& zone : slab->GetAllZones()) {
+        if (!zone || zone->GetReins().empty() || zone->GetCategory() != 2) continue;
+        ++zones;
+        EntityList entities;
+        view->GetObjectEntities(zone, entities);
+        std::vector<boost::shared_ptr<_2dPolyline>> bars;
+        for (const EntityPtr& e : entities)
+          if (view->GetEntityKind(e) == kKindReinLine)
+            if (const auto pl = boost::dynamic_pointer_cast<_2dPolyline>(e)) bars.push_back(pl);
+        ASSERT_EQ(bars.size(), 1u) << "zone " << zone->GetNumber() << " of bottom slab " << slab->GetNumber();
+        const _2dLine main = GetReinMainSegment(bars.front());
+        for (const _2dPoint& p : {main.GetStartPoint(), main.GetEndPoint()})
+          EXPECT_LE(DistanceOutsideRing(view->ProjectBoard(slab), p) - BarReach(tank, slab, factor), 1e-6)
+              << "zone " << zone->GetNumber() << " of bottom slab " << slab->GetNumber() << " bar end " << p.x << ","
+              << p.y;
+      }
+    EXPECT_EQ(zones, 16);  // four face zones on each of the four slabs
     g_ViewBoard.Reset();
   }
 }
