@@ -26,11 +26,67 @@ constexpr int kRoomTries = 32;
 // A label giving way may come to stand as far as this (paper mm) from its
 // bar where it stood nearer: within the reach most labels keep.
 constexpr double kRoomNear = 8.0;
+
+// The same to the last bit: what a look kept is used only for the very
+// texts, lines, bars and reach it was worked out for.
+bool Same(const _2dPoint& p, const _2dPoint& q) { return p.x == q.x && p.y == q.y; }
+bool Same(const Box& p, const Box& q) { return p.x0 == q.x0 && p.y0 == q.y0 && p.x1 == q.x1 && p.y1 == q.y1; }
+bool Same(const Seg& p, const Seg& q) { return Same(p.a, q.a) && Same(p.b, q.b) && p.half == q.half; }
+bool Same(const Item& p, const Item& q) {
+  if (!Same(p.box, q.box) || !Same(p.seg, q.seg) || p.line != q.line || p.hard != q.hard || p.text != q.text ||
+      p.round != q.round || !Same(p.centre, q.centre) || p.radius != q.radius || p.turned != q.turned ||
+      p.height != q.height || p.barrier != q.barrier || p.leader != q.leader)
+    return false;
+  for (int i = 0; i < 4; ++i)
+    if (!Same(p.corners[i], q.corners[i])) return false;
+  return true;
+}
+template <typename T>
+bool Same(const std::vector<T>& p, const std::vector<T>& q) {
+  if (p.size() != q.size()) return false;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (!Same(p[i], q[i])) return false;
+  return true;
+}
 }  // namespace
+
+bool Pass::Keeps(KeptLook& kept, std::size_t m, const CloseLook& look, double within) const {
+  const Movable& mv = d.movables[m];
+  if (kept.valid && kept.within == within && Same(kept.boxes, mv.boxes) && Same(kept.lines, mv.lines) &&
+      Same(kept.pieces, look.pieces) && Same(kept.bars, look.bars))
+    return true;
+  kept.valid = true;
+  kept.within = within;
+  kept.boxes = mv.boxes;
+  kept.lines = mv.lines;
+  kept.pieces = look.pieces;
+  kept.bars = look.bars;
+  kept.order.clear();
+  kept.fixedTaken.clear();
+  kept.underFixed.clear();
+  return false;
+}
+
+void Pass::LookKept(std::size_t m, double within, CloseLook& look, KeptLook& kept) {
+  const Movable& mv = d.movables[m];
+  if (!Keeps(kept, m, look, within)) {
+    LookClosely(m, within, look);
+    kept.order = look.order;
+    kept.fixedTaken = look.fixedTaken;
+    return;
+  }
+  LookFromStanding(m, look);
+  look.order = kept.order;
+  look.fixedTaken = kept.fixedTaken;
+  look.takers.assign(look.order.size(), -1);
+  look.starts = LeaderStarts(mv, look.pieces, look.bars, d.tol);
+}
 
 void Pass::MakeRoomForFarSectionLabels() {
   const double readerReach = kSectionReaderReach * d.unit;
   const double nearReach = kRoomNear * d.unit;
+  farLooks.resize(d.movables.size());
+  roomLooks.resize(d.movables.size());
   CellGrid barGrid = BarPieces(d);
   // The labels that may give way: single labels within reach of their bars.
   std::vector<CloseLook> looks(d.movables.size());
@@ -73,7 +129,7 @@ void Pass::MakeRoomForFarSectionLabels() {
     if (!FarSectionLabel(m, barGrid, look, true)) continue;
     Movable& mv = d.movables[m];
     Unfile(m);
-    LookClosely(m, readerReach, look);
+    LookKept(m, readerReach, look, farLooks[m]);
     bool done = false;
     int tries = 0;
     for (const auto& [r, v] : look.order) {
@@ -152,7 +208,7 @@ void Pass::MakeRoomForFarSectionLabels() {
       for (const int o : way) {
         const std::size_t k = static_cast<std::size_t>(o);
         if (looked[k]) continue;
-        LookClosely(k, std::max(was[k], nearReach), looks[k]);
+        LookKept(k, std::max(was[k], nearReach), looks[k], roomLooks[k]);
         looks[k].crossed = 0;
         looked[k] = 1;
       }
@@ -167,6 +223,7 @@ void Pass::MakeRoomForFarSectionLabels() {
           if (!fixed) {
             LabelShapeAt(d.movables[k], Try(u), ahead);
             fixed = fixedOn(ahead) ? 1 : 2;
+            roomLooks[k].fixedTaken[i] = fixed;
           }
           if (fixed == 1) continue;
           // Still taken while what was found on it stands.

@@ -296,12 +296,14 @@ void Pass::StandAs(std::size_t m, const Movable& shaped, const Try& at) {
 bool Pass::StraightenRowLeg(std::size_t m) {
   Movable& mv = d.movables[m];
   if (mv.dim || mv.legs.size() < 2 || mv.lines.size() != mv.legs.size() + 1) return false;
+  // The shapes looked at, their storage kept from one shift to the next.
+  LabelShape s, there;
   // The label at a place slid along its line until its aslant leg meets
   // it the others' way (or, not `slides`, standing as it stands, that leg
   // led the others' way to the line, which runs on past it): false where
   // it has no such leg there.
   const auto slideAt = [&](const Try& at, Movable& slid, _2dVector& by, bool slides) {
-    const LabelShape s = LabelShapeAt(mv, at);
+    LabelShapeAt(mv, at, s);
     const Seg& line = s.lines.front();
     const double length = (line.b - line.a).GetLength();
     if (!(length > 0.0)) return false;
@@ -341,7 +343,10 @@ bool Pass::StraightenRowLeg(std::size_t m) {
     const double slide = (reached - farEnd).Dot(u);
     if (!(slide > d.tol) || (!slides && !(slide < length - d.tol))) return false;
     by = slides ? u * slide : _2dVector(0.0, 0.0);
-    slid = mv;
+    // Its texts, bubble, lines and legs are all a shape is made of.
+    slid.boxes = mv.boxes;
+    slid.lines = mv.lines;
+    slid.legs = mv.legs;
     for (Item& b : slid.boxes) b = MovedItem(b, by);
     slid.lines.front().a = slid.lines.front().a + by;
     slid.lines.front().b = slid.lines.front().b + by;
@@ -363,6 +368,7 @@ bool Pass::StraightenRowLeg(std::size_t m) {
   const LabelShape here = LabelShapeAt(mv, takenOf[m]);
   const std::vector<Seg> bars = PiecesOfBarsLedFrom(d, mv);
   const double reachBefore = ReachFrom(mv, bars, takenOf[m], 1e300);
+  const double reachUpTo = std::max({kMirroredReach * d.unit, kSectionReaderReach * d.unit, reachBefore + d.tol});
   const std::vector<_2dVector> shifts = ShiftsAbout(by * (1.0 / by.GetLength()), kMirrorStep * d.unit);
   for (const int id : filedOf[m]) grid.Kill(id);
   const Verdict before = Check(grid, here.boxes, here.lines, here.legs, d.tol, LegsWanted::kAlways);
@@ -430,14 +436,16 @@ bool Pass::StraightenRowLeg(std::size_t m) {
     const _2dVector& shift = shifts[k % shifts.size()];
     at = Try(takenOf[m].v + shift, takenOf[m].end, takenOf[m].start);
     if (!slideAt(at, slid, by, k < shifts.size())) continue;
-    const double reachAfter = ReachFrom(slid, bars, at, 1e300);
+    // Measured exactly up to the farthest reach it is compared with:
+    // beyond that every comparison below finds it beyond.
+    const double reachAfter = ReachFrom(slid, bars, at, reachUpTo);
     bool out = false;
     for (const double reach : {kMirroredReach, kSectionReaderReach})
       out = out || (reachBefore <= reach * d.unit && reachAfter > reach * d.unit - d.tol);
     if (out || (shift.GetLength() > 0.0 && reachAfter > reachBefore + d.tol &&
                 reachAfter > kMirroredReach * d.unit - d.tol))
       continue;
-    const LabelShape there = LabelShapeAt(slid, at);
+    LabelShapeAt(slid, at, there);
     if (LegsOverOwn(there.legs, there.boxes) || LegsByOwnBubble(there.legs, there.boxes, d.unit) ||
         LegsDoubleBack(there, d.unit, d.tol))
       continue;

@@ -104,6 +104,25 @@ struct CloseLook {
   std::vector<int> takers;
 };
 
+// A label's places within a reach of its bars as a close look ordered
+// them, kept for the next look at the same label: the order hangs only on
+// its texts, bubble and lines as drawn, the pieces and bars its leaders
+// start on and the reach, and a place found under a fixed item stays
+// taken, fixed items never moving (PlacementMakeRoom.cpp).
+struct KeptLook {
+  bool valid = false;
+  std::vector<Item> boxes;
+  std::vector<Seg> lines;
+  std::vector<Seg> pieces;
+  std::vector<std::vector<Seg>> bars;
+  double within = 0.0;
+  std::vector<std::pair<double, _2dVector>> order;
+  std::vector<char> fixedTaken;
+  // Per place of the fine grid looked over for free places (column by
+  // column): 1 where a fixed item lies on its texts, bubble or lines.
+  std::vector<char> underFixed;
+};
+
 // What changed in the drawing over the rounds of the near settling: the
 // bounds of each label moved, before and after, in turn; and per label,
 // how many of them there were when it last looked (0: it has not looked).
@@ -134,6 +153,14 @@ struct Pass {
   // from one place to the next.
   LabelShape standShape, ledShape;
   std::vector<std::pair<double, _2dVector>> ledStarts;
+  // Per label, its places as MakeRoomForFarSectionLabels last looked over
+  // them: as a far label, and as one that may give way to another.  The
+  // step runs again every round of the parting; most labels stand as they
+  // stood.
+  std::vector<KeptLook> farLooks, roomLooks;
+  // Per label, the places SettleFarSectionLabelsClosely found under a
+  // fixed item, looking for free ones.
+  std::vector<KeptLook> freeLooks;
 
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).
@@ -337,8 +364,12 @@ struct Pass {
   // as near, in the order above); with `onlyFree`, only the places where
   // the label stands clear (StandsCloseAt, over outlines where
   // `freeOverOutlines`) are kept.
+  // With `kept` (looking for free places off the outlines), the places a
+  // look at the same label found under a fixed item are passed over, and
+  // those found now are noted there.
   void LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar = false, double slide = -1.0,
-                   const _2dVector* nearestTo = nullptr, bool onlyFree = false, bool freeOverOutlines = false);
+                   const _2dVector* nearestTo = nullptr, bool onlyFree = false, bool freeOverOutlines = false,
+                   KeptLook* kept = nullptr);
   // Whether its texts, bubble and label lines at the place lie on nothing
   // and cross no line, nor stand on a dimension's tick (on a crowded
   // section, `overOutlines`, they may lie over the concrete's outlines, the
@@ -350,6 +381,17 @@ struct Pass {
   // text, across no leader: the place `t` and the label's shape there.
   bool LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, Try& t, LabelShape& there,
                   bool overOutlines = false);
+  // What LookClosely finds of the label where it stands: how long its
+  // leader may run, what it crosses, how near a range figure it may run.
+  void LookFromStanding(std::size_t m, CloseLook& look);
+  // LookClosely over the places within `within` of each bar, the order
+  // taken from `kept` where that was ordered for the same texts, bars and
+  // reach (and kept there otherwise), with what was found fixed on them.
+  void LookKept(std::size_t m, double within, CloseLook& look, KeptLook& kept);
+  // Whether `kept` was looked over for the label as it is drawn now, with
+  // the pieces and bars of `look`, within `within`; where not, it is taken
+  // over for that look, emptied.
+  bool Keeps(KeptLook& kept, std::size_t m, const CloseLook& look, double within) const;
 
  private:
   void Unfile(std::size_t m);

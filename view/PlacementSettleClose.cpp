@@ -200,16 +200,20 @@ double Pass::BarsReach(std::size_t m, const CloseLook& look, const Try& t, doubl
   return ReachFromEach(d.movables[m], look.bars, t, within);
 }
 
-void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide,
-                       const _2dVector* nearestTo, bool onlyFree, bool freeOverOutlines) {
-  const double step = kCloseStep * d.unit;
-  const Movable& mv = d.movables[m];
-  const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
+void Pass::LookFromStanding(std::size_t m, CloseLook& look) {
+  const LabelShape standing = LabelShapeAt(d.movables[m], takenOf[m]);
   look.longest = LongestLeg(standing) + kLongerLeg * d.unit;
   look.figureClearance = FigureClearance(d);
   // What its leaders cross where it stands: a nearer place crosses no
   // more dimension lines.
   look.crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
+}
+
+void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide,
+                       const _2dVector* nearestTo, bool onlyFree, bool freeOverOutlines, KeptLook* kept) {
+  const double step = kCloseStep * d.unit;
+  const Movable& mv = d.movables[m];
+  LookFromStanding(m, look);
   // Every place within the reach of a bar, on a fine grid over the bounds
   // of the stretches of bar its leader starts on.
   const Box zone = BoundsOf(look.pieces);
@@ -250,6 +254,12 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
   // off by an opening, standing by one of them is still read as its own.
   look.order.clear();
   std::vector<std::pair<double, _2dVector>> byOne;
+  std::vector<char>* underFixed = nullptr;
+  if (kept && onlyFree && !freeOverOutlines) {
+    const std::size_t places = (static_cast<std::size_t>(columns) + 1) * (static_cast<std::size_t>(rows) + 1);
+    if (!Keeps(*kept, m, look, within) || kept->underFixed.size() != places) kept->underFixed.assign(places, 0);
+    underFixed = &kept->underFixed;
+  }
   for (int i = i0; i <= i1; ++i)
     for (int j = j0; j <= j1; ++j) {
       if (!near[static_cast<std::size_t>(i / kBlock) * blockRows + j / kBlock]) continue;
@@ -257,7 +267,16 @@ void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOne
       // Where asked, a place whose text, bubble or label lines lie on
       // something is passed over before its reach is measured: in a
       // crowded drawing nearly every place is.
-      if (onlyFree && !StandsCloseAt(m, v, freeOverOutlines)) continue;
+      // A place found under a fixed item is so at every look.
+      if (underFixed) {
+        char& fixed = (*underFixed)[static_cast<std::size_t>(i) * (rows + 1) + j];
+        if (fixed) continue;
+        int met = -1;
+        if (!StandsCloseAt(m, v, false, &met)) {
+          fixed = met >= 0 && grid.Items()[static_cast<std::size_t>(met)].group < 0;
+          continue;
+        }
+      } else if (onlyFree && !StandsCloseAt(m, v, freeOverOutlines)) continue;
       const double r = ReachFromEach(mv, look.bars, Try(v), within);
       if (r <= within) {
         look.order.emplace_back(r, v);
@@ -370,10 +389,11 @@ void Pass::SettleFarSectionLabelsClosely() {
   const double readerReach = kSectionReaderReach * d.unit;
   CellGrid barGrid = BarPieces(d);
   CloseLook look;
+  freeLooks.resize(d.movables.size());
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     if (!FarSectionLabel(m, barGrid, look)) continue;
     Unfile(m);
-    LookClosely(m, readerReach, look, true, -1.0, nullptr, true, crowdedSection);
+    LookClosely(m, readerReach, look, true, -1.0, nullptr, true, crowdedSection, &freeLooks[m]);
     bool done = false;
     for (const auto& [r, v] : look.order) {
       Try t(v);
