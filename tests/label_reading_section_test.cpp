@@ -64,7 +64,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
       {"buried-two-cell", 7, 9, 16},           {"buried-two-cell-1to50", 7, 9, 16},
       {"grid-3x2", 5, 4, 4},                   {"grid-3x2-1to50", 5, 4, 4},
-      {"hatch-and-door", 12, 16, 19},          {"two-cell-manhole", 4, 7, 14},
+      {"hatch-and-door", 12, 15, 19},          {"two-cell-manhole", 4, 7, 14},
       {"grid-3x3", 142, 96, 270}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -513,6 +513,24 @@ TEST_F(LabelReading, SectionLabelWithinReachComesWithinEightMillimetres) {
       EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
       EXPECT_EQ(fault.find("own bubble (" + n.mark + ")"), std::string::npos) << fault;
     }
+  });
+}
+
+// A label whose leg doubles back along its label past its bubble to the
+// far end of its line reads as led to the bubble.  Mirrored along its line
+// it may lie on the label beside it in its row; it then slides a little
+// along its line, level with its row, until its leg meets that end from
+// nearer it than the bubble's end, crossing nothing.  On hatch-and-door's
+// 11-11 the label of mark 28 stood so, its leg across the text beside it.
+TEST_F(LabelReading, SectionLegDoublingBackAlongItsLabelSlidesOff) {
+  struct Doubled {
+    std::string tank, section, mark;
+    int overText;  // leaders over another label's text on the section, at most
+  };
+  const std::vector<Doubled> cases{{"hatch-and-door", "11-11 ", "mark 28", 3}};
+  ReadSectionRows(cases, [](const Doubled& n, const Reading& r) {
+    for (const std::string& fault : r.faults) EXPECT_EQ(fault.find("own bubble (" + n.mark + ")"), std::string::npos) << fault;
+    EXPECT_LE(r.overText, n.overText) << ::testing::PrintToString(r.faults);
   });
 }
 

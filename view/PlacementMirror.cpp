@@ -4,9 +4,10 @@
 // doubled back along the label past its bubble; a row of dots with all its
 // legs, a levelled pair with both its labels (each along its own line, so
 // that the two stay level), a single label shifted a little where its
-// mirrored place is taken.  A row of dots' label whose leg from its first
-// dot runs aslant to the far end of its line slides along the line so
-// that leg meets it as the others do, or has that leg alone so led.
+// mirrored place is taken; a section's label, where that is taken too,
+// slid along its line.  A row of dots' label whose leg from its first dot
+// runs aslant to the far end of its line slides along the line so that
+// leg meets it as the others do, or has that leg alone so led.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -106,7 +107,8 @@ bool LegsDoubleBack(const LabelShape& s, double gap, double tol) {
 }
 
 
-bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, bool anyLegs, bool noFarther) {
+bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, bool anyLegs, bool noFarther,
+                              bool slideOnly) {
   Movable& mv = d.movables[m];
   if (mv.legs.empty() || mv.lines.size() <= mv.legs.size()) return false;
   if (!anyLegs && (mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.size() != 2)) return false;
@@ -156,6 +158,7 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, b
   const auto reachedOf = [](const Leg& leg) { return leg.endMoves ? leg.drawn.b : leg.drawn.a; };
   for (std::size_t j = 0; j < mv.legs.size(); ++j) lineOfLeg[j] = nearestLine(reachedOf(mv.legs[j]));
   const auto mirrored = [&](std::size_t k, const _2dPoint& p) {
+    if (slideOnly) return _2dVector(0.0, 0.0);
     const Stretch& st = stretches[k];
     return st.u * (st.lo + st.hi - 2.0 * (p - mv.lines[k].a).Dot(st.u));
   };
@@ -166,7 +169,7 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, b
   std::vector<_2dVector> carrierMoves(carriers);
   for (std::size_t k = 0; k < carriers; ++k) {
     const Stretch& st = stretches[k];
-    carrierMoves[k] = st.u * (st.lo + st.hi - (mv.lines[k].b - mv.lines[k].a).Dot(st.u));
+    carrierMoves[k] = slideOnly ? _2dVector(0.0, 0.0) : st.u * (st.lo + st.hi - (mv.lines[k].b - mv.lines[k].a).Dot(st.u));
     turned.lines[k].a = turned.lines[k].a + carrierMoves[k];
     turned.lines[k].b = turned.lines[k].b + carrierMoves[k];
   }
@@ -212,7 +215,12 @@ bool Pass::MirrorOffOwnLeader(std::size_t m, double bubbleGap, bool crossNone, b
   // taken, shifted along its line or across it by a little, the nearest
   // shift first (a pair stays level).
   std::vector<_2dVector> shifts(1, _2dVector(0.0, 0.0));
-  if (anyLegs && carriers == 1) {
+  if (slideOnly) {
+    // Slid along its line only, level with the labels beside it.
+    shifts.clear();
+    for (int i = 1; i <= kMirrorShifts; ++i)
+      for (const double side : {1.0, -1.0}) shifts.push_back(stretches.front().u * (side * i * kMirrorStep * d.unit));
+  } else if (anyLegs && carriers == 1) {
     shifts = ShiftsAbout(stretches.front().u, kMirrorStep * d.unit);
   }
   for (const int id : filedOf[m]) grid.Kill(id);
@@ -279,7 +287,14 @@ bool Pass::MirrorOffOwnBubble(std::size_t m) {
   const double gap = 1.0 * d.unit;
   const LabelShape shape = LabelShapeAt(mv, takenOf[m]);
   const bool byBubble = LegsByOwnBubble(shape.legs, shape.boxes, gap);
-  return (byBubble || LegsDoubleBack(shape, d.unit, d.tol)) && MirrorOffOwnLeader(m, gap, true, true, !byBubble);
+  if (!byBubble && !LegsDoubleBack(shape, d.unit, d.tol)) return false;
+  if (MirrorOffOwnLeader(m, gap, true, true, !byBubble)) return true;
+  // On a section, where the mirrored place is taken (a label beside it in
+  // its row holding it), a label of one line slid a little along it, level
+  // with the labels beside it, so that its leg meets the far end of its
+  // line from nearer that end than the bubble's.
+  if (!section || mv.lines.size() != mv.legs.size() + 1) return false;
+  return MirrorOffOwnLeader(m, gap, true, true, !byBubble, true);
 }
 
 void Pass::StandAs(std::size_t m, const Movable& shaped, const Try& at) {

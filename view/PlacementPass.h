@@ -244,13 +244,16 @@ struct Pass {
   // where it stood within them (with `noFarther` no farther from its bar
   // at all beyond 8 mm), and a single label, where its mirrored place is
   // taken, shifted a little along its line or across it (no farther).
+  // With `slideOnly` the label is not mirrored but slid along its line
+  // (a single label of one line), its legs following it.
   bool MirrorOffOwnLeader(std::size_t m, double bubbleGap = 0.0, bool crossNone = false, bool anyLegs = false,
-                          bool noFarther = false);
+                          bool noFarther = false, bool slideOnly = false);
   // A label whose leg runs by its own bubble (within a millimetre) on its
   // way to the far end of its line, or doubles back along its label past
   // the bubble however far from it, mirrored along the line where that is
   // clear, its leaders crossing none (mirrored across another's leader, it
-  // would be exchanged with that label on a second pass); false where it
+  // would be exchanged with that label on a second pass); on a section,
+  // where that is taken, slid a little along its line; false where it
   // stays.
   bool MirrorOffOwnBubble(std::size_t m);
   // A label of one label line whose legs run through its own text: the
