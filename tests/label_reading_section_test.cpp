@@ -62,10 +62,10 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
-      {"buried-two-cell", 7, 9, 16},           {"buried-two-cell-1to50", 7, 9, 16},
+      {"buried-two-cell", 7, 6, 10},           {"buried-two-cell-1to50", 7, 6, 10},
       {"grid-3x2", 5, 4, 4},                   {"grid-3x2-1to50", 5, 4, 4},
-      {"hatch-and-door", 12, 15, 19},          {"two-cell-manhole", 4, 7, 14},
-      {"grid-3x3", 142, 96, 270}};
+      {"hatch-and-door", 12, 15, 19},          {"two-cell-manhole", 4, 5, 10},
+      {"grid-3x3", 142, 96, 228}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -207,6 +207,33 @@ TEST_F(LabelReading, SectionLeadersFromOneCornerPartAlongTheirBars) {
                                 {"grid-3x3",
                                  kGrid3x3Project,
                                  {{"2-2", "mark 2", "mark 29"}, {"7-7", "mark 4", "mark 29"}}}};
+  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
+    TankDesigner& designer = DrawAfresh(project, name);
+    return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
+  });
+}
+
+// A single label whose leader ran into the fan of a neighbouring dot row's
+// label (its leg from the face's vertical bar up across the row's legs to
+// the top of its label line, the row's lowest leg over its text) takes the
+// nearest place within the reach it stood in where its leader crosses
+// nothing, the label in its way (the bottom slab's, below it) giving way
+// to a clear place as near its own bar; the rows stay.  On buried-two-cell
+// the wall's inner bar (mark 19) crossed the inner dot row's fan, on
+// two-cell-manhole mark 20 so; on the 3 × 3 grid a middle wall's face bar
+// (marks 13 and 15) the row beside it.
+TEST_F(LabelReading, SectionLabelCrossingARowsFanStandsClearOfIt) {
+  const std::vector<PartedTank> tanks{
+      {"buried-two-cell",
+       tank::app::ExampleProject("buried-two-cell"),
+       {{"2-2", "mark 19", "mark 18"}, {"4-4", "mark 19", "mark 27"}, {"7-7", "mark 19", "mark 28"}}},
+      {"two-cell-manhole", kTwoCellManholeProject, {{"2-2", "mark 20", "mark 19"}, {"4-4", "mark 20", "mark 27"}}},
+      {"grid-3x3",
+       kGrid3x3Project,
+       {{"1-1", "mark 15", "mark 14"},
+        {"4-4", "mark 13", "mark 12"},
+        {"12-12", "mark 13", "mark 21"},
+        {"17-17", "mark 15", "mark 20"}}}};
   ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
     TankDesigner& designer = DrawAfresh(project, name);
     return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);

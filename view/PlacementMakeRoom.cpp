@@ -12,6 +12,15 @@
 // its leaders and label lines crossing nothing.  Where any of them finds
 // none, all stand as they stood.  A label led to several bars (lapped bars
 // along one line) tries its places too, its legs from where they start.
+// So does a single label within reach whose leader or label line crosses
+// the legs of a dot row's label (its leg run up from the face's bar across
+// the row's fan to the top of its label line, its label wedged between the
+// row and the slab's label below): it takes the nearest place within the
+// reach it stood in, free or made free by one or two single labels giving
+// way, where it stands clear and its leader crosses nothing.  The rows stay
+// where they stand, and a label giving way keeps its leader's start (led
+// from further along a long bar's line, a corner bars' label would be read
+// against the line's far stretch, not its bars).
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -82,21 +91,40 @@ void Pass::LookKept(std::size_t m, double within, CloseLook& look, KeptLook& kep
   look.starts = LeaderStarts(mv, look.pieces, look.bars, d.tol);
 }
 
-void Pass::MakeRoomForFarSectionLabels() {
+void Pass::MakeRoomForFarSectionLabels() { MakeRoomFor(false); }
+
+void Pass::MakeRoomForRowCrossings() { MakeRoomFor(true); }
+
+void Pass::MakeRoomFor(bool acrossRows) {
   const double readerReach = kSectionReaderReach * d.unit;
   const double nearReach = kRoomNear * d.unit;
   farLooks.resize(d.movables.size());
   roomLooks.resize(d.movables.size());
   CellGrid barGrid = BarPieces(d);
-  // The labels that may give way: single labels within reach of their bars.
+  // The labels that may give way: single labels within reach of their bars
+  // (led by one leg, where a label crossing a row is placed: the rows stay).
   std::vector<CloseLook> looks(d.movables.size());
   std::vector<bool> gives(d.movables.size(), false);
   std::vector<double> was(d.movables.size(), 0.0);
   for (std::size_t o = 0; o < d.movables.size(); ++o) {
     if (!MayMakeRoom(o, barGrid, looks[o])) continue;
     was[o] = BarsReach(o, looks[o], takenOf[o], 1e300);
-    gives[o] = was[o] <= readerReach + d.tol;
+    gives[o] = was[o] <= readerReach + d.tol && (!acrossRows || d.movables[o].legs.size() == 1);
   }
+  // Whether a leg or label line of the label where it stands crosses a leg
+  // of a row of dots' label: its leader read into the row's fan.
+  const auto crossesRow = [&](std::size_t m) {
+    const LabelShape s = LabelShapeAt(d.movables[m], takenOf[m]);
+    for (const std::vector<Seg>* segs : {&s.legs, &s.lines})
+      for (const Seg& seg : *segs)
+        if (grid.AnyAlong(seg, [&](const Item& it) {
+              if (!it.line || !it.leader || it.group < 0 || it.group == static_cast<int>(m)) return false;
+              const Movable& row = d.movables[static_cast<std::size_t>(it.group)];
+              return !row.dim && row.legs.size() > 1 && SegsCross(seg, it.seg, d.tol);
+            }))
+          return true;
+    return false;
+  };
   // Whether a leg or label line of the label at the shape crosses a leg
   // or label line of another label: a reader would follow the wrong one.
   const auto crossesLabels = [&](const LabelShape& shape, int self) {
@@ -126,10 +154,22 @@ void Pass::MakeRoomForFarSectionLabels() {
   // stands: they hang on its bars and on where it stands only.
   std::vector<char> looked(d.movables.size(), 0);
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
-    if (!FarSectionLabel(m, barGrid, look, true)) continue;
     Movable& mv = d.movables[m];
-    Unfile(m);
-    LookKept(m, readerReach, look, farLooks[m]);
+    if (acrossRows) {
+      // A single label within a reader's reach whose leader crosses a
+      // row's fan: it looks over the places within the reach it stands in
+      // (the near reach, or a reader's), nearest its bar first, for one
+      // clear of the fan, its leader crossing nothing.
+      if (mv.led || mv.legs.size() != 1 || !MayMakeRoom(m, barGrid, look)) continue;
+      const double stood = BarsReach(m, look, takenOf[m], 1e300);
+      if (stood > readerReach + d.tol || !crossesRow(m)) continue;
+      Unfile(m);
+      LookClosely(m, stood <= nearReach + d.tol ? nearReach : readerReach, look);
+    } else {
+      if (!FarSectionLabel(m, barGrid, look, true)) continue;
+      Unfile(m);
+      LookKept(m, readerReach, look, farLooks[m]);
+    }
     bool done = false;
     int tries = 0;
     for (const auto& [r, v] : look.order) {
@@ -157,7 +197,17 @@ void Pass::MakeRoomForFarSectionLabels() {
       box = nullptr;
       if (taken) continue;
       for (const Seg& s : at.lines) grid.AnyAlong(s, note);
-      if (near.empty()) continue;
+      if (near.empty()) {
+        // A label crossing a row takes a place no label stands on where it
+        // stands clear there, its leader crossing nothing.
+        if (!acrossRows || !StandsCloseAt(m, v)) continue;
+        Try t(v);
+        LabelShape there;
+        if (!LedCloseAt(m, look, v, t, there) || crossesLabels(there, static_cast<int>(m))) continue;
+        TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
+        done = true;
+        break;
+      }
       std::sort(near.begin(), near.end());
       for (const int o : near) Unfile(static_cast<std::size_t>(o));
       if (!StandsCloseAt(m, v)) {
@@ -210,6 +260,10 @@ void Pass::MakeRoomForFarSectionLabels() {
         if (looked[k]) continue;
         LookKept(k, std::max(was[k], nearReach), looks[k], roomLooks[k]);
         looks[k].crossed = 0;
+        // Giving way to a label crossing a row, its leader starts where it
+        // started: led from further along a long bar's line, a label of the
+        // bars about a corner is read against the line's far stretch.
+        if (acrossRows) looks[k].starts.clear();
         looked[k] = 1;
       }
       std::vector<int> ids = FileLabel(grid, there, static_cast<int>(m));

@@ -326,6 +326,12 @@ struct Pass {
   // leaders crossing nothing; the far label's leader as
   // SettleFarSectionLabelsClosely leads it, across no other label's lines.
   void MakeRoomForFarSectionLabels();
+  // A single section label within that reach whose leg or label line
+  // crosses the legs of a row of dots' label takes, as a far label does,
+  // the nearest place within the reach it stands in (the near reach, or a
+  // reader's) where it stands clear and its leader crosses nothing, one or
+  // two single labels in its way giving way; the rows stay.
+  void MakeRoomForRowCrossings();
   // A single section label within that reach but past the near reach takes
   // the nearest place within the near reach on the fine grid, as
   // SettleFarSectionLabelsClosely places it, its leader by its own bubble
@@ -397,6 +403,9 @@ struct Pass {
   bool Keeps(KeptLook& kept, std::size_t m, const CloseLook& look, double within) const;
 
  private:
+  // The room made for far labels, or (`acrossRows`) for labels crossing
+  // a row's fan.
+  void MakeRoomFor(bool acrossRows);
   void Unfile(std::size_t m);
   void Refile(std::size_t m);
   std::vector<int> FileAt(std::size_t m, const _2dVector& place, const Seg& leader);

@@ -318,12 +318,14 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     for (int round = 0; round < kLeadOffRounds; ++round)
       if (LeadOffLeaders(d, grid, pass.filedOf, pass.takenOf, pass.clearOf, pass.movedOf, board) == 0) break;
   // On a section the labels left beyond a reader's reach of their bars
-  // look once more, every label standing where it stays and no place held.
+  // look once more, every label standing where it stays and no place held;
+  // so does a single label whose leader runs into a dot row's fan.
   if (levelledLanes) {
     pass.SettleFarSectionLabels();
     pass.MakeWayForFarSectionLabels();
     pass.SettleFarSectionLabelsClosely();
     pass.MakeRoomForFarSectionLabels();
+    pass.MakeRoomForRowCrossings();
   }
   // A label whose leg runs through its own text, every label standing,
   // hangs that text across its line, or is mirrored along it, where that
@@ -352,6 +354,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
       pass.MakeWayForFarSectionLabels();
       pass.SettleFarSectionLabelsClosely();
       pass.MakeRoomForFarSectionLabels();
+      pass.MakeRoomForRowCrossings();
       pass.HangOwnTextsOffLeaders();
       pass.StraightenRowLegs();
     }
