@@ -64,7 +64,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
       {"buried-two-cell", 7, 6, 10},           {"buried-two-cell-1to50", 7, 6, 10},
       {"grid-3x2", 5, 4, 4},                   {"grid-3x2-1to50", 5, 4, 4},
-      {"hatch-and-door", 12, 15, 19},          {"two-cell-manhole", 4, 5, 10},
+      {"hatch-and-door", 11, 15, 19},          {"two-cell-manhole", 4, 5, 10},
       {"grid-3x3", 142, 96, 228}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -244,25 +244,56 @@ TEST_F(LabelReading, SectionLabelCrossingARowsFanStandsClearOfIt) {
 // as a pair mirrored about the wall.  Where the only place beside a face
 // has its leader over the range figure of the face's dot row (standing
 // level with the middle of the bars, where the leaders start), the pair
-// is not taken round the dimension chains together: of the labels of one
-// mark in a section, at most one stands more than 15 mm from its bar.
+// is not taken round the dimension chains together; nor where the faces,
+// laid out again to leave a dot row's label its room, would leave neither
+// label a slot (hatch-and-door's 5-5: the middle wall's face bars, mark
+// 12, whose labels stood 54 and 59 mm off past the right cell, on leaders
+// across it and the labels there).  Of the labels of one mark in a
+// section, at most one stands more than 15 mm from its bar; the labels of
+// each named mark stand within that reach, their leaders crossing none.
 TEST_F(LabelReading, SectionPairOfOneMarkIsNotTakenFarTogether) {
-  TankDesigner& designer = DrawAfresh(tank::app::ExampleProject("open-single-cell"), "open-single-cell");
-  if (HasFatalFailure()) return;
-  int sections = 0;
-  for (TankView* v : ViewsOf(designer, IsSection)) {
-    ++sections;
-    const Reading r = Read(*v);
-    std::map<std::string, int> far;
-    for (const std::string& fault : r.faults) {
-      const std::size_t at = fault.find(" (mark ");
-      if (at == std::string::npos || fault.find(" mm from its bar") == std::string::npos) continue;
-      ++far[fault.substr(at + 2, fault.find(')', at) - at - 2)];
+  struct Tank {
+    std::string name, project;
+    std::vector<std::pair<std::string, std::string>> near;  // section, mark
+  };
+  const std::vector<Tank> tanks{{"open-single-cell", tank::app::ExampleProject("open-single-cell"), {}},
+                                {"hatch-and-door", kHatchAndDoorProject, {{"5-5 ", "mark 12"}}}};
+  for (const Tank& t : tanks) {
+    SCOPED_TRACE(t.name);
+    TankDesigner& designer = DrawAfresh(t.project, t.name);
+    if (HasFatalFailure()) return;
+    int sections = 0;
+    std::size_t named = 0;
+    for (TankView* v : ViewsOf(designer, IsSection)) {
+      ++sections;
+      const Reading r = Read(*v);
+      std::map<std::string, int> far;
+      for (const std::string& fault : r.faults) {
+        const std::size_t at = fault.find(" (mark ");
+        if (at == std::string::npos || fault.find(" mm from its bar") == std::string::npos) continue;
+        ++far[fault.substr(at + 2, fault.find(')', at) - at - 2)];
+      }
+      for (const auto& [mark, count] : far)
+        EXPECT_LE(count, 1) << r.drawing << ": " << mark << " " << ::testing::PrintToString(r.faults);
+      for (const auto& [section, mark] : t.near) {
+        if (r.drawing.rfind(section, 0) != 0) continue;
+        ++named;
+        int labels = 0;
+        for (const auto& [of, reach] : r.reaches)
+          if (of == mark) {
+            ++labels;
+            EXPECT_LE(reach, 15.0) << r.drawing << ": " << mark;
+          }
+        EXPECT_EQ(labels, 2) << r.drawing << ": " << mark;
+        for (const std::string& fault : r.faults) {
+          EXPECT_EQ(fault.find("the leaders of " + mark + " "), std::string::npos) << fault;
+          EXPECT_EQ(fault.find(" and " + mark + " cross"), std::string::npos) << fault;
+        }
+      }
     }
-    for (const auto& [mark, count] : far)
-      EXPECT_LE(count, 1) << r.drawing << ": " << mark << " " << ::testing::PrintToString(r.faults);
+    EXPECT_GT(sections, 0);
+    EXPECT_EQ(named, t.near.size());
   }
-  EXPECT_GT(sections, 0);
 }
 
 // A label whose first places near its bar lie on the texts and bars of a

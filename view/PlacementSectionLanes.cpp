@@ -28,7 +28,11 @@
 // Such leaders can take the room a dot row's label (a leg to every dot,
 // placed by the pass) needs beside its row: where they leave it no place
 // but with its legs over a range figure, where it had one with no leader
-// led across a range line, the faces are laid out again with none so led.
+// led across a range line, the faces are laid out again with none so led;
+// not where that leaves both labels of a wall's two faces with the same
+// bars without a slot, one of which had one: the pass moves such a pair
+// whole, and where the wall's sides hold neither label it takes both round
+// the section together, far from the wall.
 #include "view/PlacementDrawing.h"
 
 #include <algorithm>
@@ -83,6 +87,9 @@ struct LaneOutcome {
   std::vector<std::pair<std::size_t, bool>> standing;
   // Of the labels laid beyond the face's own lane, the moves to their slots.
   std::vector<std::pair<int, _2dVector>> lanePlaces;
+  // The labels that found no slot, not even far along their face: they
+  // stay where the view drew them, for the pass.
+  std::vector<int> unslotted;
 };
 
 // Lays out the faces of `labels`, their leaders led across range lines
@@ -464,14 +471,17 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       // place beside either face behind a figure, went round the
       // dimension chains together.
       search(kFarSlide * (l.hi - l.lo), false);
+      bool sent = false;
       if (lane < 0) {
         search(1e300, true);
-        if (lane >= 0) result.sent.push_back(l.movable);
+        sent = lane >= 0;
+        if (sent) result.sent.push_back(l.movable);
         lane = -1;
       }
       if (lane < 0) {
         // No slot is clear for this label: it stays where the view drew
         // it, for the pass to place on its own.
+        if (!sent) result.unslotted.push_back(l.movable);
         file(static_cast<std::size_t>(l.movable), _2dVector(0.0, 0.0), Try(_2dVector(0.0, 0.0)));
         continue;
       }
@@ -510,6 +520,24 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
     }
   }
   return result;
+}
+
+// Whether the faces laid out as `again` leave without a slot both labels
+// of one mark and text (a wall's two faces with the same bars, drawn
+// mirrored about the wall), one of which the faces laid out as `first`
+// gave a slot or sent to the pass on its own.  The pass moves a pair of one
+// mark whole where the lanes moved neither label: beside a wall whose
+// sides have no room for the pair as drawn, it takes both labels round the
+// section together, the two beside each other far from their bars.
+bool LeavesPairUnslotted(const Drawing& d, const LaneOutcome& first, const LaneOutcome& again) {
+  const auto in = [](const std::vector<int>& set, int m) { return std::find(set.begin(), set.end(), m) != set.end(); };
+  const auto nameOf = [&d](int m) -> const std::string& { return d.movables[static_cast<std::size_t>(m)].name; };
+  for (const int m : again.unslotted) {
+    if (in(first.unslotted, m)) continue;
+    for (const int other : again.unslotted)
+      if (other != m && nameOf(other) == nameOf(m)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -587,14 +615,18 @@ bool StackSectionLanes(const Drawing& d, AcadViewBoard& board, std::vector<const
   // The faces laid out with short leaders led across the range lines;
   // where a dot row's label then finds no place but with its legs over a
   // range figure, and finds one with no leader so led (such a leader took
-  // its room), the faces laid out so.
+  // its room), the faces laid out so, unless that leaves a wall's pair of
+  // labels of one mark without slots where the first layout had one (the
+  // pair then goes far off whole: a middle wall with a dot row on each
+  // face, the face bars' labels below the rows' labels).
   std::vector<std::size_t> lacking;
   LaneOutcome laidOut = LayFaces(d, board, bars, labels, true, &lacking);
   if (!lacking.empty()) {
     std::vector<std::size_t> before;
     LaneOutcome kept = LayFaces(d, board, bars, labels, false, &before);
     if (std::any_of(lacking.begin(), lacking.end(),
-                    [&](std::size_t m) { return std::find(before.begin(), before.end(), m) == before.end(); }))
+                    [&](std::size_t m) { return std::find(before.begin(), before.end(), m) == before.end(); }) &&
+        !LeavesPairUnslotted(d, laidOut, kept))
       laidOut = std::move(kept);
   }
   const auto bodies = [&](int m) -> const EntityList& { return d.movables[static_cast<std::size_t>(m)].bodies; };
