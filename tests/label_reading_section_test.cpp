@@ -64,7 +64,7 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
       {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
       {"buried-two-cell", 7, 6, 10},           {"buried-two-cell-1to50", 7, 6, 10},
       {"grid-3x2", 5, 4, 4},                   {"grid-3x2-1to50", 5, 4, 4},
-      {"hatch-and-door", 11, 15, 19},          {"two-cell-manhole", 4, 5, 10},
+      {"hatch-and-door", 11, 9, 15},           {"two-cell-manhole", 4, 5, 10},
       {"grid-3x3", 142, 96, 228}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
@@ -237,6 +237,39 @@ TEST_F(LabelReading, SectionLabelCrossingARowsFanStandsClearOfIt) {
   ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
     TankDesigner& designer = DrawAfresh(project, name);
     return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
+  });
+}
+
+// Two labels led from about the bottom corner of a wall on a slab (the
+// haunch bar's and the slab's bottom face bar's), the face label in the
+// lane beyond the corner label's: weighed together, either may stand
+// straight out from its bar, its leg square to its line.  On
+// hatch-and-door's 7-7 and 10-10 the bottom face label (mark 8) stood in
+// the lane beyond the haunch label (mark 24), its leg slanting from its
+// bar back across the other's leader to the far end of its line, past its
+// own bubble.  It now stands mirrored straight out below its bar, the
+// haunch label led from the haunch bar's end beyond that leg, its text
+// hung below its line off the slab's end: the two leaders keep the order
+// of their bars and cross no more, each label within a reader's reach.
+TEST_F(LabelReading, SectionCornerLabelsStandStraightOutInTheirLanes) {
+  struct Corner {
+    std::string tank, section, mark, other;
+  };
+  const std::vector<Corner> cases{{"hatch-and-door", "7-7 ", "mark 8", "mark 24"},
+                                  {"hatch-and-door", "10-10 ", "mark 8", "mark 24"}};
+  ReadSectionRows(cases, [](const Corner& n, const Reading& r) {
+    for (const std::string& fault : r.faults) {
+      for (const auto& [a, b] : {std::pair{n.mark, n.other}, std::pair{n.other, n.mark}})
+        EXPECT_EQ(fault.find("the leaders of " + a + " and " + b + " cross"), std::string::npos) << fault;
+      EXPECT_EQ(fault.find("own bubble (" + n.mark + ")"), std::string::npos) << fault;
+    }
+    int labels = 0;
+    for (const auto& [mark, reach] : r.reaches)
+      if (mark == n.mark || mark == n.other) {
+        ++labels;
+        EXPECT_LE(reach, 15.0) << mark;
+      }
+    EXPECT_GE(labels, 2);
   });
 }
 

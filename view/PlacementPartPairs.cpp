@@ -3,7 +3,9 @@
 // its own text and another label standing where it would stand mirrored
 // along its line, are weighed together.  Each may stay, be mirrored along
 // its line (bubble to the other end, its leg to the end the bubble stood
-// at), step a little about its place, or take the other's place; the two
+// at), step a little about its place, take the other's place, or stand
+// straight out from its bar in its lane, its leg square to its line; where
+// it stands, it may be led anew from another point of its bar; the two
 // take the arrangement whose leaders cross the fewest, where that is fewer
 // than they cross where they stand (or as few, with no leg through its own
 // text), neither label going beyond the reach it was read in.
@@ -102,11 +104,13 @@ int CrossingsBetween(const LabelShape& a, const LabelShape& b, double tol) {
 // One way a label of a pair may stand: its arrangement, its place, and
 // what a reader sees of it against every other label but the pair's.
 struct Option {
-  int arrangement = 0;  // 0 as it stands, 1 mirrored
+  int arrangement = 0;  // 0 as it stands, 1 mirrored, 2 its text across its line
   Try at{_2dVector(0.0, 0.0)};
   LabelShape shape;
   bool stays = false;  // where and as it stands
   bool ledAnew = false;  // where and as it stands, its leader from another point of its bar
+  bool onNothing = false;  // led anew, its texts and line on no text, bar, line or leader
+  bool square = false;  // straight out from its bar, its leg square to its line
   int crossings = 0;   // its legs and line across other labels' leaders
   int dimensions = 0;  // across dimension lines and outlines' barriers
   int ownText = 0;     // its leg through its own text
@@ -165,6 +169,20 @@ bool LegsClear(CellGrid& grid, const Movable& mv, const LabelShape& s, double ap
         }))
       return false;
   }
+  return true;
+}
+
+// Whether no leg of either label passes within `apart` of the point a leg
+// of the other starts at on its bar: two leaders meeting there, or one
+// running on along the other, read as one forked leader.
+bool StartsApart(const Movable& ma, const LabelShape& a, const Movable& mb, const LabelShape& b, double apart) {
+  for (const auto& [from, fromShape, by] : {std::tuple{&ma, &a, &b}, std::tuple{&mb, &b, &a}})
+    for (std::size_t i = 0; i < fromShape->legs.size(); ++i) {
+      const Seg& leg = fromShape->legs[i];
+      const _2dPoint start = from->legs[i].endMoves ? leg.a : leg.b;
+      for (const Seg& other : by->legs)
+        if (PointSegDistance(start, other.a, other.b) < apart) return false;
+    }
   return true;
 }
 }  // namespace
@@ -261,14 +279,27 @@ bool Pass::PartCrossingPairs() {
         Unfile(b);
         // Each label's arrangements, its reach where it stands, and the
         // options it has.
-        Arrangement arranged[2][2];
-        bool has[2][2] = {{true, false}, {true, false}};
+        // As drawn, mirrored along its line, or its text hung on the other
+        // side of its line.
+        Arrangement arranged[2][3];
+        bool has[2][3] = {{true, false, false}, {true, false, false}};
         std::vector<Option> options[2];
         Option standing[2];
         for (int k = 0; k < 2; ++k) {
           const std::size_t m = pair[k];
           arranged[k][0].mv = d.movables[m];
           has[k][1] = Mirrored(d.movables[m], arranged[k][1]);
+          std::size_t box = 0;
+          EntityPtr text;
+          _2dVector across;
+          if (TextAcrossLine(m, box, text, across)) {
+            Arrangement& turned = arranged[k][2];
+            turned.mv = d.movables[m];
+            turned.mv.boxes[box] = MovedItem(turned.mv.boxes[box], across);
+            turned.mirrored = true;
+            turned.textBy = across;
+            has[k][2] = true;
+          }
         }
         for (int k = 0; k < 2; ++k) {
           const std::size_t m = pair[k], o = pair[1 - k];
@@ -311,10 +342,26 @@ bool Pass::PartCrossingPairs() {
             const Try& tm = takenOf[m];
             about(Try(tm.v + (Reached(other, to) - Reached(am, tm)), tm.end, tm.start));
             about(Try(tm.v + (LineMiddle(other, to) - LineMiddle(am, tm)), tm.end, tm.start));
-            for (const Try& t : places) {
+            // Straight out from its bar in its lane, its leg square to its
+            // label line: of two labels led from about one corner, the one
+            // in the lane further out led so past the other's, their
+            // leaders keep the order of their bars along the face.
+            const std::size_t squareFrom = places.size();
+            const Seg& own = am.lines.front();
+            const _2dVector run = own.b - own.a;
+            if (run.GetLength() > d.tol) {
+              const _2dVector u = run * (1.0 / run.GetLength());
+              const Seg legThere = LegAfter(am.legs.front(), tm);
+              const _2dPoint reached = Reached(am, tm);
+              const _2dVector square = u * ((am.legs.front().endMoves ? legThere.a : legThere.b) - reached).Dot(u);
+              about(Try(tm.v + square, tm.end, tm.start));
+            }
+            for (std::size_t i = 0; i < places.size(); ++i) {
+              const Try& t = places[i];
               Option op;
               op.arrangement = r;
               op.at = t;
+              op.square = i >= squareFrom;
               op.shape = LabelShapeAt(am, t);
               if (r == 0 && (t.v - tm.v).GetLength() <= d.tol) continue;  // standing: above
               // A leg doubled back along its own label a second pass would
@@ -337,10 +384,12 @@ bool Pass::PartCrossingPairs() {
           // its bar: of two labels led from about one corner, the one whose
           // leader starts further along its bar clears the other's.  Its
           // texts and lines stay as they stood; only the leader is new.
+          const bool onNothing = AllClear(grid, st.shape.boxes, st.shape.lines, {}, d.tol);
           for (const _2dPoint& p : starts) {
             Option op = st;
             op.stays = false;
             op.ledAnew = true;
+            op.onNothing = onNothing;
             op.at = Try(takenOf[m].v, takenOf[m].end, p - fixed);
             if ((op.at.start - takenOf[m].start).GetLength() <= d.tol) continue;
             op.shape = LabelShapeAt(mv, op.at);
@@ -350,7 +399,20 @@ bool Pass::PartCrossingPairs() {
             Count(grid, op.shape, d.tol, op);
             op.legs = 0.0;
             for (const Seg& l : op.shape.legs) op.legs += (l.b - l.a).GetLength();
+            const Try at = op.at;
             options[k].push_back(std::move(op));
+            // Standing on a line, it may hang its text on the other side of
+            // its line, where that stands on nothing.
+            if (onNothing || !has[k][2]) continue;
+            Option turned = options[k].back();
+            turned.arrangement = 2;
+            turned.shape = LabelShapeAt(arranged[k][2].mv, at);
+            if (LegsOverOwn(turned.shape.legs, turned.shape.boxes) ||
+                !AllClear(grid, turned.shape.boxes, turned.shape.lines, {}, d.tol) || !Clear(grid, turned.shape, d.tol))
+              continue;
+            turned.onNothing = true;
+            Count(grid, turned.shape, d.tol, turned);
+            options[k].push_back(std::move(turned));
           }
         }
         const int crossedBefore = standing[0].crossings + standing[1].crossings +
@@ -366,6 +428,11 @@ bool Pass::PartCrossingPairs() {
             const Option& y = options[1][j];
             if (x.stays && y.stays) continue;
             if (x.dimensions + y.dimensions > dimensionsBefore) continue;
+            // Not a label led anew where it stands on a line beside the
+            // other straight out from its bar: on a second pass the face
+            // lanes would lay it anew from the point its leader then starts
+            // at, the other's leader taking the slot it had.
+            if ((x.square && y.ledAnew && !y.onNothing) || (y.square && x.ledAnew && !x.onNothing)) continue;
             const int crossed = x.crossings + y.crossings + CrossingsBetween(x.shape, y.shape, d.tol);
             const int own = x.ownText + y.ownText;
             if (!(crossed < crossedBefore && own <= ownBefore) && !(crossed <= crossedBefore && own < ownBefore))
@@ -377,6 +444,7 @@ bool Pass::PartCrossingPairs() {
         for (const auto& [crossed, own, legs, i, j] : pairs) {
           const Option& x = options[0][i];
           const Option& y = options[1][j];
+          if ((x.square || y.square) && !StartsApart(d.movables[a], x.shape, d.movables[b], y.shape, apart)) continue;
           // Each clear of the other: on none of its texts, bubbles or
           // lines, neither's leader over the other's text or bubble.
           bool clear = true;
@@ -384,7 +452,8 @@ bool Pass::PartCrossingPairs() {
             const int mark = grid.Filed();
             FileLabel(grid, other->shape, g);
             const Movable& own = d.movables[self == &x ? a : b];
-            clear = clear && (self->stays || (self->ledAnew ? LegsClear(grid, own, self->shape, apart, d.tol)
+            clear = clear && (self->stays || (self->ledAnew ? LegsClear(grid, own, self->shape, apart, d.tol) &&
+                                                                  (self->arrangement != 2 || Clear(grid, self->shape, d.tol))
                                                             : Clear(grid, self->shape, d.tol)));
             grid.Withdraw(mark);
             if (!clear) break;
