@@ -98,6 +98,13 @@ struct Reading {
   int byOwnBubble = 0;    // leaders run alongside their own label, by its bubble
   // Each label's bubble ("mark 7") and how far (mm) it stands from its bar.
   std::vector<std::pair<std::string, double>> reaches;
+  // Where each bubble stands and where its leaders start on its bar.
+  struct Placed {
+    std::string mark;
+    _2dPoint bubble;
+    std::vector<_2dPoint> starts;
+  };
+  std::vector<Placed> placed;
   std::vector<std::string> faults;
 };
 
@@ -266,6 +273,20 @@ inline Reading Read(const TankView& view) {
     for (const Shape& s : texts) over(s);
     for (const Shape& s : marks) over(s);
     for (const Shape& s : others) over(s);
+  }
+  // Each bubble with the ends of its label's legs that lie on its bar.
+  for (const Shape& m : marks) {
+    Reading::Placed p{m.name, m.centre, {}};
+    const auto it = m.owner ? barsOf.find(m.owner) : barsOf.end();
+    for (const Line& l : leaders) {
+      if (l.carrier || l.owner != m.owner || it == barsOf.end()) continue;
+      for (const _2dPoint& end : {l.seg.a, l.seg.b})
+        if (std::any_of(it->second.begin(), it->second.end(), [&](const Line* bar) {
+              return placement::PointSegDistance(end, bar->seg.a, bar->seg.b) <= tol;
+            }))
+          p.starts.push_back(end);
+    }
+    r.placed.push_back(std::move(p));
   }
   // A crossing names the two labels by their bubbles, as a reader finds
   // them.

@@ -61,11 +61,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 4, 4, 4},           {"open-single-cell-1to50", 4, 4, 4},
+      {"open-single-cell", 2, 2, 2},           {"open-single-cell-1to50", 2, 2, 2},
       {"buried-two-cell", 7, 6, 10},           {"buried-two-cell-1to50", 7, 6, 10},
       {"grid-3x2", 5, 4, 4},                   {"grid-3x2-1to50", 5, 4, 4},
       {"hatch-and-door", 11, 9, 15},           {"two-cell-manhole", 4, 5, 10},
-      {"grid-3x3", 142, 96, 228}};
+      {"grid-3x3", 128, 96, 228}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });
@@ -494,12 +494,21 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesANearerPlaceAcrossADimensionLine) {
 // label led to bars lapped along one line, with no place within reach of
 // every one of them, takes the nearest within reach of one (grid-3x3's
 // bottom slab label, mark 6, stood 19 mm off past the level marks and now
-// stands below the slab).
+// stands below the slab).  A label of a wall's inner face led across the
+// wall to the outer face's side, the places by its own face taken when it
+// looked, looks again once the labels about it have come nearer their
+// bars: open-single-cell's inner corner bar (mark 7 on 2-2, mark 10 on
+// 4-4) stood 22 mm off beyond the outer face's labels, its leader over
+// their texts and across their leaders, and now stands in the cell beside
+// the inner face, led from the top of its bar past the other inner labels.
 TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar) {
   struct Near {
     std::string tank, section, mark;
   };
   const std::vector<Near> cases{{"open-single-cell", "1-1 ", "mark 6"}, {"open-single-cell", "3-3 ", "mark 6"},
+                                {"open-single-cell", "2-2 ", "mark 7"}, {"open-single-cell", "4-4 ", "mark 10"},
+                                {"open-single-cell-1to50", "2-2 ", "mark 7"},
+                                {"open-single-cell-1to50", "4-4 ", "mark 10"},
                                 {"buried-two-cell", "1-1 ", "mark 4"},  {"grid-3x2", "1-1 ", "mark 3"},
                                 {"grid-3x2", "3-3 ", "mark 3"},         {"grid-3x2", "3-3 ", "mark 22"},
                                 {"grid-3x2", "11-11 ", "mark 2"},       {"grid-3x2", "13-13 ", "mark 22"},
@@ -515,6 +524,37 @@ TEST_F(LabelReading, SectionLabelLeftFarTakesAPlaceWithinReachLedFromAlongItsBar
       EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
       EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
     }
+  });
+}
+
+// A section label stands on the side of the face its bar lies at, its
+// leader leaving the concrete by that face: across the wall it reads as a
+// bar of the far face.  Open-single-cell's inner corner bar (mark 7 on
+// 2-2, mark 10 on 4-4, drawn in the cell) stood beyond the outer face's
+// labels and now stands in the cell, left of the bar its leader starts on;
+// hatch-and-door's outer corner bar on 12-12 (mark 15, beyond the outer
+// face's labels on the right, 19 mm off) keeps to that side when it looks
+// for a nearer place, none leading it across the wall into the cell.  Each
+// row gives the side (along x) of its leader's start the bubble stands
+// on, -1 the left.
+TEST_F(LabelReading, SectionLabelsStandOnTheirOwnFacesSide) {
+  struct Side {
+    std::string tank, section, mark;
+    int side;
+  };
+  const std::vector<Side> rows{{"open-single-cell", "2-2 ", "mark 7", -1},
+                               {"open-single-cell", "4-4 ", "mark 10", -1},
+                               {"open-single-cell-1to50", "2-2 ", "mark 7", -1},
+                               {"open-single-cell-1to50", "4-4 ", "mark 10", -1},
+                               {"hatch-and-door", "12-12 ", "mark 15", 1}};
+  ReadSectionRows(rows, [](const Side& n, const Reading& r) {
+    const auto at = std::find_if(r.placed.begin(), r.placed.end(),
+                                 [&](const Reading::Placed& p) { return p.mark == n.mark; });
+    ASSERT_NE(at, r.placed.end());
+    ASSERT_FALSE(at->starts.empty());
+    for (const _2dPoint& start : at->starts)
+      EXPECT_GT((at->bubble.x - start.x) * n.side, 0.0)
+          << n.mark << " at " << at->bubble.x << "," << at->bubble.y << " led from " << start.x << "," << start.y;
   });
 }
 

@@ -9,6 +9,7 @@
 #include "view/PlacementDrawing.h"
 #include "view/TextPlacement.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,9 @@ struct CloseLook {
   std::vector<std::vector<Seg>> bars;   // the bar lines those pieces lie along
   double longest = 0.0;                 // how long its leader may run
   int crossed = 0;                      // the dimension lines its leaders cross where it stands
+  // Whether its leader keeps to the side of the face its bar lies at,
+  // leaving the concrete by that face.
+  bool ownSide = false;
   double figureClearance = 0.0;         // how near a range figure its leader may run
   std::vector<std::pair<double, _2dVector>> order;  // the places within the reach, nearest first
   // The points along its pieces, on each of its bars, a single leader may
@@ -161,6 +165,14 @@ struct Pass {
   // Per label, the places SettleFarSectionLabelsClosely found under a
   // fixed item, looking for free ones.
   std::vector<KeptLook> freeLooks;
+  // The concrete's outline lines, filed at the first look that asks which
+  // face a leader leaves the concrete by (PlacementSettleClose.cpp).
+  std::unique_ptr<CellGrid> outlines;
+  // The last close look at a section's far labels, once the labels about
+  // them have come nearer their bars: a label keeps to the side of its own
+  // face, and one standing on a text, or led over one, counts every line
+  // its leaders cross (see LookFromStanding).
+  bool lastLook = false;
 
   // Per item: whether it moved off its first place, and whether it stands
   // clear (a range figure that gave way is placed twice).

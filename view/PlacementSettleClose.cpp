@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace placement {
@@ -153,6 +154,50 @@ int FirstMet(CellGrid& grid, const std::vector<Item>& boxes, const std::vector<S
   return -1;
 }
 
+// The concrete's outline lines of the drawing.
+CellGrid OutlineGrid(const Drawing& d) {
+  CellGrid outlines(d.cell, d.origin);
+  std::vector<Seg> segs;
+  for (const Entry& en : d.entries) {
+    if (en.kind != kKindBoardOutline) continue;
+    segs.clear();
+    if (const auto p = As<_2dPolyline>(en.shape)) PolylineSegs(*p, segs);
+    else if (const auto l = As<_2dLine>(en.shape)) segs.push_back(SegOf(*l));
+    for (const Seg& s : segs) outlines.Add(LineItem(s));
+  }
+  return outlines;
+}
+
+// Whether a leader from `start`, on a bar in the concrete, to `end` leaves
+// the concrete by another face than the bar's own: the first outline line
+// it crosses stands more than twice as far from its start as the nearest
+// outline line does, the leader running across the wall or slab to the
+// far face's side, where a reader takes the label for a bar of that face.
+bool LeadsAcrossMember(CellGrid& outlines, const _2dPoint& start, const _2dPoint& end, double tol) {
+  const Seg leg{start, end, 0.0};
+  double first = 2.0, across = 0.0;  // the first crossing along the leg, and its line's distance from the start
+  outlines.AnyAlong(leg, [&](const Item& it) {
+    if (!SegsCross(leg, it.seg, tol)) return false;
+    const _2dVector w = end - start, run = it.seg.b - it.seg.a;
+    const double den = w.Cross(run);
+    if (std::abs(den) <= 1e-12) return false;
+    const double t = (it.seg.a - start).Cross(run) / den;
+    if (t < first) {
+      first = t;
+      across = PointSegDistance(start, it.seg.a, it.seg.b);
+    }
+    return false;
+  });
+  if (first > 1.0) return false;
+  double nearest = across;
+  const Box near{start.x - across, start.y - across, start.x + across, start.y + across};
+  outlines.Any(near, [&](const Item& it) {
+    nearest = std::min(nearest, PointSegDistance(start, it.seg.a, it.seg.b));
+    return false;
+  });
+  return across > 2.0 * nearest + tol;
+}
+
 // Whether the label's leader comes to its label line over a corner of its
 // own text (hung on the side the leader comes from): stopped short of the
 // line by a quarter of a text height, it still meets the text.
@@ -205,8 +250,17 @@ void Pass::LookFromStanding(std::size_t m, CloseLook& look) {
   look.longest = LongestLeg(standing) + kLongerLeg * d.unit;
   look.figureClearance = FigureClearance(d);
   // What its leaders cross where it stands: a nearer place crosses no
-  // more dimension lines.
-  look.crossed = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways).crossings;
+  // more dimension lines.  A label standing on a text, or led over one,
+  // is told no further than that text, the lines its leaders cross past
+  // it uncounted.  At the last look every line its legs cross counts, or
+  // a label led across a wall over the far face's labels would find no
+  // place by its own face, where its leader must cross that face's range
+  // line; and at the last look a label keeps to its own face's side.
+  const Verdict stood = Check(grid, standing.boxes, standing.lines, standing.legs, d.tol, LegsWanted::kAlways);
+  look.crossed = stood.crossings;
+  if (lastLook && (stood.blind || !stood.hard))
+    look.crossed = std::max(look.crossed, LegCrossings(grid, standing.legs, d.tol, std::numeric_limits<int>::max()));
+  look.ownSide = lastLook;
 }
 
 void Pass::LookClosely(std::size_t m, double within, CloseLook& look, bool byOneBar, double slide,
@@ -369,6 +423,16 @@ bool Pass::LedCloseAt(std::size_t m, const CloseLook& look, const _2dVector& v, 
     if (LegsOverOwn(shape.legs, shape.boxes) || LegOverOwnCorner(mv, shape) ||
         GrazesFigure(d, grid, look.figureClearance, shape) || (overOutlines && LegsByOwnBubble(shape.legs, shape.boxes, d.unit)))
       continue;
+    if (look.ownSide) {
+      if (!outlines) outlines = std::make_unique<CellGrid>(OutlineGrid(d));
+      bool across = false;
+      for (std::size_t i = 0; i < shape.legs.size() && i < mv.legs.size() && !across; ++i) {
+        const Seg& l = shape.legs[i];
+        across = mv.legs[i].endMoves ? LeadsAcrossMember(*outlines, l.a, l.b, d.tol)
+                                     : LeadsAcrossMember(*outlines, l.b, l.a, d.tol);
+      }
+      if (across) continue;
+    }
     // Its leader read over the outlines its texts may stand on.
     const Verdict verdict = Check(grid, shape.boxes, shape.lines, shape.legs, d.tol,
                                   overOutlines ? LegsWanted::kAlways : LegsWanted::kWhereClear);

@@ -364,8 +364,15 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // So do a wall plan's labels, those its lanes laid among them, until
   // none comes nearer: a label come nearer may leave room for one looked
   // at before it, which a second pass would bring nearer.
-  if (levelledLanes) pass.SettleSectionLabelsNear();
-  else if (!laid.empty()) {
+  // The labels come nearer leave room: a section's label still beyond a
+  // reader's reach (led across a wall to the far face's side, the places
+  // by its own face taken when it looked) looks once more over the places
+  // within that reach, every other label standing where it stays.
+  if (levelledLanes) {
+    pass.SettleSectionLabelsNear();
+    pass.lastLook = true;
+    pass.SettleFarSectionLabelsClosely();
+  } else if (!laid.empty()) {
     // Each round after the first looks again only at the labels a label
     // moved since they last looked came near: elsewhere every label stands
     // as it did when it found no place nearer.
