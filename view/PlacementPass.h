@@ -82,6 +82,19 @@ double FigureClearance(const Drawing& d);
 // `clearance` of a range figure.
 bool GrazesFigure(const Drawing& d, CellGrid& grid, double clearance, const LabelShape& there);
 
+// A label as it may be arranged: as drawn, or mirrored along its line, with
+// the moves of its text, bubble and label line that mirror it.
+struct Arrangement {
+  Movable mv;
+  bool mirrored = false;
+  _2dVector textBy, bubbleBy, lineBy;
+};
+// The label mirrored along its line, each part about the middle of the
+// stretch the label takes along it; its leg led to the end of the line its
+// bubble stood at.  False where the line has no length
+// (PlacementPartPairs.cpp).
+bool Mirrored(const Movable& mv, Arrangement& a);
+
 // A section's label looking over the places within a reach of its bars on
 // a fine grid (PlacementSettleClose.cpp).
 struct CloseLook {
@@ -316,8 +329,11 @@ struct Pass {
   // out, or placed far off) takes the nearest place within it on the fine
   // grid, as SettleFarSectionLabelsClosely places a section's, its label
   // line too across no other label's leader or label line
-  // (PlacementWallPlanSettle.cpp).
-  void SettleFarWallPlanLabels();
+  // (PlacementWallPlanSettle.cpp).  With `further`, a label refused every
+  // such place tries them mirrored along its line too, and a label led to
+  // no bar (to the middle of a corner's dots) is looked at, measured from
+  // where its leader starts.  Answers how many labels came nearer.
+  int SettleFarWallPlanLabels(bool further = false);
   // A section's label still beyond that reach, every place within it
   // refused, takes one that only one or two labels within their own reach
   // stand on or lie in its leader's way (PlacementMakeRoom.cpp): those

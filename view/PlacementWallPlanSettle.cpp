@@ -4,9 +4,15 @@
 // lines, or placed far off by the pass) looks at every place within that
 // reach on a fine grid, nearest its bar first, every other label standing
 // where it stays: a place between two labels of a lane, or beside the
-// face's last label, is often left free by the lanes' steps.
+// face's last label, is often left free by the lanes' steps.  The labels
+// still far off then look further, in rounds (a label come nearer leaves
+// its place, and the room its leader took, to the others): mirrored along
+// their lines, their leaders from the other end, and a corner bars' label
+// led to the middle of their dots measured from there; neither led out of
+// its wall across a face it did not leave it across.
 #include "view/PlacementPass.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace placement {
@@ -53,9 +59,35 @@ bool LeavesTheWall(CellGrid& walls, const LabelShape& there, double tol) {
     if (walls.AnyAlong(leg, [&](const Item& it) { return SegsCross(leg, it.seg, tol); })) return true;
   return false;
 }
+
+// The lines of the walls' concrete the leaders of the label at the shape
+// cross, each once: the faces it leaves its wall across.
+std::vector<int> FacesCrossed(CellGrid& walls, const LabelShape& there, double tol) {
+  std::vector<int> faces;
+  for (const Seg& leg : there.legs)
+    walls.AnyAlong(leg, [&](const Item& it) {
+      if (SegsCross(leg, it.seg, tol)) faces.push_back(walls.IdOf(it));
+      return false;
+    });
+  std::sort(faces.begin(), faces.end());
+  faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+  return faces;
+}
+
+// Whether a leader of the label at the shape passes within `apart` of the
+// end of another label's leader or label line: read as that line led on.
+bool LegsPassLineEnds(CellGrid& grid, const LabelShape& there, int own, double apart) {
+  for (const Seg& leg : there.legs)
+    if (grid.AnyAlongNear(leg, apart, [&](const Item& it) {
+          return it.line && it.leader && it.group != own &&
+                 (PointSegDistance(it.seg.a, leg.a, leg.b) < apart || PointSegDistance(it.seg.b, leg.a, leg.b) < apart);
+        }))
+      return true;
+  return false;
+}
 }  // namespace
 
-void Pass::SettleFarWallPlanLabels() {
+int Pass::SettleFarWallPlanLabels(bool further) {
   const double readerReach = kSectionReaderReach * d.unit;
   CellGrid barGrid = BarPieces(d);
   CellGrid walls(d.cell, d.origin);
@@ -63,37 +95,105 @@ void Pass::SettleFarWallPlanLabels() {
     if ((en.kind & kKindMaskBoardLines) != 0)
       if (const auto l = As<_2dLine>(en.shape)) walls.Add(LineItem(SegOf(*l)));
   CloseLook look;
+  int moved = 0;
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     // A label laid in a lane is looked at as any other: laid far out, a
     // place nearer its bar is worth leaving the lane for.
     const bool led = mv.led;
     mv.led = false;
-    const bool far = FarSectionLabel(m, barGrid, look);
+    bool far = FarSectionLabel(m, barGrid, look), dots = false;
+    // A label whose leader starts on no bar (at the middle of a corner's
+    // dots, the bars of a corner led to as one) is measured from, and led
+    // from, that point.
+    if (further && !far && !mv.led && mv.legs.size() == 1 && SingleSectionLabel(mv, clearOf[m]) &&
+        PiecesLedFrom(barGrid, mv, d.tol).empty()) {
+      look.pieces = PiecesLedFrom(barGrid, mv, d.tol, true);
+      look.bars.assign(1, look.pieces);
+      far = dots = ReachFrom(mv, look.pieces, takenOf[m], readerReach) > readerReach + d.tol;
+    }
     mv.led = led;
     if (!far) continue;
     const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
     const int crossed = BarsCrossed(barGrid, standing, d.tol);
     const bool leaves = LeavesTheWall(walls, standing, d.tol);
+    const std::vector<int> faces = FacesCrossed(walls, standing, d.tol);
     Unfile(m);
-    LookClosely(m, readerReach, look, true);
-    bool done = false;
-    for (const auto& [r, at] : look.order) {
-      const _2dVector v = Whole(at);
-      Try t(v);
-      LabelShape there;
-      if (!StandsCloseAt(m, v) || !LedCloseAt(m, look, v, t, there)) continue;
-      t = Try(t.v, Whole(t.end), Whole(t.start));
-      LabelShapeAt(mv, t, there);
-      if (LinesCrossLeaders(grid, there, d.tol) || BarsCrossed(barGrid, there, d.tol) > crossed ||
-          (leaves && !LeavesTheWall(walls, there, d.tol)))
-        continue;
+    CloseLook standingLook;
+    LookFromStanding(m, standingLook);
+    // The nearest place within the reach, its leader from its bar as the
+    // label stands now; `turned` (mirrored along its line), its leader by
+    // its own bubble nowhere and doubled back nowhere.  Looking further, a
+    // place also stands apart from every other label (two texts end to end
+    // read as one label) and its leader passes no other label's line end.
+    const auto nearest = [&](bool turned, Try& found, LabelShape& shape) {
+      LookClosely(m, readerReach, look, true);
+      // Its leader no longer, and across no more, than where it stands.
+      if (turned) {
+        look.longest = standingLook.longest;
+        look.crossed = standingLook.crossed;
+      }
+      for (const auto& [r, at] : look.order) {
+        const _2dVector v = Whole(at);
+        Try t(v);
+        LabelShape there;
+        if (!StandsCloseAt(m, v) || !LedCloseAt(m, look, v, t, there)) continue;
+        t = Try(t.v, Whole(t.end), Whole(t.start));
+        LabelShapeAt(mv, t, there);
+        if (LinesCrossLeaders(grid, there, d.tol) || BarsCrossed(barGrid, there, d.tol) > crossed ||
+            (leaves && !LeavesTheWall(walls, there, d.tol)))
+          continue;
+        if (turned && (LegsByOwnBubble(there.legs, there.boxes, d.unit) || LegsDoubleBack(there, d.unit, d.tol)))
+          continue;
+        if (further && (!StandsApartNear(m, there) || LegsPassLineEnds(grid, there, static_cast<int>(m), d.unit)))
+          continue;
+        // Mirrored, or led from no bar, its leaders leave the wall across no
+        // face they did not leave it across where it stood: led out across
+        // the face beyond (past the corner of its bars), it reads as that
+        // face's bars'.
+        if (turned || dots) {
+          const std::vector<int> across = FacesCrossed(walls, there, d.tol);
+          if (!std::includes(faces.begin(), faces.end(), across.begin(), across.end())) continue;
+        }
+        found = t;
+        std::swap(shape, there);
+        return true;
+      }
+      return false;
+    };
+    Try t(_2dVector(0.0, 0.0));
+    LabelShape there;
+    if (nearest(false, t, there)) {
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
-      done = true;
-      break;
+      ++moved;
+      continue;
     }
-    if (!done) Refile(m);
+    // A label of one text and bubble on one line whose every place within
+    // the reach is refused as it stands may find one mirrored along its
+    // line: its leader then meets the line's other end (a place over its
+    // bar beside the labels of the lane below, its leader passing them on
+    // the side they leave free).
+    Arrangement turned;
+    if (!further || mv.legs.size() != 1 || mv.lines.size() != 2 || mv.boxes.size() != 2 ||
+        mv.boxes[0].round == mv.boxes[1].round || !Mirrored(mv, turned)) {
+      Refile(m);
+      continue;
+    }
+    const Movable drawn = mv;
+    const auto standAs = [&](const Movable& shaped) {
+      mv.boxes = shaped.boxes;
+      mv.lines = shaped.lines;
+      mv.legs = shaped.legs;
+    };
+    standAs(turned.mv);
+    const bool found = nearest(true, t, there);
+    standAs(drawn);
+    Refile(m);
+    if (!found) continue;
+    ArrangeLabel(m, turned.mv, true, turned.textBy, turned.bubbleBy, turned.lineBy, t);
+    ++moved;
   }
+  return moved;
 }
 
 }  // namespace placement

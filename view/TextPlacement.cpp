@@ -36,6 +36,9 @@ constexpr int kPartSettleRounds = 12;
 // How many times, at most, a wall plan's labels look for places nearer
 // their bars.
 constexpr int kNearRounds = 4;
+// How many times, at most, a wall plan's labels beyond a reader's reach of
+// their bars look for places within it.
+constexpr int kFarRounds = 4;
 
 // The share of the extent of the drawing's entries of `kinds` (every entry
 // where none are given) its labels' texts and bubbles cover.
@@ -295,7 +298,16 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   pass.SettleFarLabels();
   // On a wall plan laid in lanes, a label laid far out from its face (or
   // left far off) takes a free place within a reader's reach of its bar.
-  if (!laid.empty() && !levelledLanes) pass.SettleFarWallPlanLabels();
+  // Those still far off then look further (mirrored, or measured from the
+  // middle of a corner's dots); a label come within that reach may leave
+  // room for one looked at before it (its leader no longer across the
+  // place), which a second pass would find there: they look again until
+  // none comes nearer.
+  if (!laid.empty() && !levelledLanes) {
+    pass.SettleFarWallPlanLabels();
+    for (int round = 0; round < kFarRounds; ++round)
+      if (pass.SettleFarWallPlanLabels(true) == 0) break;
+  }
   // Labels whose leaders cross change places where that leaves fewer
   // crossings; not where each face's labels stand in their lane in the
   // order of their bars (the lanes keep that order).
