@@ -18,6 +18,11 @@
 namespace placement {
 
 namespace {
+// How far (paper mm) beyond the ground a label's places and leaders cover
+// a change to the drawing still counts for it in the next round: more than
+// every distance the tries keep from other items.
+constexpr double kChangeMargin = 5.0;
+
 // The moves to the places looked at, and the leader's start along its bar,
 // kept to whole drawing units, as the lanes' moves are: the fine grid's
 // places and the points along the bar lie where the bars and the label
@@ -74,6 +79,9 @@ std::vector<int> FacesCrossed(CellGrid& walls, const LabelShape& there, double t
   return faces;
 }
 
+// The bounds of a label's texts, bubbles, label lines and legs.
+Box ShapeBounds(const LabelShape& s) { return Joined(BoundsOf(s.boxes), Joined(BoundsOf(s.lines), BoundsOf(s.legs))); }
+
 // Whether a leader of the label at the shape passes within `apart` of the
 // end of another label's leader or label line: read as that line led on.
 bool LegsPassLineEnds(CellGrid& grid, const LabelShape& there, int own, double apart) {
@@ -87,7 +95,7 @@ bool LegsPassLineEnds(CellGrid& grid, const LabelShape& there, int own, double a
 }
 }  // namespace
 
-int Pass::SettleFarWallPlanLabels(bool further) {
+int Pass::SettleFarWallPlanLabels(bool further, FarChanges* since) {
   const double readerReach = kSectionReaderReach * d.unit;
   CellGrid barGrid = BarPieces(d);
   CellGrid walls(d.cell, d.origin);
@@ -96,6 +104,10 @@ int Pass::SettleFarWallPlanLabels(bool further) {
       if (const auto l = As<_2dLine>(en.shape)) walls.Add(LineItem(SegOf(*l)));
   CloseLook look;
   int moved = 0;
+  if (since) {
+    since->lookedAt.resize(d.movables.size(), 0);
+    since->further.resize(d.movables.size(), false);
+  }
   for (std::size_t m = 0; m < d.movables.size(); ++m) {
     Movable& mv = d.movables[m];
     // A label laid in a lane is looked at as any other: laid far out, a
@@ -115,6 +127,25 @@ int Pass::SettleFarWallPlanLabels(bool further) {
     mv.led = led;
     if (!far) continue;
     const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
+    // Looked at before, it looks again only where a label moved since on
+    // the ground its places and leaders cover (within the reach of its
+    // pieces, as far as its texts and lines span, and where it stands):
+    // elsewhere every place it looked at stands as it did.  One yet to
+    // look further looks only mirrored then.
+    bool again = true;
+    if (since) {
+      if (since->lookedAt[m] > 0) {
+        const Box drawn = Joined(BoundsOf(mv.boxes), BoundsOf(mv.lines));
+        const double span = std::hypot(drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
+        const Box ground = Joined(BoundsOf(look.pieces).Grown(readerReach + span), ShapeBounds(standing))
+                               .Grown(FigureClearance(d) + kChangeMargin * d.unit);
+        again = std::any_of(since->changes.begin() + static_cast<std::ptrdiff_t>(since->lookedAt[m] - 1),
+                            since->changes.end(), [&](const Box& c) { return BoxesMeet(ground, c, 0.0); });
+        if (!again && (!further || since->further[m])) continue;
+      }
+      since->lookedAt[m] = since->changes.size() + 1;
+      since->further[m] = further;
+    }
     const int crossed = BarsCrossed(barGrid, standing, d.tol);
     const bool leaves = LeavesTheWall(walls, standing, d.tol);
     const std::vector<int> faces = FacesCrossed(walls, standing, d.tol);
@@ -161,11 +192,20 @@ int Pass::SettleFarWallPlanLabels(bool further) {
       }
       return false;
     };
+    // A label moved: where it stood and where it stands, for the next
+    // round.
+    const auto changed = [&]() {
+      if (since) {
+        since->changes.push_back(ShapeBounds(standing));
+        since->changes.push_back(ShapeBounds(LabelShapeAt(mv, takenOf[m])));
+      }
+      ++moved;
+    };
     Try t(_2dVector(0.0, 0.0));
     LabelShape there;
-    if (nearest(false, t, there)) {
+    if (again && nearest(false, t, there)) {
       TakeLabelPlace(m, t, FileLabel(grid, there, static_cast<int>(m)));
-      ++moved;
+      changed();
       continue;
     }
     // A label of one text and bubble on one line whose every place within
@@ -191,7 +231,7 @@ int Pass::SettleFarWallPlanLabels(bool further) {
     Refile(m);
     if (!found) continue;
     ArrangeLabel(m, turned.mv, true, turned.textBy, turned.bubbleBy, turned.lineBy, t);
-    ++moved;
+    changed();
   }
   return moved;
 }

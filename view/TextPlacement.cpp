@@ -303,10 +303,13 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   // room for one looked at before it (its leader no longer across the
   // place), which a second pass would find there: they look again until
   // none comes nearer.
+  // Each round after the first looks again only at the labels a label
+  // moved since they last looked came near.
   if (!laid.empty() && !levelledLanes) {
-    pass.SettleFarWallPlanLabels();
+    FarChanges since;
+    pass.SettleFarWallPlanLabels(false, &since);
     for (int round = 0; round < kFarRounds; ++round)
-      if (pass.SettleFarWallPlanLabels(true) == 0) break;
+      if (pass.SettleFarWallPlanLabels(true, &since) == 0) break;
   }
   // Labels whose leaders cross change places where that leaves fewer
   // crossings; not where each face's labels stand in their lane in the
