@@ -104,8 +104,8 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   };
   const std::map<std::string, Held> ceilings = {
       {"open-single-cell", {2, 0, 0, 15}},     {"open-single-cell-1to50", {2, 0, 0, 15}},
-      {"buried-two-cell", {2, 0, 1, 34}},      {"buried-two-cell-1to50", {2, 0, 1, 34}},
-      {"grid-3x2", {3, 0, 1, 77}},             {"grid-3x2-1to50", {3, 0, 1, 77}},
+      {"buried-two-cell", {1, 0, 1, 34}},      {"buried-two-cell-1to50", {1, 0, 1, 34}},
+      {"grid-3x2", {2, 0, 1, 77}},             {"grid-3x2-1to50", {2, 0, 1, 77}},
       {"hatch-and-door", {15, 5, 5, 36}},      {"two-cell-manhole", {1, 0, 0, 35}},
       {"grid-3x3", {120, 475, 1022, 16}},
   };
@@ -184,8 +184,12 @@ TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCor
 // 33 mm off beyond the chains below the bottom wall, its place within reach
 // past the tank's end free once the corner bar label there (mark 27) had
 // left it for its own, and clear only with its leader at the other end of
-// its line.  Held per mark at the labels left beyond that reach, and per
-// plan at a ceiling on the leaders across other bars.
+// its line.  A label its lane left over a bar lapped on its own along one
+// line, but beyond that reach of its own (buried-two-cell's and grid-3x2's
+// corner bars along the top wall's outer face, marks 22 and 15, 16 mm
+// off), is measured from its own bars, and led from them.  Held per mark
+// at the labels left beyond that reach, and per plan at a ceiling on the
+// leaders across other bars.
 TEST_F(LabelReading, WallPlanLabelsLaidFarOutSettleWithinAReadersReach) {
   struct Far {
     std::string tank, mark;
@@ -195,9 +199,13 @@ TEST_F(LabelReading, WallPlanLabelsLaidFarOutSettleWithinAReadersReach) {
                                {"open-single-cell-1to50", "mark 11", 0},
                                {"hatch-and-door", "mark 11", 0},
                                {"hatch-and-door", "mark 13", 0},
-                               {"hatch-and-door", "mark 18", 1}};
-  const std::map<std::string, int> acrossBars = {
-      {"open-single-cell", 45}, {"open-single-cell-1to50", 45}, {"hatch-and-door", 120}};
+                               {"hatch-and-door", "mark 18", 1},
+                               {"buried-two-cell", "mark 22", 0},
+                               {"buried-two-cell-1to50", "mark 22", 0},
+                               {"grid-3x2", "mark 15", 0}};
+  const std::map<std::string, int> acrossBars = {{"open-single-cell", 45}, {"open-single-cell-1to50", 45},
+                                                 {"hatch-and-door", 120},  {"buried-two-cell", 66},
+                                                 {"buried-two-cell-1to50", 66}, {"grid-3x2", 165}};
   for (const Case& c : ReadingCases()) {
     if (!acrossBars.count(c.name)) continue;
     SCOPED_TRACE(c.name);

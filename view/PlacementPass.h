@@ -338,12 +338,13 @@ struct Pass {
   // (PlacementWallPlanSettle.cpp).  With `further`, a label refused every
   // such place tries them mirrored along its line too, and a label led to
   // no bar (to the middle of a corner's dots) is looked at, measured from
-  // where its leader starts.  With `since`, the step is one of several
-  // rounds: it gathers there the bounds of each label that came nearer,
-  // where it stood and where it stands, and looks again at a label only
-  // where one of those gathered since it last looked meets the ground its
-  // places and leaders cover (or it has yet to look further).  Answers how
-  // many labels came nearer.
+  // where its leader starts, as is one within reach of a bar lapped on its
+  // own but not of its own bars (Movable::ownBars), measured from those.
+  // With `since`, the step is one of several rounds: it gathers there the
+  // bounds of each label that came nearer, where it stood and where it
+  // stands, and looks again at a label only where one of those gathered
+  // since it last looked meets the ground its places and leaders cover (or
+  // it has yet to look further).  Answers how many labels came nearer.
   int SettleFarWallPlanLabels(bool further = false, FarChanges* since = nullptr);
   // A section's label still beyond that reach, every place within it
   // refused, takes one that only one or two labels within their own reach

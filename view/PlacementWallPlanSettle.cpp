@@ -7,13 +7,15 @@
 // face's last label, is often left free by the lanes' steps.  The labels
 // still far off then look further, in rounds (a label come nearer leaves
 // its place, and the room its leader took, to the others): mirrored along
-// their lines, their leaders from the other end, and a corner bars' label
-// led to the middle of their dots measured from there; neither led out of
-// its wall across a face it did not leave it across.
+// their lines, their leaders from the other end; a corner bars' label led
+// to the middle of their dots measured from there, and a label standing by
+// a bar lapped on its own along one line measured from its own bars; none
+// led out of its wall across a face it did not leave it across.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace placement {
 
@@ -95,6 +97,32 @@ bool LegsPassLineEnds(CellGrid& grid, const LabelShape& there, int own, double a
 }
 }  // namespace
 
+void OwnBars(Drawing& d, const std::vector<EntityList>& owned) {
+  if (owned.empty()) return;
+  std::unordered_map<const Entity*, std::size_t> listOf;
+  for (std::size_t k = 0; k < owned.size(); ++k)
+    for (const EntityPtr& e : owned[k]) listOf.emplace(e.get(), k);
+  // Each list's bars, as their pieces.
+  std::vector<std::vector<std::vector<Seg>>> bars(owned.size());
+  for (const Entry& en : d.entries) {
+    const auto p = As<_2dPolyline>(en.shape);
+    const auto it = p && en.kind == kKindReinLine ? listOf.find(en.source.get()) : listOf.end();
+    if (it == listOf.end()) continue;
+    std::vector<Seg> segs;
+    PolylineSegs(*p, segs);
+    if (!segs.empty()) bars[it->second].push_back(std::move(segs));
+  }
+  for (Movable& mv : d.movables) {
+    if (mv.dim) continue;
+    for (const EntityPtr& b : mv.bodies) {
+      const auto it = listOf.find(b.get());
+      if (it == listOf.end()) continue;
+      mv.ownBars = bars[it->second];
+      break;
+    }
+  }
+}
+
 int Pass::SettleFarWallPlanLabels(bool further, FarChanges* since) {
   const double readerReach = kSectionReaderReach * d.unit;
   CellGrid barGrid = BarPieces(d);
@@ -114,7 +142,7 @@ int Pass::SettleFarWallPlanLabels(bool further, FarChanges* since) {
     // place nearer its bar is worth leaving the lane for.
     const bool led = mv.led;
     mv.led = false;
-    bool far = FarSectionLabel(m, barGrid, look), dots = false;
+    bool far = FarSectionLabel(m, barGrid, look), dots = false, owned = false;
     // A label whose leader starts on no bar (at the middle of a corner's
     // dots, the bars of a corner led to as one) is measured from, and led
     // from, that point.
@@ -123,6 +151,24 @@ int Pass::SettleFarWallPlanLabels(bool further, FarChanges* since) {
       look.pieces = PiecesLedFrom(barGrid, mv, d.tol, true);
       look.bars.assign(1, look.pieces);
       far = dots = ReachFrom(mv, look.pieces, takenOf[m], readerReach) > readerReach + d.tol;
+    }
+    // A label read within reach of a bar lapped on its own, or running
+    // along the same line, but beyond it of its own bars: measured from, and
+    // led from, its own.
+    if (further && !far && !dots && !mv.led && mv.legs.size() == 1 && !mv.ownBars.empty() &&
+        SingleSectionLabel(mv, clearOf[m])) {
+      std::vector<Seg> own;
+      for (const std::vector<Seg>& bar : mv.ownBars) own.insert(own.end(), bar.begin(), bar.end());
+      const Leg& leg = mv.legs.front();
+      const _2dPoint fixed = leg.endMoves ? leg.drawn.a : leg.drawn.b;
+      const bool ledFromOwn = std::any_of(own.begin(), own.end(), [&](const Seg& s) {
+        return PointSegDistance(fixed, s.a, s.b) <= d.tol;
+      });
+      if (ledFromOwn && ReachFrom(mv, own, takenOf[m], readerReach) > readerReach + d.tol) {
+        look.pieces = own;
+        look.bars = mv.ownBars;
+        far = owned = true;
+      }
     }
     mv.led = led;
     if (!far) continue;
@@ -182,7 +228,7 @@ int Pass::SettleFarWallPlanLabels(bool further, FarChanges* since) {
         // face they did not leave it across where it stood: led out across
         // the face beyond (past the corner of its bars), it reads as that
         // face's bars'.
-        if (turned || dots) {
+        if (turned || dots || owned) {
           const std::vector<int> across = FacesCrossed(walls, there, d.tol);
           if (!std::includes(faces.begin(), faces.end(), across.begin(), across.end())) continue;
         }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <unordered_map>
 
 using namespace placement;
@@ -169,7 +170,8 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs,
                                        const std::vector<BarSideLabel>& beside, bool levelledLanes,
-                                       const std::vector<const Entity*>& laid, bool oneLanes) {
+                                       const std::vector<const Entity*>& laid, bool oneLanes,
+                                       const std::vector<EntityList>& owned) {
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs, levelledLanes);
   if (FitLabels(d, board)) d = Sort(entities, board, together, runs, levelledLanes);
@@ -246,6 +248,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     }
   }
   JoinBarSideLabels(d, beside);
+  OwnBars(d, owned);
   CellGrid grid(d.cell, d.origin);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -527,9 +530,21 @@ TextPlacementOutcome PlaceLabelsOf(TankView& view, AcadViewBoard& board) {
   if (!laid.empty())
     for (const EntityList& list : view.GetLevelLabelPairs())
       if (std::none_of(list.begin(), list.end(), isLaid)) pairs.push_back(list);
+  // Of a plan laid in lanes, each label with the bars its view owns with
+  // it.
+  std::vector<EntityList> owned;
+  if (!laid.empty()) {
+    std::map<const VekObject*, EntityList> byOwner;
+    for (const auto& [e, kind] : kinds) {
+      if (kind != kKindReinLine && kind != kKindReinMark && kind != kKindReinText) continue;
+      ObjectPtr owner;
+      if (e && view.GetEntityOwner(e, owner) && owner) byOwner[owner.get()].push_back(e);
+    }
+    for (auto& [owner, list] : byOwner) owned.push_back(std::move(list));
+  }
   TextPlacementOutcome out =
       inLanes ? PlaceDrawingTexts(kinds, pairs, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false, laid,
-                                  oneLanes)
+                                  oneLanes, owned)
               : PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(),
                                   view.GetBarSideLabels(), view.LevelledLabelsInLanes());
   return out;
