@@ -95,8 +95,13 @@ Box BarsExtent(const TankView& plan) {
 // floor of the labels within 8 mm of their bars: a label its lane left
 // past 8 mm (buried-two-cell's dot rows of mark 17 beside the section
 // marks 5 and 6, 9 to 14 mm off) comes nearer where the place about it is
-// free, each leg still from its bar or dot.  Prints per wall plan the reading figures
-// and what the leaders cross besides (other bars, dimension lines).
+// free, each leg still from its bar or dot.  A label whose leader runs
+// by its own bubble or across another label's leader (grid-3x2's corner
+// bars below the bottom wall, mark 15, whose leader ran back past its
+// bubble across that of mark 18) takes a place as near its bar where it
+// does neither, mirrored along its line where need be.  Prints per wall
+// plan the reading figures and what the leaders cross besides (other bars,
+// dimension lines).
 TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   struct Held {
     int far15, overText, overLeader;  // ceilings
@@ -105,7 +110,7 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   const std::map<std::string, Held> ceilings = {
       {"open-single-cell", {2, 0, 0, 15}},     {"open-single-cell-1to50", {2, 0, 0, 15}},
       {"buried-two-cell", {1, 0, 1, 34}},      {"buried-two-cell-1to50", {1, 0, 1, 34}},
-      {"grid-3x2", {2, 0, 1, 77}},             {"grid-3x2-1to50", {2, 0, 1, 77}},
+      {"grid-3x2", {2, 0, 0, 77}},             {"grid-3x2-1to50", {2, 0, 0, 77}},
       {"hatch-and-door", {15, 5, 5, 36}},      {"two-cell-manhole", {1, 0, 0, 35}},
       {"grid-3x3", {120, 475, 1022, 16}},
   };

@@ -339,7 +339,9 @@ struct Pass {
   // such place tries them mirrored along its line too, and a label led to
   // no bar (to the middle of a corner's dots) is looked at, measured from
   // where its leader starts, as is one within reach of a bar lapped on its
-  // own but not of its own bars (Movable::ownBars), measured from those.
+  // own but not of its own bars (Movable::ownBars), measured from those,
+  // and one within reach whose leader runs by its own bubble or across
+  // another label's leader, for a place as near where it does neither.
   // With `since`, the step is one of several rounds: it gathers there the
   // bounds of each label that came nearer, where it stood and where it
   // stands, and looks again at a label only where one of those gathered

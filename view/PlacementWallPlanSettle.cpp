@@ -9,8 +9,10 @@
 // its place, and the room its leader took, to the others): mirrored along
 // their lines, their leaders from the other end; a corner bars' label led
 // to the middle of their dots measured from there, and a label standing by
-// a bar lapped on its own along one line measured from its own bars; none
-// led out of its wall across a face it did not leave it across.
+// a bar lapped on its own along one line measured from its own bars, and
+// a label within reach whose leader runs by its own bubble or across
+// another's looking for a place as near where it does neither; none led
+// out of its wall across a face it did not leave it across.
 #include "view/PlacementPass.h"
 
 #include <algorithm>
@@ -170,6 +172,27 @@ int Pass::SettleFarWallPlanLabels(bool further, FarChanges* since) {
         far = owned = true;
       }
     }
+    // A label within that reach whose leader runs by its own bubble, or
+    // across another label's leader, looks for a place as near its bar
+    // where it does neither.
+    bool tangled = false;
+    double nearEnough = readerReach;
+    if (further && !far && !dots && !owned && !mv.led && mv.legs.size() == 1 && SingleSectionLabel(mv, clearOf[m])) {
+      look.pieces = PiecesLedFrom(barGrid, mv, d.tol);
+      look.bars = BarsLedFrom(d, mv);
+      const LabelShape here = LabelShapeAt(mv, takenOf[m]);
+      const int own = static_cast<int>(m);
+      tangled = !look.pieces.empty() && !look.bars.empty() &&
+                (LegsByOwnBubble(here.legs, here.boxes, d.unit) ||
+                 std::any_of(here.legs.begin(), here.legs.end(), [&](const Seg& leg) {
+                   return grid.AnyAlong(leg, [&](const Item& it) {
+                     return it.line && it.leader && it.group != own && SegsCross(leg, it.seg, d.tol);
+                   });
+                 }));
+      if (tangled)
+        nearEnough = std::max(ReachFrom(mv, look.pieces, takenOf[m], readerReach), kSectionNearReach * d.unit);
+      far = tangled;
+    }
     mv.led = led;
     if (!far) continue;
     const LabelShape standing = LabelShapeAt(mv, takenOf[m]);
@@ -220,15 +243,17 @@ int Pass::SettleFarWallPlanLabels(bool further, FarChanges* since) {
         if (LinesCrossLeaders(grid, there, d.tol) || BarsCrossed(barGrid, there, d.tol) > crossed ||
             (leaves && !LeavesTheWall(walls, there, d.tol)))
           continue;
-        if (turned && (LegsByOwnBubble(there.legs, there.boxes, d.unit) || LegsDoubleBack(there, d.unit, d.tol)))
+        if ((turned || tangled) &&
+            (LegsByOwnBubble(there.legs, there.boxes, d.unit) || LegsDoubleBack(there, d.unit, d.tol)))
           continue;
+        if (tangled && ReachFrom(mv, look.pieces, t, readerReach) > nearEnough + d.tol) continue;
         if (further && (!StandsApartNear(m, there) || LegsPassLineEnds(grid, there, static_cast<int>(m), d.unit)))
           continue;
         // Mirrored, or led from no bar, its leaders leave the wall across no
         // face they did not leave it across where it stood: led out across
         // the face beyond (past the corner of its bars), it reads as that
         // face's bars'.
-        if (turned || dots || owned) {
+        if (turned || dots || owned || tangled) {
           const std::vector<int> across = FacesCrossed(walls, there, d.tol);
           if (!std::includes(faces.begin(), faces.end(), across.begin(), across.end())) continue;
         }
