@@ -53,6 +53,41 @@ void ExpectLeadersParted(const std::vector<PartedTank>& tanks, const ReadSection
 // leaders; so do the labels of every drawn group (a slab cut at a break
 // line, a zone in pieces), which crowd the sections of a 3 × 3 grid at
 // 1:100 most.
+// A level section label with no level place within the 15 mm a reader
+// looks in (a slab bar's label by a wall, the cell between the wall's
+// upright labels and the dimension chains too narrow for a level label)
+// stands upright in that strip, as the wall's labels stand, its leader
+// from the bar meeting the end of its line away from its bubble.
+// Open-single-cell's bottom slab bar (mark 2 on 1-1, mark 1 on 3-3) stood
+// 21 mm off beyond the right-hand chains, its leg run back past its own
+// bubble; the bottom slab labels of the other tanks stood 19 to 36 mm off
+// past the chains or below the title.
+TEST_F(LabelReading, SectionLevelLabelWithNoRoomNearStandsUprightBesideTheWall) {
+  struct Upright {
+    std::string tank, section, mark;
+  };
+  const std::vector<Upright> cases{{"open-single-cell", "1-1 ", "mark 2"},
+                                   {"open-single-cell", "3-3 ", "mark 1"},
+                                   {"open-single-cell-1to50", "1-1 ", "mark 2"},
+                                   {"open-single-cell-1to50", "3-3 ", "mark 1"},
+                                   {"buried-two-cell", "6-6 ", "mark 10"},
+                                   {"hatch-and-door", "8-8 ", "mark 1"},
+                                   {"hatch-and-door", "8-8 ", "mark 7"},
+                                   {"two-cell-manhole", "5-5 ", "mark 11"},
+                                   {"grid-3x3", "7-7 ", "mark 8"}};
+  ReadSectionRows(cases, [](const Upright& n, const Reading& r) {
+    EXPECT_EQ(r.overOwn, 0) << ::testing::PrintToString(r.faults);
+    for (const std::string& fault : r.faults) {
+      if (fault.find(" mm from its bar") != std::string::npos) {
+        EXPECT_EQ(fault.find("(" + n.mark + ")"), std::string::npos) << fault;
+      }
+      EXPECT_EQ(fault.find("by its own bubble (" + n.mark + ")"), std::string::npos) << fault;
+      EXPECT_EQ(fault.find("the leaders of " + n.mark + " "), std::string::npos) << fault;
+      EXPECT_EQ(fault.find(" and " + n.mark + " cross"), std::string::npos) << fault;
+    }
+  });
+}
+
 TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   struct Ceiling {
     std::string tank;
@@ -61,11 +96,11 @@ TEST_F(LabelReading, SectionLabelsStandInLanesBesideTheirBars) {
   // Labels more than 15 mm from their bar, leaders over another label's
   // text or the title, pairs of leaders crossing: over all sections.
   const std::vector<Ceiling> ceilings{
-      {"open-single-cell", 2, 2, 2},           {"open-single-cell-1to50", 2, 2, 2},
-      {"buried-two-cell", 7, 6, 10},           {"buried-two-cell-1to50", 7, 6, 10},
+      {"open-single-cell", 0, 2, 2},           {"open-single-cell-1to50", 0, 2, 2},
+      {"buried-two-cell", 3, 6, 10},           {"buried-two-cell-1to50", 3, 6, 10},
       {"grid-3x2", 5, 4, 4},                   {"grid-3x2-1to50", 5, 4, 4},
-      {"hatch-and-door", 11, 9, 15},           {"two-cell-manhole", 4, 5, 10},
-      {"grid-3x3", 128, 96, 228}};
+      {"hatch-and-door", 6, 9, 15},            {"two-cell-manhole", 1, 5, 10},
+      {"grid-3x3", 123, 96, 228}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);
     const auto ceiling = std::find_if(ceilings.begin(), ceilings.end(), [&](const Ceiling& x) { return x.tank == c.name; });

@@ -343,6 +343,26 @@ struct Pass {
   // across no leader nor more dimension lines than where it stood, a
   // little longer at most.
   void SettleFarSectionLabelsClosely();
+  // A single level section label still beyond that reach, every level
+  // place within it refused, turned upright (its text reading from below,
+  // as the drawing's upright labels read) takes the nearest place within
+  // it as SettleFarSectionLabelsClosely places a label, its leader meeting
+  // the end of its line away from its bubble, off that bubble; where the
+  // drawing has no upright label, or no such place is clear, it stays
+  // level where it stands (PlacementTurnUpright.cpp).
+  void TurnFarSectionLabelsUpright();
+  // The level label as it stands turned upright about the middle of its
+  // line, in its place as drawn: its bubble at the upper end or the lower,
+  // its text right of the line or left, its leader led to the other end;
+  // false for any label but one of one text, bubble and level line led by
+  // one leg.
+  bool TurnedUpright(const Movable& level, bool bubbleUp, bool textRight, Movable& up) const;
+  // The label `m` turned so (`up`), its entities turned where it stands.
+  void StandUpright(std::size_t m, const Movable& up);
+  // Whether the label at the shape has its text or bubble on a fixed line
+  // (the concrete's faces, a break line, a bar, a dimension line), or its
+  // label line across one or within a millimetre of one at an end.
+  bool OverFixedLine(const LabelShape& there);
   // A wall plan's label standing beyond that reach (laid in a lane far
   // out, or placed far off) takes the nearest place within it on the fine
   // grid, as SettleFarSectionLabelsClosely places a section's, its label

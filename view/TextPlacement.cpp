@@ -390,6 +390,9 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     pass.SettleSectionLabelsNear();
     pass.lastLook = true;
     pass.SettleFarSectionLabelsClosely();
+    // A level label still beyond that reach where a level label has no
+    // room nearer stands upright, as the wall's labels stand by it.
+    pass.TurnFarSectionLabelsUpright();
   } else if (!laid.empty()) {
     // Each round after the first looks again only at the labels a label
     // moved since they last looked came near: elsewhere every label stands

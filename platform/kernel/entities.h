@@ -589,6 +589,8 @@ class Ordinal : public Entity {
   void SetNumber(int number) { m_number = number; }
   const _2dPoint& GetCenter() const { return m_center; }
   double GetAngle() const { return m_angle; }
+  // The angle its number reads at (radians): a bubble turned with its label.
+  void SetAngle(double angle) { m_angle = angle; }
   double GetDiameter() const { return m_diameter; }
 
   // Scales the centre and the diameter; the angle stays.
