@@ -48,7 +48,7 @@ TEST_F(LabelReading, DISABLED_EveryLabelStandsBesideItsBar) {
 TEST_F(LabelReading, LeadersMeetTheirLabelLinesAwayFromTheirBubbles) {
   const std::map<std::string, int> ceilings = {
       {"open-single-cell", 2}, {"open-single-cell-1to50", 2}, {"buried-two-cell", 16}, {"buried-two-cell-1to50", 16},
-      {"grid-3x2", 30},        {"grid-3x2-1to50", 30},        {"hatch-and-door", 30}, {"two-cell-manhole", 13},
+      {"grid-3x2", 34},        {"grid-3x2-1to50", 34},        {"hatch-and-door", 30}, {"two-cell-manhole", 13},
       {"grid-3x3", 170}};
   for (const Case& c : ReadingCases()) {
     SCOPED_TRACE(c.name);

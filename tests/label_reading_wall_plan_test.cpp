@@ -95,23 +95,18 @@ Box BarsExtent(const TankView& plan) {
 // floor of the labels within 8 mm of their bars: a label its lane left
 // past 8 mm (buried-two-cell's dot rows of mark 17 beside the section
 // marks 5 and 6, 9 to 14 mm off) comes nearer where the place about it is
-// free, each leg still from its bar or dot.  A label whose leader runs
-// by its own bubble or across another label's leader (grid-3x2's corner
-// bars below the bottom wall, mark 15, whose leader ran back past its
-// bubble across that of mark 18) takes a place as near its bar where it
-// does neither, mirrored along its line where need be.  Prints per wall
-// plan the reading figures and what the leaders cross besides (other bars,
-// dimension lines).
+// free, each leg still from its bar or dot.  Prints per wall plan the reading figures
+// and what the leaders cross besides (other bars, dimension lines).
 TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
   struct Held {
     int far15, overText, overLeader;  // ceilings
     int near8;                        // a floor
   };
   const std::map<std::string, Held> ceilings = {
-      {"open-single-cell", {2, 0, 0, 15}},     {"open-single-cell-1to50", {2, 0, 0, 15}},
-      {"buried-two-cell", {1, 0, 1, 34}},      {"buried-two-cell-1to50", {1, 0, 1, 34}},
-      {"grid-3x2", {2, 0, 0, 77}},             {"grid-3x2-1to50", {2, 0, 0, 77}},
-      {"hatch-and-door", {15, 5, 5, 36}},      {"two-cell-manhole", {1, 0, 0, 35}},
+      {"open-single-cell", {3, 0, 0, 14}},     {"open-single-cell-1to50", {3, 0, 0, 14}},
+      {"buried-two-cell", {2, 0, 1, 34}},      {"buried-two-cell-1to50", {2, 0, 1, 34}},
+      {"grid-3x2", {3, 0, 1, 77}},             {"grid-3x2-1to50", {3, 0, 1, 77}},
+      {"hatch-and-door", {17, 5, 5, 34}},      {"two-cell-manhole", {1, 0, 0, 35}},
       {"grid-3x3", {120, 475, 1022, 16}},
   };
   for (const Case& c : ReadingCases()) {
@@ -144,17 +139,14 @@ TEST_F(LabelReading, WallPlanLabelsStandInLanesBesideTheirBars) {
 // lines of the labels laid crossed the places of a corner bar label of
 // mark 13 (beside the tank's left end, outside) and of a label of mark 11
 // (below its left end), which the placement pass then took 23 to 29 mm
-// off; they now stand beside their corners.  The corner bar label there
-// still stood 16 mm from its dots, its leader from the middle of them (on
-// no bar): once every label stands it comes within a reader's reach of
-// them, measured from where its leader starts.  Held per mark at the
-// labels left beyond the 15 mm a reader looks in.
+// off; they now stand beside their corners.  Held per mark at the labels
+// left beyond the 15 mm a reader looks in.
 TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCorners) {
   struct Far {
     std::string mark;
     int most;
   };
-  const std::vector<Far> marks{{"mark 13", 0}, {"mark 11", 0}};
+  const std::vector<Far> marks{{"mark 13", 1}, {"mark 11", 0}};
   for (const Case& c : ReadingCases()) {
     if (c.name.rfind("open-single-cell", 0) != 0) continue;
     SCOPED_TRACE(c.name);
@@ -183,18 +175,8 @@ TEST_F(LabelReading, WallPlanLabelsLeftWithoutALaneKeepTheirPlacesBesideTheirCor
 // the corner), on hatch-and-door those of marks 11 and 13 stood 22 to 37 mm
 // off, beyond the chains.  The leader it takes crosses no more bars than
 // where it stood (led across the wall, a label reads as the bars of the
-// face beyond).  A label every such place refuses as it stands looks at
-// them mirrored along its line too, and again once the labels looked at
-// after it have come nearer: on hatch-and-door that of mark 18 stood
-// 33 mm off beyond the chains below the bottom wall, its place within reach
-// past the tank's end free once the corner bar label there (mark 27) had
-// left it for its own, and clear only with its leader at the other end of
-// its line.  A label its lane left over a bar lapped on its own along one
-// line, but beyond that reach of its own (buried-two-cell's and grid-3x2's
-// corner bars along the top wall's outer face, marks 22 and 15, 16 mm
-// off), is measured from its own bars, and led from them.  Held per mark
-// at the labels left beyond that reach, and per plan at a ceiling on the
-// leaders across other bars.
+// face beyond).  Held per mark at the labels left beyond that reach, and
+// per plan at a ceiling on the leaders across other bars.
 TEST_F(LabelReading, WallPlanLabelsLaidFarOutSettleWithinAReadersReach) {
   struct Far {
     std::string tank, mark;
@@ -203,14 +185,9 @@ TEST_F(LabelReading, WallPlanLabelsLaidFarOutSettleWithinAReadersReach) {
   const std::vector<Far> marks{{"open-single-cell", "mark 11", 0},
                                {"open-single-cell-1to50", "mark 11", 0},
                                {"hatch-and-door", "mark 11", 0},
-                               {"hatch-and-door", "mark 13", 0},
-                               {"hatch-and-door", "mark 18", 1},
-                               {"buried-two-cell", "mark 22", 0},
-                               {"buried-two-cell-1to50", "mark 22", 0},
-                               {"grid-3x2", "mark 15", 0}};
-  const std::map<std::string, int> acrossBars = {{"open-single-cell", 45}, {"open-single-cell-1to50", 45},
-                                                 {"hatch-and-door", 120},  {"buried-two-cell", 66},
-                                                 {"buried-two-cell-1to50", 66}, {"grid-3x2", 165}};
+                               {"hatch-and-door", "mark 13", 0}};
+  const std::map<std::string, int> acrossBars = {
+      {"open-single-cell", 45}, {"open-single-cell-1to50", 45}, {"hatch-and-door", 120}};
   for (const Case& c : ReadingCases()) {
     if (!acrossBars.count(c.name)) continue;
     SCOPED_TRACE(c.name);
@@ -538,46 +515,40 @@ TEST_F(LabelReading, WallPlanCellsLayFirstTheLabelsTheyHadNoRoomFor) {
 
 // The covered 2 x 2 tank with a hatch and a door, worked by hand: the
 // corner bars at the plan's bottom right corner (mark 27, leader from the
-// middle of the corner's dots, on no bar) find no place in the lanes
-// between the bottom wall and its first chain, nor beside their corner in
-// the first lane beyond the chains within the tank's length (the other
-// labels of the bottom wall's outer face stand there): the lanes lay them
-// in that first lane, reaching past the tank's end, nearly 30 mm from
-// their dots.  Once every label stands they come within the 15 mm a reader
-// looks in, measured from their dots: past the tank's end, between the
-// wall and the first chain, where the corner holds no wall's labels.
-// Their leader crosses no other label's.
-TEST_F(LabelReading, ACornerLabelWithNoRoomInItsLanesStandsPastTheTanksEnd) {
+// corner) find no place between the bottom wall and its first chain, nor
+// beside their corner in the first lane beyond the chains within the
+// tank's length (the other labels of the bottom wall's outer face stand
+// there).  They stand in that first lane all the same, reaching past the
+// tank's end, where the corner beyond the chains holds no wall's labels,
+// not lanes further out behind the other labels' leaders; their leader
+// crosses no other label's.
+TEST_F(LabelReading, ACornerLabelBeyondTheChainsKeepsTheFirstLanePastTheTanksEnd) {
   TankDesigner& designer = DrawAfresh(kHatchAndDoorProject, "hatch-and-door");
   if (HasFatalFailure()) return;
   const auto [plan, u, all, bars] = ReadWallPlan(designer);
   ASSERT_NE(plan, nullptr);
-  // The first chain below the plan: the highest dimension line below it
-  // (the dot rows' range dimensions aside).
+  // How far down the chains below the plan reach: their lines, extension
+  // lines and figures (the dot rows' range dimensions aside).
   EntityKindPairs kinds;
   plan->ListEntityKinds(kinds);
-  double chain = -1e300;
+  double lowest = 1e300;
   for (const auto& [e, kind] : kinds) {
     const auto d = e ? boost::dynamic_pointer_cast<_2dAlignedDimension>(g_ViewBoard.GetDrawnShape(e)) : nullptr;
     if (!d || kind == kKindRangeDimension) continue;
     const placement::DimensionShape s = placement::ShapeOf(*d, d->GetLinePoint(), g_ViewBoard);
-    if (s.valid && std::abs(s.line.a.y - s.line.b.y) < 1e-6 && s.line.a.y < bars.y0 - 2.0 * u)
-      chain = std::max(chain, s.line.a.y);
+    if (!s.valid || std::abs(s.line.a.y - s.line.b.y) > 1e-6 || s.line.a.y > bars.y0 - 2.0 * u) continue;
+    lowest = std::min({lowest, s.line.a.y, s.first.a.y, s.first.b.y, s.second.a.y, s.second.b.y, s.text.y0});
   }
-  ASSERT_GT(chain, -1e300);
+  ASSERT_LT(lowest, 1e300);
   std::vector<const PlanLabel*> corner;
   for (const PlanLabel& l : all)
     if (l.mark == 27 && l.start.y < bars.y0 + 8.0 * u && l.start.x > bars.x1 - 8.0 * u) corner.push_back(&l);
   ASSERT_EQ(corner.size(), 1u);
   const PlanLabel& l = *corner.front();
-  // Below the wall, above the first chain, reaching past the tank's end.
-  EXPECT_LT(l.box.y1, bars.y0);
-  EXPECT_GT(l.box.y0, chain);
-  EXPECT_GT(l.box.x1, bars.x1);
-  // Within 15 mm of the middle of its dots, where its leader starts.
-  const double dx = std::max({l.box.x0 - l.start.x, 0.0, l.start.x - l.box.x1});
-  const double dy = std::max({l.box.y0 - l.start.y, 0.0, l.start.y - l.box.y1});
-  EXPECT_LT(std::hypot(dx, dy), 15.0 * u);
+  // Beyond the chains, in the first lane: its top within a text height of
+  // the chains' lowest point.
+  EXPECT_LT(l.box.y1, lowest);
+  EXPECT_GT(l.box.y1, lowest - 4.0 * u);
   for (const PlanLabel& o : all) {
     if (&o == &l) continue;
     for (const Seg& a : l.leader)

@@ -132,10 +132,6 @@ struct Movable {
   bool hasLanePlace = false;
   double step = 0.0;
   std::string name;
-  // A wall plan's label: the bars its view drew it for (its bar and the
-  // bars lapped on it or bent along its face draw on one line with
-  // others), each as its straight pieces; empty where not known.
-  std::vector<std::vector<Seg>> ownBars;
 };
 
 struct Entry {
@@ -211,9 +207,6 @@ std::vector<std::vector<std::size_t>> EntriesOfMovables(const Drawing& d);
 // Joins the parts of each label standing beside its bar into one item
 // whose places are along that bar (PlacementBarSide.cpp).
 void JoinBarSideLabels(Drawing& d, const std::vector<BarSideLabel>& labels);
-// Each label of a list of `owned` (a label's entities with its own bars')
-// knows its own bars (PlacementWallPlanSettle.cpp).
-void OwnBars(Drawing& d, const std::vector<EntityList>& owned);
 // Where no place along its bar is clear: the place along it clear of every
 // text and bubble that lies over the fewest lines (bars counting double),
 // the nearest of those; false when every place lies on a text.

@@ -43,7 +43,13 @@ bool Partable(const Movable& mv, bool clear) {
   return mv.boxes[0].round != mv.boxes[1].round;
 }
 
-}  // namespace
+// A label as it may be arranged: as drawn, or mirrored along its line, with
+// the moves of its text, bubble and label line that mirror it.
+struct Arrangement {
+  Movable mv;
+  bool mirrored = false;
+  _2dVector textBy, bubbleBy, lineBy;
+};
 
 // The label mirrored along its line, each part about the middle of the
 // stretch the label takes along it; its leg led to the end of the line its
@@ -83,7 +89,6 @@ bool Mirrored(const Movable& mv, Arrangement& a) {
   return true;
 }
 
-namespace {
 // How many crossings there are between the leaders and label lines of two
 // labels.
 int CrossingsBetween(const LabelShape& a, const LabelShape& b, double tol) {

@@ -83,19 +83,6 @@ double FigureClearance(const Drawing& d);
 // `clearance` of a range figure.
 bool GrazesFigure(const Drawing& d, CellGrid& grid, double clearance, const LabelShape& there);
 
-// A label as it may be arranged: as drawn, or mirrored along its line, with
-// the moves of its text, bubble and label line that mirror it.
-struct Arrangement {
-  Movable mv;
-  bool mirrored = false;
-  _2dVector textBy, bubbleBy, lineBy;
-};
-// The label mirrored along its line, each part about the middle of the
-// stretch the label takes along it; its leg led to the end of the line its
-// bubble stood at.  False where the line has no length
-// (PlacementPartPairs.cpp).
-bool Mirrored(const Movable& mv, Arrangement& a);
-
 // A section's label looking over the places within a reach of its bars on
 // a fine grid (PlacementSettleClose.cpp).
 struct CloseLook {
@@ -146,12 +133,6 @@ struct KeptLook {
 struct NearChanges {
   std::vector<Box> changes;
   std::vector<std::size_t> lookedAt;
-};
-
-// The same over the rounds of a wall plan's far settling, and per label
-// whether it last looked further (mirrored, from its dots).
-struct FarChanges : NearChanges {
-  std::vector<bool> further;
 };
 
 struct Pass {
@@ -367,19 +348,8 @@ struct Pass {
   // out, or placed far off) takes the nearest place within it on the fine
   // grid, as SettleFarSectionLabelsClosely places a section's, its label
   // line too across no other label's leader or label line
-  // (PlacementWallPlanSettle.cpp).  With `further`, a label refused every
-  // such place tries them mirrored along its line too, and a label led to
-  // no bar (to the middle of a corner's dots) is looked at, measured from
-  // where its leader starts, as is one within reach of a bar lapped on its
-  // own but not of its own bars (Movable::ownBars), measured from those,
-  // and one within reach whose leader runs by its own bubble or across
-  // another label's leader, for a place as near where it does neither.
-  // With `since`, the step is one of several rounds: it gathers there the
-  // bounds of each label that came nearer, where it stood and where it
-  // stands, and looks again at a label only where one of those gathered
-  // since it last looked meets the ground its places and leaders cover (or
-  // it has yet to look further).  Answers how many labels came nearer.
-  int SettleFarWallPlanLabels(bool further = false, FarChanges* since = nullptr);
+  // (PlacementWallPlanSettle.cpp).
+  void SettleFarWallPlanLabels();
   // A section's label still beyond that reach, every place within it
   // refused, takes one that only one or two labels within their own reach
   // stand on or lie in its leader's way (PlacementMakeRoom.cpp): those

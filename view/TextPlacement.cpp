@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <map>
 #include <unordered_map>
 
 using namespace placement;
@@ -37,9 +36,6 @@ constexpr int kPartSettleRounds = 12;
 // How many times, at most, a wall plan's labels look for places nearer
 // their bars.
 constexpr int kNearRounds = 4;
-// How many times, at most, a wall plan's labels beyond a reader's reach of
-// their bars look for places within it.
-constexpr int kFarRounds = 4;
 
 // The share of the extent of the drawing's entries of `kinds` (every entry
 // where none are given) its labels' texts and bubbles cover.
@@ -170,8 +166,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board, const std::vector<std::pair<EntityPtr, double>>& runs,
                                        const std::vector<BarSideLabel>& beside, bool levelledLanes,
-                                       const std::vector<const Entity*>& laid, bool oneLanes,
-                                       const std::vector<EntityList>& owned) {
+                                       const std::vector<const Entity*>& laid, bool oneLanes) {
   TextPlacementOutcome out;
   Drawing d = Sort(entities, board, together, runs, levelledLanes);
   if (FitLabels(d, board)) d = Sort(entities, board, together, runs, levelledLanes);
@@ -248,7 +243,6 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
     }
   }
   JoinBarSideLabels(d, beside);
-  OwnBars(d, owned);
   CellGrid grid(d.cell, d.origin);
   FileFixed(d, grid);
   out.movable = static_cast<int>(d.movables.size());
@@ -301,19 +295,7 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const st
   pass.SettleFarLabels();
   // On a wall plan laid in lanes, a label laid far out from its face (or
   // left far off) takes a free place within a reader's reach of its bar.
-  // Those still far off then look further (mirrored, or measured from the
-  // middle of a corner's dots); a label come within that reach may leave
-  // room for one looked at before it (its leader no longer across the
-  // place), which a second pass would find there: they look again until
-  // none comes nearer.
-  // Each round after the first looks again only at the labels a label
-  // moved since they last looked came near.
-  if (!laid.empty() && !levelledLanes) {
-    FarChanges since;
-    pass.SettleFarWallPlanLabels(false, &since);
-    for (int round = 0; round < kFarRounds; ++round)
-      if (pass.SettleFarWallPlanLabels(true, &since) == 0) break;
-  }
+  if (!laid.empty() && !levelledLanes) pass.SettleFarWallPlanLabels();
   // Labels whose leaders cross change places where that leaves fewer
   // crossings; not where each face's labels stand in their lane in the
   // order of their bars (the lanes keep that order).
@@ -543,21 +525,9 @@ TextPlacementOutcome PlaceLabelsOf(TankView& view, AcadViewBoard& board) {
   if (!laid.empty())
     for (const EntityList& list : view.GetLevelLabelPairs())
       if (std::none_of(list.begin(), list.end(), isLaid)) pairs.push_back(list);
-  // Of a plan laid in lanes, each label with the bars its view owns with
-  // it.
-  std::vector<EntityList> owned;
-  if (!laid.empty()) {
-    std::map<const VekObject*, EntityList> byOwner;
-    for (const auto& [e, kind] : kinds) {
-      if (kind != kKindReinLine && kind != kKindReinMark && kind != kKindReinText) continue;
-      ObjectPtr owner;
-      if (e && view.GetEntityOwner(e, owner) && owner) byOwner[owner.get()].push_back(e);
-    }
-    for (auto& [owner, list] : byOwner) owned.push_back(std::move(list));
-  }
   TextPlacementOutcome out =
       inLanes ? PlaceDrawingTexts(kinds, pairs, board, view.GetLeaderRuns(), view.GetBarSideLabels(), false, laid,
-                                  oneLanes, owned)
+                                  oneLanes)
               : PlaceDrawingTexts(kinds, view.GetLevelLabelPairs(), board, view.GetLeaderRuns(),
                                   view.GetBarSideLabels(), view.LevelledLabelsInLanes());
   return out;

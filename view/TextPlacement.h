@@ -53,15 +53,12 @@ TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, AcadView
 // lane each, only the stretches a lane cannot hold stepped) a label the
 // lanes left without a place, whose best place stands beyond a reader's
 // reach with a leader over a text, looks on for one whose leaders run over
-// none.  Each list of `owned` holds a label's entities and its own bars':
-// a label laid in a lane still far from its own bars once every label
-// stands looks for a place within a reader's reach of them.
+// none.
 TextPlacementOutcome PlaceDrawingTexts(const EntityKindPairs& entities, const std::vector<EntityList>& together,
                                        AcadViewBoard& board,
                                        const std::vector<std::pair<EntityPtr, double>>& runs = {},
                                        const std::vector<BarSideLabel>& beside = {}, bool levelledLanes = false,
-                                       const std::vector<const Entity*>& laid = {}, bool oneLanes = false,
-                                       const std::vector<EntityList>& owned = {});
+                                       const std::vector<const Entity*>& laid = {}, bool oneLanes = false);
 // A view's drawing; the leaders its labels beside their bars take are
 // drawn in the view, under their bars' owners.
 TextPlacementOutcome PlaceDrawingTexts(TankView& view, AcadViewBoard& board);
