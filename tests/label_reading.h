@@ -357,6 +357,12 @@ class LabelReading : public HostCommandTest {
     Draw(*designer_, project, name, folder, planScale);
     return *designer_;
   }
+  // The readings of a tank's sections, the tank drawn afresh; none where
+  // the drawing failed.
+  std::vector<Reading> SectionsAfresh(const std::string& project, const std::string& name) {
+    TankDesigner& designer = DrawAfresh(project, name);
+    return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
+  }
   // The designer's drawings of one kind, in the order drawn.
   template <class Kind>
   static std::vector<TankView*> ViewsOf(const TankDesigner& designer, Kind kind) {

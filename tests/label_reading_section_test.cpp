@@ -222,10 +222,7 @@ TEST_F(LabelReading, SectionLabelsHungTheOtherWayChangePlacesOffEachOthersLeader
         {"16-16", "mark 16", "mark 14"},
         {"20-20", "mark 15", "mark 20"},
         {"20-20", "mark 16", "mark 20"}}}};
-  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
-    TankDesigner& designer = DrawAfresh(project, name);
-    return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
-  });
+  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) { return SectionsAfresh(project, name); });
 }
 
 // Two labels led from about one corner (a haunch or corner bar and a
@@ -242,10 +239,7 @@ TEST_F(LabelReading, SectionLeadersFromOneCornerPartAlongTheirBars) {
                                 {"grid-3x3",
                                  kGrid3x3Project,
                                  {{"2-2", "mark 2", "mark 29"}, {"7-7", "mark 4", "mark 29"}}}};
-  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
-    TankDesigner& designer = DrawAfresh(project, name);
-    return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
-  });
+  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) { return SectionsAfresh(project, name); });
 }
 
 // A single label whose leader ran into the fan of a neighbouring dot row's
@@ -269,10 +263,7 @@ TEST_F(LabelReading, SectionLabelCrossingARowsFanStandsClearOfIt) {
         {"4-4", "mark 13", "mark 12"},
         {"12-12", "mark 13", "mark 21"},
         {"17-17", "mark 15", "mark 20"}}}};
-  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) {
-    TankDesigner& designer = DrawAfresh(project, name);
-    return HasFatalFailure() ? std::vector<Reading>{} : ReadAll(designer, IsSection);
-  });
+  ExpectLeadersParted(tanks, [&](const std::string& project, const std::string& name) { return SectionsAfresh(project, name); });
 }
 
 // Two labels led from about the bottom corner of a wall on a slab (the

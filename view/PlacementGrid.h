@@ -147,6 +147,15 @@ inline bool SegsCross(const Seg& p, const Seg& q, double tol) {
   };
   return sides(q, p.a, p.b) && sides(p, q.a, q.b);
 }
+// Where the line of `q` meets `p`, as a fraction of `p`'s run from its
+// start; false where the two run parallel.
+inline bool CrossingAlong(const Seg& p, const Seg& q, double& t) {
+  const _2dVector w = p.b - p.a, run = q.b - q.a;
+  const double den = w.Cross(run);
+  if (std::abs(den) <= 1e-12) return false;
+  t = (q.a - p.a).Cross(run) / den;
+  return true;
+}
 
 // The width of a text as the wider of a CAD program with the style's fonts
 // and a viewer without them draws it (see PlacementGrid.cpp).

@@ -235,10 +235,9 @@ LaneOutcome LayFaces(const Drawing& d, AcadViewBoard& board, CellGrid& bars, std
       const double length = run.GetLength();
       if (length <= d.tol) return false;
       // Where the leader crosses the line, along it.
-      const _2dVector w = leg.b - leg.a;
-      const double den = w.Cross(run);
-      if (std::abs(den) <= 1e-12) return false;
-      const double at = (f.line.a - leg.a).Cross(w) / den * length;
+      double along = 0.0;
+      if (!CrossingAlong(f.line, leg, along)) return false;
+      const double at = along * length;
       // The figure's centre along the line, and the two places off the
       // leader, either side: one on the line and clear of every bar, text
       // and line of the drawing will do.

@@ -177,11 +177,8 @@ bool LeadsAcrossMember(CellGrid& outlines, const _2dPoint& start, const _2dPoint
   const Seg leg{start, end, 0.0};
   double first = 2.0, across = 0.0;  // the first crossing along the leg, and its line's distance from the start
   outlines.AnyAlong(leg, [&](const Item& it) {
-    if (!SegsCross(leg, it.seg, tol)) return false;
-    const _2dVector w = end - start, run = it.seg.b - it.seg.a;
-    const double den = w.Cross(run);
-    if (std::abs(den) <= 1e-12) return false;
-    const double t = (it.seg.a - start).Cross(run) / den;
+    double t = 0.0;
+    if (!SegsCross(leg, it.seg, tol) || !CrossingAlong(leg, it.seg, t)) return false;
     if (t < first) {
       first = t;
       across = PointSegDistance(start, it.seg.a, it.seg.b);
